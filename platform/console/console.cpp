@@ -1,0 +1,28 @@
+#include "platform/console/console.h"
+
+#include <cstdio>
+
+#include "platform/user/user.h"
+
+namespace {
+std::vector<ConsoleMessageBox> boxes;
+bool quiet = false;
+}  // namespace
+
+const std::vector<ConsoleMessageBox>& ConsoleMessageBoxes() { return boxes; }
+void ConsoleResetMessageBoxes() { boxes.clear(); }
+void ConsoleSetQuiet(bool q) { quiet = q; }
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+{
+    boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style});
+    if (!quiet) {
+        std::fprintf(stderr, "%s\n", text ? text : "");
+        std::fflush(stderr);
+    }
+    return IDOK;
+}
+
+HWND GetFocus() { return 0; }
+void SetScrollRange(HWND, int, int, int, BOOL) {}
+int SetScrollPos(HWND, int, int, BOOL) { return 0; }

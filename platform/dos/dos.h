@@ -1,0 +1,88 @@
+// File services: exclusive create, the folder's buffered stream, file times,
+// volume labels, the drive table and the local clock.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "platform/win.h"
+
+// ---- Exclusive create -----------------------------------------------------
+enum DosCreateResult {
+    DOS_CREATE_OK = 0,
+    DOS_CREATE_EXISTS,       // the file already exists
+    DOS_CREATE_TOO_MANY,     // too many open files
+    DOS_CREATE_OTHER         // any other cause
+};
+// Creates `path` new, for reading and writing, with read and write permission
+// for the user; fails when it exists. On success *fd holds the descriptor.
+DosCreateResult DosCreateNew(const char* path, int* fd);
+
+// ---- The buffered stream --------------------------------------------------
+// A large-buffered read/write stream over one file, in the manner of a C
+// stream opened "rb+": reads and writes may alternate after a seek; every
+// read and write moves the position. Errors are sticky until cleared.
+struct DosStream;
+
+DosStream* DosStreamOpen(const char* path, const char* mode); // "rb", "rb+", "wb"
+DosStream* DosStreamFromFd(int fd, const char* mode);
+int DosStreamClose(DosStream* s);               // 0 on success, -1 on error
+
+int DosSeek(DosStream* s, int64_t offset, int whence); // SEEK_SET/CUR/END; 0 or -1
+int64_t DosTell(DosStream* s);
+int DosGetc(DosStream* s);                      // a byte, or -1 at end or error
+int DosPutc(DosStream* s, int byte);            // the byte, or -1 on error
+size_t DosRead(DosStream* s, void* buf, size_t n);   // bytes read
+size_t DosWrite(DosStream* s, const void* buf, size_t n); // bytes written
+int DosEof(DosStream* s);
+int DosError(DosStream* s);
+void DosClearError(DosStream* s);
+int DosFlush(DosStream* s);                     // 0 or -1
+int DosSync(DosStream* s);                      // flush and fdatasync; 0 or -1
+int64_t DosStreamSize(DosStream* s);            // current length of the file
+int DosStreamFd(DosStream* s);
+// Exclusive advisory lock (flock) for the duration of a write; 0 or -1.
+int DosLock(DosStream* s);
+int DosUnlock(DosStream* s);
+
+// Little-endian integers, byte by byte. A read at end or error answers 0 and
+// leaves the stream's end or error state set.
+WORD DosReadU16(DosStream* s);
+DWORD DosReadU32(DosStream* s);
+int DosWriteU16(DosStream* s, WORD v);          // 0 or -1
+int DosWriteU32(DosStream* s, DWORD v);
+
+// ---- Files and directories ------------------------------------------------
+// Modification time of a file as local time; 0 on success, -1 on failure.
+int DosFileTime(const char* path, struct tm* out);
+// TRUE when path names a regular file.
+BOOL DosIsRegularFile(const char* path);
+// The label of the filesystem that holds `dir` (via /dev/disk/by-label),
+// at most room - 1 characters; 1 when found, 0 when the volume has none.
+int DosVolumeLabel(const char* dir, char* label, int room);
+// The local time now (a test can set the clock).
+void DosLocalTime(struct tm* out);
+
+// ---- Drives ---------------------------------------------------------------
+// The directory that drive `letter` stands for: WIN.INI [Drives] LETTER=DIR;
+// an unlisted A or B is the first removable volume mounted under
+// /media/$USER or /run/media/$USER. 1 when known, 0 otherwise.
+int DosDriveRoot(char letter, char* dir, int room);
+// Letters of the drives in the table, in order (for directory listings).
+int DosDriveLetters(char* letters, int room);
+// Resolves a path that begins with "X:" through the drive table, "\" read as
+// "/", each name matched without regard to case. A path without a drive is
+// copied. 1 on success, 0 when the drive is unknown or the result too long.
+int DosResolvePath(const char* path, char* out, int room);
+
+// ---- Test seams -----------------------------------------------------------
+enum DosFaultKind { DOS_FAULT_SEEK = 0, DOS_FAULT_READ, DOS_FAULT_WRITE };
+// Makes the n-th operation of that kind on any stream (counting from 1 after
+// the call) fail, and every later one while `sticky`; 0 turns it off.
+void DosFailAt(DosFaultKind kind, long n, bool sticky = false);
+// A fixed volume label for every directory (NULL: back to the host's;
+// "" : no label anywhere).
+void DosSetTestVolumeLabel(const char* label);
+// A fixed clock (NULL: back to the host's).
+void DosSetTestClock(const struct tm* now);
+void DosResetFaults();

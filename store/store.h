@@ -1,0 +1,155 @@
+// The folder store: the records of a folder file, the in-memory document list
+// of the open folder, opening and closing, storing and marking documents, and
+// creating a folder. This header is what other folders may call.
+#pragma once
+
+#include "platform/dos/dos.h"
+#include "platform/win.h"
+
+// ---- Folder file layout ---------------------------------------------------
+#define FOLDER_HEADER_SIZE 256
+#define FOLDER_FIRST_BLOCK_POS 256
+#define FOLDER_SLOTS_PER_BLOCK 128
+#define INDEX_ENTRY_SIZE 128
+#define INDEX_ENTRY_USED 107
+#define FOLDER_FRESH_SIZE 16644          // header + first block
+#define POS_LAST_DOC_ID 13
+#define ENTRY_FLAGS_OFFSET 105
+#define DOC_TRAILER 0x1A
+
+#define FLAG_DELETED 0x0001
+#define FLAG_EXTERNAL 0x0002
+
+struct FolderHeader {
+    WORD version;
+    DWORD firstBlockPos;
+    WORD slotsPerBlock;
+    BYTE createdYear;      // years since 1900
+    BYTE createdMonth;     // 0 = January
+    BYTE createdDay;
+    WORD lastDocId;        // at pos 13
+};
+
+struct IndexEntry {
+    WORD docId;            // 0 marks a free slot
+    DWORD dataPos;
+    char to[20];
+    char from[20];
+    char subject[40];
+    BYTE year, month, day;
+    char fileName[12];
+    DWORD size;
+    WORD flags;
+};
+
+// Record readers and writers over the folder stream, byte by byte,
+// little-endian. Each answers 0, or -1 when the stream failed or ended.
+int ReadFolderHeader(DosStream* s, FolderHeader* h);        // seeks to 0
+int WriteFolderHeaderRecord(DosStream* s, const FolderHeader* h); // at the current pos
+int ReadIndexEntry(DosStream* s, IndexEntry* e);            // at the current pos, 107 bytes
+int WriteIndexEntryRecord(DosStream* s, const IndexEntry* e);
+// A text field as stored: the characters (at most width - 1), a NUL, blanks.
+void StoreTextField(char* field, int width, const char* text);
+// The 12-character stored file name of a file name or path (without NUL).
+void BuildStoredFileName(const char* path, char stored[12]);
+
+// ---- The document list ----------------------------------------------------
+// One movable global block per document. Links are handles, 0 meaning none.
+// On this port handles are 32-bit, so the links are wider than the original
+// 16-bit handles; the fields and their order are the original's.
+struct DocNode {
+    HGLOBAL next;
+    HGLOBAL prev;
+    WORD docId;
+    DWORD entryPos;        // pos of the IndexEntry's docId word
+    DWORD dataPos;
+    char to[21];
+    char from[21];
+    char subject[41];
+    int16_t year;          // as stored, or as entered for a node made by an add
+    int16_t month;
+    int16_t day;
+    char fileName[13];
+    DWORD size;
+    WORD flags;
+};
+
+struct FolderState {
+    WORD folderOpen;
+    char currentFileName[HOST_PATH_ROOM];
+    char folderName[HOST_PATH_ROOM];
+    int folderHandle;          // descriptor of the folder file, -1 when closed
+    DosStream* folderStream;
+    HGLOBAL docHead;
+    HGLOBAL docTail;
+    WORD docCount;
+    WORD slotsPerBlock;
+    // Set when loading stopped at damage; nothing is added to such a folder.
+    WORD damaged;
+};
+extern FolderState folderState;
+
+// The one description of the document being added (filled by the Add
+// Document dialog and the readers, read by AddDocument).
+struct PendingAdd {
+    char to[21];
+    char from[21];
+    char subject[41];
+    int16_t day;
+    int16_t month;
+    int16_t year;
+    WORD autoAccept;
+};
+extern PendingAdd pendingAdd;
+
+// The program-wide text in which messages are formatted before they are
+// shown; callers put the FailureBox's context text here.
+#define MESSAGE_TEXT_ROOM (HOST_PATH_ROOM + 256)
+extern char messageText[MESSAGE_TEXT_ROOM];
+
+// Shows "Crash %s -  %d." with messageText and n, owned by the focus window,
+// no caption, question-mark icon.
+void FailureBox(int n);
+
+// Reads the index of the open folder into a new DocList.
+void LoadIndex();
+// Frees every DocNode; safe on an empty list.
+void FreeDocList();
+// The node at list position `index` (from 0), 0 when there is none.
+HGLOBAL DocAt(int index);
+
+// Opening and closing: the non-window halves. OpenFolderFile opens
+// currentFileName "rb+", sets folderOpen and the stream, loads the index and
+// copies the name into folderName; 0 on success, -1 when it cannot be opened
+// (nothing is shown: the caller owns the message).
+int OpenFolderFile();
+// Frees the list and closes the stream, only when a folder is open.
+void CloseFolder();
+
+// Files one document (reads pendingAdd, currentFileName, chosenDirectory,
+// SettingsFlags). 0 when filed, -1 when not.
+int AddDocument();
+DWORD addindexblock(DWORD lastBlockPos);
+// 1 with *dataPos, or 0 on failure (already reported).
+int StoreDocumentBytes(DWORD* dataPos);
+int StoreVolumeRef(DWORD* dataPos);
+// The label of the current directory's volume into `label` (13 bytes); 1 when found.
+int GetVolumeLabel(char* label);
+void WriteIndexEntry(DWORD slotPos, DWORD dataPos, WORD docId);
+// Size and stored name of the last add (set by the data step and WriteIndexEntry).
+extern DWORD addedSize;
+extern char addedFileName[13];
+
+// Marks the document at list position `position` (from 1) as deleted, in its
+// node and in its slot. 1 when a document was found there (the write may
+// still have failed, and was then reported), 0 when there is none.
+int MarkDocumentDeleted(int position);
+
+// Creation of a new folder. The result of the exclusive create:
+enum CreateFolderResult { CREATE_FOLDER_OK = 0, CREATE_FOLDER_EXISTS,
+                          CREATE_FOLDER_TOO_MANY, CREATE_FOLDER_FAILED };
+// Creates currentFileName new, opens it as the folder (folderOpen, stream,
+// folderName), writes the header and first block and loads the index.
+// On failure shows the creation message owned by `owner`, and no folder is open.
+CreateFolderResult CreateFolderFile(HWND owner);
+void WriteFolderHeader();
