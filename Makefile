@@ -4,7 +4,7 @@
 # make bench - install what is missing, build optimised, run the benchmarks
 
 PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
-            libgmock-dev libbenchmark-dev libsimpleini-dev libicu-dev \
+            libgmock-dev libbenchmark-dev \
             fonts-dejavu-core xvfb xauth xdotool openbox poppler-utils \
             xdg-utils
 

@@ -24,14 +24,19 @@ DosCreateResult DosCreateNew(const char* path, int* fd);
 // read and write moves the position. Errors are sticky until cleared.
 struct DosStream;
 
-DosStream* DosStreamOpen(const char* path, const char* mode); // "rb", "rb+", "wb"
+// Modes "rb", "rb+" (or "r+b"), "wb", "wb+" (or "w+b"); NULL on failure, with
+// errno set. Files are opened close-on-exec. A stream made from a descriptor
+// owns it (closing the stream closes it); when the call fails it stays the
+// caller's.
+DosStream* DosStreamOpen(const char* path, const char* mode);
 DosStream* DosStreamFromFd(int fd, const char* mode);
-int DosStreamClose(DosStream* s);               // 0 on success, -1 on error
+// 0 on success; -1 when the last writes could not be made, the descriptor
+// could not be closed or any error happened on the stream since it was opened
+// or its error was last cleared (so a lost write is never reported as done).
+int DosStreamClose(DosStream* s);
 
 int DosSeek(DosStream* s, int64_t offset, int whence); // SEEK_SET/CUR/END; 0 or -1
 int64_t DosTell(DosStream* s);
-int DosGetc(DosStream* s);                      // a byte, or -1 at end or error
-int DosPutc(DosStream* s, int byte);            // the byte, or -1 on error
 size_t DosRead(DosStream* s, void* buf, size_t n);   // bytes read
 size_t DosWrite(DosStream* s, const void* buf, size_t n); // bytes written
 int DosEof(DosStream* s);
@@ -44,6 +49,33 @@ int DosStreamFd(DosStream* s);
 // Exclusive advisory lock (flock) for the duration of a write; 0 or -1.
 int DosLock(DosStream* s);
 int DosUnlock(DosStream* s);
+
+// The byte calls take bytes straight from the stream's buffer while it has
+// some (the folder is read and written byte by byte, so this is what keeps it
+// fast). The stream begins with this window onto its buffer; a span is empty
+// whenever the stream must see the call itself (the buffer to be filled or
+// flushed, the direction to change, a fault to be counted).
+struct DosStreamWindow {
+    unsigned char* getNext;
+    unsigned char* getEnd;
+    unsigned char* putNext;
+    unsigned char* putEnd;
+};
+int DosGetcSlow(DosStream* s);
+int DosPutcSlow(DosStream* s, int byte);
+// A byte, or -1 at end or error.
+inline int DosGetc(DosStream* s)
+{
+    DosStreamWindow* w = reinterpret_cast<DosStreamWindow*>(s);
+    return w->getNext < w->getEnd ? *w->getNext++ : DosGetcSlow(s);
+}
+// The byte, or -1 on error.
+inline int DosPutc(DosStream* s, int byte)
+{
+    DosStreamWindow* w = reinterpret_cast<DosStreamWindow*>(s);
+    if (w->putNext < w->putEnd) return *w->putNext++ = (unsigned char)byte;
+    return DosPutcSlow(s, byte);
+}
 
 // Little-endian integers, byte by byte. A read at end or error answers 0 and
 // leaves the stream's end or error state set.
@@ -71,18 +103,31 @@ int DosDriveRoot(char letter, char* dir, int room);
 // Letters of the drives in the table, in order (for directory listings).
 int DosDriveLetters(char* letters, int room);
 // Resolves a path that begins with "X:" through the drive table, "\" read as
-// "/", each name matched without regard to case. A path without a drive is
-// copied. 1 on success, 0 when the drive is unknown or the result too long.
+// "/", each name matched without regard to case against the entries that
+// exist (the name as written when it exists so, else the first match in byte
+// order, else the name as written). A path without a drive is copied as it
+// stands. 1 on success, 0 when the drive is unknown or the result too long.
 int DosResolvePath(const char* path, char* out, int room);
 
 // ---- Test seams -----------------------------------------------------------
 enum DosFaultKind { DOS_FAULT_SEEK = 0, DOS_FAULT_READ, DOS_FAULT_WRITE };
 // Makes the n-th operation of that kind on any stream (counting from 1 after
-// the call) fail, and every later one while `sticky`; 0 turns it off.
+// the call) fail, and every later one while `sticky`; 0 turns it off. Each
+// call counts once: DosSeek; DosGetc, DosRead, DosReadU16, DosReadU32 as reads;
+// DosPutc, DosWrite, DosWriteU16, DosWriteU32 as writes. A failed call acts
+// as an I/O error: it answers failure, sets the stream's error and moves
+// nothing (errno EIO).
 void DosFailAt(DosFaultKind kind, long n, bool sticky = false);
 // A fixed volume label for every directory (NULL: back to the host's;
 // "" : no label anywhere).
 void DosSetTestVolumeLabel(const char* label);
+// The directory of label links searched instead of /dev/disk/by-label (NULL:
+// back to it).
+void DosSetTestLabelDirectory(const char* dir);
 // A fixed clock (NULL: back to the host's).
 void DosSetTestClock(const struct tm* now);
+// The mount table read for removable volumes, in the format of
+// /proc/self/mounts (NULL: back to /proc/self/mounts).
+void DosSetTestMounts(const char* path);
+// Every seam above back to normal.
 void DosResetFaults();

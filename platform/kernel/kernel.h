@@ -11,9 +11,14 @@
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 void* GlobalLock(HGLOBAL mem);
 BOOL GlobalUnlock(HGLOBAL mem);      // TRUE while the block stays locked
-HGLOBAL GlobalFree(HGLOBAL mem);     // 0 on success, the handle on failure
+// 0 on success, the handle on failure. A block that is still locked is not
+// freed (its locker holds its address): the call fails and the block stays.
+HGLOBAL GlobalFree(HGLOBAL mem);
 DWORD GlobalSize(HGLOBAL mem);
-UINT GlobalFlags(HGLOBAL mem);       // the lock count in the low byte
+// The lock count in the low byte (255 at most), or GMEM_INVALID_HANDLE for a
+// handle that names no block.
+UINT GlobalFlags(HGLOBAL mem);
+#define GMEM_INVALID_HANDLE 0x8000
 
 HLOCAL LocalAlloc(UINT flags, UINT bytes);
 void* LocalLock(HLOCAL mem);
@@ -26,12 +31,21 @@ UINT LocalSize(HLOCAL mem);
 // (~/.config/quorvane/WIN.INI). Sections and keys match without regard to
 // case. A value is cut to room - 1 characters. A write keeps comments, order
 // and every other key and replaces the file atomically; it refuses (answers
-// FALSE, changes nothing) a section, key or value holding a line break.
+// FALSE, changes nothing) a section, key or value holding a line break, and
+// a section or key that would read back as something else (a section with
+// "]", a key with "=" or beginning with "[" or ";", an empty name).
+// A NULL key lists the section's keys, a NULL section the sections' names,
+// each ended by a NUL, the list by a second NUL. A NULL value removes the key,
+// a NULL key the whole section.
+// Where WIN.INI has no "device" key in [windows], the host's default printer
+// answers as "queue,CUPS,queue"; where [Extensions] has no key for an
+// extension and xdg-open is on the PATH, "xdg-open ^.EXT" answers.
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText,
                      char* buffer, int room);
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue);
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
-// The path of the WIN.INI in use (for messages and the README).
+// The path of the WIN.INI in use (for messages and the README); the text
+// stays valid until the next call.
 const char* ProfilePath();
 
 // ---- Module and programs --------------------------------------------------
@@ -50,3 +64,10 @@ void KernelFailLockAt(int n);
 void KernelResetFaults();
 // Number of live global and local blocks, for leak checks in tests.
 int KernelLiveBlocks();
+
+// Under the test driver WinExec only logs its command lines here (as given)
+// and answers success; nothing is started.
+#include <string>
+#include <vector>
+void KernelSetExecLogging(bool on);
+std::vector<std::string>& KernelExecLog();

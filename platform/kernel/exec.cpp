@@ -1,0 +1,175 @@
+// The module file name and starting a program (WinExec), without a shell.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/kernel/kernel.h"
+
+extern char** environ;
+
+namespace {
+
+// WinExec's answers: above 31 for a started program, else why it failed.
+const UINT kExecStarted = 33;
+const UINT kExecNoMemory = 0;
+const UINT kExecFileNotFound = 2;
+const UINT kExecPathNotFound = 3;
+const UINT kExecAccessDenied = 5;
+const UINT kExecInvalidProgram = 11;
+
+bool execLogging = false;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The program as the exec call will find it: a name holding "/" as it
+// stands, any other looked up along PATH. Empty when nothing runnable is found.
+std::string FindProgram(const std::string& program)
+{
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    for (;;) {
+        size_t end = dirs.find(':', start);
+        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos) return std::string();
+        start = end + 1;
+    }
+}
+
+UINT ExecFailure(int error)
+{
+    switch (error) {
+    case ENOENT: return kExecFileNotFound;
+    case ENOTDIR: return kExecPathNotFound;
+    case EACCES:
+    case EPERM: return kExecAccessDenied;
+    case ENOEXEC:
+    case ELIBBAD: return kExecInvalidProgram;
+    default: return kExecNoMemory;
+    }
+}
+
+// Runs in the grandchild, after fork: only async-signal-safe calls. The
+// child gets the default signal handling and mask, and none of our files.
+[[noreturn]] void RunProgram(const char* path, char* const argv[], int reportFd)
+{
+    struct sigaction standard;
+    std::memset(&standard, 0, sizeof standard);
+    standard.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; sig++) sigaction(sig, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    execve(path, argv, environ);
+    int error = errno;
+    ssize_t ignored = write(reportFd, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+// Starts the program detached: the child forks the grandchild in a session
+// of its own and ends at once, so the program is never our child and leaves
+// no zombie. The grandchild reports a failed exec through a pipe that the
+// exec itself closes.
+UINT StartDetached(const std::string& path, char* const argv[])
+{
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return kExecNoMemory;
+    pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return kExecNoMemory;
+    }
+    if (child == 0) {
+        setsid();
+        pid_t grandchild = fork();
+        if (grandchild == 0) RunProgram(path.c_str(), argv, report[1]);
+        if (grandchild < 0) {
+            int error = errno;
+            ssize_t ignored = write(report[1], &error, sizeof error);
+            (void)ignored;
+        }
+        _exit(0);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    return got == static_cast<ssize_t>(sizeof error) ? ExecFailure(error) : kExecStarted;
+}
+
+} // namespace
+
+int GetModuleFileName(HINSTANCE instance, char* buffer, int room)
+{
+    (void)instance;
+    if (!buffer || room <= 0) return 0;
+    char path[HOST_PATH_ROOM];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length < 0) length = 0;
+    if (length > room - 1) length = room - 1;
+    std::memcpy(buffer, path, length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
+UINT WinExec(LPCSTR commandLine, UINT show)
+{
+    (void)show;
+    if (!commandLine) return kExecFileNotFound;
+    if (execLogging) {
+        KernelExecLog().push_back(commandLine);
+        return kExecStarted;
+    }
+    const char* p = commandLine;
+    while (IsBlank(*p)) p++;
+    const char* programEnd = p;
+    while (*programEnd && !IsBlank(*programEnd)) programEnd++;
+    std::string program(p, programEnd);
+    if (program.empty()) return kExecFileNotFound;
+    p = programEnd;
+    while (IsBlank(*p)) p++;
+    std::string argument(p);
+
+    std::string path = FindProgram(program);
+    if (path.empty()) return kExecFileNotFound;
+    std::vector<char*> argv;
+    argv.push_back(program.data());
+    if (!argument.empty()) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return StartDetached(path, argv.data());
+}
+
+void KernelSetExecLogging(bool on)
+{
+    execLogging = on;
+}
+
+std::vector<std::string>& KernelExecLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}

@@ -1,0 +1,103 @@
+// Identifiers of the program's resources: menu commands, dialog controls,
+// strings. The numbers are the program's own and stand as they are.
+#pragma once
+
+// Every dialog: the affirmative button and Cancel
+#define IDC_AFFIRM 9991
+#define IDC_CANCELBTN 9992
+
+// Menu commands (KOVMENU)
+#define IDM_NEWFOLDER 800
+#define IDM_OPENFOLDER 500
+#define IDM_CLOSEFOLDER 1000
+#define IDM_PRINT 600
+#define IDM_SETTINGS 2000
+#define IDM_DELETE 6000
+#define IDM_EXIT 700
+#define IDM_ABOUT 400
+#define IDM_VIEW 5000
+#define IDM_SEARCH 4000
+#define IDM_ADD 3000
+#define IDM_EXTRACT 900
+#define IDM_HELPINDEX 403
+#define IDM_USINGHELP 404
+
+// String resources
+#define IDS_CLASSNAME 100
+#define IDS_CAPTION 300
+
+// Extract and search modes handed to the extractor
+#define EXTRACT_SELECTED 0
+#define EXTRACT_SELECTED_NOW 9993
+#define EXTRACT_CURRENT 9994
+
+// The private message that asks the main window for the main help file
+#define HelpRequestMessage (0x0400 + 1)
+
+// ABOUTBOX
+#define IDC_ABOUT_NAME 401      // the centred program name; the New button shares it
+#define IDC_ABOUT_NEW 401
+#define IDC_ABOUT_VERSION 406
+#define IDC_ABOUT_NOTESLABEL 111
+
+// NEWBOX
+#define IDC_NEW_LABEL 100
+#define IDC_NEW_NAME 802
+
+// OPENBOX
+#define IDC_OPEN_LABEL 501
+#define IDC_OPEN_NAME 502
+#define IDC_OPEN_DIR 503
+#define IDC_OPEN_LIST 504
+#define IDC_OPEN_FILESIN 505
+
+// DELBOX
+#define IDC_DEL_NUMBER 6001
+#define IDC_DEL_LABEL 6004
+
+// ADD
+#define IDC_ADD_IDLABEL 102
+#define IDC_ADD_ID 3001
+#define IDC_ADD_NAMELABEL 103
+#define IDC_ADD_NAME 3002
+#define IDC_ADD_SIZELABEL 104
+#define IDC_ADD_SIZE 3003
+#define IDC_ADD_INFO 105
+#define IDC_ADD_DATELABEL 106
+#define IDC_ADD_DATE 3004
+#define IDC_ADD_TOLABEL 107
+#define IDC_ADD_TO 3005
+#define IDC_ADD_FROMLABEL 108
+#define IDC_ADD_FROM 3006
+#define IDC_ADD_SUBJLABEL 109
+#define IDC_ADD_SUBJECT 3007
+#define IDC_ADD_DELETE 3008
+#define IDC_ADD_EXTERNAL 3009
+
+// SETTINGS
+#define IDC_SET_COLFRAME 110
+#define IDC_SET_COLTITLE 107
+#define IDC_SET_ID 2001
+#define IDC_SET_NAME 2002
+#define IDC_SET_SIZE 2003
+#define IDC_SET_DATE 2004
+#define IDC_SET_TO 2005
+#define IDC_SET_FROM 2006
+#define IDC_SET_SUBJECT 2007
+#define IDC_SET_DELETEADDED 2008
+#define IDC_SET_EXTFRAME 120
+#define IDC_SET_EXTTITLE 121
+#define IDC_SET_LAUNCH 2009
+#define IDC_SET_NOTMODIFIED 2014
+#define IDC_SET_VIEWFRAME 2016
+#define IDC_SET_DBLTITLE 122
+#define IDC_SET_DBLEXTRACT 2015
+#define IDC_SET_DBLVIEW 2016
+#define IDC_SET_SRCHFRAME 117
+#define IDC_SET_SRCHTITLE 118
+#define IDC_SET_SRCHINDEX 2010
+#define IDC_SET_SRCHTEXT 2011
+#define IDC_SET_MATCHCASE 2012
+
+// ABOUTBOX: the icon, which sends nothing and is never addressed
+#define IDC_ABOUT_ICON (-1)
