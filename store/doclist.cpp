@@ -1,0 +1,207 @@
+// The document list of the open folder: loading it from the index blocks,
+// walking it and freeing it.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "store/bytes.h"
+#include "store/chain.h"
+
+FolderState folderState = {0, "", "", -1, nullptr, 0, 0, 0, 0, 0};
+
+namespace {
+
+// A text field of the node as stored, blanks over its width when empty.
+void LoadTextField(char* to, const char* from, int width)
+{
+    if (from[0] == 0) {
+        std::memset(to, ' ', (size_t)width);
+    } else {
+        std::memcpy(to, from, (size_t)width);
+    }
+    to[width] = 0;
+}
+
+// The node straight from the slot's bytes, at the offsets of the IndexEntry.
+void NodeFromSlot(const BYTE* slot, DWORD slotPos, DocNode* node)
+{
+    node->docId = Get16(slot);
+    node->entryPos = slotPos;
+    node->dataPos = Get32(slot + 2);
+    LoadTextField(node->to, (const char*)slot + 6, 20);
+    LoadTextField(node->from, (const char*)slot + 26, 20);
+    LoadTextField(node->subject, (const char*)slot + 46, 40);
+    node->year = slot[86];
+    node->month = slot[87];
+    node->day = slot[88];
+    LoadTextField(node->fileName, (const char*)slot + 89, 12);
+    node->size = Get32(slot + 101);
+    node->flags = Get16(slot + ENTRY_FLAGS_OFFSET);
+}
+
+// Shows why a node could not be made; loading stops there.
+void ShowNodeFailure(HWND owner, NodeResult result)
+{
+    if (result == NODE_NO_MEMORY) {
+        MessageBox(owner, "?Global Allocate Failed", nullptr, MB_ICONQUESTION);
+    } else {
+        std::snprintf(messageText, sizeof messageText, "Failed to lock");
+        FailureBox(2);
+    }
+}
+
+// Loading keeps the tail node locked until the next node is linked to it, so
+// that each node costs one lock; the last one is unlocked when loading ends.
+struct Loader {
+    HWND owner;
+    DocNode* tail;
+};
+
+// A node filled from the slot and linked at the tail.
+NodeResult LoadNode(Loader* loader, const BYTE* slot, DWORD slotPos)
+{
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, sizeof(DocNode));
+    if (!handle) return NODE_NO_MEMORY;
+    DocNode* node = (DocNode*)GlobalLock(handle);
+    if (!node) {
+        GlobalFree(handle);
+        return NODE_NO_LOCK;
+    }
+    NodeFromSlot(slot, slotPos, node);
+    node->next = 0;
+    node->prev = folderState.docTail;
+    if (loader->tail) {
+        loader->tail->next = handle;
+        GlobalUnlock(folderState.docTail);
+    } else {
+        folderState.docHead = handle;
+    }
+    loader->tail = node;
+    folderState.docTail = handle;
+    folderState.docCount++;
+    return NODE_OK;
+}
+
+enum BlockResult { BLOCK_DONE, BLOCK_STOPPED, BLOCK_DAMAGED };
+
+// Loads the used slots of the block the walk has entered, up to the first
+// free slot. Slots are read a run at a time, front to back without a seek;
+// the whole run lies inside the block, which lies inside the file.
+BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage)
+{
+    const int RUN = 32;
+    BYTE run[RUN * INDEX_ENTRY_SIZE];
+    DWORD slotPos = walk->blockPos + 4;
+    for (int k = 0; k < walk->header.slotsPerBlock; k += RUN) {
+        int slots = walk->header.slotsPerBlock - k < RUN ? walk->header.slotsPerBlock - k : RUN;
+        size_t bytes = (size_t)slots * INDEX_ENTRY_SIZE;
+        if (DosRead(walk->stream, run, bytes) != bytes) {
+            *damage = DAMAGE_UNREADABLE;
+            return BLOCK_DAMAGED;
+        }
+        for (int i = 0; i < slots; i++, slotPos += INDEX_ENTRY_SIZE) {
+            const BYTE* slot = run + i * INDEX_ENTRY_SIZE;
+            if (Get16(slot) == 0) return BLOCK_DONE;
+            if (folderState.docCount == 0xFFFF) {
+                *damage = DAMAGE_TOO_MANY;
+                return BLOCK_DAMAGED;
+            }
+            NodeResult result = LoadNode(loader, slot, slotPos);
+            if (result != NODE_OK) {
+                ShowNodeFailure(loader->owner, result);
+                return BLOCK_STOPPED;
+            }
+        }
+    }
+    return BLOCK_DONE;
+}
+
+}  // namespace
+
+NodeResult AppendDocNode(const DocNode* fields)
+{
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, sizeof(DocNode));
+    if (!handle) return NODE_NO_MEMORY;
+    DocNode* node = (DocNode*)GlobalLock(handle);
+    if (!node) {
+        GlobalFree(handle);
+        return NODE_NO_LOCK;
+    }
+    *node = *fields;
+    node->next = 0;
+    node->prev = folderState.docTail;
+    if (folderState.docTail) {
+        DocNode* tail = (DocNode*)GlobalLock(folderState.docTail);
+        if (!tail) {
+            GlobalUnlock(handle);
+            GlobalFree(handle);
+            return NODE_NO_LOCK;
+        }
+        tail->next = handle;
+        GlobalUnlock(folderState.docTail);
+    } else {
+        folderState.docHead = handle;
+    }
+    folderState.docTail = handle;
+    folderState.docCount++;
+    GlobalUnlock(handle);
+    return NODE_OK;
+}
+
+void LoadIndex()
+{
+    Loader loader = {GetFocus(), nullptr};
+    folderState.docHead = 0;
+    folderState.docTail = 0;
+    folderState.docCount = 0;
+    folderState.damaged = 0;
+    if (!folderState.folderStream) return;
+    ChainWalk walk;
+    FolderDamage damage = StartChain(&walk, folderState.folderStream);
+    if (damage != DAMAGE_HEADER) folderState.slotsPerBlock = walk.header.slotsPerBlock;
+    DWORD pos = walk.header.firstBlockPos;
+    while (damage == DAMAGE_NONE) {
+        damage = EnterBlock(&walk, pos);
+        if (damage != DAMAGE_NONE) break;
+        BlockResult result = LoadBlock(&loader, &walk, &damage);
+        if (result != BLOCK_DONE || walk.nextBlockPos == 0) break;
+        pos = walk.nextBlockPos;
+    }
+    if (loader.tail) GlobalUnlock(folderState.docTail);
+    if (damage != DAMAGE_NONE) {
+        folderState.damaged = 1;
+        ShowFolderDamage(loader.owner, folderState.currentFileName, damage);
+    }
+    SetScrollRange(loader.owner, SB_VERT, 0, folderState.docCount, TRUE);
+}
+
+void FreeDocList()
+{
+    HGLOBAL handle = folderState.docHead;
+    while (handle) {
+        DocNode* node = (DocNode*)GlobalLock(handle);
+        if (!node) break;
+        HGLOBAL next = node->next;
+        GlobalUnlock(handle);
+        GlobalFree(handle);
+        handle = next;
+    }
+    folderState.docHead = 0;
+    folderState.docTail = 0;
+    folderState.docCount = 0;
+}
+
+HGLOBAL DocAt(int index)
+{
+    if (index < 0) return 0;
+    HGLOBAL handle = folderState.docHead;
+    for (int i = 0; i < index && handle; i++) {
+        DocNode* node = (DocNode*)GlobalLock(handle);
+        if (!node) return 0;
+        HGLOBAL next = node->next;
+        GlobalUnlock(handle);
+        handle = next;
+    }
+    return handle;
+}

@@ -47,11 +47,17 @@ struct IndexEntry {
 int ReadFolderHeader(DosStream* s, FolderHeader* h);        // seeks to 0
 int WriteFolderHeaderRecord(DosStream* s, const FolderHeader* h); // at the current pos
 int ReadIndexEntry(DosStream* s, IndexEntry* e);            // at the current pos, 107 bytes
+// The IndexEntry held in the first 107 bytes of a slot read into memory.
+void ParseIndexEntry(const BYTE* slot, IndexEntry* e);
 int WriteIndexEntryRecord(DosStream* s, const IndexEntry* e);
 // A text field as stored: the characters (at most width - 1), a NUL, blanks.
 void StoreTextField(char* field, int width, const char* text);
 // The 12-character stored file name of a file name or path (without NUL).
 void BuildStoredFileName(const char* path, char stored[12]);
+// The file name rebuilt from a stored name for a file to create: the base and
+// the extension trimmed of blanks, joined by "." (none when the extension is
+// empty), kept to one path component ("/" as "_", never "", "." or "..").
+void StoredNameToFileName(const char stored[12], char* out, int room);
 
 // ---- The document list ----------------------------------------------------
 // One movable global block per document. Links are handles, 0 meaning none.
@@ -111,38 +117,58 @@ extern char messageText[MESSAGE_TEXT_ROOM];
 // no caption, question-mark icon.
 void FailureBox(int n);
 
-// Reads the index of the open folder into a new DocList.
+// Reads the index of the open folder into a new DocList. A damaged folder
+// stops loading at the damage with a message naming currentFileName, keeps
+// the nodes read so far and sets `damaged`.
 void LoadIndex();
 // Frees every DocNode; safe on an empty list.
 void FreeDocList();
 // The node at list position `index` (from 0), 0 when there is none.
 HGLOBAL DocAt(int index);
+// Appends a new node holding `fields` (its links aside) at the tail of the
+// DocList and counts it. Nothing is shown; the caller owns the message.
+enum NodeResult { NODE_OK = 0, NODE_NO_MEMORY, NODE_NO_LOCK };
+NodeResult AppendDocNode(const DocNode* fields);
 
 // Opening and closing: the non-window halves. OpenFolderFile opens
 // currentFileName "rb+", sets folderOpen and the stream, loads the index and
 // copies the name into folderName; 0 on success, -1 when it cannot be opened
 // (nothing is shown: the caller owns the message).
 int OpenFolderFile();
+// The same over a stream opened "rb", for those that only read the folder
+// (a folder on a read-only volume can still be listed and extracted).
+int OpenFolderFileForReading();
 // Frees the list and closes the stream, only when a folder is open.
 void CloseFolder();
 
 // Files one document (reads pendingAdd, currentFileName, chosenDirectory,
-// SettingsFlags). 0 when filed, -1 when not.
+// SettingsFlags). 0 when filed, -1 when not. Everything that can refuse the
+// add (the source, the volume label, a damaged or full folder, the 4 GB
+// limit) is settled before anything is written; the file is locked while it
+// is written and synced before 0 is answered.
 int AddDocument();
+// Appends a zeroed block and links it from the block at lastBlockPos; the new
+// block's pos, or 0 when it could not be written (reported, nothing linked).
 DWORD addindexblock(DWORD lastBlockPos);
-// 1 with *dataPos, or 0 on failure (already reported).
+// The data step of AddDocument, over the source it has opened: 1 with
+// *dataPos, or 0 on failure (already reported).
 int StoreDocumentBytes(DWORD* dataPos);
 int StoreVolumeRef(DWORD* dataPos);
-// The label of the current directory's volume into `label` (13 bytes); 1 when found.
+// The label of the volume that holds the document being added (the chosen
+// directory, else the directory of currentFileName, else the current one)
+// into `label` (13 bytes); 1 when found.
 int GetVolumeLabel(char* label);
-void WriteIndexEntry(DWORD slotPos, DWORD dataPos, WORD docId);
+// 0 when written (into the stream's buffer), -1 when the stream failed.
+int WriteIndexEntry(DWORD slotPos, DWORD dataPos, WORD docId);
+// Room for a VolumeRef text and its NUL: a label, ":" and a host directory.
+#define VOLUME_REF_ROOM (HOST_PATH_ROOM + 32)
 // Size and stored name of the last add (set by the data step and WriteIndexEntry).
 extern DWORD addedSize;
 extern char addedFileName[13];
 
 // Marks the document at list position `position` (from 1) as deleted, in its
-// node and in its slot. 1 when a document was found there (the write may
-// still have failed, and was then reported), 0 when there is none.
+// node and in its slot. 1 when it was marked, 0 when there is no document
+// there, -1 when one was found but the mark failed (already reported).
 int MarkDocumentDeleted(int position);
 
 // Creation of a new folder. The result of the exclusive create:
@@ -152,4 +178,26 @@ enum CreateFolderResult { CREATE_FOLDER_OK = 0, CREATE_FOLDER_EXISTS,
 // folderName), writes the header and first block and loads the index.
 // On failure shows the creation message owned by `owner`, and no folder is open.
 CreateFolderResult CreateFolderFile(HWND owner);
+// Writes the FolderHeader of a new folder at pos 0 of the folder stream.
 void WriteFolderHeader();
+// Appends folderExtension to a new folder's name that holds no ".".
+void AddFolderExtension(char* name, int room);
+
+// ---- Reading a document back ----------------------------------------------
+enum CopyResult { COPY_OK = 0, COPY_SHORT, COPY_READ_FAILED, COPY_WRITE_FAILED };
+// Copies up to `count` bytes from the current pos of `from` to the current pos
+// of `to` in large chunks; *copied says how many. COPY_SHORT when `from`
+// ends first.
+CopyResult CopyStreamBytes(DosStream* from, DosStream* to, DWORD count, DWORD* copied);
+// Copies the `size` bytes at the node's dataPos from the folder file into
+// `target` and flushes it; COPY_SHORT when the folder ends first (what was
+// there is copied). The folder stream is left at its end.
+CopyResult CopyDocumentBytes(const DocNode* node, DosStream* target);
+// The VolumeRef text of an External Volume document into `text` (room bytes);
+// 1 when read with its NUL, 0 when the folder ends first or it is too long.
+int ReadVolumeRef(const DocNode* node, char* text, int room);
+
+// ---- Checking a folder ----------------------------------------------------
+// Walks the whole folder file and hands each damage it finds, as one text, to
+// `report`; answers the number of damages. `name` names the folder in them.
+int CheckFolder(DosStream* s, const char* name, void (*report)(const char* text));

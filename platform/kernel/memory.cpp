@@ -7,6 +7,7 @@
 // GlobalFree, or a local handle given to a global call, is refused instead of
 // reaching another block.
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/kernel/kernel.h"
@@ -47,6 +48,65 @@ bool FaultFires(int* countdown)
     return --*countdown == 0;
 }
 
+// Small blocks (a DocNode, a search hit) come from a pool of fixed-size cells
+// carved out of large chunks, one free list per size class: a folder of
+// 65,535 documents then loads without 65,535 trips through malloc, and closes
+// without as many frees. Cells of a closed folder are kept for the next one.
+// Sanitizer builds take every block from malloc, so that a use after free is
+// still caught.
+#if defined(__SANITIZE_ADDRESS__)
+const size_t kPoolLimit = 0;
+#else
+const size_t kPoolLimit = 256;
+#endif
+const size_t kPoolGrain = 16;
+const size_t kPoolChunk = 64 * 1024;
+
+struct PoolCell {
+    PoolCell* next;
+};
+
+PoolCell* poolFree[kPoolLimit / kPoolGrain + 1];
+
+size_t PoolClass(size_t room) { return (room + kPoolGrain - 1) / kPoolGrain; }
+
+void* PoolAlloc(size_t room)
+{
+    size_t cls = PoolClass(room);
+    if (poolFree[cls] == nullptr) {
+        size_t cell = cls * kPoolGrain;
+        char* chunk = (char*)std::malloc(kPoolChunk);
+        if (chunk == nullptr) return nullptr;
+        for (size_t at = 0; at + cell <= kPoolChunk; at += cell) {
+            PoolCell* c = (PoolCell*)(chunk + at);
+            c->next = poolFree[cls];
+            poolFree[cls] = c;
+        }
+    }
+    PoolCell* c = poolFree[cls];
+    poolFree[cls] = c->next;
+    return c;
+}
+
+void* BlockAlloc(size_t room, bool zero)
+{
+    if (room > kPoolLimit) return zero ? std::calloc(1, room) : std::malloc(room);
+    void* block = PoolAlloc(room);
+    if (block != nullptr && zero) std::memset(block, 0, room);
+    return block;
+}
+
+void BlockFree(void* block, size_t room)
+{
+    if (room > kPoolLimit) {
+        std::free(block);
+        return;
+    }
+    PoolCell* c = (PoolCell*)block;
+    c->next = poolFree[PoolClass(room)];
+    poolFree[PoolClass(room)] = c;
+}
+
 HANDLE MakeHandle(const MemTable* t, DWORD index, BYTE generation)
 {
     return ((t->kind | (generation & kGenerationMask)) << 24) | (index + 1);
@@ -71,7 +131,7 @@ HANDLE Alloc(MemTable* t, UINT flags, DWORD bytes)
     if (FaultFires(&failAllocCountdown)) return 0;
     // A block of 0 bytes still gets its own address, so that locking it works.
     size_t room = bytes ? bytes : 1;
-    void* block = (flags & GMEM_ZEROINIT) ? std::calloc(1, room) : std::malloc(room);
+    void* block = BlockAlloc(room, (flags & GMEM_ZEROINIT) != 0);
     if (block == nullptr) return 0;
     DWORD index;
     if (t->freeHead != 0) {
@@ -79,7 +139,7 @@ HANDLE Alloc(MemTable* t, UINT flags, DWORD bytes)
         t->freeHead = t->slots[index].size;
     } else {
         if (t->slots.size() >= kMaxSlots) {
-            std::free(block);
+            BlockFree(block, room);
             return 0;
         }
         index = (DWORD)t->slots.size();
@@ -117,7 +177,7 @@ HANDLE Free(MemTable* t, HANDLE h)
 {
     MemSlot* slot = SlotOf(t, h);
     if (slot == nullptr || slot->locks > 0) return h;
-    std::free(slot->block);
+    BlockFree(slot->block, slot->size ? slot->size : 1);
     slot->block = nullptr;
     slot->generation = (BYTE)((slot->generation + 1) & kGenerationMask);
     DWORD index = (h & kIndexMask) - 1;

@@ -1,0 +1,172 @@
+// The folder store against its peers: loading a full index against plain
+// read() calls of the same blocks, the memory a full index takes, and adding a
+// large file against dd with fdatasync.
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/benchutil.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "shell/options.h"
+#include "store/store.h"
+
+namespace {
+
+const int kDocs = 65535;
+const int kBlockBytes = 4 + FOLDER_SLOTS_PER_BLOCK * INDEX_ENTRY_SIZE;
+
+void Put16(std::vector<unsigned char>& b, size_t at, unsigned v)
+{
+    b[at] = v & 0xFF;
+    b[at + 1] = (v >> 8) & 0xFF;
+}
+void Put32(std::vector<unsigned char>& b, size_t at, unsigned long v)
+{
+    for (int i = 0; i < 4; i++) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// A folder of kDocs one-byte documents: the header, 512 consecutive blocks, then
+// the documents' bytes. Answers the positions of the blocks.
+std::vector<long> WriteFullFolder(const std::string& path)
+{
+    int blocks = (kDocs + FOLDER_SLOTS_PER_BLOCK - 1) / FOLDER_SLOTS_PER_BLOCK;
+    size_t indexEnd = FOLDER_HEADER_SIZE + (size_t)blocks * kBlockBytes;
+    std::vector<unsigned char> b(indexEnd + (size_t)kDocs * 2, 0);
+    Put16(b, 0, 1);
+    Put32(b, 2, FOLDER_FIRST_BLOCK_POS);
+    Put16(b, 6, FOLDER_SLOTS_PER_BLOCK);
+    Put16(b, POS_LAST_DOC_ID, kDocs);
+    std::vector<long> blockPos;
+    for (int k = 0; k < blocks; k++) {
+        size_t pos = FOLDER_HEADER_SIZE + (size_t)k * kBlockBytes;
+        blockPos.push_back((long)pos);
+        Put32(b, pos, k + 1 < blocks ? pos + kBlockBytes : 0);
+        for (int s = 0; s < FOLDER_SLOTS_PER_BLOCK; s++) {
+            int id = k * FOLDER_SLOTS_PER_BLOCK + s + 1;
+            if (id > kDocs) break;
+            size_t e = pos + 4 + (size_t)s * INDEX_ENTRY_SIZE;
+            size_t data = indexEnd + (size_t)(id - 1) * 2;
+            Put16(b, e, id);
+            Put32(b, e + 2, data);
+            char text[41];
+            std::snprintf(text, sizeof text, "To %d", id);
+            StoreTextField((char*)&b[e + 6], 20, text);
+            std::snprintf(text, sizeof text, "From %d", id);
+            StoreTextField((char*)&b[e + 26], 20, text);
+            std::snprintf(text, sizeof text, "Subject of document %d", id);
+            StoreTextField((char*)&b[e + 46], 40, text);
+            b[e + 86] = 93;
+            b[e + 87] = 3;
+            b[e + 88] = 5;
+            std::memcpy(&b[e + 89], "LETTER  DOC ", 12);
+            Put32(b, e + 101, 1);
+            b[data] = 'x';
+            b[data + 1] = DOC_TRAILER;
+        }
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+    return blockPos;
+}
+
+double TimeLoadIndex(const std::string& path)
+{
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                  path.c_str());
+    folderState.folderStream = DosStreamOpen(path.c_str(), "rb+");
+    folderState.folderOpen = 1;
+    double start = NowSeconds();
+    LoadIndex();
+    double t = NowSeconds() - start;
+    if (folderState.docCount != kDocs) {
+        std::fprintf(stderr, "loaded %u documents, expected %d\n", folderState.docCount, kDocs);
+        std::exit(2);
+    }
+    CloseFolder();
+    return t;
+}
+
+double TimePlainReads(const std::string& path, const std::vector<long>& blockPos)
+{
+    std::vector<unsigned char> buf(kBlockBytes);
+    double start = NowSeconds();
+    int fd = open(path.c_str(), O_RDONLY);
+    long sum = 0;
+    for (long pos : blockPos) {
+        if (pread(fd, buf.data(), buf.size(), pos) != (ssize_t)buf.size()) std::exit(2);
+        sum += buf[4];
+    }
+    close(fd);
+    double t = NowSeconds() - start;
+    if (sum == 0) std::exit(2);
+    return t;
+}
+
+size_t HeapInUse()
+{
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+}  // namespace
+
+int main()
+{
+    ConsoleSetQuiet(true);
+    std::string dir = ScratchDir();
+    std::string folder = dir + "/FULL.KOV";
+    std::vector<long> blockPos = WriteFullFolder(folder);
+    int failed = 0;
+
+    // Measured first, before any load has filled the memory pool.
+    size_t before = HeapInUse();
+    folderState.folderStream = DosStreamOpen(folder.c_str(), "rb+");
+    folderState.folderOpen = 1;
+    LoadIndex();
+    double mib = (double)(HeapInUse() - before) / (1024.0 * 1024.0);
+    CloseFolder();
+    std::printf("%-58s %9.2f MiB (limit 16)  %s\n", "memory of a loaded folder of 65,535 documents",
+                mib, mib <= 16.0 ? "ok" : "MISSED");
+    failed |= mib > 16.0;
+
+    TimeLoadIndex(folder);  // warm the page cache
+    double ours = BestOf(5, [&] { return TimeLoadIndex(folder); });
+    double peer = BestOf(5, [&] { return TimePlainReads(folder, blockPos); });
+    failed |= Verdict("LoadIndex of 65,535 documents vs read() of 512 blocks (s)", ours, peer, 3.0);
+
+    std::string big = dir + "/BIG.DAT";
+    WriteRandomFile(big, 256LL << 20);
+    double addBest = 1e30, ddBest = 1e30;
+    for (int round = 0; round < 3; round++) {
+        std::string added = dir + "/ADD" + std::to_string(round) + ".KOV";
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                      added.c_str());
+        if (CreateFolderFile(0) != CREATE_FOLDER_OK) return 2;
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                      big.c_str());
+        chosenDirectory[0] = 0;
+        SettingsFlags = SF_ALL_COLUMNS;
+        std::memset(&pendingAdd, 0, sizeof pendingAdd);
+        double start = NowSeconds();
+        if (AddDocument() != 0) return 2;
+        addBest = std::min(addBest, NowSeconds() - start);
+        CloseFolder();
+        unlink(added.c_str());
+        std::string copy = dir + "/COPY" + std::to_string(round);
+        double t = TimeCommand("dd if=" + big + " of=" + copy +
+                               " bs=1M conv=fdatasync status=none");
+        ddBest = std::min(ddBest, t);
+        unlink(copy.c_str());
+    }
+    failed |= Verdict("adding a 256 MiB file vs dd bs=1M conv=fdatasync (s)", addBest, ddBest, 1.5);
+
+    std::system(("rm -rf " + dir).c_str());
+    return failed;
+}

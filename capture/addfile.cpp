@@ -1,0 +1,101 @@
+// The Add Document dialog's reading of the chosen file: which reader fills
+// To, From and Subject, the file's size, and the date from its modification
+// time.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+#include "capture/capture.h"
+#include "store/store.h"
+
+namespace {
+
+void EmptyPendingFields()
+{
+    pendingAdd.to[0] = 0;
+    pendingAdd.from[0] = 0;
+    pendingAdd.subject[0] = 0;
+    pendingAdd.day = 0;
+    pendingAdd.month = 0;
+    pendingAdd.year = 0;
+}
+
+// The first two bytes as a little-endian word; a file too short for them
+// gives a word that no reader claims.
+unsigned FirstWord(DosStream* file)
+{
+    BYTE raw[2];
+    if (DosSeek(file, 0, SEEK_SET) != 0 || DosRead(file, raw, 2) != 2)
+        return 0;
+    return raw[0] | (raw[1] << 8);
+}
+
+// Word documents by extension and first word; then mail files by their
+// marker; everything else is read as text, and a file read as text always
+// waits for the user.
+void FillFromReader(DosStream* file, const char* path)
+{
+    if (HasWordExtension(path)) {
+        unsigned word = FirstWord(file);
+        if (word == WORD1_MAGIC) {
+            ReadWord1Fields(file);
+            return;
+        }
+        if (word == WORD2_MAGIC) {
+            ReadWord2Fields(file);
+            return;
+        }
+    }
+    if (FirstWord(file) == MAIL_MAGIC) {
+        ReadMailFields(file);
+        return;
+    }
+    DosClearError(file);
+    DosSeek(file, 0, SEEK_SET);
+    ReadTextFields(file);
+    pendingAdd.autoAccept = 0;
+}
+
+}  // namespace
+
+bool HasWordExtension(const char* path)
+{
+    const char* name = std::strrchr(path, '/');
+    name = name ? name + 1 : path;
+    const char* dot = std::strchr(name, '.');
+    return dot && strcasecmp(dot + 1, "DOC") == 0;
+}
+
+AddFileResult ReadAddFileFields(const char* path, DWORD* size)
+{
+    EmptyPendingFields();
+    *size = 0;
+    if (!DosIsRegularFile(path))
+        return ADD_FILE_UNOPENED;
+    DosStream* file = DosStreamOpen(path, "rb");
+    if (!file)
+        return ADD_FILE_UNOPENED;
+
+    FillFromReader(file, path);
+    int64_t length = DosStreamSize(file);
+    *size = length > 0 ? (DWORD)length : 0;
+
+    AddFileResult result = ADD_FILE_READ;
+    struct tm modified;
+    if (DosFileTime(path, &modified) == 0) {
+        pendingAdd.day = (int16_t)modified.tm_mday;
+        pendingAdd.month = (int16_t)(modified.tm_mon + 1);
+        pendingAdd.year = (int16_t)modified.tm_year;
+    } else {
+        EmptyPendingFields();
+        pendingAdd.autoAccept = 0;
+        result = ADD_FILE_NO_DATE;
+    }
+
+    if (DosStreamClose(file) != 0) {
+        std::snprintf(messageText, sizeof messageText, "Failed to close file ");
+        FailureBox(1);
+    }
+    return result;
+}

@@ -1,0 +1,90 @@
+// Document capture: the readers that fill the To, From and Subject fields of
+// the document being added (pendingAdd) from the file's own bytes, the
+// reading of the chosen file that the Add Document dialog does when it opens,
+// and the splitting of the date the user typed. This header is what other
+// folders may call.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/dos/dos.h"
+#include "platform/win.h"
+
+// ---- Word 1 and Word 2 documents ------------------------------------------
+// The first word of a Word document, read little-endian.
+#define WORD1_MAGIC 0xA59B
+#define WORD2_MAGIC 0xA5DB
+// Where each keeps the 32-bit position of its block of associated strings.
+#define WORD1_BLOCK_POS_OFFSET 268
+#define WORD2_BLOCK_POS_OFFSET 280
+
+// Each positions the file itself and sets To, From and Subject from the
+// document's strings; a string the file does not hold gives an empty field.
+void ReadWord1Fields(DosStream* file);
+void ReadWord2Fields(DosStream* file);
+
+// ---- Mail and text files --------------------------------------------------
+// The first word of a mail file (bytes 0x03 0x0A).
+#define MAIL_MAGIC 0x0A03
+// The header line room: 127 characters and a terminator.
+#define HEADER_LINE_ROOM 128
+#define HEADER_LINE_LIMIT 101
+
+// A file read for header lines: the stream, a read-ahead of its bytes and a
+// mark for each line feed and carriage return in it, so that a large file
+// without header lines is passed over in big reads and big steps rather than
+// one call per byte. Bind it to a stream positioned where reading is to begin.
+#define HEADER_CHUNK (256 * 1024)
+struct HeaderFile {
+    DosStream* stream;
+    size_t pos;             // the next byte of data
+    size_t len;             // the bytes data holds
+    BYTE data[HEADER_CHUNK];
+    uint64_t lineFeeds[HEADER_CHUNK / 64];   // bit i of word b: data[64 b + i] is LF
+    uint64_t returns[HEADER_CHUNK / 64];     // and CR
+};
+void BindHeaderFile(HeaderFile* file, DosStream* stream);
+// Back to offset 0, forgetting the read-ahead and any end-of-file state.
+void RewindHeaderFile(HeaderFile* file);
+
+// true when every character of `key` equals the character at the same
+// position of `line` (an empty key matches every line).
+bool LineStartsWith(const char* line, const char* key);
+// One line into `buffer` (at most size - 1 characters, terminated): line
+// feeds are dropped wherever they stand, a carriage return ends the line and
+// is not kept, and a line that reaches size - 1 characters ends there. 1 when
+// a line was read, 0 when the file ended (or could not be read) first; the
+// partial line is then not a line. A size below 2 reads nothing and answers 0.
+int ReadHeaderLine(HeaderFile* file, char* buffer, int size);
+
+// Read from the stream's current position: the caller rewinds to 0 for the
+// text reader and leaves the position after the two marker bytes for the mail
+// reader. A header that is not found leaves its field as it was.
+void ReadTextFields(DosStream* file);
+void ReadMailFields(DosStream* file);
+
+// ---- The file being added -------------------------------------------------
+enum AddFileResult {
+    ADD_FILE_READ = 0,      // fields, size and date filled
+    ADD_FILE_UNOPENED,      // not a regular file, or it cannot be opened: nothing filled
+    ADD_FILE_NO_DATE        // opened, but its date cannot be read: fields left empty
+};
+// What the Add Document dialog does with the chosen file when it opens:
+// empties To, From, Subject and the date of pendingAdd, then opens `path`
+// (regular files only), chooses the reader by the extension and the first
+// word, fills the fields, *size and the date from the file's modification
+// time (local time; year since 1900), and closes the file. After the text
+// reader, or when the date cannot be read, pendingAdd.autoAccept is cleared:
+// such a file is never filed without the user's look.
+AddFileResult ReadAddFileFields(const char* path, DWORD* size);
+// The extension test of the reader choice: true when the text after the
+// first "." of the file name (the part of `path` after its last "/") is
+// "DOC" in any case.
+bool HasWordExtension(const char* path);
+
+// Splits the typed date (month/day/year) into pendingAdd's month, day and
+// year: "/" at its start are skipped, the month runs to the next "/", the
+// "/" after it are skipped, the day runs to the next "/", the year is all the
+// text after that one "/". Each part is read as a decimal number; a part
+// that is missing or has no digits gives 0.
+void SplitDateField(const char* text);

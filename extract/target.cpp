@@ -1,0 +1,141 @@
+// The target of an extraction: created new, filled from the folder file or
+// from an External Volume, closed. A target that could not be filled is
+// removed again, except where a damaged folder gave only part of the
+// document: then the target keeps what there was and the user is told.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "extract/extract.h"
+#include "platform/user/user.h"
+
+ExtractTarget extractTarget;
+char extractVolumeRef[VOLUME_REF_ROOM];
+
+namespace {
+
+// The failure boxes of a copy that went wrong (1 to 3 belong to the walk
+// to the document).
+const int DISK_ERROR_SPOT = 4;
+
+void ShowQuestion()
+{
+    MessageBox(GetFocus(), messageText, nullptr, MB_ICONQUESTION);
+}
+
+void ShowCreateFailure(DosCreateResult result)
+{
+    if (result == DOS_CREATE_EXISTS) {
+        std::snprintf(messageText, sizeof messageText, "?Open Failed, File already exits - %s",
+                      extractTarget.name);
+    } else if (result == DOS_CREATE_TOO_MANY) {
+        std::snprintf(messageText, sizeof messageText, "?Open Failed, Too Many open files");
+    } else {
+        std::snprintf(messageText, sizeof messageText, "?Open Failed for file - %s", extractTarget.name);
+    }
+    ShowQuestion();
+}
+
+void ShowDamaged()
+{
+    std::snprintf(messageText, sizeof messageText, "?Document is damaged - %s", extractTarget.name);
+    ShowQuestion();
+}
+
+void ShowDiskError()
+{
+    std::snprintf(messageText, sizeof messageText, "?Disk Error");
+    FailureBox(DISK_ERROR_SPOT);
+}
+
+int CloseTarget()
+{
+    int closed = DosStreamClose(extractTarget.stream);
+    extractTarget.stream = nullptr;
+    return closed;
+}
+
+void DiscardTarget()
+{
+    CloseTarget();
+    std::remove(extractTarget.path);
+}
+
+// An External Volume file is copied up to its end, whatever its size.
+CopyResult CopyToEnd(DosStream* source, DosStream* target)
+{
+    CopyResult result;
+    DWORD copied;
+    do {
+        result = CopyStreamBytes(source, target, 0xFFFFFFFF, &copied);
+    } while (result == COPY_OK);
+    if (result != COPY_SHORT) return result;
+    return DosFlush(target) == 0 ? COPY_OK : COPY_WRITE_FAILED;
+}
+
+ExtractCopyResult FinishTarget(CopyResult copied)
+{
+    if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED) {
+        DiscardTarget();
+        ShowDiskError();
+        return EXTRACT_FAILED;
+    }
+    if (CloseTarget() != 0) {
+        std::remove(extractTarget.path);
+        ShowDiskError();
+        return EXTRACT_FAILED;
+    }
+    if (copied == COPY_SHORT) {
+        ShowDamaged();
+        return EXTRACT_FAILED;
+    }
+    return EXTRACT_COPIED;
+}
+
+}  // namespace
+
+int CreateExtractTarget()
+{
+    extractTarget.stream = nullptr;
+    extractTarget.path[0] = 0;
+    const char* name = extractTarget.name;
+    DosCreateResult result = DOS_CREATE_OTHER;
+    int fd = -1;
+    if (name[0] && DosResolvePath(name, extractTarget.path, sizeof extractTarget.path))
+        result = DosCreateNew(extractTarget.path, &fd);
+    if (result == DOS_CREATE_OK) {
+        extractTarget.stream = DosStreamFromFd(fd, "wb");
+        if (extractTarget.stream) return 1;
+        close(fd);
+        std::remove(extractTarget.path);
+        result = DOS_CREATE_OTHER;
+    }
+    ShowCreateFailure(result);
+    return 0;
+}
+
+ExtractCopyResult CopyIntoTarget(const DocNode* node, const char* name, ExternalLocator locate)
+{
+    if (!(node->flags & FLAG_EXTERNAL)) return FinishTarget(CopyDocumentBytes(node, extractTarget.stream));
+    if (!ReadVolumeRef(node, extractVolumeRef, sizeof extractVolumeRef)) {
+        DiscardTarget();
+        ShowDamaged();
+        return EXTRACT_FAILED;
+    }
+    char shown[HOST_PATH_ROOM], path[HOST_PATH_ROOM];
+    if (!locate(name, shown, path, HOST_PATH_ROOM)) {
+        DiscardTarget();
+        return EXTRACT_CANCELLED;
+    }
+    // A directory, a FIFO or a device is no document to copy.
+    DosStream* source = path[0] && DosIsRegularFile(path) ? DosStreamOpen(path, "rb") : nullptr;
+    if (!source) {
+        DiscardTarget();
+        std::snprintf(messageText, sizeof messageText, "Failed to open EXTERNAL file - %s", shown);
+        MessageBox(GetFocus(), messageText, nullptr, MB_ICONSTOP);
+        return EXTRACT_FAILED;
+    }
+    CopyResult copied = CopyToEnd(source, extractTarget.stream);
+    DosStreamClose(source);
+    return FinishTarget(copied);
+}

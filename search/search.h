@@ -1,0 +1,104 @@
+// Search and view: the Find walk over the open folder's DocList and stored
+// texts, and the viewer's text source and line cutting. This header is what
+// other folders may call.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win.h"
+#include "store/store.h"
+
+// ---- The Find walk --------------------------------------------------------
+// The longest search string the Search For field gives.
+#define SEARCH_TEXT_ROOM 120
+// A stored text is searched in lines of at most this many characters.
+#define SEARCH_LINE_LIMIT 255
+
+// One document found. Each hit is its own movable block of the local heap;
+// on this port handles are 32-bit, so the record is wider than the original
+// 8 bytes, with the fields and their order unchanged.
+struct SearchHit {
+    HLOCAL next;
+    HLOCAL prev;
+    HGLOBAL document;
+    int16_t line;           // the hit's line in the list of hits, -1 until it has one
+};
+
+// The hits of the last Find, in DocList order; it lives while the Search
+// dialog is open.
+struct HitList {
+    HLOCAL head;
+    HLOCAL tail;
+};
+extern HitList hitList;
+
+// Frees every hit; safe on an empty list.
+void FreeHitList();
+
+// Find: frees the HitList, then walks the DocList of the open folder from its
+// head and appends a hit for every document that holds `text` (the options
+// are SF_SEARCH_INDEX, SF_SEARCH_TEXT and SF_MATCH_CASE of `options`). A
+// deleted document is never found; a document on an External Volume only by
+// its index texts. Answers the number of documents found, which counts a
+// document whose hit could not be allocated (that failure is shown and the
+// walk goes on).
+int FindDocuments(const char* text, WORD options);
+
+// The folding of a search: A to Z onto a to z, every other byte unchanged.
+void FoldSearchText(char* text);
+
+// Whether the `size` stored bytes at `dataPos` of the folder stream hold
+// `text` (already folded when `matchCase` is false) inside one of their lines:
+// a newline ends a line, the bytes 32 to 126 make it up, all others are passed
+// over, and a line reaching 255 characters is tested and continues from its
+// last character. Reading stops at the first matching line and at the end of
+// what the folder holds.
+bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
+                        const char* text, bool matchCase);
+
+// ---- The viewer -----------------------------------------------------------
+// The pixel width of `length` characters of `text` in the list box's font.
+typedef int (*ViewMeasure)(const char* text, int length, void* context);
+// One line for the list box.
+typedef void (*ViewEmit)(const char* text, int length, void* context);
+
+// The viewer's own texts.
+#define VIEW_DELETED_TEXT ".... Text not available, document deleted ...."
+#define VIEW_EXTERNAL_TEXT ".... Document is on an External Volume ...."
+#define VIEW_EMPTY_TEXT ".... Document Deleted ...."
+// A Word document keeps the length of its main text at byte 52 and the text
+// from byte 384.
+#define WORD_TEXT_LENGTH_POS 52
+#define WORD_TEXT_POS 384
+
+// The cutting of a text into the viewer's lines, fed in pieces of any size:
+// at most `width` (W) characters a line, broken back at a blank among its
+// last 11 characters (else 10 characters carried) when the next character
+// does not fit, and broken back again while wider than `pixels` (P). Empty
+// lines are dropped, carriage returns and other control bytes too; TABs stay.
+// A line that cannot be broken back any further is added as it is.
+struct ViewCut {
+    int width;
+    int pixels;
+    ViewMeasure measure;
+    void* measureContext;
+    ViewEmit emit;
+    void* emitContext;
+    char* line;             // room for `width` characters
+    int length;
+    char* carry;            // characters carried to the next line
+    int carried;
+};
+// A width below 1 is taken as 1. EndViewCut completes the last line and frees
+// the rooms; every begun cut must be ended.
+bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure,
+                  void* measureContext, ViewEmit emit, void* emitContext);
+void CutViewBytes(ViewCut* cut, const BYTE* bytes, size_t n);
+void EndViewCut(ViewCut* cut);
+
+// The lines the viewer shows for `node`, read through the folder stream: the
+// deleted text, the External Volume text and the volume reference, or the
+// document's text (of a DOC document its main text) cut into lines, or the
+// empty-document text. false when the rooms for the cutting cannot be had.
+bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure,
+                       void* measureContext, ViewEmit emit, void* emitContext);

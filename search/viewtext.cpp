@@ -1,0 +1,110 @@
+// What the viewer shows of one document: its own texts for a deleted
+// document, a document on an External Volume and an empty one, or the
+// document's text cut into lines. The text comes from the folder's stored
+// bytes and never from beyond them.
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "search/search.h"
+
+namespace {
+
+const int CHUNK = 256 * 1024;
+BYTE viewChunk[CHUNK];
+
+void EmitText(ViewEmit emit, void* context, const char* text)
+{
+    emit(text, (int)std::strlen(text), context);
+}
+
+// The volume reference held in place of the document's bytes: its text up to
+// the first byte 0 or 26, within the room of a volume reference.
+void EmitVolumeRef(DWORD dataPos, ViewEmit emit, void* context)
+{
+    char ref[VOLUME_REF_ROOM];
+    int length = 0;
+    DosStream* folder = folderState.folderStream;
+    if (DosSeek(folder, dataPos, SEEK_SET) == 0) {
+        while (length < (int)sizeof ref - 1) {
+            int c = DosGetc(folder);
+            if (c < 0 || c == 0 || c == 26)
+                break;
+            ref[length++] = (char)c;
+        }
+    }
+    emit(ref, length, context);
+}
+
+// The stored name's extension (its characters 9 to 11) marks a Word document.
+bool IsWordDocument(const DocNode* node)
+{
+    return strncasecmp(node->fileName + 8, "DOC", 3) == 0;
+}
+
+// The main text of a Word document: its length is the signed 32-bit value at
+// byte 52, a document too short to hold it has none.
+long WordTextLength(const DocNode* node)
+{
+    BYTE raw[4];
+    DosStream* folder = folderState.folderStream;
+    if (node->size < WORD_TEXT_LENGTH_POS + 4 ||
+        DosSeek(folder, (int64_t)node->dataPos + WORD_TEXT_LENGTH_POS, SEEK_SET) != 0 ||
+        DosRead(folder, raw, 4) != 4)
+        return 0;
+    return (int32_t)(raw[0] | (raw[1] << 8) | (raw[2] << 16) | ((DWORD)raw[3] << 24));
+}
+
+}  // namespace
+
+bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure,
+                       void* measureContext, ViewEmit emit, void* emitContext)
+{
+    if (node->flags & FLAG_DELETED) {
+        EmitText(emit, emitContext, VIEW_DELETED_TEXT);
+        return true;
+    }
+    if (node->flags & FLAG_EXTERNAL) {
+        EmitText(emit, emitContext, VIEW_EXTERNAL_TEXT);
+        EmitVolumeRef(node->dataPos, emit, emitContext);
+        return true;
+    }
+
+    long length;
+    int64_t start;
+    DWORD stored;
+    if (IsWordDocument(node)) {
+        length = WordTextLength(node);
+        start = (int64_t)node->dataPos + WORD_TEXT_POS;
+        stored = node->size > WORD_TEXT_POS ? node->size - WORD_TEXT_POS : 0;
+    } else {
+        length = (long)node->size;
+        start = node->dataPos;
+        stored = node->size;
+    }
+    if (length == 0) {
+        EmitText(emit, emitContext, VIEW_EMPTY_TEXT);
+        return true;
+    }
+    if (length < 0)
+        return true;
+
+    ViewCut cut;
+    if (!BeginViewCut(&cut, width, pixels, measure, measureContext, emit, emitContext))
+        return false;
+    // A length beyond the stored bytes ends with them.
+    DWORD remaining = (DWORD)length < stored ? (DWORD)length : stored;
+    DosStream* folder = folderState.folderStream;
+    if (remaining > 0 && DosSeek(folder, start, SEEK_SET) == 0) {
+        while (remaining > 0) {
+            size_t want = remaining < (DWORD)CHUNK ? remaining : CHUNK;
+            size_t got = DosRead(folder, viewChunk, want);
+            CutViewBytes(&cut, viewChunk, got);
+            remaining -= (DWORD)got;
+            if (got < want)
+                break;
+        }
+    }
+    EndViewCut(&cut);
+    return true;
+}

@@ -1,0 +1,257 @@
+// Filing one document: finding its slot, appending an index block when the
+// last one is full, storing its data, handing out its ID, writing its
+// IndexEntry and appending its node to the DocList.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "shell/options.h"
+#include "store/addsource.h"
+#include "store/chain.h"
+
+PendingAdd pendingAdd;
+DWORD addedSize;
+char addedFileName[13];
+
+namespace {
+
+// The largest folder a 32-bit position can address.
+const int64_t MAX_FOLDER_SIZE = 0xFFFFFFFFLL;
+
+void ShowRefusal(const char* text)
+{
+    MessageBox(GetFocus(), text, nullptr, MB_ICONQUESTION);
+}
+
+void ShowDiskError()
+{
+    std::snprintf(messageText, sizeof messageText, "?Disk Error");
+    FailureBox(1);
+}
+
+// Walks the chain to its last block and finds the first free slot there;
+// *slotPos is 0 when the block is full.
+FolderDamage FindFreeSlot(ChainWalk* walk, DWORD* slotPos)
+{
+    DWORD pos = walk->header.firstBlockPos;
+    for (;;) {
+        FolderDamage damage = EnterBlock(walk, pos);
+        if (damage != DAMAGE_NONE) return damage;
+        if (walk->nextBlockPos == 0) break;
+        pos = walk->nextBlockPos;
+    }
+    BYTE slot[INDEX_ENTRY_SIZE];
+    *slotPos = 0;
+    for (int k = 0; k < walk->header.slotsPerBlock; k++) {
+        if (DosRead(walk->stream, slot, sizeof slot) != sizeof slot) return DAMAGE_UNREADABLE;
+        if (slot[0] == 0 && slot[1] == 0) {
+            *slotPos = walk->blockPos + 4 + (DWORD)k * INDEX_ENTRY_SIZE;
+            break;
+        }
+    }
+    return DAMAGE_NONE;
+}
+
+// Writes `count` zero bytes at the current pos.
+int WriteZeros(DosStream* s, int64_t count)
+{
+    static const BYTE zeros[1 << 16] = {};
+    while (count > 0) {
+        size_t n = count < (int64_t)sizeof zeros ? (size_t)count : sizeof zeros;
+        if (DosWrite(s, zeros, n) != n) return -1;
+        count -= (int64_t)n;
+    }
+    return 0;
+}
+
+// An ID or a slot that could not be written whole is put back the way it
+// was, so that the next add finds the same free slot and the same ID.
+void UndoIdAndSlot(WORD lastDocId, DWORD slotPos)
+{
+    DosStream* folder = folderState.folderStream;
+    DosClearError(folder);
+    if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) == 0) DosWriteU16(folder, lastDocId);
+    if (DosSeek(folder, slotPos, SEEK_SET) == 0) DosWriteU16(folder, 0);
+    DosSync(folder);
+    DosClearError(folder);
+}
+
+// Steps 7 and 8: the next ID at pos 13 and the slot, synced together.
+int WriteIdAndEntry(DWORD slotPos, DWORD dataPos, WORD* docId)
+{
+    DosStream* folder = folderState.folderStream;
+    if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0) {
+        ShowDiskError();
+        return 0;
+    }
+    WORD lastDocId = DosReadU16(folder);
+    if (DosError(folder) || DosEof(folder) || DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0) {
+        ShowDiskError();
+        return 0;
+    }
+    *docId = (WORD)(lastDocId + 1);
+    if (DosWriteU16(folder, *docId) != 0 || WriteIndexEntry(slotPos, dataPos, *docId) != 0 ||
+        DosError(folder) || DosSync(folder) != 0) {
+        UndoIdAndSlot(lastDocId, slotPos);
+        ShowDiskError();
+        return 0;
+    }
+    return 1;
+}
+
+// Steps 9 to 11: the new document's node, with the texts and the date as
+// entered.
+int AppendAddedNode(DWORD slotPos, DWORD dataPos, WORD docId)
+{
+    DocNode fields;
+    std::memset(&fields, 0, sizeof fields);
+    fields.docId = docId;
+    fields.entryPos = slotPos;
+    fields.dataPos = dataPos;
+    std::snprintf(fields.to, sizeof fields.to, "%.20s", pendingAdd.to);
+    std::snprintf(fields.from, sizeof fields.from, "%.20s", pendingAdd.from);
+    std::snprintf(fields.subject, sizeof fields.subject, "%.40s", pendingAdd.subject);
+    fields.year = pendingAdd.year;
+    fields.month = pendingAdd.month;
+    fields.day = pendingAdd.day;
+    std::memcpy(fields.fileName, addedFileName, sizeof fields.fileName);
+    fields.size = addedSize;
+    fields.flags = addSource.flags;
+    NodeResult result = AppendDocNode(&fields);
+    if (result == NODE_NO_MEMORY) {
+        ShowRefusal("AddDocument; Memory Allocation Failed.");
+        return 0;
+    }
+    if (result == NODE_NO_LOCK) {
+        std::snprintf(messageText, sizeof messageText, "Failed to lock");
+        FailureBox(1);
+        return 0;
+    }
+    SetScrollRange(GetFocus(), SB_VERT, 0, folderState.docCount, TRUE);
+    return 1;
+}
+
+// Everything that can refuse the add is settled before the first write.
+int FileDocument()
+{
+    DosStream* folder = folderState.folderStream;
+    WORD flags = (SettingsFlags & SF_EXTERNAL_VOLUME) ? FLAG_EXTERNAL : 0;
+    ChainWalk walk;
+    DWORD slotPos = 0;
+    FolderDamage damage = StartChain(&walk, folder);
+    if (damage == DAMAGE_NONE) damage = FindFreeSlot(&walk, &slotPos);
+    if (damage != DAMAGE_NONE) {
+        folderState.damaged = 1;
+        ShowFolderDamage(GetFocus(), folderState.folderName, damage);
+        return -1;
+    }
+    folderState.slotsPerBlock = walk.header.slotsPerBlock;
+    // ID 0 marks a free slot, so the 65,535th document is the last.
+    if (walk.header.lastDocId == 0xFFFF) {
+        ShowRefusal("?AddDocument; the folder holds 65535 documents, the most it can hold.");
+        return -1;
+    }
+    if (!OpenAddSource(flags)) return -1;
+    int64_t grows = (slotPos == 0 ? BlockBytes(&walk) : 0) +
+                    ((flags & FLAG_EXTERNAL) ? (int64_t)std::strlen(addSource.volumeRef) + 2
+                                             : (int64_t)addSource.size + 1);
+    if (walk.fileSize + grows > MAX_FOLDER_SIZE) {
+        std::snprintf(messageText, sizeof messageText,
+                      "?AddDocument; %s would grow past 4 GB, the most a folder can hold.",
+                      folderState.folderName);
+        ShowRefusal(messageText);
+        return -1;
+    }
+    if (slotPos == 0) {
+        DWORD blockPos = addindexblock(walk.blockPos);
+        if (blockPos == 0) return -1;
+        slotPos = blockPos + 4;
+    }
+    DWORD dataPos = 0;
+    int stored = (flags & FLAG_EXTERNAL) ? StoreVolumeRef(&dataPos) : StoreDocumentBytes(&dataPos);
+    if (!stored) return -1;
+    // The bytes reach the disk before an index entry points at them.
+    if (DosSync(folder) != 0) {
+        ShowDiskError();
+        return -1;
+    }
+    WORD docId = 0;
+    if (!WriteIdAndEntry(slotPos, dataPos, &docId)) return -1;
+    // Only a document that is safely filed has its source deleted.
+    if (!(flags & FLAG_EXTERNAL) && (SettingsFlags & SF_DELETE_ADDED)) std::remove(addSource.path);
+    int appended = AppendAddedNode(slotPos, dataPos, docId);
+    DosSeek(folder, 0, SEEK_END);
+    return appended ? 0 : -1;
+}
+
+}  // namespace
+
+DWORD addindexblock(DWORD lastBlockPos)
+{
+    DosStream* folder = folderState.folderStream;
+    if (DosSeek(folder, 0, SEEK_END) != 0) {
+        std::fprintf(stderr, "?addindexblock; seek failed.\n");
+        std::exit(1);
+    }
+    DWORD blockPos = (DWORD)DosTell(folder);
+    // The new block is whole on disk before the chain leads to it.
+    if (WriteZeros(folder, 4 + (int64_t)folderState.slotsPerBlock * INDEX_ENTRY_SIZE) != 0 ||
+        DosFlush(folder) != 0 || DosError(folder)) {
+        ShowDiskError();
+        return 0;
+    }
+    if (DosSeek(folder, lastBlockPos, SEEK_SET) != 0 || DosWriteU32(folder, blockPos) != 0 ||
+        DosFlush(folder) != 0 || DosError(folder)) {
+        ShowDiskError();
+        return 0;
+    }
+    return blockPos;
+}
+
+int WriteIndexEntry(DWORD slotPos, DWORD dataPos, WORD docId)
+{
+    IndexEntry e;
+    e.docId = docId;
+    e.dataPos = dataPos;
+    StoreTextField(e.to, 20, pendingAdd.to);
+    StoreTextField(e.from, 20, pendingAdd.from);
+    StoreTextField(e.subject, 40, pendingAdd.subject);
+    e.year = (BYTE)(pendingAdd.year & 0xFF);
+    e.month = (BYTE)(pendingAdd.month & 0xFF);
+    e.day = (BYTE)(pendingAdd.day & 0xFF);
+    BuildStoredFileName(folderState.currentFileName, e.fileName);
+    std::memcpy(addedFileName, e.fileName, 12);
+    addedFileName[12] = 0;
+    e.size = addedSize;
+    e.flags = addSource.flags;
+    if (DosSeek(folderState.folderStream, slotPos, SEEK_SET) != 0) return -1;
+    return WriteIndexEntryRecord(folderState.folderStream, &e);
+}
+
+int AddDocument()
+{
+    if (!folderState.folderOpen || !folderState.folderStream) return -1;
+    if (folderState.damaged) {
+        std::snprintf(messageText, sizeof messageText,
+                      "?Damaged folder %s: nothing can be added to it.", folderState.folderName);
+        ShowRefusal(messageText);
+        return -1;
+    }
+    DosStream* folder = folderState.folderStream;
+    DosClearError(folder);
+    // Another program may have filed into the folder since it was read: the
+    // seek to the end drops what the stream holds, so that the chain and
+    // lastDocId are read afresh under the lock.
+    if (DosLock(folder) != 0 || DosSeek(folder, 0, SEEK_END) != 0) {
+        DosUnlock(folder);
+        ShowDiskError();
+        return -1;
+    }
+    int result = FileDocument();
+    CloseAddSource();
+    DosClearError(folder);
+    DosUnlock(folder);
+    return result;
+}

@@ -1,0 +1,222 @@
+// The data step of an add: finding and opening the source, copying its bytes
+// into the folder, or recording where it lies on an External Volume.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/user/user.h"
+#include "shell/options.h"
+#include "store/addsource.h"
+
+AddSource addSource;
+
+namespace {
+
+int IsDrivePath(const char* path)
+{
+    return std::isalpha((unsigned char)path[0]) && path[1] == ':';
+}
+
+// chosenDirectory, a "/" unless it is empty or already ends in one, and
+// currentFileName; a path on a drive letter resolved through the drive table.
+// 0 when it does not fit a host path or names an unknown drive.
+int BuildSourcePath(char* joined, int joinedRoom, char* path)
+{
+    const char* dir = chosenDirectory;
+    size_t length = std::strlen(dir);
+    const char* separator = length == 0 || dir[length - 1] == '/' || dir[length - 1] == '\\' ? "" : "/";
+    int n = std::snprintf(joined, (size_t)joinedRoom, "%s%s%s", dir, separator,
+                          folderState.currentFileName);
+    if (n < 0 || n >= HOST_PATH_ROOM) return 0;
+    if (IsDrivePath(joined)) return DosResolvePath(joined, path, HOST_PATH_ROOM);
+    std::memcpy(path, joined, (size_t)n + 1);
+    return 1;
+}
+
+void ShowOpenFailure(const char* path)
+{
+    // A path too long for a host path is still shown, as far as the text holds.
+    std::snprintf(messageText, sizeof messageText, "?Open failed for - %.*s", MESSAGE_TEXT_ROOM - 20,
+                  path);
+    FailureBox(1);
+}
+
+void ShowDiskError()
+{
+    std::snprintf(messageText, sizeof messageText, "?Disk Error");
+    FailureBox(1);
+}
+
+// The open folder file filed into itself would copy itself without end.
+int IsOpenFolder(const char* path)
+{
+    struct stat source, folder;
+    if (stat(path, &source) != 0) return 0;
+    if (fstat(DosStreamFd(folderState.folderStream), &folder) != 0) return 0;
+    return source.st_dev == folder.st_dev && source.st_ino == folder.st_ino;
+}
+
+// The directory part of a path, "." when it has none.
+void DirectoryOf(const char* path, char* dir)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) {
+        std::snprintf(dir, HOST_PATH_ROOM, ".");
+    } else {
+        int length = slash == path ? 1 : (int)(slash - path);
+        std::snprintf(dir, HOST_PATH_ROOM, "%.*s", length, path);
+    }
+}
+
+// The directory relative to the mount point of the volume that holds it (the
+// highest directory above it on the same device), "" for the mount point.
+void MountRelative(const char* dir, char* rel)
+{
+    char full[PATH_MAX];
+    struct stat st;
+    if (!realpath(dir, full) || stat(full, &st) != 0) {
+        std::snprintf(rel, HOST_PATH_ROOM, "%s", dir[0] == '/' ? dir + 1 : dir);
+        return;
+    }
+    size_t mountLength = std::strlen(full);
+    while (mountLength > 1) {
+        size_t parentLength = mountLength - 1;
+        while (parentLength > 0 && full[parentLength] != '/') parentLength--;
+        char parent[PATH_MAX];
+        std::snprintf(parent, sizeof parent, "%.*s", parentLength == 0 ? 1 : (int)parentLength,
+                      full);
+        struct stat up;
+        if (stat(parent, &up) != 0 || up.st_dev != st.st_dev) break;
+        mountLength = parentLength == 0 ? 1 : parentLength;
+    }
+    const char* tail = full + mountLength;
+    if (*tail == '/') tail++;
+    std::snprintf(rel, HOST_PATH_ROOM, "%s", tail);
+}
+
+// The VolumeRef text in the on-disk form of the original: the label, then for
+// a document chosen in a directory ":", that directory on its volume
+// ("\" separated) and "\".
+void BuildVolumeRef(const char* label)
+{
+    char* ref = addSource.volumeRef;
+    std::snprintf(ref, VOLUME_REF_ROOM, "%s", label);
+    if (chosenDirectory[0] == 0) return;
+    char rest[HOST_PATH_ROOM + 2];
+    if (IsDrivePath(chosenDirectory)) {
+        std::snprintf(rest, sizeof rest, "%s", chosenDirectory + 2);
+    } else {
+        char dir[HOST_PATH_ROOM];
+        DirectoryOf(addSource.path, dir);
+        char rel[HOST_PATH_ROOM];
+        MountRelative(dir, rel);
+        std::snprintf(rest, sizeof rest, "\\%s", rel);
+    }
+    for (char* p = rest; *p; p++)
+        if (*p == '/') *p = '\\';
+    size_t length = std::strlen(ref);
+    std::snprintf(ref + length, VOLUME_REF_ROOM - length, ":%s\\", rest);
+}
+
+}  // namespace
+
+int GetVolumeLabel(char* label)
+{
+    char joined[HOST_PATH_ROOM * 2 + 2], path[HOST_PATH_ROOM], dir[HOST_PATH_ROOM];
+    if (!BuildSourcePath(joined, sizeof joined, path)) return 0;
+    DirectoryOf(path, dir);
+    return DosVolumeLabel(dir, label, 13);
+}
+
+int OpenAddSource(WORD flags)
+{
+    std::memset(&addSource, 0, sizeof addSource);
+    addSource.flags = flags;
+    char joined[HOST_PATH_ROOM * 2 + 2];
+    if (!BuildSourcePath(joined, sizeof joined, addSource.path)) {
+        ShowOpenFailure(joined);
+        return 0;
+    }
+    char label[13] = "";
+    if ((flags & FLAG_EXTERNAL) && !GetVolumeLabel(label)) {
+        MessageBox(GetFocus(), "Failed to get the Volume Label", nullptr, MB_OKCANCEL);
+        return 0;
+    }
+    // A directory, a FIFO or a device is no document: a FIFO would block the
+    // open and a device might never end.
+    if (!DosIsRegularFile(addSource.path)) {
+        ShowOpenFailure(joined);
+        return 0;
+    }
+    if (IsOpenFolder(addSource.path)) {
+        MessageBox(GetFocus(), "?A folder cannot be filed into itself.", nullptr, MB_ICONQUESTION);
+        return 0;
+    }
+    addSource.stream = DosStreamOpen(addSource.path, "rb");
+    if (!addSource.stream) {
+        ShowOpenFailure(joined);
+        return 0;
+    }
+    int64_t size = DosStreamSize(addSource.stream);
+    if (size < 0 || size > 0xFFFFFFFFLL) {
+        std::snprintf(messageText, sizeof messageText, "?AddDocument; %.*s is larger than 4 GB.",
+                      HOST_PATH_ROOM, joined);
+        MessageBox(GetFocus(), messageText, nullptr, MB_ICONQUESTION);
+        CloseAddSource();
+        return 0;
+    }
+    addSource.size = (DWORD)size;
+    if (flags & FLAG_EXTERNAL) {
+        CloseAddSource();
+        BuildVolumeRef(label);
+    }
+    return 1;
+}
+
+void CloseAddSource()
+{
+    if (addSource.stream) DosStreamClose(addSource.stream);
+    addSource.stream = nullptr;
+}
+
+int StoreDocumentBytes(DWORD* dataPos)
+{
+    DosStream* folder = folderState.folderStream;
+    if (DosSeek(folder, 0, SEEK_END) != 0) {
+        ShowDiskError();
+        return 0;
+    }
+    DWORD pos = (DWORD)DosTell(folder);
+    CopyResult copied = CopyStreamBytes(addSource.stream, folder, addSource.size, &addedSize);
+    if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED ||
+        DosPutc(folder, DOC_TRAILER) < 0 || DosFlush(folder) != 0 || DosError(folder)) {
+        ShowDiskError();
+        return 0;
+    }
+    CloseAddSource();
+    *dataPos = pos;
+    return 1;
+}
+
+int StoreVolumeRef(DWORD* dataPos)
+{
+    DosStream* folder = folderState.folderStream;
+    if (DosSeek(folder, 0, SEEK_END) != 0) {
+        ShowDiskError();
+        return 0;
+    }
+    DWORD pos = (DWORD)DosTell(folder);
+    size_t length = std::strlen(addSource.volumeRef) + 1;
+    if (DosWrite(folder, addSource.volumeRef, length) != length || DosPutc(folder, DOC_TRAILER) < 0 ||
+        DosFlush(folder) != 0 || DosError(folder)) {
+        ShowDiskError();
+        return 0;
+    }
+    addedSize = addSource.size;
+    *dataPos = pos;
+    return 1;
+}

@@ -1,0 +1,153 @@
+// The records of a folder file: the FolderHeader and the IndexEntry, read and
+// written little-endian through the folder stream, and the stored forms of the
+// text fields and of the file name.
+#include <cstdio>
+#include <cstring>
+
+#include "store/bytes.h"
+#include "store/store.h"
+
+namespace {
+
+// The name without its directory: after the last "/" or "\".
+const char* LastComponent(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; p++)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    return name;
+}
+
+// Copies `length` characters of a name into the stored form, a blank as "_":
+// blanks separate base and extension there, so a blank inside the name would
+// cut it short on the way back.
+void CopyNamePart(char* to, const char* from, size_t length)
+{
+    for (size_t i = 0; i < length; i++) to[i] = from[i] == ' ' ? '_' : from[i];
+}
+
+}  // namespace
+
+int ReadFolderHeader(DosStream* s, FolderHeader* h)
+{
+    BYTE b[15];
+    if (DosSeek(s, 0, SEEK_SET) != 0) return -1;
+    if (DosRead(s, b, sizeof b) != sizeof b) return -1;
+    h->version = Get16(b);
+    h->firstBlockPos = Get32(b + 2);
+    h->slotsPerBlock = Get16(b + 6);
+    h->createdYear = b[8];
+    h->createdMonth = b[9];
+    h->createdDay = b[10];
+    h->lastDocId = Get16(b + POS_LAST_DOC_ID);
+    return 0;
+}
+
+int WriteFolderHeaderRecord(DosStream* s, const FolderHeader* h)
+{
+    BYTE b[FOLDER_HEADER_SIZE];
+    std::memset(b, 0, sizeof b);
+    Put16(b, h->version);
+    Put32(b + 2, h->firstBlockPos);
+    Put16(b + 6, h->slotsPerBlock);
+    b[8] = h->createdYear;
+    b[9] = h->createdMonth;
+    b[10] = h->createdDay;
+    Put16(b + POS_LAST_DOC_ID, h->lastDocId);
+    if (DosWrite(s, b, sizeof b) != sizeof b) return -1;
+    return DosError(s) ? -1 : 0;
+}
+
+void ParseIndexEntry(const BYTE* b, IndexEntry* e)
+{
+    e->docId = Get16(b);
+    e->dataPos = Get32(b + 2);
+    std::memcpy(e->to, b + 6, 20);
+    std::memcpy(e->from, b + 26, 20);
+    std::memcpy(e->subject, b + 46, 40);
+    e->year = b[86];
+    e->month = b[87];
+    e->day = b[88];
+    std::memcpy(e->fileName, b + 89, 12);
+    e->size = Get32(b + 101);
+    e->flags = Get16(b + ENTRY_FLAGS_OFFSET);
+}
+
+int ReadIndexEntry(DosStream* s, IndexEntry* e)
+{
+    BYTE b[INDEX_ENTRY_USED];
+    if (DosRead(s, b, sizeof b) != sizeof b) return -1;
+    ParseIndexEntry(b, e);
+    return DosError(s) ? -1 : 0;
+}
+
+int WriteIndexEntryRecord(DosStream* s, const IndexEntry* e)
+{
+    BYTE b[INDEX_ENTRY_USED];
+    Put16(b, e->docId);
+    Put32(b + 2, e->dataPos);
+    std::memcpy(b + 6, e->to, 20);
+    std::memcpy(b + 26, e->from, 20);
+    std::memcpy(b + 46, e->subject, 40);
+    b[86] = e->year;
+    b[87] = e->month;
+    b[88] = e->day;
+    std::memcpy(b + 89, e->fileName, 12);
+    Put32(b + 101, e->size);
+    Put16(b + ENTRY_FLAGS_OFFSET, e->flags);
+    if (DosWrite(s, b, sizeof b) != sizeof b) return -1;
+    return DosError(s) ? -1 : 0;
+}
+
+void StoreTextField(char* field, int width, const char* text)
+{
+    int length = (int)strnlen(text, (size_t)width - 1);
+    std::memcpy(field, text, (size_t)length);
+    field[length] = 0;
+    std::memset(field + length + 1, ' ', (size_t)(width - length - 1));
+}
+
+// The stored name keeps 8 characters of base and the extension behind them.
+// A base of more than 8 characters is cut to 8 and followed by the text after
+// the last ".", so that the extension survives extraction.
+void BuildStoredFileName(const char* path, char stored[12])
+{
+    const char* name = LastComponent(path);
+    while (*name == '.') name++;
+    const char* dot = std::strchr(name, '.');
+    size_t baseLength = dot ? (size_t)(dot - name) : std::strlen(name);
+    const char* extension = dot ? dot + 1 : "";
+    if (baseLength > 8) {
+        const char* lastDot = std::strrchr(name, '.');
+        extension = lastDot ? lastDot + 1 : "";
+        baseLength = 8;
+    }
+    std::memset(stored, ' ', 12);
+    CopyNamePart(stored, name, baseLength);
+    CopyNamePart(stored + 8, extension, strnlen(extension, 4));
+}
+
+// A stored name is foreign input: whatever it holds, the name rebuilt from it
+// names one file in the target directory.
+void StoredNameToFileName(const char stored[12], char* out, int room)
+{
+    char name[14];
+    int length = 0;
+    for (int part = 0; part < 2; part++) {
+        int start = part == 0 ? 0 : 8, end = part == 0 ? 8 : 12;
+        while (start < end && stored[start] == ' ') start++;
+        int stop = start;
+        while (stop < end && stored[stop] != 0) stop++;
+        while (stop > start && stored[stop - 1] == ' ') stop--;
+        if (part == 1 && stop > start) name[length++] = '.';
+        for (int i = start; i < stop; i++) name[length++] = stored[i] == '/' ? '_' : stored[i];
+    }
+    name[length] = 0;
+    if (length == 0) {
+        name[length++] = '_';
+        name[length] = 0;
+    } else if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+        std::memset(name, '_', (size_t)length);
+    }
+    std::snprintf(out, (size_t)room, "%s", name);
+}

@@ -1,0 +1,187 @@
+// The reading of the file being added: the choice of reader by extension and
+// first word, what happens to autoAccept, the size and the date, and the
+// files that cannot be read. And the splitting of a typed date.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+#include <string>
+
+#include "capture/capture.h"
+#include "capture_fixture.h"
+
+namespace {
+
+const std::string WORD_STRINGS_TO = "WordTo";
+
+std::string Word(unsigned magic)
+{
+    return WordDocument(magic,
+                        magic == WORD2_MAGIC ? WORD2_BLOCK_POS_OFFSET : WORD1_BLOCK_POS_OFFSET,
+                        600, {"", "", WORD_STRINGS_TO, "WordSubject", "", "", "WordFrom"});
+}
+
+enum Reader { WORD_READER, MAIL_READER, TEXT_READER };
+
+struct ChoiceCase {
+    const char* name;       // may hold a directory
+    std::string bytes;
+    Reader reader;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string MAIL = "\x03\nTo: MailTo\r\nFrom: MailFrom\r\n";
+const std::string TEXT = "To: TextTo\r\n";
+
+const ChoiceCase choiceCases[] = {
+    {"MEMO.DOC", Word(WORD1_MAGIC), WORD_READER},
+    {"memo.doc", Word(WORD2_MAGIC), WORD_READER},
+    {"Memo.Doc", Word(WORD1_MAGIC), WORD_READER},
+    {"MY.DIR/MEMO.DOC", Word(WORD1_MAGIC), WORD_READER},
+    {"LETTER.TXT", Word(WORD1_MAGIC) + "\rTo: TextTo\r", TEXT_READER},
+    {"A.B.DOC", Word(WORD2_MAGIC) + "\rTo: TextTo\r", TEXT_READER},
+    {"MEMO.DOC", TEXT, TEXT_READER},
+    {"MEMO.DOC", MAIL, MAIL_READER},
+    {"mail.msg", MAIL, MAIL_READER},
+    {"README", TEXT, TEXT_READER},
+    {"ONE", "T", TEXT_READER},
+};
+
+class ReaderChoice : public ScratchFiles, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ReaderChoice, ByExtensionAndFirstWord)
+{
+    const ChoiceCase& c = GetParam();
+    std::string name = c.name;
+    if (name.find('/') != std::string::npos)
+        mkdir((dir + "/" + name.substr(0, name.find('/'))).c_str(), 0700);
+    std::string path = Write(name, c.bytes);
+    pendingAdd.autoAccept = 1;
+    DWORD size = 0;
+    EXPECT_EQ(ReadAddFileFields(path.c_str(), &size), ADD_FILE_READ);
+    EXPECT_EQ(size, c.bytes.size());
+    std::string to = pendingAdd.to;
+    switch (c.reader) {
+    case WORD_READER:
+        EXPECT_EQ(to, WORD_STRINGS_TO) << name;
+        EXPECT_STREQ(pendingAdd.from, "WordFrom");
+        EXPECT_EQ(pendingAdd.autoAccept, 1);
+        break;
+    case MAIL_READER:
+        EXPECT_EQ(to, "MailTo              ") << name;
+        EXPECT_EQ(pendingAdd.autoAccept, 1);
+        break;
+    case TEXT_READER:
+        if (c.bytes.find("TextTo") != std::string::npos)
+            EXPECT_EQ(to, "TextTo              ") << name;
+        else
+            EXPECT_EQ(to, "") << name;
+        EXPECT_EQ(pendingAdd.autoAccept, 0) << name;
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderChoice, ::testing::ValuesIn(choiceCases));
+
+TEST_F(ScratchFiles, ShortWordFileGivesEmptyFields)
+{
+    std::string doc(100, 'x');
+    doc[0] = (char)0x9B;
+    doc[1] = (char)0xA5;
+    std::string path = Write("SHORT.DOC", doc);
+    pendingAdd.autoAccept = 1;
+    DWORD size = 0;
+    EXPECT_EQ(ReadAddFileFields(path.c_str(), &size), ADD_FILE_READ);
+    EXPECT_STREQ(pendingAdd.to, "");
+    EXPECT_STREQ(pendingAdd.from, "");
+    EXPECT_STREQ(pendingAdd.subject, "");
+    EXPECT_EQ(pendingAdd.autoAccept, 1);
+}
+
+TEST_F(ScratchFiles, DateFromModificationTimeInLocalTime)
+{
+    std::string path = Write("dated.txt", "To: x\r\n");
+    struct tm when = {};
+    when.tm_year = 93;
+    when.tm_mon = 5;
+    when.tm_mday = 15;
+    when.tm_hour = 12;
+    when.tm_isdst = -1;
+    struct utimbuf times = {mktime(&when), mktime(&when)};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+    DWORD size = 0;
+    ASSERT_EQ(ReadAddFileFields(path.c_str(), &size), ADD_FILE_READ);
+    EXPECT_EQ(pendingAdd.month, 6);
+    EXPECT_EQ(pendingAdd.day, 15);
+    EXPECT_EQ(pendingAdd.year, 93);
+    EXPECT_EQ(size, 7u);
+}
+
+// Anything but a regular file counts as a file that cannot be opened:
+// nothing is filled and the earlier values are gone.
+TEST_F(ScratchFiles, OnlyRegularFilesAreRead)
+{
+    std::string fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir, fifo, dir + "/missing"}) {
+        std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "old");
+        pendingAdd.day = 3;
+        DWORD size = 99;
+        EXPECT_EQ(ReadAddFileFields(path.c_str(), &size), ADD_FILE_UNOPENED) << path;
+        EXPECT_STREQ(pendingAdd.to, "");
+        EXPECT_EQ(pendingAdd.day, 0);
+        EXPECT_EQ(size, 0u);
+    }
+}
+
+TEST(WordExtension, AfterTheFirstDotOfTheFileName)
+{
+    EXPECT_TRUE(HasWordExtension("/a/b/LETTER.DOC"));
+    EXPECT_TRUE(HasWordExtension("x.dOc"));
+    EXPECT_FALSE(HasWordExtension("/my.doc/README"));
+    EXPECT_FALSE(HasWordExtension("A.B.DOC"));
+    EXPECT_FALSE(HasWordExtension("LETTER.DOT"));
+    EXPECT_FALSE(HasWordExtension("LETTER.DOCX"));
+    EXPECT_FALSE(HasWordExtension("DOC"));
+}
+
+// ---- The typed date -------------------------------------------------------
+
+struct DateCase {
+    const char* text;
+    int month, day, year;
+};
+
+void PrintTo(const DateCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+const DateCase dateCases[] = {
+    {"6/15/93", 6, 15, 93},
+    {"12/31/1993", 12, 31, 1993},
+    {"7/4", 7, 4, 0},
+    {"", 0, 0, 0},
+    {"12/31//93", 12, 31, 0},
+    {"//3//4/5", 3, 4, 5},
+    {" 1/ +2/-3", 1, 2, -3},
+    {"x/y/z", 0, 0, 0},
+    {"5", 5, 0, 0},
+    {"1/2/3/4", 1, 2, 3},
+};
+
+class TypedDate : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(TypedDate, SplitsIntoMonthDayYear)
+{
+    const DateCase& c = GetParam();
+    pendingAdd.month = pendingAdd.day = pendingAdd.year = 77;
+    SplitDateField(c.text);
+    EXPECT_EQ(pendingAdd.month, c.month) << c.text;
+    EXPECT_EQ(pendingAdd.day, c.day) << c.text;
+    EXPECT_EQ(pendingAdd.year, c.year) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedDate, ::testing::ValuesIn(dateCases));
+
+}  // namespace

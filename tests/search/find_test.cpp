@@ -1,0 +1,238 @@
+// The Find walk: which documents a string finds through the index texts and
+// through the stored text, in what order, and what a failed hit costs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/kernel/kernel.h"
+#include "search/search.h"
+#include "search_fixture.h"
+#include "shell/options.h"
+
+namespace {
+
+std::vector<WORD> HitIds()
+{
+    std::vector<WORD> ids;
+    HLOCAL prev = 0;
+    for (HLOCAL h = hitList.head; h;) {
+        SearchHit* hit = (SearchHit*)LocalLock(h);
+        EXPECT_EQ(hit->prev, prev);
+        EXPECT_EQ(hit->line, -1);
+        DocNode* node = (DocNode*)GlobalLock(hit->document);
+        ids.push_back(node->docId);
+        GlobalUnlock(hit->document);
+        prev = h;
+        HLOCAL next = hit->next;
+        LocalUnlock(h);
+        h = next;
+    }
+    EXPECT_EQ(hitList.tail, prev);
+    return ids;
+}
+
+// ---- The stored text ------------------------------------------------------
+
+struct TextCase {
+    const char* name;
+    std::string bytes;
+    const char* text;
+    bool matchCase;
+    bool found;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+// A line of 300 characters with `word` beginning at character `at` (from 1).
+std::string LongLine(size_t at, const std::string& word)
+{
+    std::string line = Repeat('.', 300);
+    line.replace(at - 1, word.size(), word);
+    return line + "\n";
+}
+
+const TextCase textCases[] = {
+    {"folds the text", "Dear MR SMITH,\n", "Mr Smith", false, true},
+    {"folds the string", "dear mr smith\n", "MR SMITH", false, true},
+    {"matching case", "Dear MR SMITH\n", "Smith", true, false},
+    {"matching case, exact", "Dear Mr Smith\n", "Smith", true, true},
+    {"folds A to Z only", "[x]\n", "{x}", false, false},
+    {"folds no byte above 127", "caf\xc9\n", "caf\xe9", false, false},
+    {"passes over a TAB", "alpha\tbeta\n", "alphabeta", false, true},
+    {"a TAB is not a blank", "alpha\tbeta\n", "alpha beta", false, false},
+    {"passes over CR and high bytes", "ab\r\xff\x01" "cd\n", "abcd", false, true},
+    {"never across a newline", "alpha\nbeta\n", "alphabeta", false, false},
+    {"the last line without a newline", "one\ntwo three", "three", false, true},
+    {"a string beginning at character 255 of a long line", LongLine(255, "needle"), "needle",
+     false, true},
+    {"a string across the cut at character 255", LongLine(250, "abcdefghijk"), "abcdefghijk",
+     false, false},
+    {"a string ending at character 255", LongLine(250, "abcdef"), "abcdef", false, true},
+    {"a string inside the second piece", LongLine(280, "needle"), "needle", false, true},
+    {"a string across the second cut", Repeat('.', 505) + "needle" + Repeat('.', 100),
+     "needle", false, false},
+    {"a string at the second shared character", Repeat('.', 508) + "needle", "needle", false,
+     true},
+    {"an empty string in an empty line", "\n", "", false, true},
+    {"an empty string in a line of characters", "x", "", false, true},
+    {"an empty string in no line at all", "\t\r\x80", "", false, false},
+    {"an empty document", "", "", false, false},
+    {"a string the text does not hold", "nothing here\n", "needle", false, false},
+};
+
+class StoredText : public TestFolder, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(StoredText, FoundInsideOneLine)
+{
+    const TextCase& c = GetParam();
+    DocFixture doc;
+    doc.bytes = c.bytes;
+    Add(doc);
+    Open();
+    WORD options = SF_SEARCH_TEXT | (c.matchCase ? SF_MATCH_CASE : 0);
+    EXPECT_EQ(FindDocuments(c.text, options), c.found ? 1 : 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredText, ::testing::ValuesIn(textCases));
+
+// A text larger than one read: matches that straddle the read boundary are
+// found, and long lines keep their pieces' places across it.
+TEST_F(TestFolder, TextAcrossLargeReads)
+{
+    const size_t chunk = 256 * 1024;
+    std::string across = Repeat('x', chunk - 3) + "\nneedle\n";
+    std::string longLine = Repeat('\n', 7) + Repeat('.', chunk + 500);
+    size_t cut = 7 + 254 * ((chunk + 100) / 254) + 254;   // a shared character
+    longLine.replace(cut - 3, 6, "needle");               // straddles that cut
+    std::string onCut = longLine;
+    onCut.replace(cut - 3, 6, "......");
+    onCut.replace(cut, 6, "needle");                      // begins on it
+    for (const std::string* text : {&across, &longLine, &onCut}) {
+        DocFixture doc;
+        doc.bytes = *text;
+        Add(doc);
+    }
+    Open();
+    ASSERT_EQ(FindDocuments("needle", SF_SEARCH_TEXT), 2);
+    EXPECT_EQ(HitIds(), (std::vector<WORD>{1, 3}));
+    FreeHitList();
+}
+
+// A read error in the middle of a document ends its text like its end.
+TEST_F(TestFolder, ReadErrorEndsTheText)
+{
+    DocFixture doc;
+    doc.bytes = Repeat('x', 300 * 1024) + "\nneedle\n";
+    Add(doc);
+    Open();
+    DosFailAt(DOS_FAULT_READ, 2, true);
+    EXPECT_EQ(FindDocuments("needle", SF_SEARCH_TEXT), 0);
+    DosResetFaults();
+    EXPECT_EQ(FindDocuments("needle", SF_SEARCH_TEXT), 1);
+    FreeHitList();
+}
+
+// ---- The walk -------------------------------------------------------------
+
+class Walk : public TestFolder {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        DocFixture a;                           // 1: found by its To field and its text
+        a.fileName = "LETTER  DOC ";
+        a.to = "SMITH";
+        a.bytes = "Dear Smith\n";
+        Add(a);
+        DocFixture b;                           // 2: by its text only
+        b.bytes = "to smith, from me\n";
+        Add(b);
+        DocFixture c;                           // 3: deleted, found by nothing
+        c.to = "Smith";
+        c.bytes = "smith\n";
+        c.flags = FLAG_DELETED;
+        Add(c);
+        DocFixture d;                           // 4: External Volume, by index only
+        d.subject = "Smith report";
+        d.bytes = "ARCHIVE1:\\SMITH\\";
+        d.flags = FLAG_EXTERNAL;
+        Add(d);
+        DocFixture e;                           // 5: External Volume, text only would match
+        e.bytes = "ARCHIVE1:\\SMITH\\";
+        e.flags = FLAG_EXTERNAL;
+        Add(e);
+        DocFixture f;                           // 6: by its file name
+        f.fileName = "SMITHS  TXT ";
+        f.bytes = "nothing\n";
+        Add(f);
+        Open();
+    }
+};
+
+struct WalkCase {
+    const char* name;
+    const char* text;
+    WORD options;
+    std::vector<WORD> ids;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+const WalkCase walkCases[] = {
+    {"index and text", "Smith", SF_SEARCH_INDEX | SF_SEARCH_TEXT, {1, 2, 4, 6}},
+    {"index only", "smith", SF_SEARCH_INDEX, {1, 4, 6}},
+    {"text only", "smith", SF_SEARCH_TEXT, {1, 2}},
+    {"index with case", "Smith", SF_SEARCH_INDEX | SF_MATCH_CASE, {4}},
+    {"neither", "smith", 0, {}},
+    {"an empty string finds every document not deleted by its name", "", SF_SEARCH_INDEX,
+     {1, 2, 4, 5, 6}},
+    {"the file name as stored, blanks and all", "letter  doc", SF_SEARCH_INDEX, {1}},
+    {"no date, size or ID is searched", "1", SF_SEARCH_INDEX, {}},
+};
+
+class WalkCases : public Walk, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkCases, HitsInDocListOrder)
+{
+    const WalkCase& c = GetParam();
+    EXPECT_EQ(FindDocuments(c.text, c.options), (int)c.ids.size());
+    EXPECT_EQ(HitIds(), c.ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WalkCases, ::testing::ValuesIn(walkCases));
+
+TEST_F(Walk, EachFindStartsAfresh)
+{
+    FindDocuments("smith", SF_SEARCH_INDEX);
+    FindDocuments("nothing", SF_SEARCH_TEXT);
+    EXPECT_EQ(HitIds(), (std::vector<WORD>{6}));
+    FindDocuments("absent", SF_SEARCH_TEXT);
+    EXPECT_EQ(hitList.head, 0u);
+    EXPECT_EQ(hitList.tail, 0u);
+}
+
+// A hit that cannot be allocated is reported; the document still counts and
+// the walk goes on.
+TEST_F(Walk, FailedHitCountsAndTheWalkGoesOn)
+{
+    KernelFailAllocAt(1);
+    EXPECT_EQ(FindDocuments("smith", SF_SEARCH_INDEX), 3);
+    EXPECT_EQ(HitIds(), (std::vector<WORD>{4, 6}));
+    ASSERT_EQ(ConsoleMessageBoxes().size(), 1u);
+    EXPECT_EQ(ConsoleMessageBoxes()[0].text, "Crash Search:?Local Alloc Failed -  1.");
+}
+
+TEST_F(Walk, FreedHitListLeavesNoBlocks)
+{
+    int before = KernelLiveBlocks();
+    FindDocuments("", SF_SEARCH_INDEX);
+    EXPECT_EQ(KernelLiveBlocks(), before + 5);
+    FreeHitList();
+    EXPECT_EQ(KernelLiveBlocks(), before);
+}
+
+}  // namespace

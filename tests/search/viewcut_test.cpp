@@ -1,0 +1,124 @@
+// The viewer's line cutting: empty lines and control bytes dropped, the
+// break-back at a full line and at a line wider than the list box, and that
+// it always ends without losing a character.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/search.h"
+
+namespace {
+
+int Monospace(const char*, int length, void* context)
+{
+    return length * *(int*)context;
+}
+
+void Collect(const char* text, int length, void* context)
+{
+    ((std::vector<std::string>*)context)->emplace_back(text, length);
+}
+
+// Cuts `bytes` for W characters and P pixels with characters `charWidth`
+// pixels wide, feeding them `piece` bytes at a time (0: all at once).
+std::vector<std::string> Cut(const std::string& bytes, int width, int pixels, int charWidth,
+                             size_t piece = 0)
+{
+    std::vector<std::string> lines;
+    ViewCut cut;
+    EXPECT_TRUE(BeginViewCut(&cut, width, pixels, Monospace, &charWidth, Collect, &lines));
+    const BYTE* p = (const BYTE*)bytes.data();
+    size_t step = piece ? piece : bytes.size();
+    for (size_t at = 0; at < bytes.size(); at += step)
+        CutViewBytes(&cut, p + at, std::min(step, bytes.size() - at));
+    EndViewCut(&cut);
+    return lines;
+}
+
+struct CutCase {
+    const char* name;
+    std::string bytes;
+    int width, pixels, charWidth;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string ALPHABET = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";   // 40 letters
+
+const CutCase cutCases[] = {
+    {"empty lines are dropped", "one\n\ntwo\n\n\nthree\n", 80, 80, 1, {"one", "two", "three"}},
+    {"the last line without a newline", "a\nb", 80, 80, 1, {"a", "b"}},
+    {"carriage returns never show, TABs do", "a\tb\r\n\tc\r\n", 80, 80, 1, {"a\tb", "\tc"}},
+    {"control and high bytes dropped, VT and FF kept", "a\x7f\x80\x01" "b\x0b\x0c" "c\n", 80, 80,
+     1, {"ab\x0b\x0c" "c"}},
+    {"CR-only line ends make one run cut by width", "first line\rsecond line\rthird\r", 20, 20,
+     1, {"first linesecond", "linethird"}},
+    {"exactly W characters ended by a newline stay one line", "abcde fghi\nnext", 10, 10, 1,
+     {"abcde fghi", "next"}},
+    {"the same ended by CR LF is broken back", "abcde fghi\r\nnext", 10, 10, 1,
+     {"abcde", "fghi", "next"}},
+    {"a run without blanks is cut into W - 10 pieces", ALPHABET, 15, 15, 1,
+     {"abcde", "fghij", "klmno", "pqrst", "uvwxy", "zABCDEFGHIJKLMN"}},
+    {"a line wider than P is broken at a blank; the carried word stands alone",
+     "the quick brown fox jumps\nnext\n", 40, 40, 2, {"the quick brown fox", "jumps", "next"}},
+    {"broken back again while wider than P, newly carried first", "aaaa bbbb cccc dddd\n", 30,
+     30, 3, {"aaaa bbbb", "ccccdddd"}},
+    {"a line that cannot be broken is added as it is", "abc\nd", 10, 40, 50, {"abc", "d"}},
+    {"W below 11 adds full lines as they are", "abcdefghijkl", 5, 5, 1,
+     {"abcde", "fghij", "kl"}},
+    {"W below 1 is taken as 1", "ab", 0, 10, 1, {"a", "b"}},
+    {"a blank in the last place is dropped", "abcd fgh", 5, 5, 1, {"abcd", "fgh"}},
+    {"a blank 11 characters back is found", "a bcdefghijkX", 12, 12, 1, {"a", "bcdefghijkX"}},
+    {"a blank 12 characters back is not", "a bcdefghijklmX", 13, 13, 1,
+     {"a b", "cdefghijklmX"}},
+    {"a dropped byte at a full line still breaks it", "abcde fghi\x01", 10, 10, 1,
+     {"abcde", "fghi"}},
+    {"nothing but dropped bytes", "\r\n\x01\n", 10, 10, 1, {}},
+};
+
+class ViewLines : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(ViewLines, CutForTheListBox)
+{
+    const CutCase& c = GetParam();
+    EXPECT_EQ(Cut(c.bytes, c.width, c.pixels, c.charWidth), c.lines) << c.name;
+    // Fed a byte at a time the cutting is the same.
+    EXPECT_EQ(Cut(c.bytes, c.width, c.pixels, c.charWidth, 1), c.lines) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewLines, ::testing::ValuesIn(cutCases));
+
+// However narrow the list box and however wide the characters, every
+// character that is kept shows, in order, and no line is longer than W.
+TEST(ViewLinesProgress, NoCharacterLostAtAnyWidth)
+{
+    std::string text;
+    for (int i = 0; i < 2000; i++)
+        text += (i % 7 == 0) ? ' ' : (i % 13 == 0) ? '\n' : (char)('a' + i % 26);
+    std::string kept;
+    for (char c : text)
+        if (c != '\n')
+            kept += c;
+    for (int width : {1, 5, 10, 11, 12, 40, 200}) {
+        for (int charWidth : {1, 3, 100}) {
+            std::vector<std::string> lines = Cut(text, width, width, charWidth);
+            std::string joined;
+            for (const std::string& l : lines) {
+                EXPECT_LE((int)l.size(), width);
+                joined += l;
+            }
+            std::string keptLetters, joinedLetters;
+            for (char c : kept)
+                if (c != ' ')
+                    keptLetters += c;
+            for (char c : joined)
+                if (c != ' ')
+                    joinedLetters += c;
+            EXPECT_EQ(joinedLetters, keptLetters) << width << " " << charWidth;
+        }
+    }
+}
+
+}  // namespace

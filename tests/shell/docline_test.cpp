@@ -1,0 +1,90 @@
+// The DocumentLine and its header, column by column, with the exact formats.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "shell/docline.h"
+#include "shell/options.h"
+
+namespace {
+
+DocNode SampleNode()
+{
+    DocNode n;
+    std::memset(&n, 0, sizeof n);
+    n.docId = 7;
+    std::snprintf(n.fileName, sizeof n.fileName, "LETTER  DOC ");
+    n.size = 1234;
+    n.month = 3;
+    n.day = 5;
+    n.year = 93;
+    std::snprintf(n.to, sizeof n.to, "Bob");
+    std::snprintf(n.from, sizeof n.from, "Alice");
+    std::snprintf(n.subject, sizeof n.subject, "Greetings");
+    return n;
+}
+
+std::string Line(const DocNode& n, WORD flags)
+{
+    char out[DOC_LINE_ROOM];
+    int length = BuildDocumentLine(&n, flags, out);
+    EXPECT_EQ(length, (int)std::strlen(out));
+    return out;
+}
+
+TEST(DocumentLine, HeaderOfAllSevenColumns)
+{
+    char out[DOC_LINE_ROOM];
+    EXPECT_EQ(BuildHeaderLine(SF_ALL_COLUMNS, out), 124);
+    EXPECT_EQ(std::string(out), "      ID       Name       Size     Date          To           "
+                                "         From                        Subject                  ");
+    EXPECT_EQ(lineWidth(SF_ALL_COLUMNS), 124);
+    EXPECT_EQ(BuildHeaderLine(0, out), 0);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(lineWidth(SF_COL_SUBJECT), 41);
+    // The other bits of the option word add nothing.
+    EXPECT_EQ(lineWidth(0xFFFF), 124);
+}
+
+TEST(DocumentLine, EachColumnAlone)
+{
+    const struct {
+        WORD bit;
+        const char* text;
+    } cases[] = {
+        {SF_COL_ID, "       7"},
+        {SF_COL_NAME, " LETTER  DOC "},
+        {SF_COL_SIZE, "       1234"},
+        {SF_COL_DATE, "  3/ 5/93"},
+        {SF_COL_TO, " Bob                 "},
+        {SF_COL_FROM, " Alice               "},
+        {SF_COL_SUBJECT, " Greetings                               "},
+    };
+    DocNode n = SampleNode();
+    for (const auto& c : cases) {
+        EXPECT_EQ(Line(n, c.bit), c.text) << c.bit;
+        EXPECT_EQ((int)std::strlen(c.text), lineWidth(c.bit));
+    }
+    EXPECT_EQ(Line(n, 0), "");
+    EXPECT_EQ(Line(n, SF_COL_ID | SF_COL_SUBJECT), std::string("       7") + cases[6].text);
+}
+
+TEST(DocumentLine, WideValuesAreShownWhole)
+{
+    DocNode n = SampleNode();
+    n.docId = 40000;
+    n.size = 3000000000u;
+    n.year = 100;
+    std::snprintf(n.to, sizeof n.to, "12345678901234567890");
+    EXPECT_EQ(Line(n, SF_COL_ID), "   40000");
+    EXPECT_EQ(Line(n, SF_COL_SIZE), " 3000000000");
+    EXPECT_EQ(Line(n, SF_COL_DATE), "  3/ 5/100");
+    EXPECT_EQ(Line(n, SF_COL_TO | SF_COL_FROM), " 12345678901234567890 Alice               ");
+    EXPECT_EQ((int)Line(n, SF_ALL_COLUMNS).size(), lineWidth(SF_ALL_COLUMNS) + 1);
+    n.year = 1993;
+    n.month = -32768;
+    EXPECT_EQ(Line(n, SF_COL_DATE), " -32768/ 5/1993");
+}
+
+}  // namespace

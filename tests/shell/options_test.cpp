@@ -1,0 +1,115 @@
+// The profile keys of [KOV] read with their defaults, and SETTINGS written
+// back only when a dialog commits a change.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "shell/options.h"
+#include "store/store.h"
+
+namespace {
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quorvane-shell-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ini = dir + "/WIN.INI";
+        setenv("QUORVANE_WININI", ini.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void WriteIni(const std::string& text) { std::ofstream(ini) << text; }
+    std::string ReadIni() const
+    {
+        std::ifstream in(ini);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string dir, ini;
+};
+
+TEST_F(OptionsTest, NoSectionGivesEveryDefault)
+{
+    WriteIni("[windows]\ndevice=x\n");
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "stale");
+    std::snprintf(chosenDirectory, sizeof chosenDirectory, "stale");
+    SettingsFlags = 0;
+    ReadProfile();
+    EXPECT_EQ(SettingsFlags, 0xFFFF);
+    EXPECT_STREQ(addDefaultExtension, ".DOC");
+    EXPECT_STREQ(addFileSpec, "*.DOC");
+    EXPECT_STREQ(folderExtension, ".KOV");
+    EXPECT_STREQ(folderState.currentFileName, "");
+    EXPECT_STREQ(chooserDirectory, "");
+    EXPECT_STREQ(chosenDirectory, "");
+}
+
+TEST_F(OptionsTest, EveryKeyIsReadIntoItsValue)
+{
+    std::string longPath = "/home/me/" + std::string(300, 'd');
+    WriteIni("[kov]\nextexsion=.TXT\nDefaultSpecs=*.VERYLONGSPEC\nsettings=4233\n"
+             "DefaultFolder=" + longPath + "/LETTERS.KOV\nDefaultPath=" + longPath + "\n");
+    ReadProfile();
+    EXPECT_STREQ(addDefaultExtension, ".TXT");
+    EXPECT_STREQ(addFileSpec, "*.VERYLONGSP");   // cut to its room of 13
+    EXPECT_STREQ(folderExtension, ".KOV");
+    EXPECT_EQ(SettingsFlags, 4233);
+    EXPECT_EQ(folderState.currentFileName, longPath + "/LETTERS.KOV");
+    EXPECT_EQ(chooserDirectory, longPath);
+    EXPECT_EQ(chosenDirectory, longPath);
+}
+
+TEST_F(OptionsTest, OnlyPlainDecimalSettingsAreTaken)
+{
+    const struct {
+        const char* text;
+        WORD flags;
+    } cases[] = {
+        {"0", 0},         {"65535", 65535}, {"4096", 4096},   {"007", 7},
+        {"65536", 65535}, {"abc", 65535},   {"12x", 65535},   {"-1", 65535},
+        {"", 65535},
+    };
+    for (const auto& c : cases) {
+        WriteIni(std::string("[KOV]\nSETTINGS=") + c.text + "\n");
+        ReadProfile();
+        EXPECT_EQ(SettingsFlags, c.flags) << c.text;
+    }
+}
+
+TEST_F(OptionsTest, CommitWritesOnlyAChangeAndKeepsEverythingElse)
+{
+    const std::string text = "; my settings\n[KOV]\nDefaultPath=/data\nSETTINGS=4096\n[Other]\nkey=1\n";
+    WriteIni(text);
+    ReadProfile();
+    pendingSettings = SettingsFlags;
+    EXPECT_EQ(CommitPendingSettings(), 0);
+    EXPECT_EQ(ReadIni(), text);
+
+    // Bit 12 means nothing, and survives every commit.
+    pendingSettings = SettingsFlags | SF_LAUNCH;
+    EXPECT_EQ(CommitPendingSettings(), 1);
+    EXPECT_EQ(SettingsFlags, 4096 | SF_LAUNCH);
+    std::string after = ReadIni();
+    EXPECT_NE(after.find("SETTINGS=4352"), std::string::npos) << after;
+    EXPECT_NE(after.find("; my settings"), std::string::npos);
+    EXPECT_NE(after.find("DefaultPath=/data"), std::string::npos);
+    EXPECT_NE(after.find("[Other]\nkey=1"), std::string::npos);
+}
+
+TEST_F(OptionsTest, WriteSettingsMakesTheMissingDirectoryOfWinIni)
+{
+    ini = dir + "/config/quorvane/WIN.INI";
+    setenv("QUORVANE_WININI", ini.c_str(), 1);
+    SettingsFlags = 0;
+    WriteSettings();
+    EXPECT_EQ(ReadIni(), "[KOV]\nSETTINGS=0\n");
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Loading the index into the DocList, walking and freeing it, and folders
+// damaged in each way the loader guards against.
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "platform/console/console.h"
+#include "platform/kernel/kernel.h"
+#include "shell/options.h"
+#include "tests/store/fixture.h"
+
+namespace {
+
+class DocListTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        NewFolder();
+    }
+};
+
+TEST_F(DocListTest, FreshFolderLoadsEmpty)
+{
+    Reopen();
+    EXPECT_EQ(folderState.docCount, 0);
+    EXPECT_EQ(folderState.docHead, 0u);
+    EXPECT_EQ(folderState.docTail, 0u);
+    EXPECT_EQ(folderState.slotsPerBlock, FOLDER_SLOTS_PER_BLOCK);
+    EXPECT_EQ(DocAt(0), 0u);
+}
+
+TEST_F(DocListTest, NodesHoldTheStoredFormOfEachField)
+{
+    ASSERT_EQ(Add("LETTER.DOC", "hello", "", "Alice", ""), 0);
+    ASSERT_EQ(Add("B.TXT", "b", "Bob"), 0);
+    ASSERT_EQ(MarkDocumentDeleted(2), 1);
+    Reopen();
+    std::vector<DocNode> n = Nodes();
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_EQ(std::string(n[0].to), std::string(20, ' '));
+    EXPECT_EQ(std::string(n[0].subject), std::string(40, ' '));
+    EXPECT_STREQ(n[0].from, "Alice");
+    EXPECT_STREQ(n[1].to, "Bob");
+    EXPECT_EQ(n[0].year, 93);
+    EXPECT_EQ(n[0].month, 3);
+    EXPECT_EQ(n[0].day, 5);
+    EXPECT_EQ(n[0].entryPos, 260u);
+    EXPECT_EQ(n[1].prev, folderState.docHead);
+    EXPECT_EQ(n[0].next, folderState.docTail);
+    EXPECT_EQ(n[1].flags, FLAG_DELETED);
+}
+
+TEST_F(DocListTest, LoadingStopsAtTheFirstFreeSlot)
+{
+    AddMany(3);
+    CloseFolder();
+    Patch(folder, 260 + INDEX_ENTRY_SIZE, Le16(0));
+    Reopen();
+    EXPECT_EQ(folderState.docCount, 1);
+    EXPECT_EQ(folderState.damaged, 0);
+}
+
+TEST_F(DocListTest, DocAtWalksByPosition)
+{
+    AddMany(3);
+    const struct {
+        int index;
+        int docId;
+    } cases[] = {{0, 1}, {2, 3}, {3, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        HGLOBAL h = DocAt(c.index);
+        if (c.docId == 0) {
+            EXPECT_EQ(h, 0u) << c.index;
+            continue;
+        }
+        ASSERT_NE(h, 0u) << c.index;
+        DocNode* node = (DocNode*)GlobalLock(h);
+        EXPECT_EQ(node->docId, c.docId);
+        GlobalUnlock(h);
+    }
+}
+
+TEST_F(DocListTest, FreeDocListReleasesEveryNode)
+{
+    AddMany(5);
+    EXPECT_EQ(KernelLiveBlocks(), 5);
+    FreeDocList();
+    EXPECT_EQ(KernelLiveBlocks(), 0);
+    EXPECT_EQ(folderState.docCount, 0);
+    EXPECT_EQ(folderState.docHead, 0u);
+    FreeDocList();
+    CloseFolder();
+    EXPECT_EQ(MarkDocumentDeleted(1), 0);
+}
+
+TEST_F(DocListTest, OutOfMemoryKeepsTheNodesLoadedSoFar)
+{
+    AddMany(3);
+    CloseFolder();
+    std::string before = ReadFile(folder);
+    const struct {
+        void (*fail)(int);
+        int n;
+        int loaded;
+        const char* text;
+    } cases[] = {
+        {KernelFailAllocAt, 3, 2, "?Global Allocate Failed"},
+        {KernelFailLockAt, 1, 0, "Crash Failed to lock -  2."},
+        {KernelFailLockAt, 2, 1, "Crash Failed to lock -  2."},
+        {KernelFailLockAt, 3, 2, "Crash Failed to lock -  2."},
+    };
+    for (const auto& c : cases) {
+        ConsoleResetMessageBoxes();
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                      folder.c_str());
+        c.fail(c.n);
+        ASSERT_EQ(OpenFolderFile(), 0);
+        KernelResetFaults();
+        EXPECT_EQ(folderState.folderOpen, 1);
+        EXPECT_EQ(folderState.docCount, c.loaded) << c.text << c.n;
+        EXPECT_EQ((int)Nodes().size(), c.loaded);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.text});
+        EXPECT_EQ(ConsoleMessageBoxes()[0].style, MB_ICONQUESTION);
+        CloseFolder();
+        EXPECT_EQ(KernelLiveBlocks(), 0);
+    }
+    EXPECT_EQ(ReadFile(folder), before);
+}
+
+TEST_F(DocListTest, AFolderThatCannotBeOpenedOpensNothing)
+{
+    std::filesystem::create_directory(Path("adir"));
+    for (std::string name : {Path("MISSING.KOV"), Path("adir")}) {
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                      name.c_str());
+        CloseFolder();
+        EXPECT_EQ(OpenFolderFile(), -1) << name;
+        EXPECT_EQ(folderState.folderOpen, 0);
+    }
+}
+
+struct DamageCase {
+    const char* what;
+    std::function<void(const std::string& folder, long blockTwo)> damage;
+    int loaded;
+    const char* text;
+};
+
+// Each damaged folder loads the documents before the damage, says what is
+// wrong with it, and refuses to file anything more.
+TEST_F(DocListTest, DamagedFoldersLoadWhatTheyCanAndRefuseAdds)
+{
+    AddMany(129);
+    CloseFolder();
+    const std::string sound = ReadFile(folder);
+    const long blockTwo = (long)U32(sound, 256);
+    const DamageCase cases[] = {
+        {"chain leaves the file",
+         [](const std::string& f, long) { Patch(f, 256, Le32(FileSize(f) + 10)); }, 128,
+         "an index block lies beyond the end of the file."},
+        {"chain loops", [](const std::string& f, long two) { Patch(f, two, Le32(256)); }, 129,
+         "its index chain comes back to a block it has passed."},
+        {"chain loops on itself", [](const std::string& f, long two) { Patch(f, two, Le32(two)); },
+         129, "its index chain comes back to a block it has passed."},
+        {"no slots", [](const std::string& f, long) { Patch(f, 6, Le16(0)); }, 0,
+         "its header gives 0 slots per index block."},
+        {"blocks too large for the file", [](const std::string& f, long) { Patch(f, 6, Le16(0xFFFF)); },
+         0, "an index block lies beyond the end of the file."},
+        {"block in the header", [](const std::string& f, long) { Patch(f, 2, Le32(8)); }, 0,
+         "an index block overlaps the folder header."},
+        {"header cut short", [](const std::string& f, long) { std::filesystem::resize_file(f, 12); },
+         0, "its header cannot be read."},
+    };
+    for (const DamageCase& c : cases) {
+        WriteFile(folder, sound);
+        c.damage(folder, blockTwo);
+        const std::string damaged = ReadFile(folder);
+        ConsoleResetMessageBoxes();
+        Reopen();
+        EXPECT_EQ(folderState.damaged, 1) << c.what;
+        EXPECT_EQ(folderState.docCount, c.loaded) << c.what;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"?Damaged folder " + folder + ": " + c.text})
+            << c.what;
+        ConsoleResetMessageBoxes();
+        EXPECT_EQ(Add("MORE.TXT", "more"), -1) << c.what;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"?Damaged folder " + folder +
+                                                    ": nothing can be added to it."});
+        EXPECT_EQ(ReadFile(folder), damaged) << c.what;
+        CloseFolder();
+    }
+}
+
+TEST_F(DocListTest, DamageFoundByAnAddIsReportedAndNothingWritten)
+{
+    AddMany(129);
+    Reopen();
+    Patch(folder, (long)U32(ReadFile(folder), 256), Le32(256));
+    const std::string damaged = ReadFile(folder);
+    EXPECT_EQ(Add("MORE.TXT", "more"), -1);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Damaged folder " + folder +
+                                                ": its index chain comes back to a block it has passed."});
+    EXPECT_EQ(folderState.damaged, 1);
+    EXPECT_EQ(ReadFile(folder), damaged);
+    EXPECT_EQ(folderState.docCount, 129);
+}
+
+TEST_F(DocListTest, SlotsPerBlockOtherThan128AreFollowed)
+{
+    // A folder written with 2 slots per block: two full blocks and a third
+    // with one document.
+    CloseFolder();
+    const size_t block = 4 + 2 * INDEX_ENTRY_SIZE;
+    std::string b = Le16(1) + Le32(256) + Le16(2) + std::string(248, '\0');
+    for (int k = 0; k < 3; k++) {
+        size_t pos = 256 + k * block;
+        std::string blockBytes = Le32(k < 2 ? pos + block : 0);
+        for (int s = 0; s < 2; s++) {
+            int id = k * 2 + s + 1;
+            std::string slot(INDEX_ENTRY_SIZE, '\0');
+            if (id <= 5) slot.replace(0, 2, Le16(id));
+            blockBytes += slot;
+        }
+        b += blockBytes;
+    }
+    b.replace(POS_LAST_DOC_ID, 2, Le16(5));
+    WriteFile(folder, b);
+    Reopen();
+    EXPECT_EQ(folderState.slotsPerBlock, 2);
+    ASSERT_EQ(folderState.docCount, 5);
+    EXPECT_EQ(Nodes()[4].entryPos, 256 + 2 * block + 4);
+    EXPECT_EQ(folderState.damaged, 0);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The stored forms of the text fields and file names, and the records read
+// back little-endian.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/store/fixture.h"
+
+namespace {
+
+struct FieldCase {
+    int width;
+    const char* text;
+    std::string stored;
+};
+
+TEST(StoreTextField, CharactersThenNulThenBlanks)
+{
+    const FieldCase cases[] = {
+        {20, "", std::string(1, '\0') + std::string(19, ' ')},
+        {20, "Bob", "Bob" + std::string(1, '\0') + std::string(16, ' ')},
+        {20, "1234567890123456789", "1234567890123456789" + std::string(1, '\0')},
+        // More than the writers allow is cut so the NUL always fits.
+        {20, "12345678901234567890XYZ", "1234567890123456789" + std::string(1, '\0')},
+        {40, "Subject", "Subject" + std::string(1, '\0') + std::string(32, ' ')},
+    };
+    for (const FieldCase& c : cases) {
+        char field[40];
+        StoreTextField(field, c.width, c.text);
+        EXPECT_EQ(std::string(field, (size_t)c.width), c.stored) << c.text;
+    }
+}
+
+struct NameCase {
+    const char* path;
+    const char* stored;
+    const char* rebuilt;
+};
+
+TEST(StoredFileName, BuiltFromTheNameAndRebuiltForExtraction)
+{
+    const NameCase cases[] = {
+        {"LETTER.DOC", "LETTER  DOC ", "LETTER.DOC"},
+        {"A.TXT", "A       TXT ", "A.TXT"},
+        {"REPORT", "REPORT      ", "REPORT"},
+        {"A.B.C", "A       B.C ", "A.B.C"},
+        {"BUDGET93.XLS", "BUDGET93XLS ", "BUDGET93.XLS"},
+        {"/home/me/mail/NOTE.TXT", "NOTE    TXT ", "NOTE.TXT"},
+        {"C:\\MAIL\\NOTE.TXT", "NOTE    TXT ", "NOTE.TXT"},
+        {"..hidden.txt", "hidden  txt ", "hidden.txt"},
+        // A long base keeps its first 8 characters and the last extension.
+        {"Quarterly Report.pdf", "Quarterlpdf ", "Quarterl.pdf"},
+        {"archive.tar.gz", "archive tar.", "archive.tar."},
+        {"VeryLongName", "VeryLong    ", "VeryLong"},
+        // Blanks inside the name would end it early on the way back.
+        {"my doc.txt", "my_doc  txt ", "my_doc.txt"},
+        {"notes.markdown", "notes   mark", "notes.mark"},
+    };
+    for (const NameCase& c : cases) {
+        char stored[12];
+        BuildStoredFileName(c.path, stored);
+        EXPECT_EQ(std::string(stored, 12), c.stored) << c.path;
+        char rebuilt[16];
+        StoredNameToFileName(stored, rebuilt, sizeof rebuilt);
+        EXPECT_STREQ(rebuilt, c.rebuilt) << c.path;
+    }
+}
+
+TEST(StoredFileName, ForeignStoredNamesStayOneComponent)
+{
+    const struct {
+        std::string stored;
+        const char* rebuilt;
+    } cases[] = {
+        {"../../etcpas", ".._.._et.cpas"},
+        {"..          ", "__"},
+        {".           ", "_"},
+        {"            ", "_"},
+        {"a/b     c/d ", "a_b.c_d"},
+        {std::string("AB\0\0    TXT ", 12), "AB.TXT"},
+    };
+    for (const auto& c : cases) {
+        char rebuilt[16];
+        StoredNameToFileName(c.stored.data(), rebuilt, sizeof rebuilt);
+        EXPECT_STREQ(rebuilt, c.rebuilt) << c.stored;
+    }
+}
+
+class RecordTest : public StoreTest {};
+
+TEST_F(RecordTest, HeaderAndEntryReadBackLittleEndian)
+{
+    std::string bytes = Le16(1) + Le32(0x01020304) + Le16(0x0A0B) + "\x5D\x02\x1F" +
+                        std::string(2, '\0') + Le16(0xBEEF) + std::string(241, '\0');
+    std::string entry = Le16(0x1234) + Le32(0xA1B2C3D4) + std::string(80, 'x') + "\xC9\x0C\x1F" +
+                        "LETTER  DOC " + Le32(0xDEADBEEF) + Le16(3);
+    WriteFile(Path("R"), bytes + entry);
+    DosStream* s = DosStreamOpen(Path("R").c_str(), "rb");
+    ASSERT_NE(s, nullptr);
+    FolderHeader h;
+    ASSERT_EQ(ReadFolderHeader(s, &h), 0);
+    EXPECT_EQ(h.firstBlockPos, 0x01020304u);
+    EXPECT_EQ(h.slotsPerBlock, 0x0A0B);
+    EXPECT_EQ(h.createdYear, 93);
+    EXPECT_EQ(h.createdMonth, 2);
+    EXPECT_EQ(h.createdDay, 31);
+    EXPECT_EQ(h.lastDocId, 0xBEEF);
+    ASSERT_EQ(DosSeek(s, 256, SEEK_SET), 0);
+    IndexEntry e;
+    ASSERT_EQ(ReadIndexEntry(s, &e), 0);
+    EXPECT_EQ(e.docId, 0x1234);
+    EXPECT_EQ(e.dataPos, 0xA1B2C3D4u);
+    EXPECT_EQ(e.year, 201);
+    EXPECT_EQ(e.month, 12);
+    EXPECT_EQ(std::string(e.fileName, 12), "LETTER  DOC ");
+    EXPECT_EQ(e.size, 0xDEADBEEFu);
+    EXPECT_EQ(e.flags, 3);
+    // A slot cut short by the end of the file is a failure, not a record.
+    ASSERT_EQ(DosSeek(s, 300, SEEK_SET), 0);
+    EXPECT_EQ(ReadIndexEntry(s, &e), -1);
+    DosStreamClose(s);
+}
+
+}  // namespace
