@@ -1,0 +1,41 @@
+// The seam between the GDI backend and the rest of platform/ (window DCs,
+// controls that show a GDI font, the test driver). Program code never
+// includes this header: it calls gdi.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+
+#include "platform/win.h"
+
+// platform_user links platform_gdi: winhelp.cpp reads the test mode here.
+
+// A DC that draws into the image until GdiDeleteImageDC; the image must
+// outlive the DC and keep its size while the DC lives (the DC holds one
+// painter on it). Window DCs (BeginPaint, GetDC) are made this way. A new DC
+// has the system font selected, black text on white, the white brush and
+// the black pen.
+HDC GdiCreateImageDC(QImage* image);
+void GdiDeleteImageDC(HDC dc);
+
+// The colour of a brush (a class background brush); white for an unknown one.
+QColor GdiBrushColor(HBRUSH brush);
+// The Qt font behind a GDI font (in pixels); the fixed font for an unknown
+// one. Dialogs and list boxes with no font of their own should show
+// GdiFontOf(GetStockObject(SYSTEM_FONT)), so that what the program measures
+// with GetTextExtent on a window DC is what the list box shows.
+QFont GdiFontOf(HFONT font);
+
+// Under the test driver (GdiSetTestMode(true)) WinHelp calls and WinExec
+// command lines are logged here instead of shown or run. WinHelp entries
+// read "KOV.HLP HELP_CONTEXT 31": the file's last path component, the
+// command, and for HELP_CONTEXT the topic. WinExec entries are the command
+// lines as given. The driver clears the logs itself.
+void GdiSetTestMode(bool on);
+bool GdiTestMode();
+std::vector<std::string>& GdiWinHelpLog();
+std::vector<std::string>& GdiWinExecLog();

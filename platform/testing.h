@@ -1,0 +1,123 @@
+// The test driver: drives windows and dialogs through their widgets as a
+// user would, answers message boxes, logs help requests and launches, and
+// sets the clock, the volume label and the drive table.
+//
+// A dialog is answered by a handler set up before the command that opens
+// it; handlers run in order, one for each modal dialog that comes up, while
+// it is up:
+//
+//     TestOnDialog([](TestDialog& d) { d.type(802, "LETTERS"); d.click(9991); });
+//     TestMenuCommand(mainWindow, 800);
+//
+// A dialog that comes up with no handler waiting, or that its handler leaves
+// open, is cancelled and noted in TestProblems(), so that a test never hangs.
+#pragma once
+
+#include <QImage>
+
+#include <ctime>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+
+struct TestMessageBoxEntry {
+    HWND owner;
+    std::string text;
+    std::string caption;   // "Error" for a null caption, as shown
+    UINT style;
+};
+
+// A dialog as a handler sees it. Controls are named by their IDs; a control
+// that is missing, hidden or disabled is not acted on, and that is noted in
+// TestProblems().
+struct TestDialog {
+    HWND hwnd;
+    std::string name;      // the template's name as registered
+
+    // A mouse click on a push button or inside a check box's box.
+    void click(int id);
+    // Puts the focus in the field, selects its text and types text over it.
+    void type(int id, const char* text);
+    // A click on a list line; with control held in an extended-selection box
+    // it adds the line. In a multiple-selection box every click toggles.
+    void select(int id, int line, bool control = false);
+    void doubleClick(int id, int line);
+    // A key pressed where the focus is (VK_RETURN, VK_ESCAPE, VK_F1 ...).
+    void key(int virtualKey, bool shift = false);
+    // The close box.
+    void close();
+
+    std::string caption() const;
+    std::string text(int id) const;
+    int checked(int id) const;
+    std::vector<std::string> lines(int id) const;
+    std::vector<int> selection(int id) const;
+    bool enabled(int id) const;
+    // The ID of the control that has the focus, 0 for none.
+    int focus() const;
+    bool savePng(const char* path) const;
+};
+
+// Every seam back to its start: handlers, answers and logs emptied, windows
+// destroyed, classes and hooks dropped, memory and stream faults off, the
+// clock, the volume label and WIN.INI the host's again, the working
+// directory the one the tests started in. Turns the driver on.
+void TestResetAll();
+
+void TestOnDialog(std::function<void(TestDialog&)> handler);
+// The same, noting in TestProblems() when a dialog of another name comes up.
+void TestOnDialog(const char* templateName, std::function<void(TestDialog&)> handler);
+int TestPendingDialogHandlers();
+// The template names of the modal dialogs that came up, in order.
+const std::vector<std::string>& TestDialogLog();
+// A modeless dialog (or any dialog) to act on directly.
+TestDialog TestDialogOf(HWND dialog);
+const std::vector<std::string>& TestProblems();
+
+// Message boxes are logged and answered from this queue, IDOK once it is empty.
+void TestAnswerMessageBoxes(std::initializer_list<int> answers);
+const std::vector<TestMessageBoxEntry>& TestMessageBoxLog();
+
+// WinHelp calls ("KOV.HLP HELP_CONTEXT 31") and WinExec command lines.
+const std::vector<std::string>& TestWinHelpLog();
+const std::vector<std::string>& TestWinExecLog();
+
+// ---- Main windows -----------------------------------------------------------
+// Opens the item's menu and chooses the item, as a mouse would; FALSE when
+// the window has no such item or it is greyed.
+bool TestMenuCommand(HWND window, int id);
+// Alt and the mnemonic letter of a menu-bar item.
+void TestMenuKey(HWND window, char letter);
+// Mouse clicks at client coordinates.
+void TestClick(HWND window, int x, int y, bool shift = false);
+void TestDoubleClick(HWND window, int x, int y);
+// A scroll bar action: SB_LINEUP ... SB_BOTTOM; SB_THUMBTRACK drags the
+// thumb to pos and holds it, SB_THUMBPOSITION drags there and lets go.
+// FALSE when the bar is missing or hidden.
+bool TestScroll(HWND window, int bar, int code, int pos = 0);
+bool TestScrollBarVisible(HWND window, int bar);
+// A key pressed in the window's client area.
+void TestKey(HWND window, int virtualKey, bool shift = false);
+// Local files dropped on the client area; FALSE when the window takes none.
+bool TestDrop(HWND window, const std::vector<std::string>& paths);
+// Makes the client area width by height pixels.
+void TestResizeClient(HWND window, int width, int height);
+// The client area's backing image, painted up to date.
+QImage TestWindowImage(HWND window);
+// A main window with its menu and scroll bars, or a dialog, as a PNG.
+bool TestSaveWindowPng(HWND window, const char* path);
+HCURSOR TestCurrentCursor();
+// Lets the event loop run what is pending: paints, posted messages.
+void TestProcessEvents();
+
+// ---- The host ---------------------------------------------------------------
+// A fixed clock (NULL: the host's) and volume label (NULL: the host's, "":
+// none anywhere).
+void TestSetClock(const struct tm* now);
+void TestSetVolumeLabel(const char* label);
+// A WIN.INI of this text for the rest of the test ([Drives] A=/some/dir ...).
+// Answers its path.
+std::string TestUseWinIni(const char* contents);

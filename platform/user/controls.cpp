@@ -1,0 +1,557 @@
+// Dialog controls: static texts, icons and frames, group boxes, push
+// buttons, plain check boxes, edit fields and list boxes; the messages each
+// class takes; GetDlgItem and the item calls.
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/user/user.h"
+#include "platform/user/userstate.h"
+
+namespace {
+
+const int kTextRole = Qt::UserRole;
+
+void Notify(Window* control, int code)
+{
+    SendMessage(control->parent, WM_COMMAND, static_cast<WPARAM>(control->id),
+                MAKELPARAM(control->hwnd, code));
+}
+
+// A static text shows "&" as the mark of its mnemonic when it has a control
+// to move the focus to, else as nothing ("&&" is an ampersand).
+QString ShownLabel(const QString& text, bool mnemonic)
+{
+    if (mnemonic) return text;
+    QString shown;
+    for (int i = 0; i < text.size(); i++) {
+        if (text[i] == '&' && i + 1 < text.size()) i++;
+        else if (text[i] == '&') continue;
+        shown += text[i];
+    }
+    return shown;
+}
+
+int SelectionMode(DWORD style)
+{
+    if (style & LBS_EXTENDEDSEL) return QAbstractItemView::ExtendedSelection;
+    if (style & LBS_MULTIPLESEL) return QAbstractItemView::MultiSelection;
+    return QAbstractItemView::SingleSelection;
+}
+
+bool MultipleSelection(const Window* control)
+{
+    return (control->controlStyle & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0;
+}
+
+// Sorted list boxes order their lines without regard to case, letters
+// taken as capitals: so files come before the bracketed directories and
+// drives of a directory listing.
+int CompareLines(const QByteArray& a, const QByteArray& b)
+{
+    for (int i = 0;; i++) {
+        int x = i < a.size() ? std::toupper(static_cast<unsigned char>(a[i])) : -1;
+        int y = i < b.size() ? std::toupper(static_cast<unsigned char>(b[i])) : -1;
+        if (x != y || x < 0) return x - y;
+    }
+}
+
+QByteArray LineBytes(const QListWidgetItem* item)
+{
+    return item->data(kTextRole).toByteArray();
+}
+
+QListWidgetItem* NewLine(const char* text)
+{
+    QByteArray bytes(text ? text : "");
+    auto* item = new QListWidgetItem(TextFromBytes(bytes.constData(), static_cast<int>(bytes.size()), nullptr));
+    item->setData(kTextRole, bytes);
+    return item;
+}
+
+LRESULT ListBoxMessage(Window* control, QListWidget* list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    int count = list->count();
+    int index = static_cast<short>(wParam);
+    control->programmatic = true;
+    LRESULT answer = 0;
+    switch (message) {
+    case LB_ADDSTRING: {
+        QListWidgetItem* item = NewLine(reinterpret_cast<const char*>(lParam));
+        int at = count;
+        if (control->controlStyle & LBS_SORT) {
+            at = 0;
+            while (at < count && CompareLines(LineBytes(list->item(at)), LineBytes(item)) <= 0) at++;
+        }
+        list->insertItem(at, item);
+        answer = at;
+        break;
+    }
+    case LB_INSERTSTRING:
+        if (index > count) {
+            answer = LB_ERR;
+            break;
+        }
+        if (index < 0) index = count;
+        list->insertItem(index, NewLine(reinterpret_cast<const char*>(lParam)));
+        answer = index;
+        break;
+    case LB_DELETESTRING:
+        if (index < 0 || index >= count) {
+            answer = LB_ERR;
+            break;
+        }
+        delete list->takeItem(index);
+        answer = list->count();
+        break;
+    case LB_RESETCONTENT:
+        list->clear();
+        break;
+    case LB_SETSEL: {
+        if (!MultipleSelection(control)) {
+            answer = LB_ERR;
+            break;
+        }
+        int line = static_cast<int>(lParam);
+        if (line == -1) {
+            for (int i = 0; i < count; i++) list->item(i)->setSelected(wParam != 0);
+        } else if (line >= 0 && line < count) {
+            list->item(line)->setSelected(wParam != 0);
+        } else {
+            answer = LB_ERR;
+        }
+        break;
+    }
+    case LB_SETCURSEL:
+        if (MultipleSelection(control)) {
+            answer = LB_ERR;
+            break;
+        }
+        list->clearSelection();
+        if (index < 0 || index >= count) {
+            answer = LB_ERR;
+            break;
+        }
+        list->setCurrentRow(index);
+        list->item(index)->setSelected(true);
+        list->scrollToItem(list->item(index));
+        answer = index;
+        break;
+    case LB_GETSEL:
+        answer = index < 0 || index >= count ? LB_ERR : list->item(index)->isSelected() ? 1 : 0;
+        break;
+    case LB_GETCURSEL:
+        if (MultipleSelection(control)) {
+            answer = list->currentRow() >= 0 ? list->currentRow() : LB_ERR;
+        } else {
+            answer = LB_ERR;
+            for (int i = 0; i < count; i++)
+                if (list->item(i)->isSelected()) answer = i;
+        }
+        break;
+    case LB_GETTEXT:
+        if (index < 0 || index >= count || !lParam) {
+            answer = LB_ERR;
+            break;
+        }
+        {
+            QByteArray bytes = LineBytes(list->item(index));
+            std::memcpy(reinterpret_cast<char*>(lParam), bytes.constData(), bytes.size() + 1);
+            answer = bytes.size();
+        }
+        break;
+    case LB_GETTEXTLEN:
+        answer = index < 0 || index >= count ? LB_ERR : LineBytes(list->item(index)).size();
+        break;
+    case LB_GETCOUNT:
+        answer = count;
+        break;
+    case LB_GETSELCOUNT:
+        if (!MultipleSelection(control)) {
+            answer = LB_ERR;
+            break;
+        }
+        for (int i = 0; i < count; i++)
+            if (list->item(i)->isSelected()) answer++;
+        break;
+    case LB_GETSELITEMS: {
+        if (!MultipleSelection(control)) {
+            answer = LB_ERR;
+            break;
+        }
+        int* out = reinterpret_cast<int*>(lParam);
+        int room = static_cast<int>(wParam);
+        for (int i = 0; i < count && answer < room && out; i++)
+            if (list->item(i)->isSelected()) out[answer++] = i;
+        break;
+    }
+    case LB_GETTOPINDEX: {
+        QListWidgetItem* top = list->itemAt(0, 0);
+        answer = top ? list->row(top) : 0;
+        break;
+    }
+    case LB_SETTOPINDEX:
+        if (index < 0 || index >= count) {
+            answer = LB_ERR;
+            break;
+        }
+        list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+        break;
+    case LB_FINDSTRING:
+    case LB_SELECTSTRING: {
+        QByteArray prefix(reinterpret_cast<const char*>(lParam) ? reinterpret_cast<const char*>(lParam) : "");
+        answer = LB_ERR;
+        for (int k = 1; k <= count; k++) {
+            int i = (index < 0 ? k - 1 : index + k) % count;
+            QByteArray line = LineBytes(list->item(i));
+            if (strncasecmp(line.constData(), prefix.constData(), prefix.size()) == 0) {
+                answer = i;
+                break;
+            }
+        }
+        if (message == LB_SELECTSTRING && answer != LB_ERR && !MultipleSelection(control)) {
+            list->clearSelection();
+            list->setCurrentRow(static_cast<int>(answer));
+            list->item(static_cast<int>(answer))->setSelected(true);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    control->programmatic = false;
+    return answer;
+}
+
+QByteArray ControlText(Window* control)
+{
+    if (control->control == CK_EDIT)
+        return BytesFromText(static_cast<QLineEdit*>(control->widget.data())->text(), control->latin1Text);
+    return QByteArray::fromStdString(control->title);
+}
+
+void SetControlText(Window* control, const char* text)
+{
+    control->title = text ? text : "";
+    bool latin1 = false;
+    QString shown = TextFromBytes(control->title.c_str(), &latin1);
+    QWidget* widget = control->widget;
+    if (!widget) return;
+    switch (control->control) {
+    case CK_TEXT: {
+        auto* label = static_cast<QLabel*>(widget);
+        label->setText(ShownLabel(shown, label->buddy() != nullptr && !(control->controlStyle & SS_NOPREFIX)));
+        break;
+    }
+    case CK_GROUPBOX: static_cast<QGroupBox*>(widget)->setTitle(shown); break;
+    case CK_PUSHBUTTON:
+    case CK_CHECKBOX: static_cast<QAbstractButton*>(widget)->setText(shown); break;
+    case CK_EDIT:
+        control->latin1Text = latin1;
+        static_cast<QLineEdit*>(widget)->setText(shown);
+        break;
+    default: break;
+    }
+}
+
+QWidget* MakeButton(Window* c, const QString& text, QWidget* parent)
+{
+    HWND hwnd = c->hwnd;
+    QAbstractButton* button;
+    switch (c->controlStyle & 0x0F) {
+    case BS_GROUPBOX: {
+        c->control = CK_GROUPBOX;
+        return new QGroupBox(text, parent);
+    }
+    case BS_CHECKBOX:
+    case BS_3STATE:
+        c->control = CK_CHECKBOX;
+        button = new PlainButton<QCheckBox>(text, parent);
+        static_cast<QCheckBox*>(button)->setTristate((c->controlStyle & 0x0F) == BS_3STATE);
+        break;
+    case BS_AUTOCHECKBOX:
+    case BS_AUTO3STATE:
+        c->control = CK_CHECKBOX;
+        button = new QCheckBox(text, parent);
+        static_cast<QCheckBox*>(button)->setTristate((c->controlStyle & 0x0F) == BS_AUTO3STATE);
+        break;
+    case BS_RADIOBUTTON:
+        c->control = CK_CHECKBOX;
+        button = new PlainButton<QRadioButton>(text, parent);
+        button->setAutoExclusive(false);
+        break;
+    case BS_AUTORADIOBUTTON:
+        c->control = CK_CHECKBOX;
+        button = new QRadioButton(text, parent);
+        break;
+    default: {
+        c->control = CK_PUSHBUTTON;
+        auto* push = new QPushButton(text, parent);
+        push->setAutoDefault(false);
+        push->setDefault((c->controlStyle & 0x0F) == BS_DEFPUSHBUTTON);
+        button = push;
+        break;
+    }
+    }
+    QObject::connect(button, &QAbstractButton::clicked, button, [hwnd]() {
+        if (Window* control = LookupWindow(hwnd)) Notify(control, BN_CLICKED);
+    });
+    return button;
+}
+
+QWidget* MakeStatic(Window* c, const QString& text, QWidget* parent)
+{
+    DWORD kind = c->controlStyle & 0x0F;
+    if (kind == SS_ICON) {
+        c->control = CK_ICON;
+        auto* label = new QLabel(parent);
+        QPixmap icon = IconPixmap(LoadIcon(1, c->title.c_str()));
+        if (!icon.isNull()) label->setPixmap(icon);
+        return label;
+    }
+    if (kind >= SS_BLACKRECT && kind <= SS_WHITEFRAME) {
+        c->control = CK_FRAME;
+        auto* frame = new QFrame(parent);
+        QColor colour = (kind == SS_BLACKRECT || kind == SS_BLACKFRAME) ? QColor(0, 0, 0)
+                        : (kind == SS_GRAYRECT || kind == SS_GRAYFRAME) ? QColor(128, 128, 128)
+                                                                          : QColor(255, 255, 255);
+        QPalette palette = frame->palette();
+        if (kind <= SS_WHITERECT) {
+            palette.setColor(QPalette::Window, colour);
+            frame->setAutoFillBackground(true);
+        } else {
+            palette.setColor(QPalette::WindowText, colour);
+            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        }
+        frame->setPalette(palette);
+        return frame;
+    }
+    c->control = CK_TEXT;
+    auto* label = new QLabel(ShownLabel(text, false), parent);
+    Qt::Alignment align = kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    label->setAlignment(align | Qt::AlignTop);
+    label->setWordWrap(kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT);
+    return label;
+}
+
+QWidget* MakeEdit(Window* c, const QString& text, QWidget* parent)
+{
+    c->control = CK_EDIT;
+    auto* edit = new QLineEdit(text, parent);
+    // No limit of its own: a field takes as much as is typed.
+    edit->setMaxLength(INT_MAX);
+    edit->setFrame((c->controlStyle & WS_BORDER) != 0);
+    DWORD align = c->controlStyle & 0x03;
+    edit->setAlignment(align == ES_CENTER ? Qt::AlignHCenter : align == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
+    if (c->controlStyle & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
+    edit->setReadOnly((c->controlStyle & ES_READONLY) != 0);
+    edit->setCursorPosition(0);
+    return edit;
+}
+
+QWidget* MakeListBox(Window* c, QWidget* parent)
+{
+    c->control = CK_LISTBOX;
+    HWND hwnd = c->hwnd;
+    auto* list = new QListWidget(parent);
+    list->setSelectionMode(static_cast<QAbstractItemView::SelectionMode>(SelectionMode(c->controlStyle)));
+    list->setVerticalScrollBarPolicy((c->controlStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFrameShape((c->controlStyle & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setWordWrap(false);
+    if (c->controlStyle & LBS_NOTIFY) {
+        QObject::connect(list, &QListWidget::itemSelectionChanged, list, [hwnd]() {
+            Window* control = LookupWindow(hwnd);
+            if (control && !control->programmatic) Notify(control, LBN_SELCHANGE);
+        });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, list, [hwnd](QListWidgetItem*) {
+            if (Window* control = LookupWindow(hwnd)) Notify(control, LBN_DBLCLK);
+        });
+    }
+    return list;
+}
+
+} // namespace
+
+Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font, int baseX, int baseY)
+{
+    HWND dialogHwnd = dialog->hwnd;
+    Window* c = NewWindow(WK_CONTROL);
+    dialog = LookupWindow(dialogHwnd);
+    c->parent = dialogHwnd;
+    c->id = control.id;
+    c->controlStyle = control.style;
+    c->title = control.text ? control.text : "";
+    bool latin1 = false;
+    QString text = TextFromBytes(c->title.c_str(), &latin1);
+    c->latin1Text = latin1;
+    QWidget* parent = dialog->widget;
+    const char* cls = control.className ? control.className : "";
+    QWidget* widget;
+    if (strcasecmp(cls, "BUTTON") == 0) widget = MakeButton(c, text, parent);
+    else if (strcasecmp(cls, "EDIT") == 0) widget = MakeEdit(c, text, parent);
+    else if (strcasecmp(cls, "LISTBOX") == 0) widget = MakeListBox(c, parent);
+    else widget = MakeStatic(c, text, parent);
+    c->widget = widget;
+    TagWidget(widget, c->hwnd);
+    widget->setFont(font);
+    widget->setMouseTracking(true);
+    QRect place(control.x * baseX / 4, control.y * baseY / 8, control.cx * baseX / 4, control.cy * baseY / 8);
+    if (c->control == CK_ICON && widget->sizeHint().isValid()) place.setSize(widget->sizeHint());
+    widget->setGeometry(place);
+    bool focusable = c->control == CK_PUSHBUTTON || c->control == CK_CHECKBOX || c->control == CK_EDIT ||
+                     c->control == CK_LISTBOX;
+    widget->setFocusPolicy(!focusable ? Qt::NoFocus : (control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    if (control.style & WS_DISABLED) {
+        c->disabled = true;
+        widget->setEnabled(false);
+    }
+    if (c->control == CK_GROUPBOX || c->control == CK_FRAME) widget->lower();
+    widget->show();
+    return c;
+}
+
+bool TakesFocus(const Window* control)
+{
+    if (control->disabled) return false;
+    return control->control == CK_PUSHBUTTON || control->control == CK_CHECKBOX || control->control == CK_EDIT ||
+           control->control == CK_LISTBOX;
+}
+
+Window* DialogItem(Window* dialog, int id)
+{
+    if (!dialog || dialog->kind != WK_DIALOG) return nullptr;
+    Window* first = nullptr;
+    for (HWND c : dialog->controls) {
+        Window* control = LookupWindow(c);
+        if (!control || control->id != id) continue;
+        bool sendsCommands = control->control != CK_TEXT && control->control != CK_ICON &&
+                             control->control != CK_FRAME && control->control != CK_GROUPBOX;
+        if (sendsCommands) return control;
+        if (!first) first = control;
+    }
+    return first;
+}
+
+LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QWidget* widget = control->widget;
+    if (!widget) return 0;
+    switch (message) {
+    case WM_SETTEXT:
+        SetControlText(control, reinterpret_cast<const char*>(lParam));
+        return TRUE;
+    case WM_GETTEXT:
+        return CopyTextOut(ControlText(control), reinterpret_cast<char*>(lParam), wParam);
+    case WM_GETTEXTLENGTH:
+        return ControlText(control).size();
+    default:
+        break;
+    }
+    switch (control->control) {
+    case CK_CHECKBOX: {
+        auto* button = static_cast<QAbstractButton*>(widget);
+        auto* box = qobject_cast<QCheckBox*>(button);
+        if (message == BM_SETCHECK) {
+            if (box && box->isTristate()) box->setCheckState(wParam == 2 ? Qt::PartiallyChecked : wParam ? Qt::Checked : Qt::Unchecked);
+            else button->setChecked(wParam != 0);
+            return 0;
+        }
+        if (message == BM_GETCHECK) {
+            if (box && box->checkState() == Qt::PartiallyChecked) return 2;
+            return button->isChecked() ? 1 : 0;
+        }
+        if (message == BM_GETSTATE) return (button->isChecked() ? 1 : 0) | (button->isDown() ? 4 : 0);
+        return 0;
+    }
+    case CK_PUSHBUTTON:
+        if (message == BM_SETSTYLE) static_cast<QPushButton*>(widget)->setDefault((wParam & 0x0F) == BS_DEFPUSHBUTTON);
+        if (message == BM_GETSTATE) return static_cast<QPushButton*>(widget)->isDown() ? 4 : 0;
+        return 0;
+    case CK_EDIT: {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        if (message == EM_SETSEL) {
+            int length = static_cast<int>(edit->text().size());
+            int start = LOWORD(lParam);
+            int end = HIWORD(lParam);
+            if (start == 0xFFFF) {
+                edit->deselect();
+                return TRUE;
+            }
+            if (end == 0xFFFF || end > length) end = length;
+            if (start > length) start = length;
+            if (end < start) std::swap(start, end);
+            edit->setSelection(start, end - start);
+            return TRUE;
+        }
+        if (message == EM_GETSEL) {
+            int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+            int end = edit->hasSelectedText() ? edit->selectionEnd() : start;
+            return MAKELONG(start, end);
+        }
+        if (message == EM_LIMITTEXT) edit->setMaxLength(wParam ? wParam : INT_MAX);
+        return 0;
+    }
+    case CK_LISTBOX:
+        return ListBoxMessage(control, static_cast<QListWidget*>(widget), message, wParam, lParam);
+    default:
+        return 0;
+    }
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    Window* control = DialogItem(LookupWindow(dialog), id);
+    return control ? control->hwnd : 0;
+}
+
+int GetDlgCtrlID(HWND hwnd)
+{
+    Window* control = LookupWindow(hwnd);
+    return control && control->kind == WK_CONTROL ? control->id : 0;
+}
+
+void SetDlgItemText(HWND dialog, int id, LPCSTR text)
+{
+    if (Window* control = DialogItem(LookupWindow(dialog), id))
+        ControlMessage(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+}
+
+int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int room)
+{
+    Window* control = DialogItem(LookupWindow(dialog), id);
+    if (!control) {
+        if (buffer && room > 0) buffer[0] = 0;
+        return 0;
+    }
+    return CopyTextOut(ControlText(control), buffer, room);
+}
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* control = DialogItem(LookupWindow(dialog), id);
+    return control ? ControlMessage(control, message, wParam, lParam) : 0;
+}
+
+void CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    SendDlgItemMessage(dialog, id, BM_SETCHECK, static_cast<WPARAM>(check), 0);
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+    return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
+}

@@ -1,0 +1,69 @@
+// Message boxes: a modal QMessageBox with the icon and buttons of the style,
+// owned by the owner's window. Under the test driver the box is logged and
+// answered instead of shown.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/user/user.h"
+#include "platform/user/userstate.h"
+
+namespace {
+
+struct Choice {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<Choice> ChoicesOf(UINT style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default: return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QMessageBox::Icon IconOf(UINT style)
+{
+    switch (style & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+{
+    if (TestDriverActive()) return TestDriverMessageBox(owner, text, caption, style);
+    if (!qApp) return 0;
+    EnsureUserStarted();
+    Window* w = LookupWindow(owner);
+    QWidget* parent = w && w->widget ? w->widget->window() : nullptr;
+    QMessageBox box(IconOf(style), TextFromBytes(caption ? caption : "Error"), TextFromBytes(text ? text : ""),
+                    QMessageBox::NoButton, parent);
+    std::vector<Choice> choices = ChoicesOf(style);
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& choice : choices) buttons |= choice.button;
+    box.setStandardButtons(buttons);
+    int defaultIndex = (style & MB_DEFBUTTON3) ? 2 : (style & MB_DEFBUTTON2) ? 1 : 0;
+    if (defaultIndex < static_cast<int>(choices.size())) box.setDefaultButton(choices[defaultIndex].button);
+    box.setWindowModality(Qt::ApplicationModal);
+    HWND focus = GetFocus();
+    int shown = box.exec();
+    if (LookupWindow(focus)) SetFocus(focus);
+    for (const Choice& choice : choices)
+        if (choice.button == shown) return choice.answer;
+    // Escape or the close box: the box's Cancel, or its only button.
+    for (const Choice& choice : choices)
+        if (choice.answer == IDCANCEL) return IDCANCEL;
+    return choices.size() == 1 ? choices[0].answer : IDCANCEL;
+}

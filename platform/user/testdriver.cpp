@@ -1,0 +1,610 @@
+// The test driver (platform/testing.h): handlers for dialogs, answers for
+// message boxes, and mouse, key, menu, scroll and drop actions sent to the
+// widgets as a user makes them.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <strings.h>
+#include <unistd.h>
+
+#include "platform/dos/dos.h"
+#include "platform/gdi/gdi_backend.h"
+#include "platform/kernel/kernel.h"
+#include "platform/testing.h"
+#include "platform/user/user.h"
+#include "platform/user/userstate.h"
+
+// Qt's own entry for a key from the window system, shortcuts and all; its
+// test library sends keys this way.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                    const QString& text = QString(), bool autoRepeat = false, ushort count = 1);
+
+namespace {
+
+struct Handler {
+    std::string expected;
+    std::function<void(TestDialog&)> run;
+};
+
+bool active = false;
+std::deque<Handler> handlers;
+std::vector<std::string> dialogLog;
+std::vector<std::string> problems;
+std::deque<int> answers;
+std::vector<TestMessageBoxEntry> boxes;
+std::string startDirectory;
+std::string savedWinIni;
+bool hadWinIni = false;
+std::string madeWinIni;
+
+std::string NameOf(const Window* dialog)
+{
+    return dialog && dialog->dialogTemplate && dialog->dialogTemplate->name ? dialog->dialogTemplate->name : "";
+}
+
+void Problem(const std::string& text)
+{
+    problems.push_back(text);
+}
+
+// Cancels a dialog nobody answers, and ends it outright if the procedure
+// does not take the cancel.
+void CloseUnanswered(HWND hwnd)
+{
+    Window* d = LookupWindow(hwnd);
+    if (!d || d->ended) return;
+    SendMessage(hwnd, WM_COMMAND, IDCANCEL, 0);
+    d = LookupWindow(hwnd);
+    if (d && !d->ended) EndDialog(hwnd, -1);
+}
+
+void RunHandler(HWND hwnd)
+{
+    Window* d = LookupWindow(hwnd);
+    if (!d || d->ended) return;
+    std::string name = NameOf(d);
+    if (handlers.empty()) {
+        Problem("dialog " + name + " came up with no handler");
+        CloseUnanswered(hwnd);
+        return;
+    }
+    Handler handler = handlers.front();
+    handlers.pop_front();
+    if (!handler.expected.empty() && strcasecmp(handler.expected.c_str(), name.c_str()) != 0)
+        Problem("dialog " + name + " came up where " + handler.expected + " was expected");
+    TestDialog dialog{hwnd, name};
+    handler.run(dialog);
+    d = LookupWindow(hwnd);
+    if (d && !d->ended) {
+        Problem("dialog " + name + " was left open by its handler");
+        CloseUnanswered(hwnd);
+    }
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+void ClickAt(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, modifiers);
+    SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton, modifiers);
+}
+
+void DoubleClickAt(QWidget* widget, QPoint at)
+{
+    ClickAt(widget, at);
+    SendMouse(widget, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+QString KeyText(int virtualKey, bool shift)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return QString(QChar(shift ? virtualKey : virtualKey + 32));
+    if (virtualKey >= '0' && virtualKey <= '9') return QString(QChar(virtualKey));
+    if (virtualKey == VK_SPACE) return QStringLiteral(" ");
+    if (virtualKey == VK_RETURN) return QStringLiteral("\r");
+    if (virtualKey == VK_ESCAPE) return QString(QChar(27));
+    return QString();
+}
+
+void SendKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    if (!LookupWindow(WindowOfWidget(widget)) && !widget->isVisible()) return;
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The control a handler acts on: there, shown and enabled, as a user needs.
+Window* Usable(const TestDialog& dialog, int id)
+{
+    Window* control = DialogItem(LookupWindow(dialog.hwnd), id);
+    if (!control || !control->widget) {
+        Problem("dialog " + dialog.name + " has no control " + std::to_string(id));
+        return nullptr;
+    }
+    if (!control->widget->isVisible() || !control->widget->isEnabled()) {
+        Problem("control " + std::to_string(id) + " of dialog " + dialog.name + " cannot be used");
+        return nullptr;
+    }
+    return control;
+}
+
+void FocusByMouse(Window* control)
+{
+    if (control->widget->focusPolicy() & Qt::ClickFocus) {
+        control->widget->setFocus(Qt::MouseFocusReason);
+        NoteFocus(control->hwnd);
+    }
+}
+
+QListWidget* ListOf(Window* control)
+{
+    return control && control->control == CK_LISTBOX ? static_cast<QListWidget*>(control->widget.data()) : nullptr;
+}
+
+QPoint LinePoint(QListWidget* list, int line)
+{
+    QListWidgetItem* item = list->item(line);
+    list->scrollToItem(item);
+    return list->visualItemRect(item).center();
+}
+
+QWidget* KeyTarget(Window* w)
+{
+    if (w->kind == WK_MAIN) return w->client;
+    QWidget* top = w->widget;
+    QWidget* focus = top ? top->focusWidget() : nullptr;
+    return focus ? focus : top;
+}
+
+} // namespace
+
+// ---- Hooks for the rest of the backend ------------------------------------------
+
+bool TestDriverActive()
+{
+    return active;
+}
+
+int TestDriverMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+{
+    boxes.push_back(TestMessageBoxEntry{owner, text ? text : "", caption ? caption : "Error", style});
+    if (answers.empty()) return IDOK;
+    int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+void TestDriverDialogShown(Window* dialog)
+{
+    if (!active) return;
+    dialogLog.push_back(NameOf(dialog));
+    HWND hwnd = dialog->hwnd;
+    QTimer::singleShot(0, qApp, [hwnd]() { RunHandler(hwnd); });
+}
+
+// ---- The dialog a handler is given ------------------------------------------------
+
+void TestDialog::click(int id)
+{
+    Window* control = Usable(*this, id);
+    if (!control) return;
+    QWidget* widget = control->widget;
+    QPoint at = widget->rect().center();
+    if (control->control == CK_CHECKBOX) {
+        QStyleOptionButton option;
+        option.initFrom(widget);
+        bool radio = qobject_cast<QRadioButton*>(widget) != nullptr;
+        at = widget->style()
+                 ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, widget)
+                 .center();
+    }
+    FocusByMouse(control);
+    ClickAt(widget, at);
+}
+
+void TestDialog::type(int id, const char* text)
+{
+    Window* control = Usable(*this, id);
+    if (!control) return;
+    if (control->control != CK_EDIT) {
+        Problem("control " + std::to_string(id) + " of dialog " + name + " is not an edit field");
+        return;
+    }
+    auto* edit = static_cast<QLineEdit*>(control->widget.data());
+    edit->setFocus(Qt::OtherFocusReason);
+    NoteFocus(control->hwnd);
+    edit->selectAll();
+    QString typed = TextFromBytes(text ? text : "");
+    for (QChar c : typed) {
+        int key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (c.isLetter() && c.unicode() < 128) {
+            key = Qt::Key_A + (c.toUpper().unicode() - 'A');
+            if (c.isUpper()) modifiers = Qt::ShiftModifier;
+        } else if (c.isDigit() && c.unicode() < 128) {
+            key = Qt::Key_0 + (c.unicode() - '0');
+        } else if (c == ' ') {
+            key = Qt::Key_Space;
+        }
+        SendKey(edit, key, modifiers, QString(c));
+    }
+}
+
+void TestDialog::select(int id, int line, bool control)
+{
+    Window* item = Usable(*this, id);
+    QListWidget* list = ListOf(item);
+    if (!list || line < 0 || line >= list->count()) {
+        Problem("dialog " + name + " has no line " + std::to_string(line) + " in list " + std::to_string(id));
+        return;
+    }
+    FocusByMouse(item);
+    ClickAt(list->viewport(), LinePoint(list, line), control ? Qt::ControlModifier : Qt::NoModifier);
+}
+
+void TestDialog::doubleClick(int id, int line)
+{
+    Window* item = Usable(*this, id);
+    QListWidget* list = ListOf(item);
+    if (!list || line < 0 || line >= list->count()) {
+        Problem("dialog " + name + " has no line " + std::to_string(line) + " in list " + std::to_string(id));
+        return;
+    }
+    FocusByMouse(item);
+    DoubleClickAt(list->viewport(), LinePoint(list, line));
+}
+
+void TestDialog::key(int virtualKey, bool shift)
+{
+    Window* d = LookupWindow(hwnd);
+    if (!d || !d->widget) return;
+    SendKey(KeyTarget(d), QtKeyOf(virtualKey), shift ? Qt::ShiftModifier : Qt::NoModifier, KeyText(virtualKey, shift));
+}
+
+void TestDialog::close()
+{
+    Window* d = LookupWindow(hwnd);
+    if (d && d->widget) d->widget->close();
+}
+
+std::string TestDialog::caption() const
+{
+    Window* d = LookupWindow(hwnd);
+    return d ? d->title : std::string();
+}
+
+std::string TestDialog::text(int id) const
+{
+    std::vector<char> buffer(HOST_PATH_ROOM * 4);
+    GetDlgItemText(hwnd, id, buffer.data(), static_cast<int>(buffer.size()));
+    return buffer.data();
+}
+
+int TestDialog::checked(int id) const
+{
+    return static_cast<int>(SendDlgItemMessage(hwnd, id, BM_GETCHECK, 0, 0));
+}
+
+std::vector<std::string> TestDialog::lines(int id) const
+{
+    std::vector<std::string> result;
+    QListWidget* list = ListOf(DialogItem(LookupWindow(hwnd), id));
+    if (!list) return result;
+    for (int i = 0; i < list->count(); i++) result.push_back(list->item(i)->data(Qt::UserRole).toByteArray().toStdString());
+    return result;
+}
+
+std::vector<int> TestDialog::selection(int id) const
+{
+    std::vector<int> result;
+    QListWidget* list = ListOf(DialogItem(LookupWindow(hwnd), id));
+    if (!list) return result;
+    for (int i = 0; i < list->count(); i++)
+        if (list->item(i)->isSelected()) result.push_back(i);
+    return result;
+}
+
+bool TestDialog::enabled(int id) const
+{
+    Window* control = DialogItem(LookupWindow(hwnd), id);
+    return control && control->widget && control->widget->isEnabled();
+}
+
+int TestDialog::focus() const
+{
+    Window* focused = LookupWindow(GetFocus());
+    return focused && focused->kind == WK_CONTROL && focused->parent == hwnd ? focused->id : 0;
+}
+
+bool TestDialog::savePng(const char* path) const
+{
+    return TestSaveWindowPng(hwnd, path);
+}
+
+// ---- The driver ------------------------------------------------------------------------
+
+void TestResetAll()
+{
+    if (!active) {
+        char here[HOST_PATH_ROOM];
+        if (getcwd(here, sizeof here)) startDirectory = here;
+        const char* winIni = std::getenv("QUORVANE_WININI");
+        hadWinIni = winIni != nullptr;
+        if (winIni) savedWinIni = winIni;
+    }
+    active = true;
+    for (HWND hwnd : LiveWindows()) {
+        Window* w = LookupWindow(hwnd);
+        if (w && w->kind == WK_DIALOG && w->loop) EndDialog(hwnd, -1);
+        else if (w && w->kind != WK_CONTROL) DestroyWindow(hwnd);
+    }
+    for (HWND hwnd : LiveWindows())
+        if (Window* w = LookupWindow(hwnd)) DropWindow(w);
+    ClearPostedMessages();
+    DropAllHooks();
+    DropAllDrops();
+    DropAllClasses();
+    ResetCursor();
+    handlers.clear();
+    dialogLog.clear();
+    problems.clear();
+    answers.clear();
+    boxes.clear();
+    GdiSetTestMode(true);
+    GdiWinHelpLog().clear();
+    GdiWinExecLog().clear();
+    KernelResetFaults();
+    DosResetFaults();
+    DosSetTestClock(nullptr);
+    DosSetTestVolumeLabel(nullptr);
+    if (!madeWinIni.empty()) std::remove(madeWinIni.c_str());
+    madeWinIni.clear();
+    if (hadWinIni) setenv("QUORVANE_WININI", savedWinIni.c_str(), 1);
+    else unsetenv("QUORVANE_WININI");
+    if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0) Problem("cannot return to " + startDirectory);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestOnDialog(std::function<void(TestDialog&)> handler)
+{
+    handlers.push_back(Handler{std::string(), std::move(handler)});
+}
+
+void TestOnDialog(const char* templateName, std::function<void(TestDialog&)> handler)
+{
+    handlers.push_back(Handler{templateName ? templateName : "", std::move(handler)});
+}
+
+int TestPendingDialogHandlers()
+{
+    return static_cast<int>(handlers.size());
+}
+
+const std::vector<std::string>& TestDialogLog()
+{
+    return dialogLog;
+}
+
+TestDialog TestDialogOf(HWND dialog)
+{
+    return TestDialog{dialog, NameOf(LookupWindow(dialog))};
+}
+
+const std::vector<std::string>& TestProblems()
+{
+    return problems;
+}
+
+void TestAnswerMessageBoxes(std::initializer_list<int> list)
+{
+    answers.insert(answers.end(), list.begin(), list.end());
+}
+
+const std::vector<TestMessageBoxEntry>& TestMessageBoxLog()
+{
+    return boxes;
+}
+
+const std::vector<std::string>& TestWinHelpLog()
+{
+    return GdiWinHelpLog();
+}
+
+const std::vector<std::string>& TestWinExecLog()
+{
+    return GdiWinExecLog();
+}
+
+bool TestMenuCommand(HWND window, int id)
+{
+    Window* w = LookupWindow(window);
+    QAction* action = nullptr;
+    QWidget* popup = nullptr;
+    if (!w || !FindMenuCommand(w, id, &action, &popup) || !action->isEnabled()) return false;
+    auto* menu = qobject_cast<QMenu*>(popup);
+    if (menu) menu->popup(w->widget->mapToGlobal(QPoint(0, 0)));
+    action->trigger();
+    if (menu) menu->hide();
+    return true;
+}
+
+void TestMenuKey(HWND window, char letter)
+{
+    Window* w = LookupWindow(window);
+    if (!w || !w->widget || !w->widget->windowHandle()) return;
+    QWindow* handle = w->widget->windowHandle();
+    int key = Qt::Key_A + (std::toupper(static_cast<unsigned char>(letter)) - 'A');
+    QString text(QChar(std::tolower(static_cast<unsigned char>(letter))));
+    qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::AltModifier, text);
+    qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::AltModifier, text);
+}
+
+void TestClick(HWND window, int x, int y, bool shift)
+{
+    Window* w = LookupWindow(window);
+    if (!w || !w->client) return;
+    ClickAt(w->client, QPoint(x, y), shift ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+void TestDoubleClick(HWND window, int x, int y)
+{
+    Window* w = LookupWindow(window);
+    if (!w || !w->client) return;
+    DoubleClickAt(w->client, QPoint(x, y));
+}
+
+bool TestScroll(HWND window, int bar, int code, int pos)
+{
+    Window* w = LookupWindow(window);
+    if (!w || w->kind != WK_MAIN) return false;
+    QScrollBar* scrollBar = bar == SB_VERT ? w->vbar.bar : bar == SB_HORZ ? w->hbar.bar : nullptr;
+    if (!scrollBar || scrollBar->isHidden()) return false;
+    switch (code) {
+    case SB_LINEUP: scrollBar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case SB_LINEDOWN: scrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case SB_PAGEUP: scrollBar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case SB_PAGEDOWN: scrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case SB_TOP: scrollBar->triggerAction(QAbstractSlider::SliderToMinimum); break;
+    case SB_BOTTOM: scrollBar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    case SB_THUMBTRACK:
+        scrollBar->setSliderDown(true);
+        scrollBar->setSliderPosition(pos);
+        break;
+    case SB_THUMBPOSITION:
+        if (!scrollBar->isSliderDown()) scrollBar->setSliderDown(true);
+        scrollBar->setSliderPosition(pos);
+        scrollBar->setSliderDown(false);
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+bool TestScrollBarVisible(HWND window, int bar)
+{
+    Window* w = LookupWindow(window);
+    if (!w || w->kind != WK_MAIN) return false;
+    QScrollBar* scrollBar = bar == SB_VERT ? w->vbar.bar : bar == SB_HORZ ? w->hbar.bar : nullptr;
+    return scrollBar && !scrollBar->isHidden();
+}
+
+void TestKey(HWND window, int virtualKey, bool shift)
+{
+    Window* w = LookupWindow(window);
+    if (!w) return;
+    QWidget* target = KeyTarget(w);
+    if (target) SendKey(target, QtKeyOf(virtualKey), shift ? Qt::ShiftModifier : Qt::NoModifier, KeyText(virtualKey, shift));
+}
+
+bool TestDrop(HWND window, const std::vector<std::string>& paths)
+{
+    Window* w = LookupWindow(window);
+    if (!w || !w->client) return false;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    QPoint at = w->client->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->client, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->client, &drop);
+    bool taken = drop.isAccepted();
+    TestProcessEvents();
+    return taken;
+}
+
+void TestResizeClient(HWND window, int width, int height)
+{
+    Window* w = LookupWindow(window);
+    if (!w || !w->client || !w->widget) return;
+    QSize frame = w->widget->size() - w->client->size();
+    w->widget->resize(frame + QSize(width, height));
+    RelayoutMainWindow(w);
+}
+
+QImage TestWindowImage(HWND window)
+{
+    Window* w = LookupWindow(window);
+    if (!w || w->kind != WK_MAIN) return QImage();
+    FitBackingImage(w);
+    PaintIfNeeded(w);
+    return w->backing.copy();
+}
+
+bool TestSaveWindowPng(HWND window, const char* path)
+{
+    Window* w = LookupWindow(window);
+    if (!w || !w->widget || !path) return false;
+    if (w->kind == WK_MAIN) {
+        FitBackingImage(w);
+        PaintIfNeeded(w);
+    }
+    return w->widget->grab().save(QString::fromLocal8Bit(path), "PNG");
+}
+
+HCURSOR TestCurrentCursor()
+{
+    return CurrentCursor();
+}
+
+void TestProcessEvents()
+{
+    for (int round = 0; round < 3; round++) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void TestSetClock(const struct tm* now)
+{
+    DosSetTestClock(now);
+}
+
+void TestSetVolumeLabel(const char* label)
+{
+    DosSetTestVolumeLabel(label);
+}
+
+std::string TestUseWinIni(const char* contents)
+{
+    if (!madeWinIni.empty()) std::remove(madeWinIni.c_str());
+    char name[] = "/tmp/quorvane-test-winini-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) {
+        Problem("cannot make a WIN.INI");
+        return std::string();
+    }
+    std::string text = contents ? contents : "";
+    bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written) Problem("cannot write the WIN.INI");
+    madeWinIni = name;
+    setenv("QUORVANE_WININI", name, 1);
+    return madeWinIni;
+}

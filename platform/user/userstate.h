@@ -1,0 +1,217 @@
+// What the files of the USER backend share: the window table, the widgets
+// behind main windows, dialogs and controls, and the routines one piece of
+// the backend calls in another. Nothing outside platform/user includes it.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegion>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "platform/user/dlgtemplate.h"
+#include "platform/win.h"
+
+class QEventLoop;
+class QMimeData;
+class QMenuBar;
+
+enum WindowKind { WK_MAIN = 1, WK_DIALOG, WK_CONTROL };
+
+enum ControlKind {
+    CK_TEXT = 1,     // static text, left, centred or right
+    CK_ICON,
+    CK_FRAME,        // static rectangles and frames
+    CK_GROUPBOX,
+    CK_PUSHBUTTON,
+    CK_CHECKBOX,     // plain or automatic check boxes and radio buttons
+    CK_EDIT,
+    CK_LISTBOX
+};
+
+struct WindowClassRec {
+    std::string name;
+    WNDCLASS wc;
+    std::string menuName;
+};
+
+// One of a main window's own scroll bars. pos is where the program put the
+// thumb; the QScrollBar only shows it.
+struct ScrollBarState {
+    QScrollBar* bar = nullptr;
+    int minPos = 0;
+    int maxPos = 100;
+    int pos = 0;
+    bool dragging = false;
+    bool setting = false;   // the layer itself is moving the QScrollBar
+};
+
+struct Window {
+    HWND hwnd = 0;
+    WindowKind kind = WK_MAIN;
+    QPointer<QWidget> widget;    // the main window, the dialog or the control
+    bool disabled = false;
+    bool destroying = false;
+    std::string title;
+
+    // Main windows
+    WindowClassRec* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    QWidget* client = nullptr;
+    QMenuBar* menuBar = nullptr;
+    QImage backing;
+    QRegion invalid;
+    bool erasePending = false;
+    ScrollBarState vbar, hbar;
+    HMENU menu = 0;
+    HMENU sysMenu = 0;
+    bool acceptFiles = false;
+    bool closeGrayed = false;
+
+    // Dialogs
+    DLGPROC dlgProc = nullptr;
+    const DLGTEMPLATE* dialogTemplate = nullptr;
+    HWND owner = 0;
+    bool modal = false;
+    bool ended = false;
+    int result = 0;
+    QEventLoop* loop = nullptr;
+    int defaultId = IDOK;
+    bool active = false;
+    std::vector<HWND> controls;  // in template order
+    QImage scratch;              // what GetDC draws into for dialogs and controls
+
+    // Controls
+    ControlKind control = CK_TEXT;
+    int id = 0;
+    DWORD controlStyle = 0;
+    HWND parent = 0;
+    bool programmatic = false;   // the layer is changing a list box's selection
+    bool latin1Text = false;     // the text was set as ANSI bytes, not UTF-8
+};
+
+// ---- The window table (window.cpp) -----------------------------------------
+Window* NewWindow(WindowKind kind);
+Window* LookupWindow(HWND hwnd);
+// The window a widget belongs to (a control, a dialog or a main window), 0
+// for none.
+HWND WindowOfWidget(const QObject* widget);
+void TagWidget(QWidget* widget, HWND hwnd);
+// Forgets the window and its controls and lets its widget go.
+void DropWindow(Window* w);
+std::vector<HWND> LiveWindows();
+// Makes the application's event filter and the posted-message pump.
+void EnsureUserStarted();
+void NoteFocus(HWND hwnd);
+// Lays a main window's menu, client area and scroll bars out anew at once
+// and fits the backing image to the client area.
+void RelayoutMainWindow(Window* w);
+// Raises and activates a window that is being shown.
+void BringToFront(QWidget* widget);
+
+// ---- Messages (message.cpp) ------------------------------------------------
+// Delivers to the window's procedure, a dialog's procedure or a control.
+LRESULT DeliverMessage(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+void WakePostedMessages();
+void DeliverPostedMessages();
+
+// ---- Painting (paint.cpp) --------------------------------------------------
+// Keeps the backing image the size of the client area; a change of size
+// invalidates as the class styles say.
+void FitBackingImage(Window* w);
+// Sends WM_PAINT when part of the client area waits to be painted.
+void PaintIfNeeded(Window* w);
+void ShowBackingImage(Window* w, QWidget* client);
+
+// ---- Scroll bars (scrollbar.cpp) -------------------------------------------
+void AttachScrollBar(Window* w, int bar, QScrollBar* scrollBar);
+// A user's action on a bar, as the Qt bar reports it.
+void ScrollBarAction(Window* w, int bar, int action);
+void ScrollBarReleased(Window* w, int bar);
+
+// ---- Input (input.cpp) -----------------------------------------------------
+int VirtualKeyOf(int qtKey);
+int QtKeyOf(int virtualKey);
+void NoteModifiers(Qt::KeyboardModifiers modifiers);
+WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+// Installed on the application: the message filter hook, Enter and Escape in
+// dialogs, WM_SETCURSOR over dialogs.
+bool FilterApplicationEvent(QObject* target, QEvent* event);
+
+// ---- Dropped files (drop.cpp) --------------------------------------------
+bool AcceptsDrop(Window* w, const QMimeData* data);
+// Hands the local files of a drop to the window as WM_DROPFILES (posted).
+void DropFiles(Window* w, const QMimeData* data);
+
+// ---- Texts (ansitext.cpp) --------------------------------------------------
+// The program's texts are bytes: UTF-8 where they are (host paths), else
+// ANSI. A text set as ANSI is given back as the same bytes.
+QString TextFromBytes(const char* text, bool* latin1 = nullptr);
+QString TextFromBytes(const char* text, int count, bool* latin1);
+QByteArray BytesFromText(const QString& text, bool latin1);
+// Copies at most room - 1 bytes, never half a UTF-8 character, and
+// terminates; answers how many bytes it copied.
+int CopyTextOut(const QByteArray& text, char* buffer, int room);
+
+// ---- Hook (hook.cpp) -------------------------------------------------------
+// Calls the newest message filter hook; nonzero means it ate the message.
+LRESULT CallMessageFilter(int code, MSG* msg);
+
+// ---- Menus (menu.cpp) ------------------------------------------------------
+void AttachMenu(Window* w, HMENU menu);
+void DropMenusOf(Window* w);
+// The action behind a command of the window's menu, and the pop-up it sits
+// in (null for an item of the bar itself).
+bool FindMenuCommand(Window* w, int id, QAction** action, QWidget** popup);
+
+// ---- Cursors and icons (resource.cpp) --------------------------------------
+HCURSOR ArrowCursor();
+HCURSOR CurrentCursor();
+void ResetCursor();
+QPixmap IconPixmap(HICON icon);
+
+// ---- Dialogs (dialog.cpp) --------------------------------------------------
+// The modal dialogs running, innermost last.
+const std::vector<HWND>& ModalDialogs();
+// Enter and Escape as the dialog manager takes them.
+void DialogKey(Window* dialog, int virtualKey);
+void SendActivate(Window* dialog, bool active);
+
+// ---- Controls (controls.cpp) -----------------------------------------------
+Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font,
+                    int baseX, int baseY);
+LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lParam);
+bool TakesFocus(const Window* control);
+// The control that WM_COMMAND and GetDlgItem mean by id: of several that share
+// it, the one that sends commands.
+Window* DialogItem(Window* dialog, int id);
+
+// ---- Resetting between tests ----------------------------------------------
+void ClearPostedMessages();   // message.cpp
+void DropAllHooks();          // hook.cpp
+void DropAllDrops();          // drop.cpp
+void DropAllClasses();        // window.cpp
+
+// ---- Test driver (testdriver.cpp) ------------------------------------------
+bool TestDriverActive();
+// Logs the box and answers from the test's queue.
+int TestDriverMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+// A modal dialog came up: the next handler of the test runs in its loop.
+void TestDriverDialogShown(Window* dialog);
+
+// Check boxes and radio buttons that a click does not mark: the dialog
+// procedure sets every mark itself.
+template <class Button>
+class PlainButton : public Button {
+public:
+    using Button::Button;
+protected:
+    void nextCheckState() override {}
+};

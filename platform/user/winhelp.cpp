@@ -1,0 +1,115 @@
+// WinHelp: the program's help files (HTML, named *.HLP) in a help viewer
+// window of our own. Under the test driver the calls are only logged.
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <string>
+
+#include "platform/gdi/gdi_backend.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+
+namespace {
+
+QPointer<QWidget> viewer;
+QTextBrowser* browser = nullptr;
+
+std::string BaseName(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LogEntry(const std::string& file, UINT command, DWORD data)
+{
+    switch (command) {
+    case HELP_INDEX: return file + " HELP_INDEX";
+    case HELP_QUIT: return file + " HELP_QUIT";
+    case HELP_CONTEXT: return file + " HELP_CONTEXT " + std::to_string(data);
+    default: return file + " " + std::to_string(command) + " " + std::to_string(data);
+    }
+}
+
+// A name with a directory stands as it is; a bare name is looked for in the
+// current directory, then beside the executable. Empty when not found.
+QString FindHelpFile(const char* file)
+{
+    QString name = QString::fromLocal8Bit(file);
+    if (name.contains('/')) return QFileInfo(name).isFile() ? QFileInfo(name).absoluteFilePath() : QString();
+    if (QFileInfo(name).isFile()) return QFileInfo(name).absoluteFilePath();
+    char module[HOST_PATH_ROOM];
+    GetModuleFileName(0, module, sizeof module);
+    QFileInfo beside(QFileInfo(QString::fromLocal8Bit(module)).absolutePath() + "/" + name);
+    return beside.isFile() ? beside.absoluteFilePath() : QString();
+}
+
+// Links inside a help file lead to its topics or to other help files; both
+// are HTML whatever their extension says.
+void FollowLink(const QUrl& link)
+{
+    QUrl target = browser->source().resolved(link);
+    if (target.isLocalFile()) browser->setSource(target, QTextDocument::HtmlResource);
+}
+
+void MakeViewer()
+{
+    viewer = new QWidget(nullptr, Qt::Window);
+    viewer->setObjectName(QStringLiteral("WinHelp"));
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->resize(560, 440);
+    auto* layout = new QVBoxLayout(viewer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    browser = new QTextBrowser(viewer);
+    browser->setOpenLinks(false);
+    QObject::connect(browser, &QTextBrowser::anchorClicked, browser, FollowLink);
+    QObject::connect(browser, &QTextBrowser::sourceChanged, viewer, [] {
+        viewer->setWindowTitle(browser->documentTitle().isEmpty()
+                                   ? QStringLiteral("Help") : browser->documentTitle());
+    });
+    layout->addWidget(browser);
+}
+
+BOOL ShowHelp(const char* file, const QString& topic)
+{
+    if (!viewer) MakeViewer();
+    QString path = FindHelpFile(file);
+    if (path.isEmpty()) {
+        browser->setSource(QUrl());
+        browser->setPlainText(QStringLiteral("Cannot find the help file %1.").arg(QString::fromLocal8Bit(file)));
+        viewer->setWindowTitle(QStringLiteral("Help"));
+    } else {
+        QUrl url = QUrl::fromLocalFile(path);
+        if (!topic.isEmpty()) url.setFragment(topic);
+        browser->setSource(url, QTextDocument::HtmlResource);
+    }
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    return path.isEmpty() ? FALSE : TRUE;
+}
+
+} // namespace
+
+BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data)
+{
+    (void)window;
+    if (GdiTestMode()) {
+        GdiWinHelpLog().push_back(LogEntry(BaseName(helpFile ? helpFile : ""), command, data));
+        return TRUE;
+    }
+    switch (command) {
+    case HELP_QUIT:
+        if (viewer) viewer->close();
+        return TRUE;
+    case HELP_INDEX:
+        return helpFile ? ShowHelp(helpFile, QString()) : FALSE;
+    case HELP_CONTEXT:
+        return helpFile ? ShowHelp(helpFile, QString::number(data)) : FALSE;
+    default:
+        return FALSE;
+    }
+}

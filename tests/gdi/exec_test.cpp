@@ -1,0 +1,138 @@
+// WinExec starts a real program, detached and without a shell; the module
+// file name; and the test driver's logging in their place.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/gdi/gdi_backend.h"
+#include "platform/kernel/kernel.h"
+
+namespace {
+
+bool WaitForFile(const std::string& path)
+{
+    for (int i = 0; i < 500; i++) {
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 && info.st_size >= 0) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+std::vector<std::string> Entries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+class GdiExec : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GdiSetTestMode(false);
+        GdiWinExecLog().clear();
+        char pattern[] = "/tmp/quorvane-exec-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        GdiSetTestMode(false);
+        for (const std::string& name : Entries(dir)) unlink((dir + "/" + name).c_str());
+        rmdir(dir.c_str());
+    }
+    std::string dir;
+};
+
+} // namespace
+
+// The rest of the command line is one argument, handed over verbatim: no
+// shell splits it at blanks or acts on its metacharacters.
+TEST_F(GdiExec, TheRestOfTheLineIsOneArgumentWithNoShell)
+{
+    std::string name = "My Letter; $(touch pwned) & `id` | \"q\" 'x' *.txt";
+    std::string path = dir + "/" + name;
+    UINT result = WinExec(("touch " + path).c_str(), 1);
+    EXPECT_GT(result, 31u);
+    ASSERT_TRUE(WaitForFile(path));
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{name});
+}
+
+TEST_F(GdiExec, TheChildIsDetachedAndNothingIsLeftToReap)
+{
+    std::string script = dir + "/report";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\ncat /proc/$$/stat > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n";
+    }
+    chmod(script.c_str(), 0755);
+    std::string report = dir + "/stat of child";
+    ASSERT_GT(WinExec((script + "   " + report).c_str(), 1), 31u);
+    ASSERT_TRUE(WaitForFile(report));
+    std::stringstream content;
+    content << std::ifstream(report).rdbuf();
+    std::string stat = content.str();
+    // After "pid (comm)": state, ppid, pgrp, session.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    char state;
+    long ppid, pgrp, session;
+    fields >> state >> ppid >> pgrp >> session;
+    EXPECT_NE(ppid, static_cast<long>(getpid())) << "not our child";
+    EXPECT_NE(session, static_cast<long>(getsid(0))) << "a session of its own";
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD) << "no child of ours, not even a zombie";
+}
+
+TEST_F(GdiExec, ProgramsThatCannotRunAreReported)
+{
+    const char* cases[] = {"", "   ", "no-such-program-quorvane x", "/no/such/dir/prog arg"};
+    for (const char* line : cases) EXPECT_LE(WinExec(line, 1), 31u) << '"' << line << '"';
+    std::string notExecutable = dir + "/plain";
+    std::ofstream(notExecutable) << "text";
+    EXPECT_LE(WinExec(notExecutable.c_str(), 1), 31u);
+    EXPECT_LE(WinExec(nullptr, 1), 31u);
+}
+
+TEST_F(GdiExec, UnderTheTestDriverCommandLinesAreOnlyLogged)
+{
+    GdiSetTestMode(true);
+    std::string path = dir + "/made";
+    std::string line = "touch " + path;
+    EXPECT_GT(WinExec(line.c_str(), 1), 31u);
+    EXPECT_GT(WinExec("xdg-open  /tmp/A File.doc", 1), 31u);
+    EXPECT_EQ(GdiWinExecLog(), (std::vector<std::string>{line, "xdg-open  /tmp/A File.doc"}));
+    usleep(100000);
+    EXPECT_TRUE(Entries(dir).empty()) << "nothing was started";
+}
+
+TEST(GdiModule, FileNameIsTheExecutableCutToTheRoom)
+{
+    char expected[PATH_MAX];
+    ASSERT_NE(realpath("/proc/self/exe", expected), nullptr);
+    char buffer[HOST_PATH_ROOM];
+    int length = GetModuleFileName(0, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), expected);
+    EXPECT_EQ(length, static_cast<int>(strlen(expected)));
+    char small[6];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(GetModuleFileName(0, small, 5), 4);
+    EXPECT_EQ(std::string(small), std::string(expected, 4));
+    EXPECT_EQ(small[5], 'x');
+    EXPECT_EQ(GetModuleFileName(0, small, 0), 0);
+}

@@ -1,0 +1,432 @@
+// Dialogs from templates: their life, their keys, their controls' messages,
+// nesting, modeless dialogs and the message filter hook.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/platform/fixture.h"
+
+namespace {
+
+class DialogTest : public testing::Test {
+protected:
+    void SetUp() override { StartPlatformTest(); }
+    void TearDown() override { EXPECT_TRUE(TestProblems().empty()) << TestProblems().front(); }
+};
+
+int RunTestBox(std::function<void(TestDialog&)> handler, LPARAM param = 0)
+{
+    TestOnDialog("TESTBOX", std::move(handler));
+    return DialogBoxParam(1, "TestBox", 0, RecordingDialogProc, param);
+}
+
+HWND dialogSeen = 0;
+
+TEST_F(DialogTest, LifeRunsFromInitDialogToDestroyAndAnswersEndDialogsValue)
+{
+    int result = RunTestBox([](TestDialog& d) { dialogSeen = d.hwnd; d.click(ID_OK); }, 4711);
+    EXPECT_EQ(result, ID_OK);
+    std::vector<UINT> order = MessagesTo(dialogSeen, {WM_INITDIALOG, WM_ACTIVATE, WM_COMMAND, WM_DESTROY});
+    EXPECT_EQ(order, (std::vector<UINT>{WM_INITDIALOG, WM_ACTIVATE, WM_COMMAND, WM_ACTIVATE, WM_DESTROY}));
+    std::vector<Logged> init = Received(dialogSeen, WM_INITDIALOG);
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0].lParam, 4711);
+    std::vector<Logged> activate = Received(dialogSeen, WM_ACTIVATE);
+    EXPECT_EQ(activate.front().wParam, WA_ACTIVE);
+    EXPECT_EQ(activate.back().wParam, WA_INACTIVE);
+    std::vector<Logged> command = Received(dialogSeen, WM_COMMAND);
+    EXPECT_EQ(command[0].wParam, ID_OK);
+    EXPECT_EQ(HIWORD(command[0].lParam), BN_CLICKED);
+    EXPECT_FALSE(IsWindow(dialogSeen));
+    EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"TESTBOX"});
+}
+
+TEST_F(DialogTest, TrueFromInitDialogFocusesTheFirstTabStopAndFalseLeavesTheProceduresChoice)
+{
+    int focusedTrue = 0;
+    RunTestBox([&](TestDialog& d) { focusedTrue = d.focus(); d.click(ID_OK); });
+    EXPECT_EQ(focusedTrue, ID_EDIT);
+
+    reaction = [](HWND dialog, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_INITDIALOG) return -1;
+        SetFocus(GetDlgItem(dialog, ID_CANCEL));
+        return FALSE;
+    };
+    int focusedFalse = 0;
+    RunTestBox([&](TestDialog& d) { focusedFalse = d.focus(); d.click(ID_OK); });
+    EXPECT_EQ(focusedFalse, ID_CANCEL);
+}
+
+TEST_F(DialogTest, EndDialogDuringInitDialogEndsItUnseen)
+{
+    reaction = [](HWND dialog, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_INITDIALOG) EndDialog(dialog, 9993);
+        return -1;
+    };
+    TestOnDialog([](TestDialog& d) { d.click(ID_CANCEL); });
+    EXPECT_EQ(DialogBox(1, "TESTBOX", 0, RecordingDialogProc), 9993);
+    EXPECT_EQ(TestPendingDialogHandlers(), 1);
+    EXPECT_TRUE(TestDialogLog().empty());
+    EXPECT_TRUE(MessagesTo(messages.front().hwnd, {WM_ACTIVATE}).empty());
+}
+
+TEST_F(DialogTest, TemplatesAreFoundWithoutRegardToCaseAndAMissingOneFails)
+{
+    TestOnDialog([](TestDialog& d) { d.click(ID_OK); });
+    EXPECT_EQ(DialogBox(1, "innerbox", 0, RecordingDialogProc), ID_OK);
+    EXPECT_EQ(DialogBox(1, "NOSUCHBOX", 0, RecordingDialogProc), -1);
+}
+
+TEST_F(DialogTest, APlainCheckBoxSendsClickedAndChangesNoMark)
+{
+    int afterFirst = -1, afterSet = -1, afterSecond = -1, autoAfter = -1;
+    RunTestBox([&](TestDialog& d) {
+        d.click(ID_PLAIN);
+        afterFirst = d.checked(ID_PLAIN);
+        SendDlgItemMessage(d.hwnd, ID_PLAIN, BM_SETCHECK, 1, 0);
+        afterSet = d.checked(ID_PLAIN);
+        d.click(ID_PLAIN);
+        afterSecond = d.checked(ID_PLAIN);
+        d.click(ID_AUTO);
+        autoAfter = d.checked(ID_AUTO);
+        d.click(ID_OK);
+    });
+    EXPECT_EQ(afterFirst, 0);
+    EXPECT_EQ(afterSet, 1);
+    EXPECT_EQ(afterSecond, 1);
+    EXPECT_EQ(autoAfter, 1);
+    int clicks = 0;
+    for (const Logged& entry : messages)
+        if (entry.message == WM_COMMAND && entry.wParam == ID_PLAIN && HIWORD(entry.lParam) == BN_CLICKED) clicks++;
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(DialogTest, SharedIdsReachTheControlThatSendsCommands)
+{
+    int mark = -1;
+    RunTestBox([&](TestDialog& d) {
+        CheckDlgButton(d.hwnd, ID_SHARED, 1);
+        mark = d.checked(ID_SHARED);
+        d.click(ID_OK);
+    });
+    EXPECT_EQ(mark, 1);
+}
+
+struct KeyCase {
+    const char* name;
+    int focusOn;        // 0: leave the focus where the dialog put it
+    int key;            // 0: the close box
+    WPARAM command;
+};
+
+class DialogKeyTest : public DialogTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(DialogKeyTest, SendsTheCommandTheDialogManagerWould)
+{
+    const KeyCase& c = GetParam();
+    reaction = [](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        if (message == WM_COMMAND) {
+            EndDialog(dialog, wParam);
+            return TRUE;
+        }
+        return -1;
+    };
+    int result = RunTestBox([&](TestDialog& d) {
+        if (c.focusOn) SetFocus(GetDlgItem(d.hwnd, c.focusOn));
+        if (c.key) d.key(c.key);
+        else d.close();
+    });
+    EXPECT_EQ(result, static_cast<int>(c.command)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
+                         testing::Values(KeyCase{"Enter in the field", ID_EDIT, VK_RETURN, ID_OK},
+                                         KeyCase{"Enter on a push button", ID_NESTED, VK_RETURN, ID_NESTED},
+                                         KeyCase{"Enter in a list box", ID_SORTED, VK_RETURN, ID_OK},
+                                         KeyCase{"Escape", ID_EDIT, VK_ESCAPE, IDCANCEL},
+                                         KeyCase{"Escape on a push button", ID_OK, VK_ESCAPE, IDCANCEL},
+                                         KeyCase{"close box", 0, 0, IDCANCEL}));
+
+TEST_F(DialogTest, GetDlgItemTextCopiesAtMostRoomLessOne)
+{
+    struct Room {
+        int room;
+        std::string expected;
+        int answer;
+    };
+    const Room rooms[] = {{1, "", 0}, {4, "abc", 3}, {7, "abcdef", 6}, {8, "abcdef", 6}, {100, "abcdef", 6}};
+    RunTestBox([&](TestDialog& d) {
+        d.type(ID_EDIT, "abcdef");
+        for (const Room& r : rooms) {
+            char buffer[128];
+            std::memset(buffer, 'x', sizeof buffer);
+            EXPECT_EQ(GetDlgItemText(d.hwnd, ID_EDIT, buffer, r.room), r.answer) << r.room;
+            EXPECT_EQ(std::string(buffer), r.expected) << r.room;
+            EXPECT_EQ(buffer[r.room], 'x') << "wrote past the room of " << r.room;
+        }
+        d.click(ID_OK);
+    });
+}
+
+TEST_F(DialogTest, SelectingAFieldsWholeTextLetsTypingReplaceIt)
+{
+    std::string replaced, partly;
+    LRESULT selection = 0;
+    RunTestBox([&](TestDialog& d) {
+        SendDlgItemMessage(d.hwnd, ID_EDIT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("REPORT.TXT"));
+        SendDlgItemMessage(d.hwnd, ID_EDIT, EM_SETSEL, 0, MAKELONG(0, 32767));
+        selection = SendDlgItemMessage(d.hwnd, ID_EDIT, EM_GETSEL, 0, 0);
+        SetFocus(GetDlgItem(d.hwnd, ID_EDIT));
+        d.key('X');
+        replaced = d.text(ID_EDIT);
+        SendDlgItemMessage(d.hwnd, ID_EDIT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("abcdef"));
+        SendDlgItemMessage(d.hwnd, ID_EDIT, EM_SETSEL, 0, MAKELONG(2, 4));
+        d.key('Z');
+        partly = d.text(ID_EDIT);
+        d.click(ID_OK);
+    });
+    EXPECT_EQ(LOWORD(selection), 0);
+    EXPECT_EQ(HIWORD(selection), 10);
+    EXPECT_EQ(replaced, "x");
+    EXPECT_EQ(partly, "abzef");
+}
+
+TEST_F(DialogTest, EditFieldsHaveNoLengthLimitAndKeepAnsiBytes)
+{
+    std::string longText(40000, 'q');
+    std::string back, ansi;
+    RunTestBox([&](TestDialog& d) {
+        SetDlgItemText(d.hwnd, ID_EDIT, longText.c_str());
+        std::vector<char> buffer(50000);
+        GetDlgItemText(d.hwnd, ID_EDIT, buffer.data(), static_cast<int>(buffer.size()));
+        back = buffer.data();
+        SetDlgItemText(d.hwnd, ID_EDIT, "Caf\xE9 M\xFCller");
+        ansi = d.text(ID_EDIT);
+        d.click(ID_OK);
+    });
+    EXPECT_EQ(back.size(), longText.size());
+    EXPECT_EQ(ansi, "Caf\xE9 M\xFCller");
+}
+
+TEST_F(DialogTest, ListBoxMessagesAnswerAsTheProgramRelies)
+{
+    RunTestBox([](TestDialog& d) {
+        HWND h = d.hwnd;
+        auto add = [h](int id, const char* text) {
+            return SendDlgItemMessage(h, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        };
+        EXPECT_EQ(add(ID_SORTED, "pear"), 0);
+        EXPECT_EQ(add(ID_SORTED, "Apple"), 0);
+        EXPECT_EQ(add(ID_SORTED, "banana"), 1);
+        EXPECT_EQ(d.lines(ID_SORTED), (std::vector<std::string>{"Apple", "banana", "pear"}));
+        EXPECT_EQ(SendDlgItemMessage(h, ID_SORTED, LB_GETSELCOUNT, 0, 0), LB_ERR);
+
+        for (int i = 0; i < 5; i++) EXPECT_EQ(add(ID_MULTI, i % 2 ? "b" : "a"), i);
+        SendDlgItemMessage(h, ID_MULTI, LB_SETSEL, TRUE, 3);
+        SendDlgItemMessage(h, ID_MULTI, LB_SETSEL, TRUE, 1);
+        SendDlgItemMessage(h, ID_MULTI, LB_SETSEL, TRUE, 4);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSELCOUNT, 0, 0), 3);
+        int items[5] = {-1, -1, -1, -1, -1};
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSELITEMS, 2, reinterpret_cast<LPARAM>(items)), 2);
+        EXPECT_EQ(items[0], 1);
+        EXPECT_EQ(items[1], 3);
+        EXPECT_EQ(items[2], -1);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSELITEMS, 5, reinterpret_cast<LPARAM>(items)), 3);
+        EXPECT_EQ(items[2], 4);
+
+        SendDlgItemMessage(h, ID_MULTI, LB_RESETCONTENT, 0, 0);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETCOUNT, 0, 0), 0);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSELCOUNT, 0, 0), 0);
+        EXPECT_EQ(add(ID_MULTI, "again"), 0);
+        d.click(ID_OK);
+    });
+    // Changes the program makes are not notified.
+    for (const Logged& entry : messages)
+        EXPECT_FALSE(entry.message == WM_COMMAND && HIWORD(entry.lParam) == LBN_SELCHANGE);
+}
+
+TEST_F(DialogTest, ListBoxesNotifyTheUsersChoices)
+{
+    std::vector<int> picked;
+    std::string chosen;
+    RunTestBox([&](TestDialog& d) {
+        for (const char* line : {"one", "two", "three"})
+            SendDlgItemMessage(d.hwnd, ID_MULTI, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        for (const char* line : {"x", "y"})
+            SendDlgItemMessage(d.hwnd, ID_SORTED, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        d.select(ID_MULTI, 2);
+        d.select(ID_MULTI, 0);
+        picked = d.selection(ID_MULTI);
+        d.doubleClick(ID_SORTED, 1);
+        char buffer[16];
+        SendDlgItemMessage(d.hwnd, ID_SORTED, LB_GETTEXT,
+                           static_cast<WPARAM>(SendDlgItemMessage(d.hwnd, ID_SORTED, LB_GETCURSEL, 0, 0)),
+                           reinterpret_cast<LPARAM>(buffer));
+        chosen = buffer;
+        d.click(ID_OK);
+    });
+    EXPECT_EQ(picked, (std::vector<int>{0, 2}));
+    EXPECT_EQ(chosen, "y");
+    std::vector<std::pair<int, int>> notices;
+    for (const Logged& entry : messages)
+        if (entry.message == WM_COMMAND && (entry.wParam == ID_MULTI || entry.wParam == ID_SORTED))
+            notices.push_back({entry.wParam, HIWORD(entry.lParam)});
+    EXPECT_EQ(notices, (std::vector<std::pair<int, int>>{{ID_MULTI, LBN_SELCHANGE},
+                                                         {ID_MULTI, LBN_SELCHANGE},
+                                                         {ID_SORTED, LBN_SELCHANGE},
+                                                         {ID_SORTED, LBN_DBLCLK}}));
+}
+
+TEST_F(DialogTest, ANestedModalDialogRunsInsideItsOwnerAndHandsBackTheFocus)
+{
+    HWND outer = 0, inner = 0;
+    int innerResult = 0;
+    reaction = [&](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        if (message == WM_COMMAND && wParam == ID_NESTED) {
+            innerResult = DialogBox(1, "INNERBOX", dialog, RecordingDialogProc);
+            return TRUE;
+        }
+        return -1;
+    };
+    TestOnDialog("TESTBOX", [&](TestDialog& d) {
+        outer = d.hwnd;
+        d.click(ID_NESTED);
+        d.click(ID_OK);
+    });
+    TestOnDialog("INNERBOX", [&](TestDialog& d) {
+        inner = d.hwnd;
+        EXPECT_EQ(GetParent(d.hwnd), outer);
+        d.type(ID_EDIT, "x");
+        d.key(VK_RETURN);
+    });
+    EXPECT_EQ(DialogBox(1, "TESTBOX", 0, RecordingDialogProc), ID_OK);
+    EXPECT_EQ(innerResult, ID_OK);
+    std::vector<WPARAM> outerStates;
+    for (const Logged& entry : Received(outer, WM_ACTIVATE)) outerStates.push_back(entry.wParam);
+    EXPECT_EQ(outerStates, (std::vector<WPARAM>{WA_ACTIVE, WA_INACTIVE, WA_ACTIVE, WA_INACTIVE}));
+    EXPECT_EQ(MessagesTo(inner, {WM_INITDIALOG, WM_DESTROY}), (std::vector<UINT>{WM_INITDIALOG, WM_DESTROY}));
+    EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"TESTBOX", "InnerBox"}));
+}
+
+TEST_F(DialogTest, ADialogNobodyAnswersIsCancelledAndNoted)
+{
+    EXPECT_EQ(DialogBox(1, "TESTBOX", 0, RecordingDialogProc), IDCANCEL);
+    ASSERT_EQ(TestProblems().size(), 1u);
+    EXPECT_NE(TestProblems()[0].find("no handler"), std::string::npos);
+    TestResetAll();
+}
+
+TEST_F(DialogTest, AModelessDialogTakesItsMessagesAndCanBeDestroyedFromItsOwnCommand)
+{
+    reaction = [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_INITDIALOG) {
+            EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_GRAYED);
+            return TRUE;
+        }
+        if (message == 5001) {
+            SetDlgItemText(dialog, static_cast<int>(wParam), reinterpret_cast<LPCSTR>(lParam));
+            return TRUE;
+        }
+        if (message == WM_COMMAND) {
+            DestroyWindow(dialog);
+            return TRUE;
+        }
+        return -1;
+    };
+    HWND dialog = CreateDialog(1, "Modeless", 0, RecordingDialogProc);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    SendMessage(dialog, 5001, 5002, reinterpret_cast<LPARAM>("Page 2"));
+    TestDialog d = TestDialogOf(dialog);
+    EXPECT_EQ(d.text(5002), "Page 2");
+
+    MSG posted{dialog, 5001, 5002, reinterpret_cast<LPARAM>("Page 3"), 0, POINT{0, 0}};
+    EXPECT_TRUE(IsDialogMessage(dialog, &posted));
+    EXPECT_EQ(d.text(5002), "Page 3");
+    MSG other{0, WM_PAINT, 0, 0, 0, POINT{0, 0}};
+    EXPECT_FALSE(IsDialogMessage(dialog, &other));
+
+    d.close();   // Close is greyed
+    EXPECT_TRUE(IsWindow(dialog));
+    d.click(ID_CANCEL);
+    EXPECT_FALSE(IsWindow(dialog));
+    TestProcessEvents();
+    EXPECT_EQ(MessagesTo(dialog, {WM_COMMAND, WM_DESTROY}), (std::vector<UINT>{WM_COMMAND, WM_DESTROY}));
+}
+
+std::vector<std::pair<int, WPARAM>> hookCalls;
+HHOOK olderHook = 0;
+HHOOK newerHook = 0;
+
+LRESULT OlderHook(int code, WPARAM, LPARAM lParam)
+{
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    hookCalls.push_back({code, msg->wParam});
+    return msg->wParam == VK_ESCAPE ? 1 : 0;
+}
+
+LRESULT NewerHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && msg->message == WM_KEYDOWN && msg->wParam == VK_F1) return 1;
+    return DefHookProc(code, wParam, lParam, &newerHook);
+}
+
+TEST_F(DialogTest, TheHookSeesADialogsKeysFirstAndEatsThoseItAnswers)
+{
+    hookCalls.clear();
+    olderHook = SetWindowsHook(WH_MSGFILTER, OlderHook);
+    newerHook = SetWindowsHook(WH_MSGFILTER, NewerHook);
+    ASSERT_NE(olderHook, 0u);
+    ASSERT_NE(newerHook, olderHook);
+    std::string typed;
+    int result = RunTestBox([&](TestDialog& d) {
+        d.key(VK_F1);             // eaten by the newer hook
+        d.key(VK_F1, true);
+        d.key(VK_ESCAPE);         // eaten by the older one, through DefHookProc
+        d.type(ID_EDIT, "ab");
+        typed = d.text(ID_EDIT);
+        d.click(ID_OK);
+    });
+    EXPECT_EQ(result, ID_OK);
+    EXPECT_EQ(typed, "ab");
+    EXPECT_EQ(hookCalls, (std::vector<std::pair<int, WPARAM>>{{MSGF_DIALOGBOX, VK_ESCAPE},
+                                                              {MSGF_DIALOGBOX, 'A'},
+                                                              {MSGF_DIALOGBOX, 'B'}}));
+    for (const Logged& entry : messages) {
+        if (entry.message == WM_COMMAND) {
+            EXPECT_NE(entry.wParam, IDCANCEL);
+        }
+    }
+
+    EXPECT_TRUE(UnhookWindowsHook(WH_MSGFILTER, NewerHook));
+    EXPECT_FALSE(UnhookWindowsHook(WH_MSGFILTER, NewerHook));
+    EXPECT_TRUE(UnhookWindowsHook(WH_MSGFILTER, OlderHook));
+    EXPECT_EQ(RunTestBox([](TestDialog& d) { d.key(VK_ESCAPE); }), IDCANCEL);
+}
+
+TEST_F(DialogTest, ShiftHeldWithAKeyShowsInGetKeyState)
+{
+    int shiftDuringF1 = 0, shiftDuringPlain = 0;
+    SetWindowsHook(WH_MSGFILTER, [](int, WPARAM, LPARAM lParam) -> LRESULT {
+        MSG* msg = reinterpret_cast<MSG*>(lParam);
+        return msg->wParam == VK_F1 ? 1 : 0;
+    });
+    reaction = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        if (message == WM_COMMAND && wParam == ID_NESTED) shiftDuringPlain = GetKeyState(VK_SHIFT);
+        return -1;
+    };
+    RunTestBox([&](TestDialog& d) {
+        d.key(VK_F1, true);
+        shiftDuringF1 = GetKeyState(VK_SHIFT);
+        SetFocus(GetDlgItem(d.hwnd, ID_NESTED));
+        d.key(VK_RETURN);
+        d.click(ID_OK);
+    });
+    EXPECT_LT(shiftDuringF1, 0);
+    EXPECT_EQ(shiftDuringPlain, 0);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The previous instance's lock.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/user/instance.h"
+
+namespace {
+
+TEST(InstanceTest, ASecondInstanceFindsTheFirstsLock)
+{
+    char pattern[] = "/tmp/quorvane-runtime-XXXXXX";
+    std::string runtime = mkdtemp(pattern);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    std::string saved = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(TakeInstanceLock(), 0u);
+    EXPECT_NE(TakeInstanceLock(), 0u);
+    if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    std::string command = "rm -rf '" + runtime + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
