@@ -12,6 +12,7 @@
 
 #include "bench/benchutil.h"
 #include "platform/console/console.h"
+#include "platform/kernel/kernel.h"
 #include "platform/dos/dos.h"
 #include "shell/options.h"
 #include "store/store.h"
@@ -109,6 +110,23 @@ double TimePlainReads(const std::string& path, const std::vector<long>& blockPos
     return t;
 }
 
+// Extracts the last document of the open folder into a new file, the way
+// extraction does: created exclusively, the stored bytes copied out.
+double TimeExtract(const std::string& target)
+{
+    double start = NowSeconds();
+    int fd = -1;
+    if (DosCreateNew(target.c_str(), &fd) != DOS_CREATE_OK) std::exit(2);
+    DosStream* out = DosStreamFromFd(fd, "wb");
+    DocNode* node = (DocNode*)GlobalLock(folderState.docTail);
+    CopyResult result = CopyDocumentBytes(node, out);
+    GlobalUnlock(folderState.docTail);
+    if (result != COPY_OK || DosStreamClose(out) != 0) std::exit(2);
+    double t = NowSeconds() - start;
+    unlink(target.c_str());
+    return t;
+}
+
 size_t HeapInUse()
 {
     struct mallinfo2 m = mallinfo2();
@@ -143,7 +161,7 @@ int main()
 
     std::string big = dir + "/BIG.DAT";
     WriteRandomFile(big, 256LL << 20);
-    double addBest = 1e30, ddBest = 1e30;
+    double addBest = 1e30, ddBest = 1e30, extractBest = 1e30, cpBest = 1e30;
     for (int round = 0; round < 3; round++) {
         std::string added = dir + "/ADD" + std::to_string(round) + ".KOV";
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
@@ -157,6 +175,7 @@ int main()
         double start = NowSeconds();
         if (AddDocument() != 0) return 2;
         addBest = std::min(addBest, NowSeconds() - start);
+        extractBest = std::min(extractBest, TimeExtract(dir + "/OUT" + std::to_string(round)));
         CloseFolder();
         unlink(added.c_str());
         std::string copy = dir + "/COPY" + std::to_string(round);
@@ -164,8 +183,11 @@ int main()
                                " bs=1M conv=fdatasync status=none");
         ddBest = std::min(ddBest, t);
         unlink(copy.c_str());
+        cpBest = std::min(cpBest, TimeCommand("cp " + big + " " + copy));
+        unlink(copy.c_str());
     }
     failed |= Verdict("adding a 256 MiB file vs dd bs=1M conv=fdatasync (s)", addBest, ddBest, 1.5);
+    failed |= Verdict("extracting a 256 MiB document vs cp (s)", extractBest, cpBest, 1.5);
 
     std::system(("rm -rf " + dir).c_str());
     return failed;

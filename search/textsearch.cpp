@@ -4,6 +4,7 @@
 // a string is found inside one line only, and across the cut of a line longer
 // than 255 characters only where it begins with the character the two pieces
 // share.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +59,63 @@ long ColumnOf(const char* text, size_t at, long firstColumn)
     return (long)((firstColumn + at) % PIECE_STEP);
 }
 
+// Eight bytes at a time: a word of printable characters (the common case in
+// a text) is copied whole, its capitals folded with bit arithmetic; a word
+// holding a newline, a control byte or a byte above 126 goes byte by byte
+// through the table.
+const uint64_t ONES = 0x0101010101010101ULL;
+const uint64_t HIGHS = 0x8080808080808080ULL;
+
+const uint64_t LOWS = ~HIGHS;
+
+// The high bit of every byte of x that is not zero (exact, byte by byte).
+uint64_t NonZeroBytes(uint64_t x) { return (((x & LOWS) + LOWS) | x) & HIGHS; }
+
+// A word whose bytes are all kept as they are: printable characters and
+// newlines.
+bool PlainWord(uint64_t x)
+{
+    if (x & HIGHS) return false;
+    uint64_t newlines = ~NonZeroBytes(x ^ (ONES * '\n')) & HIGHS;
+    uint64_t y = x | (newlines >> 2);             // a newline counts as printable here
+    bool below32 = (((y & LOWS) + ONES * 0x60) & HIGHS) != HIGHS;
+    bool has127 = NonZeroBytes(x ^ (ONES * 127)) != HIGHS;
+    return !below32 && !has127;
+}
+
+uint64_t FoldWord(uint64_t x)
+{
+    uint64_t fromA = x + ONES * (0x80 - 'A');
+    uint64_t pastZ = x + ONES * (0x80 - 'Z' - 1);
+    return x | ((fromA & ~pastZ & HIGHS) >> 2);
+}
+
+size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCase, size_t kept)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, raw + i, 8);
+        if (PlainWord(x)) {
+            if (!matchCase) x = FoldWord(x);
+            std::memcpy(keptText + kept, &x, 8);
+            kept += 8;
+            continue;
+        }
+        for (size_t j = i; j < i + 8; j++) {
+            char c = table[raw[j]];
+            keptText[kept] = c;
+            kept += c != 0;
+        }
+    }
+    for (; i < n; i++) {
+        char c = table[raw[i]];
+        keptText[kept] = c;
+        kept += c != 0;
+    }
+    return kept;
+}
+
 bool HoldsOnlyLineCharacters(const char* text)
 {
     for (; *text; text++)
@@ -96,12 +154,7 @@ bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
             break;
         remaining -= (DWORD)got;
 
-        size_t kept = carried;
-        for (size_t i = 0; i < got; i++) {
-            char c = table[rawChunk[i]];
-            keptText[kept] = c;
-            kept += c != 0;
-        }
+        size_t kept = KeepLineBytes(rawChunk, got, table, matchCase, carried);
         // An empty string is in every line, and a line is tested as soon as
         // a newline or a character arrives.
         if (length == 0) {
@@ -113,7 +166,7 @@ bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
         const char* at = keptText;
         const char* end = keptText + kept;
         while ((size_t)(end - at) >= length) {
-            const char* found = (const char*)memmem(at, end - at, text, length);
+            const char* found = (const char*)memmem(at, (size_t)(end - at), text, length);
             if (!found)
                 break;
             if (FitsInPiece(ColumnOf(keptText, found - keptText, firstColumn), length))
