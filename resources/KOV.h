@@ -101,3 +101,53 @@
 
 // ABOUTBOX: the icon, which sends nothing and is never addressed
 #define IDC_ABOUT_ICON (-1)
+
+// EXTRACT
+#define IDC_EX_IDLABEL 102
+#define IDC_EX_ID 902
+#define IDC_EX_NAMELABEL 104
+#define IDC_EX_NAME 903
+#define IDC_EX_SIZELABEL 106
+#define IDC_EX_SIZE 904
+#define IDC_EX_DATELABEL 108
+#define IDC_EX_DATE 905
+#define IDC_EX_TOLABEL 110
+#define IDC_EX_TO 906
+#define IDC_EX_FROMLABEL 112
+#define IDC_EX_FROM 907
+#define IDC_EX_SUBJLABEL 114
+#define IDC_EX_SUBJECT 908
+#define IDC_EX_TARGETLABEL 116
+#define IDC_EX_TARGET 909
+#define IDC_EX_LAUNCH 910
+#define IDC_EX_NOTMODIFIED 911
+
+// MV
+#define IDC_MV_VOLUME 5002
+#define IDC_MV_LABEL 5003
+#define IDC_MV_DRIVE 5005
+
+// SRCHBOX
+#define IDC_SRCH_LABEL 4002
+#define IDC_SRCH_TEXT 4003
+#define IDC_SRCH_LIST 4004
+#define IDC_SRCH_FIND 4005
+#define IDC_SRCH_INDEX 4006
+#define IDC_SRCH_DOCTEXT 4007
+#define IDC_SRCH_MATCHCASE 4008
+#define IDC_SRCH_LAUNCH 4009
+#define IDC_SRCH_NOTMODIFIED 4010
+#define IDC_SRCH_VIEW 4011
+
+// VIEWBOX
+#define IDC_VIEW_PREV 4040
+#define IDC_VIEW_NEXT 4041
+#define IDC_VIEW_LINE 4042
+#define IDC_VIEW_LIST 4046
+
+// PRINT, and the private message through which the print operation sets its
+// texts: wParam names the control, or the caption
+#define PrintStatusMessage 5001
+#define IDC_PRINT_PRINTER 5002
+#define IDC_PRINT_PAGE 5003
+#define IDC_PRINT_CAPTION 5004

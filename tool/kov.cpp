@@ -31,6 +31,7 @@ const KovCommand commands[] = {
     {"check", KovCheck, "FOLDER", "walk the whole folder file and report every damage"},
     {"search", KovSearch, "FOLDER STRING [--index] [--text] [--case]", "the documents that hold STRING"},
     {"view", KovView, "FOLDER ID [--width W]", "a document's text as the viewer shows it"},
+    {"print", KovPrint, "FOLDER [--pdf FILE]", "print the index to the default printer or a PDF file"},
 };
 
 const char* const helpDetails =
@@ -58,6 +59,9 @@ const char* const helpDetails =
     "                 (default: these three options as SETTINGS has them)\n"
     "view:\n"
     "  --width W      the viewer's width in characters (default 80)\n"
+    "print:\n"
+    "  --pdf FILE     write the pages into FILE instead (default: the printer of the\n"
+    "                 \"device\" key of [windows] in WIN.INI, else the host's default)\n"
     "extract:\n"
     "  -o TARGET      the file to create (default: the stored name, in the current\n"
     "                 directory); an existing file is never overwritten\n"

@@ -18,6 +18,7 @@ int KovDelete(int argc, char** argv);
 int KovCheck(int argc, char** argv);
 int KovSearch(int argc, char** argv);
 int KovView(int argc, char** argv);
+int KovPrint(int argc, char** argv);
 
 // "kov: " and the text on standard error, then the hint; answers KOV_USAGE.
 int KovUsageError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -56,3 +56,12 @@ int GetDeviceCaps(HDC dc, int index);
 // abandoned job it ends quietly and leaves no output. Each answers a value
 // above 0 on success, 0 or less on failure.
 int Escape(HDC dc, int escape, int count, LPCSTR inData, void* outData);
+
+// ---- A process without windows --------------------------------------------
+// Fonts and printer DCs need the GUI application that the desktop program
+// makes at its start; a program that makes no windows (`kov`) starts one here,
+// on the offscreen platform, so that it needs no display. TRUE when there is
+// one to draw with. EndWindowlessGdi ends the one it started, once every DC
+// and font is gone.
+BOOL StartWindowlessGdi();
+void EndWindowlessGdi();

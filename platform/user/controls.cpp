@@ -303,6 +303,10 @@ QWidget* MakeButton(Window* c, const QString& text, QWidget* parent)
         break;
     }
     }
+    // The original platform set a check box's label 2 pixels or so from its
+    // box; the host style's wider gap cuts the end off labels in templates
+    // sized for that.
+    if (c->control == CK_CHECKBOX) button->setStyleSheet(QStringLiteral("spacing: 2px;"));
     QObject::connect(button, &QAbstractButton::clicked, button, [hwnd]() {
         if (Window* control = LookupWindow(hwnd)) Notify(control, BN_CLICKED);
     });

@@ -558,7 +558,10 @@ void GetClientRect(HWND hwnd, RECT* rect)
         RelayoutMainWindow(w);
         size = w->client ? w->client->size() : QSize();
     } else if (w->kind == WK_CONTROL && w->control == CK_LISTBOX) {
-        size = static_cast<QAbstractScrollArea*>(w->widget.data())->viewport()->size();
+        // Until the list box is first shown its viewport is not laid out; its
+        // client area is then the inside of its frame (WM_INITDIALOG measures it).
+        auto* area = static_cast<QAbstractScrollArea*>(w->widget.data());
+        size = area->isVisible() ? area->viewport()->size() : area->contentsRect().size();
     } else {
         size = w->widget->size();
     }

@@ -1,0 +1,157 @@
+// The Add Document dialog (ADDDETAIL over "ADD"): shows what the new index
+// entry will hold, fills To, From and Subject from the file, lets the user
+// correct them and choose the two add options, and confirms by itself for a
+// Word or mail file that arrived with autoAccept.
+#include <cstdio>
+#include <cstring>
+
+#include "capture/capture.h"
+#include "capture/capturedlg.h"
+#include "platform/dos/dos.h"
+#include "platform/user/user.h"
+#include "resources/KOV.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "store/store.h"
+
+namespace {
+
+// The ID AddDocument will give the document: lastDocId + 1, in 16 bits.
+// The folder file is read only while one is open; with none (or a header
+// that cannot be read) the first ID, 1, is shown.
+WORD NextDocumentId()
+{
+    if (!folderState.folderOpen || !folderState.folderStream) return 1;
+    FolderHeader header;
+    if (ReadFolderHeader(folderState.folderStream, &header) != 0) {
+        DosClearError(folderState.folderStream);
+        return 1;
+    }
+    return (WORD)(header.lastDocId + 1);
+}
+
+// chosenDirectory, a "/" unless it is empty or already ends in one, and
+// currentFileName: the same name AddDocument will copy.
+void BuildFullName(char* fullName, int room)
+{
+    size_t length = std::strlen(chosenDirectory);
+    char last = length ? chosenDirectory[length - 1] : 0;
+    const char* separator = length == 0 || last == '/' || last == '\\' ? "" : "/";
+    std::snprintf(fullName, (size_t)room, "%s%s%s", chosenDirectory, separator,
+                  folderState.currentFileName);
+}
+
+void SetCheck(HWND dialog, int id, WORD bit)
+{
+    CheckDlgButton(dialog, id, (pendingSettings & bit) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// Reads the file (a path on a drive letter through the drive table) and
+// shows its size, date and fields as far as they could be read; for a file
+// that cannot be opened the size stays empty.
+void ShowChosenFile(HWND dialog, const char* fullName)
+{
+    char path[HOST_PATH_ROOM];
+    DWORD size = 0;
+    AddFileResult read = ADD_FILE_UNOPENED;
+    if (DosResolvePath(fullName, path, sizeof path)) {
+        read = ReadAddFileFields(path, &size);
+    }
+    char text[32];
+    if (read == ADD_FILE_UNOPENED) {
+        SetDlgItemText(dialog, IDC_ADD_SIZE, "");
+        return;
+    }
+    std::snprintf(text, sizeof text, "%lu", (unsigned long)size);
+    SetDlgItemText(dialog, IDC_ADD_SIZE, text);
+    if (read == ADD_FILE_NO_DATE) return;
+    std::snprintf(text, sizeof text, "%d/%d/%d", pendingAdd.month, pendingAdd.day, pendingAdd.year);
+    SetDlgItemText(dialog, IDC_ADD_DATE, text);
+    SetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to);
+    SetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from);
+    SetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject);
+}
+
+void ConfirmAdd(HWND dialog)
+{
+    char date[250];
+    GetDlgItemText(dialog, IDC_ADD_DATE, date, sizeof date);
+    SplitDateField(date);
+    GetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to, 20);
+    GetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from, 20);
+    GetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, 40);
+    dialogResult = 1;
+    CommitPendingSettings();
+    EndDialog(dialog, 1);
+}
+
+void InitAddDocument(HWND dialog)
+{
+    pendingAdd.to[0] = 0;
+    pendingAdd.from[0] = 0;
+    pendingAdd.subject[0] = 0;
+    SetWindowText(dialog, "Add Document to Folder");
+    pendingSettings = SettingsFlags;
+    SetCheck(dialog, IDC_ADD_DELETE, SF_DELETE_ADDED);
+    SetCheck(dialog, IDC_ADD_EXTERNAL, SF_EXTERNAL_VOLUME);
+    char text[HOST_PATH_ROOM * 2 + 2];
+    std::snprintf(text, sizeof text, "%u", (unsigned)NextDocumentId());
+    SetDlgItemText(dialog, IDC_ADD_ID, text);
+    BuildFullName(text, sizeof text);
+    SetDlgItemText(dialog, IDC_ADD_NAME, text);
+    ShowChosenFile(dialog, text);
+    if (pendingAdd.autoAccept) ConfirmAdd(dialog);
+}
+
+// The two options exclude each other: marking one clears the other, while
+// clearing one leaves the other as it is.
+void ToggleAddOption(HWND dialog, int id, WORD bit, int otherId, WORD otherBit)
+{
+    if (pendingSettings & bit) {
+        pendingSettings &= (WORD)~bit;
+    } else {
+        pendingSettings |= bit;
+        pendingSettings &= (WORD)~otherBit;
+    }
+    SetCheck(dialog, id, bit);
+    SetCheck(dialog, otherId, otherBit);
+}
+
+BOOL AddDocumentCommand(HWND dialog, WPARAM id, LPARAM lParam)
+{
+    switch (id) {
+    case IDC_AFFIRM:
+        ConfirmAdd(dialog);
+        return TRUE;
+    case IDC_CANCELBTN:
+    case IDCANCEL:
+        dialogResult = 0;
+        EndDialog(dialog, 0);
+        return TRUE;
+    case IDC_ADD_DELETE:
+        if (HIWORD(lParam) != BN_CLICKED) return FALSE;
+        ToggleAddOption(dialog, IDC_ADD_DELETE, SF_DELETE_ADDED, IDC_ADD_EXTERNAL, SF_EXTERNAL_VOLUME);
+        return TRUE;
+    case IDC_ADD_EXTERNAL:
+        if (HIWORD(lParam) != BN_CLICKED) return FALSE;
+        ToggleAddOption(dialog, IDC_ADD_EXTERNAL, SF_EXTERNAL_VOLUME, IDC_ADD_DELETE, SF_DELETE_ADDED);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+BOOL ADDDETAIL(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        InitAddDocument(dialog);
+        return TRUE;
+    case WM_SETCURSOR:
+        return SetHelpCursorIfHelpMode();
+    case WM_COMMAND:
+        return AddDocumentCommand(dialog, wParam, lParam);
+    }
+    return FALSE;
+}

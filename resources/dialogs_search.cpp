@@ -1,0 +1,55 @@
+// The Search dialog and the viewer's templates. Positions and sizes are in
+// dialog units; both use the system font and get their captions at run time.
+#include "platform/user/dlgtemplate.h"
+#include "resources/KOV.h"
+#include "resources/resources.h"
+
+namespace {
+
+#define DIALOG_STYLE (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)
+#define COUNT(a) (int)(sizeof a / sizeof a[0])
+
+// The hits: several can be picked at once, and a double click extracts.
+#define HIT_LIST (WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_MULTIPLESEL)
+// The text lines: shown, never acted on.
+#define TEXT_LIST (WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_EXTENDEDSEL | LBS_MULTIPLESEL)
+
+const DLGCONTROL searchControls[] = {
+    {"STATIC", "Search For", IDC_SRCH_LABEL, DLG_LTEXT, 10, 6, 42, 10},
+    {"EDIT", "", IDC_SRCH_TEXT, DLG_EDITTEXT, 62, 4, 188, 12},
+    {"LISTBOX", "", IDC_SRCH_LIST, HIT_LIST, 4, 20, 246, 65},
+    {"BUTTON", "Find", IDC_SRCH_FIND, DLG_DEFPUSHBUTTON, 256, 20, 30, 15},
+    {"BUTTON", "View", IDC_SRCH_VIEW, DLG_PUSHBUTTON, 256, 44, 30, 15},
+    {"BUTTON", "Extract", IDC_AFFIRM, DLG_PUSHBUTTON, 256, 80, 30, 15},
+    {"BUTTON", "Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 256, 102, 30, 15},
+    {"BUTTON", "Search Index", IDC_SRCH_INDEX, DLG_CHECKBOX, 30, 90, 65, 10},
+    {"BUTTON", "Search Document Text", IDC_SRCH_DOCTEXT, DLG_CHECKBOX, 30, 100, 90, 10},
+    {"BUTTON", "Match Upper/Lower Case", IDC_SRCH_MATCHCASE, DLG_CHECKBOX, 30, 110, 95, 10},
+    {"BUTTON", "Launch to Application", IDC_SRCH_LAUNCH, DLG_CHECKBOX, 154, 90, 85, 10},
+    {"BUTTON", "Delete if NOT Modified", IDC_SRCH_NOTMODIFIED, DLG_CHECKBOX, 154, 100, 85, 10},
+};
+
+const DLGTEMPLATE searchDialog = {
+    "SRCHBOX", DIALOG_STYLE, -29, 35, 295, 126, nullptr, 0, nullptr,
+    searchControls, COUNT(searchControls)};
+
+const DLGCONTROL viewControls[] = {
+    {"BUTTON", "<<", IDC_VIEW_PREV, DLG_PUSHBUTTON, 234, 18, 15, 10},
+    {"BUTTON", ">>", IDC_VIEW_NEXT, DLG_PUSHBUTTON, 256, 18, 15, 10},
+    {"BUTTON", "Ok", IDC_AFFIRM, DLG_DEFPUSHBUTTON, 238, 84, 30, 16},
+    {"BUTTON", "Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 238, 106, 30, 16},
+    {"STATIC", "Text", IDC_VIEW_LINE, DLG_LTEXT, 6, 6, 264, 8},
+    {"LISTBOX", "", IDC_VIEW_LIST, TEXT_LIST, 4, 18, 224, 105},
+};
+
+const DLGTEMPLATE viewDialog = {
+    "VIEWBOX", DIALOG_STYLE, -22, 10, 280, 128, nullptr, 0, nullptr,
+    viewControls, COUNT(viewControls)};
+
+}  // namespace
+
+void RegisterSearchDialogs()
+{
+    RegisterDialogTemplate(&searchDialog);
+    RegisterDialogTemplate(&viewDialog);
+}

@@ -1,0 +1,284 @@
+// The Search dialog and the Search command: the string and the options, the
+// list of hits, and the documents picked there, extracted one by one or
+// shown in the viewer.
+#include <cstdio>
+
+#include "extract/extract.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "resources/KOV.h"
+#include "search/search.h"
+#include "search/searchdlg.h"
+#include "shell/docline.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "store/store.h"
+
+namespace {
+
+#define NO_MATCH_TEXT ".... No Match ...."
+// A hit keeps the low 16 bits of its line: lines run to 65,534 in a full
+// folder, and all bits set (-1) mark a hit that has no line.
+#define NO_LINE 0xFFFF
+
+// The check boxes that each show and flip one bit of pendingSettings.
+struct OptionBox {
+    int id;
+    WORD bit;
+};
+
+const OptionBox optionBoxes[] = {
+    {IDC_SRCH_INDEX, SF_SEARCH_INDEX},
+    {IDC_SRCH_DOCTEXT, SF_SEARCH_TEXT},
+    {IDC_SRCH_MATCHCASE, SF_MATCH_CASE},
+    {IDC_SRCH_LAUNCH, SF_LAUNCH},
+};
+
+void ShowMark(HWND dialog, const OptionBox& box)
+{
+    SendDlgItemMessage(dialog, box.id, BM_SETCHECK, (pendingSettings & box.bit) ? 1 : 0, 0);
+}
+
+// Ready for a new string: the focus in the Search For field, all of it selected.
+void FocusSearchText(HWND dialog)
+{
+    SetFocus(GetDlgItem(dialog, IDC_SRCH_TEXT));
+    SendDlgItemMessage(dialog, IDC_SRCH_TEXT, EM_SETSEL, 0, MAKELONG(0, 32767));
+}
+
+void OpenSearch(HWND dialog)
+{
+    SetWindowText(dialog, "Search");
+    FreeHitList();
+    pendingSettings = SettingsFlags;
+    for (const OptionBox& box : optionBoxes) ShowMark(dialog, box);
+}
+
+// One line per hit, in the order found; each hit keeps the line the list box
+// gave it. A hit whose document cannot be reached gets no line.
+void ListHits(HWND dialog)
+{
+    HLOCAL handle = hitList.head;
+    while (handle) {
+        SearchHit* hit = (SearchHit*)LocalLock(handle);
+        if (!hit) return;
+        const DocNode* node = (const DocNode*)GlobalLock(hit->document);
+        if (node) {
+            char line[DOC_LINE_ROOM];
+            BuildDocumentLine(node, SettingsFlags, line);
+            GlobalUnlock(hit->document);
+            LRESULT index = SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_ADDSTRING, 0, (LPARAM)line);
+            if (index >= 0 && index < NO_LINE) hit->line = (int16_t)(WORD)index;
+        }
+        HLOCAL next = hit->next;
+        LocalUnlock(handle);
+        handle = next;
+    }
+}
+
+void RunFind(HWND dialog)
+{
+    HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
+    SetWindowText(dialog, "Search");
+    SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_RESETCONTENT, 0, 0);
+    FreeHitList();
+    char text[SEARCH_TEXT_ROOM];
+    GetDlgItemText(dialog, IDC_SRCH_TEXT, text, sizeof text);
+    int found = FindDocuments(text, pendingSettings);
+    ListHits(dialog);
+    if (found > 0) {
+        char caption[48];
+        std::snprintf(caption, sizeof caption, "Search - Found %i", found);
+        SetWindowText(dialog, caption);
+    } else {
+        SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_ADDSTRING, 0, (LPARAM)NO_MATCH_TEXT);
+    }
+    SetCursor(previous);
+    FocusSearchText(dialog);
+}
+
+BOOL FlipOption(HWND dialog, int id)
+{
+    for (const OptionBox& box : optionBoxes) {
+        if (box.id == id) {
+            pendingSettings ^= box.bit;
+            ShowMark(dialog, box);
+            FocusSearchText(dialog);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// The documents of the selected lines, in list order, into a new ChosenDocs
+// list of `list`: both the selected line numbers and the hits ascend, so one
+// walk pairs them. A line of no hit adds nothing. Answers the count.
+WORD CollectPicked(const int* lines, int selected, void* list)
+{
+    WORD count = 0;
+    HGLOBAL* docs = ChosenHandles(list);
+    HLOCAL handle = hitList.head;
+    for (int k = 0; k < selected && handle; k++) {
+        while (handle) {
+            SearchHit* hit = (SearchHit*)LocalLock(handle);
+            if (!hit) {
+                handle = 0;
+                break;
+            }
+            WORD line = (WORD)hit->line;
+            bool before = line == NO_LINE || line < (WORD)lines[k];
+            bool same = line != NO_LINE && line == (WORD)lines[k];
+            if (same) docs[count++] = hit->document;
+            HLOCAL next = hit->next;
+            LocalUnlock(handle);
+            if (!before) {
+                if (same) handle = next;
+                break;
+            }
+            handle = next;
+        }
+    }
+    *ChosenCount(list) = count;
+    return count;
+}
+
+// The picked documents as a ChosenDocs list in CurrentDocument, 0 there when
+// none was picked. Answers how many were picked, or -1 when a block could not
+// be had (shown; the dialog stays open). `listFailure` is the text shown when
+// the list itself cannot be had.
+int PickDocuments(HWND dialog, const char* listFailure)
+{
+    CurrentDocument = 0;
+    LRESULT selected = SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_GETSELCOUNT, 0, 0);
+    if (selected <= 0) return 0;
+    // The selected line numbers: up to 65,535 of them, more than the 16-bit
+    // sizes of the local heap hold, so the block comes from global memory.
+    HGLOBAL linesBlock = GlobalAlloc(GMEM_MOVEABLE, (DWORD)selected * sizeof(int));
+    int* lines = linesBlock ? (int*)GlobalLock(linesBlock) : nullptr;
+    if (!lines) {
+        if (linesBlock) GlobalFree(linesBlock);
+        std::snprintf(messageText, sizeof messageText, "Seach: ?Local Alloc Failed");
+        FailureBox(2);
+        return -1;
+    }
+    int got = (int)SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_GETSELITEMS, (WPARAM)selected, (LPARAM)lines);
+    HGLOBAL list = NewChosenDocs((WORD)selected);
+    void* locked = list ? GlobalLock(list) : nullptr;
+    if (!locked) {
+        if (list) GlobalFree(list);
+        GlobalUnlock(linesBlock);
+        GlobalFree(linesBlock);
+        std::snprintf(messageText, sizeof messageText, "%s", listFailure);
+        FailureBox(3);
+        return -1;
+    }
+    WORD count = CollectPicked(lines, got, locked);
+    GlobalUnlock(list);
+    GlobalUnlock(linesBlock);
+    GlobalFree(linesBlock);
+    if (count == 0) {
+        GlobalFree(list);
+        return 0;
+    }
+    CurrentDocument = list;
+    return count;
+}
+
+// However the dialog ends, the hits go and the options it changed stay.
+void EndSearch(HWND dialog, int outcome)
+{
+    FreeHitList();
+    CommitPendingSettings();
+    EndDialog(dialog, outcome);
+}
+
+void ExtractPicked(HWND dialog)
+{
+    int picked = PickDocuments(dialog, "Search: ?Global Alloc Failed");
+    if (picked >= 0) EndSearch(dialog, picked > 0 ? SEARCH_EXTRACT : 0);
+}
+
+void ViewPicked(HWND dialog)
+{
+    if (PickDocuments(dialog, "Search: ?Local Alloc Failed") >= 0) EndSearch(dialog, SEARCH_VIEW);
+}
+
+BOOL SearchCommandOf(HWND dialog, WPARAM id, LPARAM lParam)
+{
+    switch (id) {
+    case IDC_SRCH_FIND: RunFind(dialog); return TRUE;
+    case IDC_SRCH_NOTMODIFIED: FocusSearchText(dialog); return TRUE;
+    case IDC_SRCH_LIST:
+        if (HIWORD(lParam) == LBN_DBLCLK) ExtractPicked(dialog);
+        return TRUE;
+    case IDC_AFFIRM: ExtractPicked(dialog); return TRUE;
+    case IDC_SRCH_VIEW: ViewPicked(dialog); return TRUE;
+    case IDC_CANCELBTN:
+    case IDCANCEL: EndSearch(dialog, 0); return TRUE;
+    default: return FlipOption(dialog, id);
+    }
+}
+
+// Each picked document in turn becomes the current one and is extracted; a
+// cancelled extraction does not stop the others. The list goes afterwards.
+void ExtractChosen(HGLOBAL list)
+{
+    for (int k = 0;; k++) {
+        void* locked = GlobalLock(list);
+        if (!locked) break;
+        HGLOBAL document = k < *ChosenCount(locked) ? ChosenHandles(locked)[k] : 0;
+        GlobalUnlock(list);
+        if (!document) break;
+        CurrentDocument = document;
+        ExtractDocument(ExtractCurrent);
+    }
+    CurrentDocument = 0;
+    GlobalFree(list);
+}
+
+}  // namespace
+
+HGLOBAL NewChosenDocs(WORD room)
+{
+    HGLOBAL list = GlobalAlloc(GMEM_MOVEABLE, CHOSEN_DOCS_SIZE(room));
+    void* locked = list ? GlobalLock(list) : nullptr;
+    if (!locked) {
+        if (list) GlobalFree(list);
+        return 0;
+    }
+    *ChosenCount(locked) = 0;
+    GlobalUnlock(list);
+    return list;
+}
+
+WORD* ChosenCount(void* list)
+{
+    return (WORD*)list;
+}
+
+HGLOBAL* ChosenHandles(void* list)
+{
+    return (HGLOBAL*)((BYTE*)list + CHOSEN_DOCS_FIRST);
+}
+
+BOOL SEARCH(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: OpenSearch(dialog); return TRUE;
+    case WM_COMMAND: return SearchCommandOf(dialog, wParam, lParam);
+    default: return FALSE;
+    }
+}
+
+void SearchCommand()
+{
+    for (;;) {
+        int outcome = RunModalDialog("SRCHBOX", SEARCH);
+        if (outcome == SEARCH_EXTRACT && CurrentDocument) {
+            ExtractChosen(CurrentDocument);
+            return;
+        }
+        if (outcome != SEARCH_VIEW || !CurrentDocument) return;
+        if (RunViewer() != VIEW_OK) return;
+    }
+}

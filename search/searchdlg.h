@@ -1,0 +1,52 @@
+// Search and view in windows: the Search dialog and the Search command, the
+// viewer, the View command and the double click of the index view. The main
+// window calls these; search.h holds the logic they run.
+#pragma once
+
+#include "platform/win.h"
+
+// The outcomes with which the Search dialog ends, apart from Cancel (0).
+#define SEARCH_EXTRACT 9994
+#define SEARCH_VIEW 9996
+
+// The viewer's outcomes: Ok lets the Search command open Search again.
+#define VIEW_OK 0
+#define VIEW_CANCEL 9992
+
+// ChosenDocs: a movable block of global memory holding a 16-bit count N and
+// then N DocNode handles, in DocList order. On this port handles are 32-bit,
+// so they begin at the next 32-bit boundary after the count.
+#define CHOSEN_DOCS_FIRST sizeof(HGLOBAL)
+#define CHOSEN_DOCS_SIZE(n) (CHOSEN_DOCS_FIRST + (DWORD)(n) * sizeof(HGLOBAL))
+// A new list with room for `room` handles and a count of 0; 0 when it cannot
+// be had.
+HGLOBAL NewChosenDocs(WORD room);
+// The count and the handles of a locked list.
+WORD* ChosenCount(void* list);
+HGLOBAL* ChosenHandles(void* list);
+
+// "SRCHBOX": finds the documents that hold the string typed, lists them and
+// ends with SEARCH_EXTRACT or SEARCH_VIEW and a ChosenDocs list in
+// CurrentDocument (0 when nothing was picked), or with 0. Edits SF_LAUNCH,
+// SF_SEARCH_INDEX, SF_SEARCH_TEXT and SF_MATCH_CASE and commits them however
+// it ends.
+BOOL SEARCH(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// "VIEWBOX": shows the text of each document of the ChosenDocs list in
+// CurrentDocument, one at a time; frees the list when it closes and ends with
+// VIEW_OK or VIEW_CANCEL.
+BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs the viewer on the ChosenDocs list in CurrentDocument; the list is
+// freed however it ends. Answers VIEW_OK or VIEW_CANCEL, -1 when the viewer
+// could not be shown.
+int RunViewer();
+
+// Menu 4000: Search, then extracting or viewing what was picked; after the
+// viewer's Ok, Search again.
+void SearchCommand();
+// Menu 5000: the selected document (the first for none) in the viewer;
+// nothing when there is no document there.
+void ViewCommand();
+// The double click in the index view: views while SF_DBLCLK_VIEW is set,
+// else extracts the selected document at once under its proposed name.
+void IndexDoubleClick();

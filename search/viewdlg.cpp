@@ -1,0 +1,196 @@
+// The viewer: the text of each document of a ChosenDocs list, one at a time,
+// cut into lines that fit its list box; the View command and the double
+// click of the index view, which open it.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "extract/extract.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "resources/KOV.h"
+#include "search/search.h"
+#include "search/searchdlg.h"
+#include "shell/docline.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "store/store.h"
+
+namespace {
+
+// The list on show, locked while the viewer is open, and the 1-based number
+// of the document shown.
+struct ViewerState {
+    HGLOBAL list;
+    void* locked;
+    WORD count;
+    WORD position;
+};
+ViewerState viewer;
+
+// Measuring and adding the lines, in the system font of the list box.
+struct LineSink {
+    HDC dc;
+    HWND listBox;
+    std::vector<char> text;     // a line and its terminator
+};
+
+int MeasureLine(const char* text, int length, void* context)
+{
+    const LineSink* sink = (const LineSink*)context;
+    return LOWORD(GetTextExtent(sink->dc, text, length));
+}
+
+void AddLine(const char* text, int length, void* context)
+{
+    LineSink* sink = (LineSink*)context;
+    if ((size_t)length >= sink->text.size()) sink->text.resize((size_t)length + 1);
+    std::copy(text, text + length, sink->text.begin());
+    sink->text[(size_t)length] = 0;
+    SendMessage(sink->listBox, LB_ADDSTRING, 0, (LPARAM)sink->text.data());
+}
+
+// The document's text lines: as many characters a line as the list box's
+// client width holds average characters, and never more pixels than it has.
+void FillTextLines(HWND dialog, const DocNode* node)
+{
+    LineSink sink;
+    sink.listBox = GetDlgItem(dialog, IDC_VIEW_LIST);
+    RECT client;
+    GetClientRect(sink.listBox, &client);
+    sink.dc = GetDC(dialog);
+    TEXTMETRIC metrics;
+    GetTextMetrics(sink.dc, &metrics);
+    int width = metrics.tmAveCharWidth > 0 ? client.right / metrics.tmAveCharWidth : client.right;
+    sink.text.resize(HOST_PATH_ROOM);
+    if (!ViewDocumentLines(node, width, client.right, MeasureLine, &sink, AddLine, &sink)) {
+        std::snprintf(messageText, sizeof messageText, "View");
+        FailureBox(2);
+    }
+    ReleaseDC(dialog, sink.dc);
+}
+
+// The document at the position: its line above, the caption, its text.
+void ShowDocument(HWND dialog)
+{
+    if (!viewer.locked || viewer.position < 1 || viewer.position > viewer.count) return;
+    HGLOBAL handle = ChosenHandles(viewer.locked)[viewer.position - 1];
+    const DocNode* node = (const DocNode*)GlobalLock(handle);
+    if (!node) return;
+    char line[DOC_LINE_ROOM];
+    BuildDocumentLine(node, SettingsFlags, line);
+    SetDlgItemText(dialog, IDC_VIEW_LINE, line);
+    char caption[48];
+    std::snprintf(caption, sizeof caption, "View Document - %d of %d", viewer.position, viewer.count);
+    SetWindowText(dialog, caption);
+    SendDlgItemMessage(dialog, IDC_VIEW_LIST, LB_RESETCONTENT, 0, 0);
+    FillTextLines(dialog, node);
+    GlobalUnlock(handle);
+}
+
+void OpenViewer(HWND dialog)
+{
+    viewer.list = CurrentDocument;
+    viewer.locked = viewer.list ? GlobalLock(viewer.list) : nullptr;
+    viewer.count = viewer.locked ? *ChosenCount(viewer.locked) : 0;
+    viewer.position = 1;
+    ShowDocument(dialog);
+}
+
+void Step(HWND dialog, int by)
+{
+    int position = viewer.position + by;
+    if (position < 1 || position > viewer.count) return;
+    viewer.position = (WORD)position;
+    ShowDocument(dialog);
+}
+
+// The viewer owns its list: it goes however the viewer closes.
+void CloseViewer(HWND dialog, int outcome)
+{
+    if (viewer.locked) GlobalUnlock(viewer.list);
+    if (viewer.list) GlobalFree(viewer.list);
+    if (CurrentDocument == viewer.list) CurrentDocument = 0;
+    viewer = ViewerState{};
+    EndDialog(dialog, outcome);
+}
+
+BOOL ViewerCommand(HWND dialog, WPARAM id)
+{
+    switch (id) {
+    case IDC_VIEW_PREV: Step(dialog, -1); return TRUE;
+    case IDC_VIEW_NEXT: Step(dialog, 1); return TRUE;
+    case IDC_AFFIRM: CloseViewer(dialog, VIEW_OK); return TRUE;
+    case IDC_CANCELBTN:
+    case IDCANCEL: CloseViewer(dialog, VIEW_CANCEL); return TRUE;
+    default: return FALSE;
+    }
+}
+
+// The node at list position `index` (the first for none); 0 when the list
+// ends before it, or when a node on the way cannot be reached (shown).
+HGLOBAL SelectedDocument(int index)
+{
+    HGLOBAL handle = folderState.docHead;
+    for (int k = 0; k < index && handle; k++) {
+        const DocNode* node = (const DocNode*)GlobalLock(handle);
+        if (!node) {
+            std::snprintf(messageText, sizeof messageText, "Extract");
+            FailureBox(1);
+            return 0;
+        }
+        HGLOBAL next = node->next;
+        GlobalUnlock(handle);
+        handle = next;
+    }
+    return handle;
+}
+
+}  // namespace
+
+BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG: OpenViewer(dialog); return TRUE;
+    case WM_COMMAND: return ViewerCommand(dialog, wParam);
+    default: return FALSE;
+    }
+}
+
+int RunViewer()
+{
+    HGLOBAL list = CurrentDocument;
+    int outcome = RunModalDialog("VIEWBOX", VIEW);
+    // A viewer that never came up never took the list.
+    if (list && CurrentDocument == list) {
+        GlobalFree(list);
+        CurrentDocument = 0;
+    }
+    return outcome;
+}
+
+void ViewCommand()
+{
+    HGLOBAL document = SelectedDocument(indexView.selectedIndex);
+    if (!document) return;
+    HGLOBAL list = NewChosenDocs(1);
+    void* locked = list ? GlobalLock(list) : nullptr;
+    if (!locked) {
+        if (list) GlobalFree(list);
+        std::snprintf(messageText, sizeof messageText, "View");
+        FailureBox(1);
+        return;
+    }
+    *ChosenCount(locked) = 1;
+    ChosenHandles(locked)[0] = document;
+    GlobalUnlock(list);
+    CurrentDocument = list;
+    RunViewer();
+}
+
+void IndexDoubleClick()
+{
+    if (SettingsFlags & SF_DBLCLK_VIEW) ViewCommand();
+    else ExtractDocument(ExtractSelectedNow);
+}

@@ -1,0 +1,67 @@
+// Adding documents from the main window: the Add command, through the file
+// chooser and the Add Document dialog, and files dropped on the window, each
+// through the Add Document dialog.
+#include <cstdio>
+
+#include "capture/capturedlg.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "shell/shellwnd.h"
+#include "store/store.h"
+#include "store/storedlg.h"
+
+namespace {
+
+// A document can only be filed into an open folder; without one the user is
+// told so and nothing else happens.
+BOOL FolderIsOpen()
+{
+    if (folderState.folderOpen) return TRUE;
+    MessageBox(mainWindow, "?No folder is open.", nullptr, MB_ICONQUESTION);
+    return FALSE;
+}
+
+// A dropped file stands alone: its whole path is the name, with no chosen
+// directory. FALSE when the path does not fit, so that no other file is opened.
+BOOL TakeDroppedPath(HDROP drop, UINT index)
+{
+    UINT length = DragQueryFile(drop, index, nullptr, 0);
+    if (length >= sizeof folderState.currentFileName) return FALSE;
+    DragQueryFile(drop, index, folderState.currentFileName, sizeof folderState.currentFileName);
+    chosenDirectory[0] = 0;
+    return TRUE;
+}
+
+}  // namespace
+
+void AddCommand()
+{
+    if (!FolderIsOpen()) return;
+    RunModalDialog("OpenBox", ADDOPEN);
+    if (!dialogResult) return;
+    RunModalDialog("ADD", ADDDETAIL);
+    if (!dialogResult) return;
+    AddDocument();
+    RepaintIndexView(TRUE);
+    WriteProfileString(PROFILE_SECTION, "DefaultPath", chosenDirectory);
+    std::snprintf(chooserDirectory, sizeof chooserDirectory, "%s", chosenDirectory);
+}
+
+void AddDroppedFiles(HDROP drop)
+{
+    if (!FolderIsOpen()) {
+        DragFinish(drop);
+        return;
+    }
+    UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; i++) {
+        if (!TakeDroppedPath(drop, i)) break;
+        pendingAdd.autoAccept = 1;
+        if (RunModalDialog("ADD", ADDDETAIL) != 1) break;
+        AddDocument();
+    }
+    DragFinish(drop);
+    RepaintIndexView(TRUE);
+}

@@ -1,0 +1,267 @@
+// The index view of the main window: a header and one DocumentLine per
+// document in the fixed font, scrolled with the window's bars, and a
+// selection bar inverted over the chosen row.
+#include <cstdio>
+
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "shell/docline.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "shell/shellwnd.h"
+#include "store/store.h"
+
+namespace {
+
+#define DELETED_TEXT_COLOUR RGB(64, 64, 64)
+
+struct CharCell {
+    int width;
+    int height;
+};
+
+// The fixed font's cell: its widest character with the overhang, and its height.
+CharCell MeasureFixedFont(HDC dc)
+{
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    CharCell cell = {tm.tmMaxCharWidth + tm.tmOverhang, tm.tmHeight};
+    if (cell.width < 1) cell.width = 1;
+    if (cell.height < 1) cell.height = 1;
+    return cell;
+}
+
+// The italic variant of the fixed font for deleted documents; 0 when it
+// cannot be made, reported at every paint that tries.
+HFONT MakeItalicFont(HWND window, HFONT fixed)
+{
+    LOGFONT description;
+    HFONT italic = 0;
+    if (GetObject(fixed, sizeof description, &description) == sizeof description) {
+        description.lfItalic = 1;
+        italic = CreateFontIndirect(&description);
+    }
+    if (!italic) MessageBox(window, "?Can't create font.", nullptr, MB_ICONEXCLAMATION);
+    return italic;
+}
+
+// Draws a line with its first hOffset characters cut off.
+void DrawCutLine(HDC dc, int y, const char* text, int length)
+{
+    if (length <= indexView.hOffset) return;
+    TextOut(dc, 0, y, text + indexView.hOffset, length - indexView.hOffset);
+}
+
+void InvertRow(HDC dc, CharCell cell, int row)
+{
+    RECT bar = {0, row * cell.height, cell.width * indexView.lineWidth, (row + 1) * cell.height};
+    InvertRect(dc, &bar);
+}
+
+// The ranges a paint gives the two bars. They are set once the paint has
+// ended: showing or hiding a bar resizes the client area, and with it the
+// image that the paint draws into; the resize then asks for a paint of its own.
+struct BarRanges {
+    int horizontal;
+    int vertical;
+};
+
+BarRanges FitBars()
+{
+    BarRanges ranges = {indexView.lineWidth, folderState.docCount};
+    if (indexView.lineWidth < indexView.clientColumns) {
+        indexView.hOffset = 0;
+        ranges.horizontal = 0;
+    }
+    if (indexView.visibleRows > folderState.docCount) ranges.vertical = 0;
+    return ranges;
+}
+
+void SetBarRanges(HWND window, BarRanges ranges)
+{
+    SetScrollRange(window, SB_HORZ, 0, ranges.horizontal, TRUE);
+    SetScrollRange(window, SB_VERT, 0, ranges.vertical, TRUE);
+}
+
+// The node shown on the first row: topIndex steps from the head, or 0 when
+// the list ends first.
+HGLOBAL FirstVisibleNode()
+{
+    HGLOBAL handle = folderState.docHead;
+    for (int i = 0; i < indexView.topIndex && handle; i++) {
+        const DocNode* node = (const DocNode*)GlobalLock(handle);
+        if (!node) return 0;
+        HGLOBAL next = node->next;
+        GlobalUnlock(handle);
+        handle = next;
+    }
+    return handle;
+}
+
+void DrawRows(HDC dc, CharCell cell, HFONT fixed, HFONT italic)
+{
+    HGLOBAL handle = FirstVisibleNode();
+    char line[DOC_LINE_ROOM];
+    for (int row = 1; row <= indexView.visibleRows && handle; row++) {
+        const DocNode* node = (const DocNode*)GlobalLock(handle);
+        if (!node) return;
+        int length = BuildDocumentLine(node, SettingsFlags, line);
+        bool deleted = (node->flags & FLAG_DELETED) != 0;
+        HGLOBAL next = node->next;
+        GlobalUnlock(handle);
+        if (deleted) {
+            if (italic) SelectObject(dc, italic);
+            COLORREF previous = SetTextColor(dc, DELETED_TEXT_COLOUR);
+            DrawCutLine(dc, row * cell.height, line, length);
+            SetTextColor(dc, previous);
+            SelectObject(dc, fixed);
+        } else {
+            DrawCutLine(dc, row * cell.height, line, length);
+        }
+        handle = next;
+    }
+}
+
+void DrawSelectionBar(HDC dc, CharCell cell)
+{
+    int first = indexView.topIndex;
+    int last = indexView.topIndex + indexView.visibleRows - 1;
+    if (indexView.selectedIndex < first || indexView.selectedIndex > last) return;
+    indexView.highlightRow = indexView.selectedIndex - indexView.topIndex + 1;
+    InvertRow(dc, cell, indexView.highlightRow);
+}
+
+BarRanges DrawIndex(HWND window, HDC dc)
+{
+    HFONT fixed = (HFONT)GetStockObject(ANSI_FIXED_FONT);
+    HFONT italic = MakeItalicFont(window, fixed);
+    HGDIOBJ previousFont = SelectObject(dc, fixed);
+    CharCell cell = MeasureFixedFont(dc);
+    RECT client;
+    GetClientRect(window, &client);
+    indexView.clientColumns = client.right / cell.width;
+
+    char header[DOC_LINE_ROOM];
+    indexView.lineWidth = BuildHeaderLine(SettingsFlags, header);
+    indexView.visibleRows = client.bottom / cell.height - 1;
+    BarRanges ranges = FitBars();
+
+    DrawCutLine(dc, 0, header, indexView.lineWidth);
+    DrawRows(dc, cell, fixed, italic);
+    DrawSelectionBar(dc, cell);
+
+    SelectObject(dc, previousFont);
+    if (italic) DeleteObject(italic);
+    return ranges;
+}
+
+// The largest topIndex that still fills the rows: document count less the
+// visible rows, never below 0.
+int LastTopIndex()
+{
+    int last = folderState.docCount - indexView.visibleRows;
+    return last < 0 ? 0 : last;
+}
+
+int KeepRowsFilled(int top)
+{
+    if (top + indexView.visibleRows > folderState.docCount) top = folderState.docCount - indexView.visibleRows;
+    return top < 0 ? 0 : top;
+}
+
+int KeepLineFilled(int offset)
+{
+    if (offset + indexView.clientColumns > indexView.lineWidth)
+        offset = indexView.lineWidth - indexView.clientColumns;
+    return offset < 0 ? 0 : offset;
+}
+
+}  // namespace
+
+void PaintIndexView(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    indexView.highlightRow = 0;
+    HCURSOR previousCursor = SetCursor(LoadCursor(0, IDC_WAIT));
+    BarRanges ranges = {0, 0};
+    BOOL drawn = folderState.folderOpen;
+    if (drawn) ranges = DrawIndex(window, dc);
+    SetCursor(previousCursor);
+    ValidateRect(window, nullptr);
+    EndPaint(window, &paint);
+    if (drawn) SetBarRanges(window, ranges);
+}
+
+void ScrollIndexVertically(HWND window, WPARAM code, int thumb)
+{
+    int top = indexView.topIndex;
+    switch (code) {
+    case SB_LINEUP: top = top > 0 ? top - 1 : 0; break;
+    case SB_LINEDOWN: top = KeepRowsFilled(top + 1); break;
+    case SB_PAGEUP: top = top - indexView.visibleRows < 0 ? 0 : top - indexView.visibleRows; break;
+    case SB_PAGEDOWN: top = KeepRowsFilled(top + indexView.visibleRows); break;
+    case SB_THUMBPOSITION: top = KeepRowsFilled(thumb); break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = LastTopIndex(); break;
+    default: break;
+    }
+    indexView.topIndex = top;
+    SetScrollPos(window, SB_VERT, indexView.topIndex, TRUE);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void ScrollIndexHorizontally(HWND window, WPARAM code)
+{
+    int offset = indexView.hOffset;
+    switch (code) {
+    case SB_LINELEFT: if (offset > 0) offset--; break;
+    case SB_LINERIGHT: offset = KeepLineFilled(offset + 1); break;
+    case SB_PAGELEFT:
+        offset = offset - indexView.clientColumns < 0 ? 0 : offset - indexView.clientColumns;
+        break;
+    case SB_PAGERIGHT: offset = KeepLineFilled(offset + indexView.clientColumns); break;
+    default: break;
+    }
+    indexView.hOffset = offset;
+    SetScrollPos(window, SB_HORZ, indexView.hOffset, TRUE);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void SelectIndexRow(HWND window, int y)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ previousFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    CharCell cell = MeasureFixedFont(dc);
+    int row = y / cell.height;
+    if (y >= 0 && row >= 1 && row <= indexView.visibleRows &&
+        indexView.topIndex + row - 1 < folderState.docCount) {
+        if (indexView.highlightRow != 0) InvertRow(dc, cell, indexView.highlightRow);
+        InvertRow(dc, cell, row);
+        indexView.highlightRow = row;
+        indexView.selectedIndex = indexView.topIndex + row - 1;
+    }
+    SelectObject(dc, previousFont);
+    ReleaseDC(window, dc);
+}
+
+void HideScrollBars(HWND window)
+{
+    SetScrollRange(window, SB_VERT, 0, 0, TRUE);
+    SetScrollRange(window, SB_HORZ, 0, 0, TRUE);
+}
+
+void RepaintIndexView(BOOL erase)
+{
+    if (mainWindow) InvalidateRect(mainWindow, nullptr, erase);
+}
+
+void ResetIndexScroll()
+{
+    indexView.topIndex = 0;
+    indexView.hOffset = 0;
+    if (!mainWindow) return;
+    SetScrollPos(mainWindow, SB_VERT, 0, TRUE);
+    SetScrollPos(mainWindow, SB_HORZ, 0, TRUE);
+}

@@ -1,0 +1,42 @@
+// What the shell's window and dialog files share among themselves. Other
+// folders use shell/shell.h.
+#pragma once
+
+#include "platform/win.h"
+
+LRESULT KOVWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SETTINGS(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT MESSAGEHOOK(int code, WPARAM wParam, LPARAM lParam);
+
+// ---- Index view (indexwnd.cpp) ----------------------------------------------
+void PaintIndexView(HWND window);
+void ScrollIndexVertically(HWND window, WPARAM code, int thumb);
+void ScrollIndexHorizontally(HWND window, WPARAM code);
+void SelectIndexRow(HWND window, int y);
+// Both scroll ranges 0 to 0, which hides the bars.
+void HideScrollBars(HWND window);
+
+// ---- Commands (commandwnd.cpp, folderwnd.cpp, addwnd.cpp) -----------------
+// A menu command with help mode off; answers as the window procedure does.
+LRESULT RunMainCommand(HWND window, WPARAM id, LPARAM lParam);
+void NewFolderCommand();
+void OpenFolderCommand();
+void CloseFolderCommand();
+void AddCommand();
+void AddDroppedFiles(HDROP drop);
+// Opens currentFileName as the folder at start-up; on failure shows
+// "?Open failed for file %s". TRUE when the folder is open.
+BOOL OpenNamedFolder();
+
+// ---- Help (helpwnd.cpp) -----------------------------------------------------
+void InstallHelpHook();
+void StartHelp();
+void EndHelp();
+LRESULT HelpKey(HWND window, WPARAM key, LPARAM lParam);
+LRESULT HelpSetCursor(HWND window, WPARAM wParam, LPARAM lParam);
+LRESULT ContextHelp(HWND window, WPARAM id, LPARAM lParam);
+void HelpInitMenu();
+void HelpIndexCommand();
+void UsingHelpCommand();
+void HelpRequest(WPARAM which);

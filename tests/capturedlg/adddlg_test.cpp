@@ -1,0 +1,285 @@
+// The Add Document dialog: what it shows for the chosen file, when it files
+// by itself, its two options excluding each other and committed only on OK,
+// and the date and fields it hands to AddDocument.
+#include <utime.h>
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "capture/capturedlg.h"
+#include "platform/user/user.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "tests/storedlg/dialogfixture.h"
+
+namespace {
+
+#define MAIL_FILE "\x03\nTo: Ann\r\nFrom: Bob\r\nSubject: Hi\r\n"
+#define TEXT_FILE "Subj: Lunch\r\nTo: Jane Smith\r\n\r\ntext\r\n"
+
+class AddDialogTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        SettingsFlags = 0;
+    }
+    // Writes the file, dated 15 June 1993 at noon, as the Add file chooser
+    // leaves it chosen.
+    void Choose(const char* name, const std::string& contents, WORD autoAccept)
+    {
+        WriteFile(Path(name), contents);
+        struct tm date = {};
+        date.tm_year = 93;
+        date.tm_mon = 5;
+        date.tm_mday = 15;
+        date.tm_hour = 12;
+        date.tm_isdst = -1;
+        struct utimbuf times = {mktime(&date), mktime(&date)};
+        ASSERT_EQ(0, utime(Path(name).c_str(), &times));
+        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
+        pendingAdd.autoAccept = autoAccept;
+    }
+    int RunAdd() { return Run("ADD", ADDDETAIL); }
+};
+
+std::string Trimmed(const char* text)
+{
+    std::string s = text;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string WordSample()
+{
+    std::ifstream in(CAPTURE_SAMPLES "/NEWSSLID.DOC", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(AddDialogTest, AWordOrMailFileWithAutoAcceptIsFiledUnseen)
+{
+    struct Case {
+        const char* name;
+        std::string contents;
+        const char *to, *from, *subject;
+    } cases[] = {
+        {"BUDGET.DOC", WordSample(), "NEWS intro slides", "Chris Rusbridge", ""},
+        {"mail.msg", MAIL_FILE, "Ann", "Bob", "Hi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.contents.size(), 2u);
+        Choose(c.name, c.contents, 1);
+        dialogResult = 0;
+        EXPECT_EQ(1, RunAdd());
+        EXPECT_EQ(1, dialogResult);
+        EXPECT_EQ(c.to, Trimmed(pendingAdd.to));
+        EXPECT_EQ(c.from, Trimmed(pendingAdd.from));
+        EXPECT_EQ(c.subject, Trimmed(pendingAdd.subject));
+        EXPECT_LE(std::strlen(pendingAdd.to), 19u);
+        EXPECT_EQ(6, pendingAdd.month);
+        EXPECT_EQ(15, pendingAdd.day);
+        EXPECT_EQ(93, pendingAdd.year);
+    }
+}
+
+TEST_F(AddDialogTest, ATextFileWaitsForTheUserEvenWithAutoAccept)
+{
+    Choose("note.txt", TEXT_FILE, 1);
+    TestOnDialog("ADD", [this](TestDialog& d) {
+        SaveShot(d, "add");
+        EXPECT_EQ("Add Document to Folder", d.caption());
+        EXPECT_EQ("1", d.text(3001));
+        EXPECT_EQ(Path("note.txt"), d.text(3002));
+        EXPECT_EQ(std::to_string(std::strlen(TEXT_FILE)), d.text(3003));
+        EXPECT_EQ("6/15/93", d.text(3004));
+        EXPECT_EQ("Jane Smith", Trimmed(d.text(3005).c_str()));
+        EXPECT_EQ("", d.text(3006));
+        EXPECT_EQ("Lunch", Trimmed(d.text(3007).c_str()));
+        d.type(3006, "Me");
+        d.click(9991);
+    });
+    EXPECT_EQ(1, RunAdd());
+    EXPECT_EQ(0, pendingAdd.autoAccept);
+    EXPECT_STREQ("Me", pendingAdd.from);
+    EXPECT_EQ("Lunch", Trimmed(pendingAdd.subject));
+}
+
+TEST_F(AddDialogTest, ShowsTheIdTheDocumentWillGet)
+{
+    Choose("note.txt", TEXT_FILE, 0);
+    auto expectId = [this](const char* id) {
+        TestOnDialog("ADD", [id](TestDialog& d) {
+            EXPECT_EQ(id, d.text(3001));
+            d.click(9992);
+        });
+        EXPECT_EQ(0, RunAdd());
+    };
+    expectId("1");  // no folder open
+    MakeFolder("F.KOV", 2);
+    Choose("note.txt", TEXT_FILE, 0);
+    expectId("3");
+    CloseFolder();
+    std::string bytes = ReadFile(Path("F.KOV"));
+    bytes[POS_LAST_DOC_ID] = (char)0xFF;
+    bytes[POS_LAST_DOC_ID + 1] = (char)0xFF;
+    WriteFile(Path("F.KOV"), bytes);
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "F.KOV");
+    ASSERT_EQ(0, OpenFolderFile());
+    Choose("note.txt", TEXT_FILE, 0);
+    expectId("0");  // after 65535, in 16 bits
+}
+
+TEST_F(AddDialogTest, TheFullNameHasOneSlashAndADroppedPathStandsAlone)
+{
+    struct Case {
+        std::string directory, name, shown;
+    } cases[] = {
+        {dir, "note.txt", dir + "/note.txt"},
+        {dir + "/", "note.txt", dir + "/note.txt"},
+        {"", Path("note.txt"), Path("note.txt")},
+    };
+    for (const Case& c : cases) {
+        Choose("note.txt", TEXT_FILE, 0);
+        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                      c.name.c_str());
+        TestOnDialog("ADD", [&c](TestDialog& d) {
+            EXPECT_EQ(c.shown, d.text(3002));
+            EXPECT_EQ("6/15/93", d.text(3004));
+            d.click(9992);
+        });
+        RunAdd();
+    }
+}
+
+TEST_F(AddDialogTest, AFileThatCannotBeOpenedShowsOnlyItsName)
+{
+    Choose("note.txt", TEXT_FILE, 0);
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "missing.txt");
+    TestOnDialog("ADD", [this](TestDialog& d) {
+        EXPECT_EQ(Path("missing.txt"), d.text(3002));
+        EXPECT_EQ("", d.text(3003));
+        EXPECT_EQ("", d.text(3004));
+        EXPECT_EQ("", d.text(3005));
+        d.click(9992);
+    });
+    EXPECT_EQ(0, RunAdd());
+    EXPECT_EQ(0, dialogResult);
+
+    // With autoAccept it confirms at once, with empty values.
+    pendingAdd.autoAccept = 1;
+    std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "stale");
+    EXPECT_EQ(1, RunAdd());
+    EXPECT_STREQ("", pendingAdd.to);
+    EXPECT_EQ(0, pendingAdd.month);
+    EXPECT_EQ(0, pendingAdd.day);
+    EXPECT_EQ(0, pendingAdd.year);
+}
+
+TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
+{
+    Choose("note.txt", TEXT_FILE, 0);
+    SettingsFlags = 0xFFFF;
+    TestOnDialog("ADD", [](TestDialog& d) {
+        EXPECT_EQ(1, d.checked(3008));
+        EXPECT_EQ(1, d.checked(3009));
+        struct Step {
+            int click, deleteMark, externalMark;
+        } steps[] = {{3009, 1, 0}, {3009, 0, 1}, {3008, 1, 0}, {3008, 0, 0}, {3009, 0, 1}};
+        for (const Step& s : steps) {
+            d.click(s.click);
+            EXPECT_EQ(s.deleteMark, d.checked(3008)) << s.click;
+            EXPECT_EQ(s.externalMark, d.checked(3009)) << s.click;
+        }
+        d.click(9992);
+    });
+    EXPECT_EQ(0, RunAdd());
+    EXPECT_EQ(0xFFFF, SettingsFlags);
+    EXPECT_EQ("(absent)", Profile("SETTINGS"));
+
+    TestOnDialog("ADD", [](TestDialog& d) { d.click(9991); });
+    EXPECT_EQ(1, RunAdd());
+    EXPECT_EQ("(absent)", Profile("SETTINGS"));  // nothing changed, nothing written
+
+    TestOnDialog("ADD", [](TestDialog& d) {
+        d.click(3009);
+        d.click(9991);
+    });
+    EXPECT_EQ(1, RunAdd());
+    EXPECT_EQ(0xFFFF & ~SF_EXTERNAL_VOLUME, SettingsFlags);
+    EXPECT_EQ(std::to_string(0xFFFF & ~SF_EXTERNAL_VOLUME), Profile("SETTINGS"));
+}
+
+TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
+{
+    struct Case {
+        const char* date;
+        int month, day, year;
+    } cases[] = {
+        {"12/31/1993", 12, 31, 1993}, {"7/4", 7, 4, 0},   {"", 0, 0, 0},
+        {"12/31//93", 12, 31, 0},     {"//3/4/5", 3, 4, 5}, {" 1/x/-2", 1, 0, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        Choose("note.txt", TEXT_FILE, 0);
+        TestOnDialog("ADD", [&c](TestDialog& d) {
+            TypeOver(d, 3004, c.date);
+            d.click(9991);
+        });
+        EXPECT_EQ(1, RunAdd());
+        EXPECT_EQ(c.month, pendingAdd.month);
+        EXPECT_EQ(c.day, pendingAdd.day);
+        EXPECT_EQ(c.year, pendingAdd.year);
+    }
+
+    const std::string subject25(25, 's'), subject45(45, 'S'), to25(25, 't');
+    struct Fields {
+        std::string to, subject, keptTo, keptSubject;
+    } fields[] = {
+        {"Ann", subject25, "Ann", subject25},
+        {to25, subject45, to25.substr(0, 19), subject45.substr(0, 39)},
+    };
+    for (const Fields& f : fields) {
+        Choose("note.txt", TEXT_FILE, 0);
+        TestOnDialog("ADD", [&f](TestDialog& d) {
+            d.type(3005, f.to.c_str());
+            d.type(3007, f.subject.c_str());
+            d.click(9991);
+        });
+        EXPECT_EQ(1, RunAdd());
+        EXPECT_EQ(f.keptTo, pendingAdd.to);
+        EXPECT_EQ(f.keptSubject, pendingAdd.subject);
+    }
+}
+
+TEST_F(AddDialogTest, CancelAndEscapeEndWithZero)
+{
+    Choose("note.txt", TEXT_FILE, 0);
+    dialogResult = 1;
+    TestOnDialog("ADD", [](TestDialog& d) { d.key(VK_ESCAPE); });
+    EXPECT_EQ(0, RunAdd());
+    EXPECT_EQ(0, dialogResult);
+}
+
+TEST_F(AddDialogTest, ShowsTheHelpCursorWhileHelpModeIsOn)
+{
+    Choose("note.txt", TEXT_FILE, 0);
+    helpState.helpCursor = LoadCursor(0, IDC_WAIT);
+    ASSERT_NE(0u, helpState.helpCursor);
+    TestOnDialog("ADD", [](TestDialog& d) {
+        SetCursor(LoadCursor(0, IDC_ARROW));
+        helpState.helpMode = 1;
+        SendMessage(d.hwnd, WM_SETCURSOR, (WPARAM)d.hwnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(helpState.helpCursor, TestCurrentCursor());
+        helpState.helpMode = 0;
+        d.click(9992);
+    });
+    RunAdd();
+    helpState.helpCursor = 0;
+}
+
+}  // namespace

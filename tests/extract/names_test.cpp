@@ -1,0 +1,133 @@
+// The names of an extraction: the rebuilt file name, the proposed target and
+// the External Volume file found through the drive table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "extract/extract.h"
+#include "tests/store/fixture.h"
+
+namespace {
+
+std::string Rebuilt(const std::string& stored)
+{
+    char fileName[13] = {};
+    std::memcpy(fileName, stored.data(), stored.size() < 12 ? stored.size() : 12);
+    char out[REBUILT_NAME_ROOM];
+    RebuildFileName(fileName, out, sizeof out);
+    return out;
+}
+
+TEST(RebuildFileName, FollowsTheStoredWords)
+{
+    struct Case {
+        std::string stored;
+        const char* name;
+    } cases[] = {
+        {"LETTER  DOC ", "LETTER.DOC"},
+        {"A       TXT ", "A.TXT"},
+        {"BUDGET93XLS ", "BUDGET93.XLS"},
+        {"ABCDEFGHIJKL", "ABCDEFGH.IJK"},
+        {"README      ", "README."},
+        {"A       B.C ", "A.B.C"},
+        // Only the first two words count.
+        {"MY FILE TXT ", "MY.FILE"},
+        {"  LEAD  TXT ", "LEAD.TXT"},
+        // A stored name ends at a NUL byte.
+        {std::string("AB\0     TXT ", 12), "AB."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rebuilt(c.stored), c.name) << c.stored;
+}
+
+TEST(RebuildFileName, NamesOneFileInTheTargetDirectory)
+{
+    struct Case {
+        const char* stored;
+        const char* name;
+    } cases[] = {
+        {"../../x     ", ".._.._x."},
+        {"/ETC/PASSWD ", "_ETC_PAS.SWD"},
+        {"A\\B     TXT ", "A_B.TXT"},
+        {"            ", "_"},
+        {".           ", "__"},
+        {"..          ", "..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rebuilt(c.stored), c.name) << c.stored;
+}
+
+TEST(ProposeTargetName, JoinsTheChosenDirectoryOnce)
+{
+    struct Case {
+        const char* directory;
+        const char* proposed;
+    } cases[] = {
+        {"", "LETTER.DOC"},
+        {"/home/me/letters", "/home/me/letters/LETTER.DOC"},
+        {"/home/me/letters/", "/home/me/letters/LETTER.DOC"},
+        {"/", "/LETTER.DOC"},
+        {"C:\\", "C:\\LETTER.DOC"},
+        {"C:\\WORK", "C:\\WORK/LETTER.DOC"},
+    };
+    for (const Case& c : cases) {
+        char out[HOST_PATH_ROOM];
+        ProposeTargetName(c.directory, "LETTER.DOC", out, sizeof out);
+        EXPECT_STREQ(out, c.proposed) << c.directory;
+    }
+    // A directory at the host's path length leaves no room for the name: no
+    // shortened name that would land somewhere else.
+    std::string deep(HOST_PATH_ROOM - 5, 'd');
+    char out[HOST_PATH_ROOM];
+    ProposeTargetName(deep.c_str(), "LETTER.DOC", out, sizeof out);
+    EXPECT_STREQ(out, "");
+}
+
+TEST(BuildExternalName, TakesTheDirectoryAfterTheLabel)
+{
+    struct Case {
+        int letter;
+        const char* ref;
+        const char* external;
+    } cases[] = {
+        {'a', "ARCHIVE1:\\LETTERS\\", "a:\\LETTERS\\REPORT.TXT"},
+        {'B', "ARCHIVE1:\\\\", "B:\\\\REPORT.TXT"},
+        {'A', "ARCHIVE1", "A:REPORT.TXT"},
+        {'A', "DISK:ONE:\\X\\", "A:ONE:\\X\\REPORT.TXT"},
+    };
+    for (const Case& c : cases) {
+        char out[HOST_PATH_ROOM];
+        BuildExternalName(c.letter, c.ref, "REPORT.TXT", out, sizeof out);
+        EXPECT_STREQ(out, c.external) << c.ref;
+    }
+}
+
+class ExternalNameTest : public StoreTest {};
+
+TEST_F(ExternalNameTest, ResolvesThroughTheDriveTableWithoutRegardToCase)
+{
+    std::filesystem::create_directories(Path("vol/letters"));
+    WriteFile(Path("vol/letters/Report.txt"), "r");
+    WriteFile(Path("vol/letters/README"), "bare");
+    WriteFile(Path("WIN.INI"), "[Drives]\nA=" + Path("vol") + "\n");
+    struct Case {
+        const char* shown;
+        std::string path;
+    } cases[] = {
+        {"a:\\LETTERS\\REPORT.TXT", Path("vol/letters/Report.txt")},
+        {"A:\\letters\\Report.txt", Path("vol/letters/Report.txt")},
+        // The volume's own system read README. as README.
+        {"A:\\LETTERS\\README.", Path("vol/letters/README")},
+        {"A:\\LETTERS\\MISSING.TXT", Path("vol/letters/MISSING.TXT")},
+    };
+    for (const Case& c : cases) {
+        char path[HOST_PATH_ROOM];
+        EXPECT_EQ(ResolveExternalName(c.shown, path, sizeof path), 1) << c.shown;
+        EXPECT_EQ(path, c.path) << c.shown;
+    }
+    char path[HOST_PATH_ROOM] = "stale";
+    EXPECT_EQ(ResolveExternalName("Q:\\LETTERS\\REPORT.TXT", path, sizeof path), 0);
+    EXPECT_STREQ(path, "");
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// Extracting as a user does it: the Extract dialog over a folder made in the
+// test, the target that exists, deleted documents, the proposed names, the
+// Launch box and the launch, and the External Volume with its Mount Volume
+// dialog.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "extract/extract.h"
+#include "platform/kernel/kernel.h"
+#include "resources/resources.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "tests/storedlg/dialogfixture.h"
+
+namespace {
+
+class ExtractTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        RegisterExtractDialogs();
+        indexView.selectedIndex = 0;
+        CurrentDocument = 0;
+        SettingsFlags &= (WORD)~SF_LAUNCH;
+        std::filesystem::create_directory(Path("out"));
+    }
+    void TearDown() override
+    {
+        CurrentDocument = 0;
+        DialogTest::TearDown();
+    }
+    // Files `name` from the scratch directory into the open folder.
+    void File(const char* name, const std::string& contents, WORD flags = 0)
+    {
+        WriteFile(Path(name), contents);
+        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
+        std::memset(&pendingAdd, 0, sizeof pendingAdd);
+        std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "Bob");
+        std::snprintf(pendingAdd.from, sizeof pendingAdd.from, "Alice");
+        std::snprintf(pendingAdd.subject, sizeof pendingAdd.subject, "Budget for 1993");
+        pendingAdd.month = 3;
+        pendingAdd.day = 5;
+        pendingAdd.year = 93;
+        WORD settings = SettingsFlags;
+        SettingsFlags = flags;
+        ASSERT_EQ(AddDocument(), 0) << name;
+        SettingsFlags = settings;
+        chosenDirectory[0] = 0;
+    }
+    std::vector<std::string> Entries(const std::string& sub) const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Path(sub)))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(ExtractTest, ANameThatExistsIsNamedAndTheDialogComesBack)
+{
+    MakeFolder("F.KOV", 0);
+    File("D1.TXT", "first");
+    File("BUDGET.TXT", "the budget");
+    WriteFile(Path("BUDGET.TXT"), "mine");
+    indexView.selectedIndex = 1;
+    TestOnDialog("EXTRACT", [](TestDialog& d) {
+        SaveShot(d, "extract");
+        EXPECT_EQ("Extract Document", d.caption());
+        EXPECT_EQ("2", d.text(902));
+        EXPECT_EQ("BUDGET.TXT", d.text(903));
+        EXPECT_EQ("10", d.text(904));
+        EXPECT_EQ("3/5/93", d.text(905));
+        EXPECT_EQ("Bob", d.text(906));
+        EXPECT_EQ("Alice", d.text(907));
+        EXPECT_EQ("Budget for 1993", d.text(908));
+        EXPECT_EQ("BUDGET.TXT", d.text(909));
+        EXPECT_EQ(909, d.focus());
+        EXPECT_EQ(0, d.checked(910));
+        EXPECT_EQ(0, d.checked(911));
+        d.click(9991);
+    });
+    TestOnDialog("EXTRACT", [](TestDialog& d) {
+        EXPECT_EQ("2", d.text(902));
+        EXPECT_EQ("BUDGET.TXT", d.text(909));
+        d.type(909, "out/BUDGET.TXT");
+        d.click(9991);
+    });
+    EXPECT_EQ(1, ExtractDocument(ExtractSelected));
+    ASSERT_EQ(1u, TestMessageBoxLog().size());
+    EXPECT_EQ("?Open Failed, File already exits - BUDGET.TXT", TestMessageBoxLog()[0].text);
+    EXPECT_EQ(MB_ICONQUESTION, TestMessageBoxLog()[0].style);
+    EXPECT_EQ("mine", ReadFile(Path("BUDGET.TXT")));
+    EXPECT_EQ("the budget", ReadFile(Path("out/BUDGET.TXT")));
+    EXPECT_EQ(2u, TestDialogLog().size());
+    EXPECT_TRUE(TestWinExecLog().empty());
+}
+
+TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
+{
+    MakeFolder("F.KOV", 0);
+    File("D1.TXT", "first");
+    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+    EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
+    EXPECT_EQ("first", ReadFile(Path("out/D1.TXT")));
+    EXPECT_TRUE(Boxes().empty());
+
+    WriteFile(Path("out/D1.TXT"), "mine");
+    const std::string proposed = Path("out/D1.TXT");
+    TestOnDialog("EXTRACT", [proposed](TestDialog& d) {
+        EXPECT_EQ(proposed, d.text(909));
+        d.click(9992);
+    });
+    EXPECT_EQ(0, ExtractDocument(ExtractSelectedNow));
+    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - " + proposed}, Boxes());
+    EXPECT_EQ("mine", ReadFile(Path("out/D1.TXT")));
+}
+
+TEST_F(ExtractTest, ADeletedDocumentIsRefusedAndNothingIsCreated)
+{
+    MakeFolder("F.KOV", 2);
+    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+    ASSERT_EQ(1, MarkDocumentDeleted(2));
+    indexView.selectedIndex = 1;
+    for (int mode : {ExtractSelected, ExtractSelectedNow}) {
+        EXPECT_EQ(0, ExtractDocument(mode)) << mode;
+    }
+    CurrentDocument = DocAt(1);
+    EXPECT_EQ(0, ExtractDocument(ExtractCurrent));
+    EXPECT_EQ(std::vector<std::string>(3, "Document deleted, text not available"), Boxes());
+    EXPECT_EQ(MB_ICONEXCLAMATION, TestMessageBoxLog()[0].style);
+    EXPECT_TRUE(Entries("out").empty());
+}
+
+TEST_F(ExtractTest, TheProposedNameJoinsTheChosenDirectory)
+{
+    MakeFolder("F.KOV", 1);
+    const std::string out = Path("out");
+    struct Case {
+        std::string directory;
+        std::string proposed;
+    } cases[] = {
+        {"", "D1.TXT"},
+        {out, out + "/D1.TXT"},
+        {out + "/", out + "/D1.TXT"},
+        {"/", "/D1.TXT"},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", c.directory.c_str());
+        std::string shown;
+        TestOnDialog("EXTRACT", [&shown](TestDialog& d) {
+            shown = d.text(909);
+            d.click(9992);
+        });
+        EXPECT_EQ(0, ExtractDocument(ExtractSelected));
+        EXPECT_EQ(c.proposed, shown) << c.directory;
+    }
+    EXPECT_TRUE(Entries("out").empty());
+}
+
+TEST_F(ExtractTest, TheExtensionOfTheTargetPicksTheApplication)
+{
+    TestUseWinIni("[Extensions]\nTXT=notepad.exe ^.TXT\n");
+    MakeFolder("F.KOV", 0);
+    File("README", "read me");
+    File("NOTES.TXT", "notes");
+    SettingsFlags |= SF_LAUNCH;
+    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+    EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
+    EXPECT_EQ("read me", ReadFile(Path("out/README.")));
+    EXPECT_TRUE(TestWinExecLog().empty());
+    indexView.selectedIndex = 1;
+    EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
+    EXPECT_EQ(std::vector<std::string>{"notepad.exe " + Path("out/NOTES.TXT")}, TestWinExecLog());
+
+    std::filesystem::create_directory(Path("OUT.V2"));
+    struct Case {
+        const char* typed;
+        size_t launches;
+    } cases[] = {{"OUT.V2/NOTES", 1}, {"OUT.V2/NOTES.TXT", 2}};
+    for (const Case& c : cases) {
+        TestOnDialog("EXTRACT", [&c](TestDialog& d) {
+            d.type(909, c.typed);
+            d.click(9991);
+        });
+        EXPECT_EQ(1, ExtractDocument(ExtractSelected)) << c.typed;
+        EXPECT_EQ("notes", ReadFile(Path(c.typed)));
+        EXPECT_EQ(c.launches, TestWinExecLog().size()) << c.typed;
+    }
+    EXPECT_EQ("notepad.exe OUT.V2/NOTES.TXT", TestWinExecLog().back());
+}
+
+TEST_F(ExtractTest, TheLaunchBoxIsKeptEvenWhenTheDialogIsCancelled)
+{
+    TestUseWinIni("[KOV]\nSETTINGS=4096\n");
+    ReadProfile();
+    MakeFolder("F.KOV", 1);
+    TestOnDialog("EXTRACT", [](TestDialog& d) {
+        EXPECT_EQ(0, d.checked(910));
+        d.click(910);
+        EXPECT_EQ(1, d.checked(910));
+        EXPECT_EQ(909, d.focus());
+        d.click(911);
+        EXPECT_EQ(0, d.checked(911));
+        EXPECT_EQ(909, d.focus());
+        d.click(9992);
+    });
+    EXPECT_EQ(0, ExtractDocument(ExtractSelected));
+    EXPECT_EQ(SF_LAUNCH | 0x1000, SettingsFlags);
+    EXPECT_EQ("4352", Profile("SETTINGS"));
+
+    // Escape cancels too, and commits the same way.
+    TestOnDialog("EXTRACT", [](TestDialog& d) {
+        EXPECT_EQ(1, d.checked(910));
+        d.click(910);
+        d.key(VK_ESCAPE);
+    });
+    EXPECT_EQ(0, ExtractDocument(ExtractSelected));
+    EXPECT_EQ("4096", Profile("SETTINGS"));
+    EXPECT_TRUE(Entries("out").empty());
+}
+
+TEST_F(ExtractTest, NothingHappensWithNoDocumentToActOn)
+{
+    for (int mode : {ExtractSelected, ExtractSelectedNow, ExtractCurrent})
+        EXPECT_EQ(0, ExtractDocument(mode)) << "no folder, mode " << mode;
+    MakeFolder("F.KOV", 0);
+    for (int mode : {ExtractSelected, ExtractSelectedNow, ExtractCurrent})
+        EXPECT_EQ(0, ExtractDocument(mode)) << "empty folder, mode " << mode;
+    CloseFolder();
+    MakeFolder("G.KOV", 2);
+    indexView.selectedIndex = 2;
+    EXPECT_EQ(0, ExtractDocument(ExtractSelected));
+    EXPECT_EQ(0, ExtractDocument(ExtractSelectedNow));
+    EXPECT_TRUE(TestDialogLog().empty());
+    EXPECT_TRUE(Boxes().empty());
+
+    // No selection gives the first document; Search hands its own.
+    indexView.selectedIndex = -1;
+    std::vector<std::string> shown;
+    auto cancel = [&shown](TestDialog& d) {
+        shown.push_back(d.text(902));
+        d.click(9992);
+    };
+    TestOnDialog("EXTRACT", cancel);
+    EXPECT_EQ(0, ExtractDocument(ExtractSelected));
+    CurrentDocument = DocAt(1);
+    TestOnDialog("EXTRACT", cancel);
+    EXPECT_EQ(0, ExtractDocument(ExtractCurrent));
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), shown);
+}
+
+TEST_F(ExtractTest, ADocumentThatCannotBeReachedLeavesNoFile)
+{
+    MakeFolder("F.KOV", 2);
+    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+    indexView.selectedIndex = 1;
+    KernelFailLockAt(1);
+    TestOnDialog("EXTRACT", [](TestDialog& d) {
+        EXPECT_EQ("", d.text(909));
+        d.type(909, "ANY.TXT");
+        d.click(9991);
+    });
+    EXPECT_EQ(-1, ExtractDocument(ExtractSelected));
+    EXPECT_EQ((std::vector<std::string>{"Crash Extract -  1.", "Crash Extract -  3."}), Boxes());
+    EXPECT_FALSE(std::filesystem::exists(Path("ANY.TXT")));
+}
+
+class ExternalTest : public ExtractTest {
+protected:
+    void SetUp() override
+    {
+        ExtractTest::SetUp();
+        std::filesystem::create_directories(Path("vol/LETTERS"));
+        WriteFile(Path("vol/LETTERS/R.TXT"), "on the volume");
+        WriteFile(Path("mounts"), "");
+        DosSetTestMounts(Path("mounts").c_str());
+        TestUseWinIni(("[Drives]\nB=" + Path("vol") + "\n").c_str());
+        TestSetVolumeLabel("ARCHIVE1");
+        MakeFolder("F.KOV", 0);
+        std::snprintf(chosenDirectory, sizeof chosenDirectory, "B:\\LETTERS");
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "R.TXT");
+        std::memset(&pendingAdd, 0, sizeof pendingAdd);
+        SettingsFlags = SF_EXTERNAL_VOLUME;
+        ASSERT_EQ(AddDocument(), 0);
+        SettingsFlags = 0;
+        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+    }
+    void TearDown() override
+    {
+        DosSetTestMounts(nullptr);
+        ExtractTest::TearDown();
+    }
+    bool FolderAtItsEnd()
+    {
+        return DosTell(folderState.folderStream) == (int64_t)std::filesystem::file_size(Path("F.KOV"));
+    }
+};
+
+TEST_F(ExternalTest, TheDocumentIsFetchedThroughTheDriveLetterTyped)
+{
+    TestOnDialog("EXTRACT", [](TestDialog& d) { d.click(9991); });
+    TestOnDialog("MV", [](TestDialog& d) {
+        SaveShot(d, "mv");
+        EXPECT_EQ("Mount Volume", d.caption());
+        EXPECT_EQ("ARCHIVE1:\\LETTERS\\", d.text(5002));
+        EXPECT_EQ("A", d.text(5005));
+        EXPECT_EQ(5005, d.focus());
+        d.type(5005, "1");
+        d.click(9991);
+        EXPECT_EQ(5005, d.focus());
+        d.type(5005, "b:");
+        d.click(9991);
+    });
+    EXPECT_EQ(1, ExtractDocument(ExtractSelected));
+    EXPECT_EQ("on the volume", ReadFile(Path("out/R.TXT")));
+    ASSERT_EQ(std::vector<std::string>{"Drive letters must be A - Z"}, Boxes());
+    EXPECT_EQ(MB_ICONEXCLAMATION, TestMessageBoxLog()[0].style);
+    EXPECT_TRUE(FolderAtItsEnd());
+}
+
+TEST_F(ExternalTest, ACancelledOrEmptyDriveLeavesNoTarget)
+{
+    TestOnDialog("EXTRACT", [](TestDialog& d) { d.click(9991); });
+    TestOnDialog("MV", [](TestDialog& d) { d.click(9992); });
+    EXPECT_EQ(0, ExtractDocument(ExtractSelected));
+    EXPECT_TRUE(Boxes().empty());
+
+    // Drive A is neither listed nor a mounted removable volume.
+    TestOnDialog("EXTRACT", [](TestDialog& d) { d.click(9991); });
+    TestOnDialog("MV", [](TestDialog& d) {
+        d.type(5005, "a");
+        d.click(9991);
+    });
+    EXPECT_EQ(-1, ExtractDocument(ExtractSelected));
+    EXPECT_EQ(std::vector<std::string>{"Failed to open EXTERNAL file - a:\\LETTERS\\R.TXT"}, Boxes());
+    EXPECT_EQ(MB_ICONSTOP, TestMessageBoxLog()[0].style);
+    EXPECT_TRUE(Entries("out").empty());
+    EXPECT_TRUE(FolderAtItsEnd());
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The Extract command of the main window's menu on the document selected
+// with the mouse, as a new user would reach it.
+#include <filesystem>
+
+#include "platform/testing.h"
+#include "platform/user/user.h"
+#include "shell/shell.h"
+#include "tests/gui/guifixture.h"
+
+namespace {
+
+class ExtractCommandTest : public GuiTest {};
+
+TEST_F(ExtractCommandTest, TheMenuExtractsTheSelectedDocument)
+{
+    std::filesystem::create_directory(dir + "/out");
+    WriteTextFile("WIN.INI", "[KOV]\nSETTINGS=127\nDefaultPath=" + dir + "/out\n");
+    WriteFolder("ARCHIVE.KOV", NumberedDocuments(3));
+    Start("ARCHIVE.KOV");
+    Cell cell = MainWindowCell();
+    TestClick(mainWindow, 5, 2 * cell.height + cell.height / 2);
+    ASSERT_EQ(1, indexView.selectedIndex);
+    const std::string proposed = dir + "/out/DOC2.TXT";
+    TestOnDialog("EXTRACT", [proposed](TestDialog& d) {
+        EXPECT_EQ("2", d.text(902));
+        EXPECT_EQ("DOC2.TXT", d.text(903));
+        EXPECT_EQ("To 2", d.text(906));
+        EXPECT_EQ(proposed, d.text(909));
+        d.click(9991);
+    });
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 900));
+    EXPECT_EQ("Document 2\n", ReadWholeFile("out/DOC2.TXT"));
+    EXPECT_EQ(std::vector<std::string>{"EXTRACT"}, TestDialogLog());
+    EXPECT_TRUE(Boxes().empty());
+    Exit();
+}
+
+}  // namespace

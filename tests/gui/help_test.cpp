@@ -1,0 +1,136 @@
+// Help: the context topic of each menu command in help mode, F1 and the
+// Help menu, help mode inside a dialog, and the About box.
+#include "tests/gui/guifixture.h"
+
+#include "platform/user/user.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "store/store.h"
+
+namespace {
+
+struct CommandHelp {
+    int id;
+    int context;   // 0: none
+};
+
+const CommandHelp commandHelp[] = {
+    {800, 11}, {500, 12}, {1000, 13}, {600, 14}, {2000, 15}, {700, 29}, {400, 30},
+    {4000, 31}, {900, 33}, {3000, 34}, {5000, 43}, {6000, 0}, {403, 0}, {404, 0},
+};
+
+TEST_F(GuiTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
+{
+    WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
+    Start("ARCHIVE.KOV");
+    HCURSOR helpCursor = LoadCursor(appInstance, "HelpCursor");
+    ASSERT_NE(helpCursor, 0u);
+    for (const CommandHelp& c : commandHelp) {
+        size_t helpCalls = TestWinHelpLog().size();
+        size_t boxes = TestMessageBoxLog().size();
+        TestKey(mainWindow, VK_F1, true);
+        EXPECT_EQ(helpState.helpMode, 1);
+        EXPECT_EQ(TestCurrentCursor(), helpCursor);
+        ASSERT_TRUE(TestMenuCommand(mainWindow, c.id));
+        TestProcessEvents();
+        EXPECT_EQ(helpState.helpMode, 0) << c.id;
+        if (c.context) {
+            ASSERT_EQ(TestWinHelpLog().size(), helpCalls + 1) << c.id;
+            EXPECT_EQ(TestWinHelpLog().back(), "KOV.HLP HELP_CONTEXT " + std::to_string(c.context));
+            EXPECT_EQ(TestMessageBoxLog().size(), boxes) << c.id;
+        } else {
+            EXPECT_EQ(TestWinHelpLog().size(), helpCalls) << c.id;
+            ASSERT_EQ(TestMessageBoxLog().size(), boxes + 1) << c.id;
+            EXPECT_EQ(Boxes().back(), "Help not available|Error|0");
+        }
+    }
+    // No command ran: no dialog, the folder untouched and still open.
+    EXPECT_EQ(TestDialogLog(), std::vector<std::string>{});
+    EXPECT_TRUE(folderState.folderOpen);
+    EXPECT_EQ(folderState.docCount, 2);
+}
+
+TEST_F(GuiTest, EscapeEndsHelpModeAndBringsTheArrowBack)
+{
+    Start();
+    TestKey(mainWindow, VK_F1, true);
+    ASSERT_EQ(helpState.helpMode, 1);
+    TestKey(mainWindow, VK_ESCAPE);
+    EXPECT_EQ(helpState.helpMode, 0);
+    EXPECT_EQ(TestCurrentCursor(), LoadCursor(0, IDC_ARROW));
+    // Help mode over, the next command runs.
+    TestOnDialog("AboutBox", [](TestDialog& d) { d.click(9991); });
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 400));
+    EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"ABOUTBOX"});
+}
+
+TEST_F(GuiTest, F1AndTheHelpMenuShowTheirFiles)
+{
+    Start();
+    TestKey(mainWindow, VK_F1);
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 403));
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 404));
+    EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOV.HLP HELP_INDEX",
+                                                          "KOV.HLP HELP_INDEX", "WINHELP.HLP HELP_INDEX"}));
+    Exit();
+    EXPECT_EQ(TestWinHelpLog().back(), "WINHELP.HLP HELP_QUIT");
+}
+
+TEST_F(GuiTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
+{
+    WriteFolder("ARCHIVE.KOV", {});
+    WriteTextFile("MEMO.TXT", "To: Cy\r\n");
+    Start("ARCHIVE.KOV");
+    TestOnDialog("OpenBox", [](TestDialog& d) {
+        d.type(502, "MEMO.TXT");
+        d.click(9991);
+    });
+    std::vector<int> modes;
+    std::string stillUp;
+    TestOnDialog("ADD", [&](TestDialog& d) {
+        d.key(VK_F1, true);
+        modes.push_back(helpState.helpMode);
+        d.key(VK_ESCAPE);
+        modes.push_back(helpState.helpMode);
+        stillUp = d.caption();
+        d.key(VK_F1);
+        d.key(VK_ESCAPE);
+    });
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
+    EXPECT_EQ(modes, (std::vector<int>{1, 0}));
+    EXPECT_EQ(stillUp, "Add Document to Folder");
+    EXPECT_EQ(TestWinHelpLog().back(), "KOV.HLP HELP_INDEX");
+    EXPECT_EQ(dialogResult, 0);
+    EXPECT_EQ(folderState.docCount, 0);
+}
+
+TEST_F(GuiTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
+{
+    Start();
+    std::string caption, version;
+    TestOnDialog("AboutBox", [&](TestDialog& d) {
+        caption = d.caption();
+        version = d.text(406);
+        d.click(401);
+        d.click(9991);
+    });
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 400));
+    EXPECT_EQ(caption, "About KOV");
+    EXPECT_EQ(version, "Version 2.17.1");
+    EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_INDEX",
+                                                          "KOVNOTES.HLP HELP_QUIT"}));
+    EXPECT_EQ(helpState.helpUsed, 0);
+    // Help has been told to quit already; the end does not tell it again.
+    Exit();
+    EXPECT_EQ(TestWinHelpLog().size(), 3u);
+}
+
+TEST_F(GuiTest, AboutBoxRightAfterTheStartEndsTheStartUpHelp)
+{
+    Start();
+    TestOnDialog("AboutBox", [](TestDialog& d) { d.key(VK_ESCAPE); });
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 400));
+    EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_QUIT"}));
+}
+
+}  // namespace

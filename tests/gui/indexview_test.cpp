@@ -1,0 +1,235 @@
+// The index view: its rows in the fixed font, the grey italics of a deleted
+// document, scrolling both ways within its limits, and selecting with the
+// mouse.
+#include "tests/gui/guifixture.h"
+
+#include <QImage>
+
+#include "platform/user/user.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "store/store.h"
+
+namespace {
+
+const QRgb white = qRgb(255, 255, 255);
+const QRgb black = qRgb(0, 0, 0);
+const QRgb deletedGrey = qRgb(64, 64, 64);
+const QRgb background = qRgb(128, 128, 128);
+
+// A window 40 characters wide with 10 document rows under the header.
+const int columns = 40;
+const int rows = 10;
+
+class IndexViewTest : public GuiTest {
+protected:
+    void StartWith(const std::vector<TestDocument>& docs)
+    {
+        WriteFolder("ARCHIVE.KOV", docs);
+        Start("ARCHIVE.KOV");
+        cell = MainWindowCell();
+        // Twice: the first paint may show a bar, which takes its room from the client area.
+        for (int time = 0; time < 2; time++) {
+            TestResizeClient(mainWindow, columns * cell.width, (rows + 1) * cell.height);
+            TestProcessEvents();
+        }
+        ASSERT_EQ(indexView.visibleRows, rows);
+        ASSERT_EQ(indexView.clientColumns, columns);
+    }
+
+    // Screen row r of the client area (0 is the header).
+    QImage Row(int r) { return TestWindowImage(mainWindow).copy(0, r * cell.height, columns * cell.width, cell.height); }
+
+    void Click(int row) { TestClick(mainWindow, 5, row * cell.height + cell.height / 2); }
+
+    Cell cell{};
+};
+
+int CountColour(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) count++;
+    return count;
+}
+
+// Where the text has ink, whatever its colour.
+std::vector<bool> Ink(const QImage& image)
+{
+    std::vector<bool> ink;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++) ink.push_back(qGray(image.pixel(x, y)) < 250);
+    return ink;
+}
+
+QImage Inverted(QImage image)
+{
+    image.invertPixels();
+    return image;
+}
+
+TEST_F(IndexViewTest, HeaderAndOneRowPerDocumentOnWhiteOverTheGreyBackground)
+{
+    StartWith(NumberedDocuments(3));
+    EXPECT_EQ(indexView.lineWidth, 124);
+    EXPECT_FALSE(TestScrollBarVisible(mainWindow, SB_VERT));
+    EXPECT_TRUE(TestScrollBarVisible(mainWindow, SB_HORZ));
+    for (int r = 0; r <= 3; r++) {
+        QImage row = Row(r);
+        EXPECT_GT(CountColour(row, black), 0) << "row " << r;
+        // Text is drawn opaque: its leading blanks are white.
+        EXPECT_EQ(row.pixel(1, cell.height / 2) & 0xFFFFFF, white & 0xFFFFFF) << "row " << r;
+    }
+    for (int r = 4; r <= rows; r++) EXPECT_EQ(CountColour(Row(r), background), columns * cell.width * cell.height);
+}
+
+TEST_F(IndexViewTest, DeletedDocumentIsDrawnInDarkGreyItalics)
+{
+    std::vector<TestDocument> docs = NumberedDocuments(3);
+    docs[0].fileName = docs[1].fileName;
+    docs[0].to = docs[1].to;
+    docs[0].from = docs[1].from;
+    docs[0].subject = docs[1].subject;
+    docs[1].flags = FLAG_DELETED;
+    StartWith(docs);
+    QImage live = Row(1);
+    QImage deleted = Row(2);
+    EXPECT_EQ(CountColour(deleted, black), 0);
+    EXPECT_GT(CountColour(deleted, deletedGrey), 0);
+    EXPECT_LT(CountColour(live, deletedGrey) * 20, CountColour(live, black));
+    // Rows 1 and 2 differ only in their ID; elsewhere the slant tells them apart.
+    QImage liveText = live.copy(8 * cell.width, 0, (columns - 8) * cell.width, cell.height);
+    QImage deletedText = deleted.copy(8 * cell.width, 0, (columns - 8) * cell.width, cell.height);
+    std::vector<bool> a = Ink(liveText), b = Ink(deletedText);
+    int inked = 0, differing = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        inked += a[i];
+        differing += a[i] != b[i];
+    }
+    EXPECT_GT(differing, inked / 10) << "the deleted row is not slanted";
+}
+
+struct ScrollStep {
+    int code;
+    int pos;
+    int expected;
+};
+
+TEST_F(IndexViewTest, VerticalScrollingStaysWithinTheDocuments)
+{
+    StartWith(NumberedDocuments(25));
+    EXPECT_TRUE(TestScrollBarVisible(mainWindow, SB_VERT));
+    QImage eighthRow = Row(8);
+    const ScrollStep steps[] = {
+        {SB_LINEUP, 0, 0},         {SB_LINEDOWN, 0, 1},      {SB_PAGEDOWN, 0, 11},
+        {SB_PAGEDOWN, 0, 15},      {SB_LINEDOWN, 0, 15},     {SB_TOP, 0, 0},
+        {SB_BOTTOM, 0, 15},        {SB_PAGEUP, 0, 5},        {SB_PAGEUP, 0, 0},
+        {SB_THUMBPOSITION, 20, 15}, {SB_THUMBPOSITION, 7, 7}, {SB_THUMBTRACK, 3, 7},
+    };
+    for (const ScrollStep& step : steps) {
+        ASSERT_TRUE(TestScroll(mainWindow, SB_VERT, step.code, step.pos));
+        TestProcessEvents();
+        EXPECT_EQ(indexView.topIndex, step.expected) << "code " << step.code << " pos " << step.pos;
+        EXPECT_EQ(GetScrollPos(mainWindow, SB_VERT), step.expected);
+    }
+    // Document 8 now heads the rows, under the header that stays in place.
+    EXPECT_EQ(Row(1), eighthRow);
+}
+
+TEST_F(IndexViewTest, VerticalBarShowsWhenTheRowsAreExactlyFull)
+{
+    StartWith(NumberedDocuments(rows));
+    EXPECT_TRUE(TestScrollBarVisible(mainWindow, SB_VERT));
+    ASSERT_TRUE(TestScroll(mainWindow, SB_VERT, SB_LINEDOWN));
+    EXPECT_EQ(indexView.topIndex, 0);
+}
+
+TEST_F(IndexViewTest, HorizontalScrollingStopsAtTheLineEndAndMovesTheHeader)
+{
+    StartWith(NumberedDocuments(3));
+    QImage header = Row(0);
+    const ScrollStep steps[] = {
+        {SB_LINELEFT, 0, 0},        {SB_LINERIGHT, 0, 1}, {SB_PAGERIGHT, 0, 41}, {SB_PAGERIGHT, 0, 81},
+        {SB_PAGERIGHT, 0, 84},      {SB_LINERIGHT, 0, 84}, {SB_THUMBPOSITION, 10, 84},
+        {SB_LINELEFT, 0, 83},       {SB_PAGELEFT, 0, 43}, {SB_PAGELEFT, 0, 3},   {SB_PAGELEFT, 0, 0},
+        {SB_LINERIGHT, 0, 1},
+    };
+    for (const ScrollStep& step : steps) {
+        ASSERT_TRUE(TestScroll(mainWindow, SB_HORZ, step.code, step.pos));
+        TestProcessEvents();
+        EXPECT_EQ(indexView.hOffset, step.expected) << "code " << step.code;
+        EXPECT_EQ(GetScrollPos(mainWindow, SB_HORZ), step.expected);
+    }
+    // One character cut from the left of the header.
+    int width = (columns - 1) * cell.width;
+    EXPECT_EQ(Row(0).copy(0, 0, width, cell.height), header.copy(cell.width, 0, width, cell.height));
+    // A window wider than the line needs no bar and no offset.
+    TestResizeClient(mainWindow, 130 * cell.width, (rows + 1) * cell.height);
+    TestProcessEvents();
+    EXPECT_EQ(indexView.hOffset, 0);
+    EXPECT_FALSE(TestScrollBarVisible(mainWindow, SB_HORZ));
+}
+
+TEST_F(IndexViewTest, ClickSelectsAndMovesTheBarWithoutTouchingOtherRows)
+{
+    StartWith(NumberedDocuments(5));
+    std::vector<QImage> before;
+    for (int r = 0; r <= rows; r++) before.push_back(Row(r));
+
+    Click(2);
+    EXPECT_EQ(indexView.selectedIndex, 1);
+    EXPECT_EQ(indexView.highlightRow, 2);
+    EXPECT_EQ(Row(2), Inverted(before[2]));
+    EXPECT_EQ(Row(3), before[3]);
+
+    Click(4);
+    EXPECT_EQ(indexView.selectedIndex, 3);
+    EXPECT_EQ(Row(2), before[2]);
+    EXPECT_EQ(Row(4), Inverted(before[4]));
+
+    // The header row and the rows below the last document select nothing.
+    for (int r : {0, 6, rows}) {
+        Click(r);
+        EXPECT_EQ(indexView.selectedIndex, 3) << "row " << r;
+        EXPECT_EQ(indexView.highlightRow, 4) << "row " << r;
+    }
+    EXPECT_EQ(Row(0), before[0]);
+    EXPECT_EQ(Row(6), before[6]);
+}
+
+TEST_F(IndexViewTest, BarLeavesWithItsDocumentAndComesBack)
+{
+    StartWith(NumberedDocuments(30));
+    Click(1);
+    ASSERT_EQ(indexView.selectedIndex, 0);
+    ASSERT_TRUE(TestScroll(mainWindow, SB_VERT, SB_PAGEDOWN));
+    TestProcessEvents();
+    EXPECT_EQ(indexView.highlightRow, 0);
+    ASSERT_TRUE(TestScroll(mainWindow, SB_VERT, SB_TOP));
+    TestProcessEvents();
+    EXPECT_EQ(indexView.highlightRow, 1);
+}
+
+TEST_F(GuiTest, WithNoFolderOpenAClickSelectsNothing)
+{
+    Start();
+    Cell cell = MainWindowCell();
+    QImage before = TestWindowImage(mainWindow);
+    TestClick(mainWindow, 5, cell.height + cell.height / 2);
+    EXPECT_EQ(indexView.selectedIndex, -1);
+    EXPECT_EQ(indexView.highlightRow, 0);
+    EXPECT_EQ(TestWindowImage(mainWindow), before);
+}
+
+TEST_F(IndexViewTest, NoColumnsLeaveEmptyRowsAndABarWithoutWidth)
+{
+    WriteTextFile("WIN.INI", "[KOV]\nSETTINGS=0\n");
+    StartWith(NumberedDocuments(3));
+    EXPECT_EQ(indexView.lineWidth, 0);
+    Click(1);
+    EXPECT_EQ(indexView.selectedIndex, 0);
+    EXPECT_EQ(CountColour(Row(1), background), columns * cell.width * cell.height);
+}
+
+}  // namespace

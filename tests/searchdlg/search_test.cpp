@@ -1,0 +1,393 @@
+// The Search command as a user meets it: the string, the options, the list of
+// hits and what becomes of the documents picked there.
+#include "tests/searchdlg/programfixture.h"
+
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+
+namespace {
+
+// The ID and To columns, both searches, no launching, the double click extracts.
+const WORD BASE = SF_COL_ID | SF_COL_TO | SF_SEARCH_INDEX | SF_SEARCH_TEXT;
+
+std::string Line(int id, const std::string& to)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%8d %-20s", id, to.c_str());
+    return line;
+}
+
+void Find(TestDialog& d, const char* text)
+{
+    d.type(4003, text);
+    d.click(4005);
+}
+
+class SearchTest : public ProgramTest {
+protected:
+    void StartOn(const std::vector<FiledDocument>& docs, WORD settings = BASE)
+    {
+        WriteWinIni(settings);
+        WriteFolder("LETTERS.KOV", docs);
+        Start("LETTERS.KOV");
+    }
+    void Search() { ASSERT_TRUE(TestMenuCommand(mainWindow, 4000)); }
+};
+
+TEST_F(SearchTest, ExtractTakesThePickedDocumentsInListOrderAndACancelStopsNoneOfTheOthers)
+{
+    StartOn(NumberedDocuments(5));
+    int blocks = KernelLiveBlocks();
+    TestOnDialog("SRCHBOX", [](TestDialog& d) {
+        Find(d, "");
+        d.select(4004, 4);
+        d.select(4004, 0);
+        d.select(4004, 2);
+        d.click(9991);
+    });
+    std::vector<std::string> ids;
+    for (int answer : {9991, 9992, 9991})
+        TestOnDialog("EXTRACT", [&ids, answer](TestDialog& d) {
+            ids.push_back(d.text(902));
+            d.click(answer);
+        });
+    Search();
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "3", "5"}));
+    EXPECT_EQ(ReadFile("DOC1.TXT"), "Document 1\n");
+    EXPECT_FALSE(Exists("DOC3.TXT"));
+    EXPECT_EQ(ReadFile("DOC5.TXT"), "Document 5\n");
+    EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"SRCHBOX", "EXTRACT", "EXTRACT", "EXTRACT"}));
+    EXPECT_EQ(KernelLiveBlocks(), blocks) << "the list of picked documents is freed";
+    EXPECT_EQ(CurrentDocument, 0u);
+}
+
+TEST_F(SearchTest, DoubleClickOnALineExtractsLikeTheExtractButton)
+{
+    StartOn(NumberedDocuments(3));
+    TestOnDialog("SRCHBOX", [](TestDialog& d) {
+        Find(d, "Subject 2");
+        d.doubleClick(4004, 0);
+    });
+    std::vector<std::string> ids;
+    TestOnDialog("EXTRACT", [&ids](TestDialog& d) {
+        ids.push_back(d.text(902));
+        d.click(9992);
+    });
+    Search();
+    EXPECT_EQ(ids, std::vector<std::string>{"2"});
+}
+
+// The viewer's Ok brings Search back with nothing of the last search in it,
+// its options read anew; its Cancel and its close box end the command.
+TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
+{
+    struct Case {
+        const char* how;
+        std::vector<std::string> dialogs;
+    };
+    StartOn(NumberedDocuments(3), BASE & ~SF_SEARCH_TEXT);
+    for (const Case& c : {Case{"ok", {"SRCHBOX", "VIEWBOX", "SRCHBOX"}},
+                          Case{"cancel", {"SRCHBOX", "VIEWBOX"}},
+                          Case{"close box", {"SRCHBOX", "VIEWBOX"}}}) {
+        size_t before = TestDialogLog().size();
+        TestOnDialog("SRCHBOX", [](TestDialog& d) {
+            Find(d, "To 3");
+            d.click(4008);
+            d.select(4004, 0);
+            d.click(4011);
+        });
+        std::string shown;
+        TestOnDialog("VIEWBOX", [&](TestDialog& d) {
+            shown = d.caption() + "|" + d.text(4042);
+            if (std::string(c.how) == "ok") d.click(9991);
+            else if (std::string(c.how) == "cancel") d.click(9992);
+            else d.close();
+        });
+        std::string again;
+        if (c.dialogs.size() == 3)
+            TestOnDialog("SRCHBOX", [&again](TestDialog& d) {
+                again = d.caption() + "|" + d.text(4003) + "|" + std::to_string(d.lines(4004).size()) + "|" +
+                        std::to_string(d.checked(4008));
+                d.click(9992);
+            });
+        Search();
+        EXPECT_EQ(shown, "View Document - 1 of 1|" + Line(3, "To 3")) << c.how;
+        if (c.dialogs.size() == 3) {
+            EXPECT_EQ(again, "Search||0|1");
+        }
+        EXPECT_EQ(std::vector<std::string>(TestDialogLog().begin() + before, TestDialogLog().end()), c.dialogs)
+            << c.how;
+        EXPECT_EQ(CurrentDocument, 0u) << c.how;
+    }
+}
+
+TEST_F(SearchTest, AnEmptyStringFindsEveryDocumentThatIsNotDeleted)
+{
+    std::vector<FiledDocument> docs = NumberedDocuments(4);
+    docs[1].flags = 0x0001;
+    StartOn(docs, BASE & ~SF_SEARCH_TEXT);
+    std::string caption;
+    std::vector<std::string> lines;
+    TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+        Find(d, "");
+        caption = d.caption();
+        lines = d.lines(4004);
+        d.click(9992);
+    });
+    Search();
+    EXPECT_EQ(caption, "Search - Found 3");
+    EXPECT_EQ(lines, (std::vector<std::string>{Line(1, "To 1"), Line(3, "To 3"), Line(4, "To 4")}));
+}
+
+// Where the string is looked for: the index texts, the stored text, or
+// neither (only the no-match line then).
+TEST_F(SearchTest, TheSearchBoxesChooseWhereTheStringIsLookedFor)
+{
+    struct Case {
+        std::vector<int> clicks;   // from both boxes marked
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{}, "Document 2", {Line(2, "To 2")}},
+        {{4007}, "Document 2", {".... No Match ...."}},
+        {{4006}, "Document 2", {Line(2, "To 2")}},
+        {{4006}, "To 2", {".... No Match ...."}},
+        {{4006, 4007}, "", {".... No Match ...."}},
+    };
+    StartOn(NumberedDocuments(3));
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        std::vector<int> focus;
+        TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+            TestProcessEvents();  // the dialog becomes the active window
+            for (int id : c.clicks) {
+                d.click(id);
+                focus.push_back(d.focus());
+            }
+            Find(d, c.text);
+            focus.push_back(d.focus());
+            lines = d.lines(4004);
+            for (int id : c.clicks) d.click(id);
+            d.click(9992);
+        });
+        Search();
+        EXPECT_EQ(lines, c.lines) << c.text;
+        EXPECT_EQ(focus, std::vector<int>(c.clicks.size() + 1, 4003)) << "the field is ready for a new string";
+    }
+}
+
+TEST_F(SearchTest, MatchUpperLowerCaseDecidesAndIsKeptAfterCancel)
+{
+    std::vector<FiledDocument> docs = NumberedDocuments(3);
+    docs[0].to = "SMITH";
+    docs[1].to = "Smith";
+    docs[2].to = "Blacksmith";
+    StartOn(docs, BASE & ~SF_SEARCH_TEXT);
+    std::vector<std::string> found;
+    int mark = -1;
+    TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+        Find(d, "Smith");
+        found.push_back(d.caption());
+        d.click(4008);
+        mark = d.checked(4008);
+        Find(d, "Smith");
+        found.push_back(d.caption());
+        found.push_back(d.lines(4004).at(0));
+        d.key(VK_ESCAPE);
+    });
+    Search();
+    EXPECT_EQ(found, (std::vector<std::string>{"Search - Found 3", "Search - Found 1", Line(2, "Smith")}));
+    EXPECT_EQ(mark, 1);
+    EXPECT_EQ(SettingsFlags, (BASE & ~SF_SEARCH_TEXT) | SF_MATCH_CASE);
+    char value[16];
+    GetProfileString("KOV", "SETTINGS", "", value, sizeof value);
+    EXPECT_EQ(std::string(value), std::to_string(SettingsFlags));
+}
+
+TEST_F(SearchTest, TheBoxesShowTheirOptionsAndDeleteIfNotModifiedNeverMarks)
+{
+    StartOn(NumberedDocuments(1), BASE | SF_LAUNCH);
+    std::vector<int> marks;
+    TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+        for (int id : {4006, 4007, 4008, 4009, 4010}) marks.push_back(d.checked(id));
+        d.click(4009);
+        d.click(4010);
+        for (int id : {4009, 4010}) marks.push_back(d.checked(id));
+        d.click(9992);
+    });
+    Search();
+    EXPECT_EQ(marks, (std::vector<int>{1, 1, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(SettingsFlags, BASE);
+}
+
+// Only the no-match line picked: Extract ends as Cancel, View with no list,
+// and neither the extraction nor the viewer comes up.
+TEST_F(SearchTest, TheNoMatchLinePickedAlonePicksNothing)
+{
+    StartOn(NumberedDocuments(2));
+    for (int button : {9991, 4011}) {
+        TestOnDialog("SRCHBOX", [button](TestDialog& d) {
+            Find(d, "no such words");
+            d.select(4004, 0);
+            d.click(button);
+        });
+        Search();
+        EXPECT_EQ(TestDialogLog().back(), "SRCHBOX") << button;
+        EXPECT_EQ(CurrentDocument, 0u) << button;
+    }
+    EXPECT_EQ(TestDialogLog().size(), 2u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SearchTest, ExtractWithNothingPickedEndsAsCancel)
+{
+    StartOn(NumberedDocuments(2));
+    TestOnDialog("SRCHBOX", [](TestDialog& d) {
+        Find(d, "");
+        d.click(9991);
+    });
+    Search();
+    EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"SRCHBOX"});
+}
+
+TEST_F(SearchTest, ASecondFindEmptiesTheListAndCountsItsLinesAfresh)
+{
+    StartOn(NumberedDocuments(3));
+    std::vector<std::string> lines;
+    TestOnDialog("SRCHBOX", [&lines](TestDialog& d) {
+        Find(d, "");
+        Find(d, "Document 3");
+        lines = d.lines(4004);
+        d.select(4004, 0);
+        d.click(9991);
+    });
+    std::string id;
+    TestOnDialog("EXTRACT", [&id](TestDialog& d) {
+        id = d.text(902);
+        d.click(9992);
+    });
+    Search();
+    EXPECT_EQ(lines, std::vector<std::string>{Line(3, "To 3")});
+    EXPECT_EQ(id, "3") << "line 0 is the hit of the second Find";
+}
+
+// A block that cannot be had while picking keeps the dialog open, so the user
+// can try again; nothing is left allocated.
+TEST_F(SearchTest, APickThatCannotBeAllocatedKeepsTheDialogOpen)
+{
+    struct Case {
+        int button;
+        int failAt;
+        const char* box;
+    };
+    const Case cases[] = {
+        {9991, 1, "Crash Seach: ?Local Alloc Failed -  2.|32"},
+        {9991, 2, "Crash Search: ?Global Alloc Failed -  3.|32"},
+        {4011, 1, "Crash Seach: ?Local Alloc Failed -  2.|32"},
+        {4011, 2, "Crash Search: ?Local Alloc Failed -  3.|32"},
+    };
+    StartOn(NumberedDocuments(2));
+    for (const Case& c : cases) {
+        size_t boxes = Boxes().size();
+        size_t dialogs = TestDialogLog().size();
+        int blocks = KernelLiveBlocks();
+        std::string after;
+        TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+            Find(d, "");
+            d.select(4004, 1);
+            KernelFailAllocAt(c.failAt);
+            d.click(c.button);
+            KernelFailAllocAt(0);
+            after = d.caption();
+            d.click(9992);
+        });
+        Search();
+        std::vector<std::string> shown = Boxes();
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + boxes, shown.end()), std::vector<std::string>{c.box})
+            << c.button << " " << c.failAt;
+        EXPECT_EQ(after, "Search - Found 2") << "still open";
+        EXPECT_EQ(TestDialogLog().size(), dialogs + 1);
+        EXPECT_EQ(KernelLiveBlocks(), blocks);
+    }
+}
+
+TEST_F(SearchTest, AHitThatCannotBeAllocatedStillCountsButGetsNoLine)
+{
+    StartOn(NumberedDocuments(3));
+    std::string caption;
+    std::vector<std::string> lines;
+    TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+        d.type(4003, "");
+        KernelFailAllocAt(1);
+        d.click(4005);
+        KernelFailAllocAt(0);
+        caption = d.caption();
+        lines = d.lines(4004);
+        d.click(9992);
+    });
+    Search();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash Search:?Local Alloc Failed -  1.|32"});
+    EXPECT_EQ(caption, "Search - Found 3");
+    EXPECT_EQ(lines, (std::vector<std::string>{Line(2, "To 2"), Line(3, "To 3")}));
+}
+
+// Lines of the list beyond 32,767 still name their documents.
+TEST_F(SearchTest, PickingReachesLinesPastThirtyTwoThousand)
+{
+    StartOn(NumberedDocuments(33000), BASE & ~SF_SEARCH_TEXT);
+    TestOnDialog("SRCHBOX", [](TestDialog& d) {
+        Find(d, "");
+        d.select(4004, 32999);
+        d.select(4004, 32768);
+        d.select(4004, 1);
+        d.click(9991);
+    });
+    std::vector<std::string> ids;
+    for (int k = 0; k < 3; k++)
+        TestOnDialog("EXTRACT", [&ids](TestDialog& d) {
+            ids.push_back(d.text(902));
+            d.click(9992);
+        });
+    Search();
+    EXPECT_EQ(ids, (std::vector<std::string>{"2", "32769", "33000"}));
+}
+
+TEST_F(SearchTest, WithNoFolderOpenNothingIsFound)
+{
+    WriteWinIni(BASE);
+    Start("");
+    std::vector<std::string> lines;
+    TestOnDialog("SRCHBOX", [&lines](TestDialog& d) {
+        Find(d, "");
+        lines = d.lines(4004);
+        d.select(4004, 0);
+        d.click(4011);
+    });
+    Search();
+    EXPECT_EQ(lines, std::vector<std::string>{".... No Match ...."});
+    EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"SRCHBOX"});
+}
+
+TEST_F(SearchTest, Shot)
+{
+    StartOn(NumberedDocuments(4), BASE | SF_COL_NAME | SF_COL_SUBJECT | SF_LAUNCH);
+    TestOnDialog("SRCHBOX", [](TestDialog& d) {
+        Find(d, "Document");
+        d.select(4004, 1);
+        d.select(4004, 2);
+        SaveShot(d, "SRCHBOX");
+        d.click(4011);
+    });
+    TestOnDialog("VIEWBOX", [](TestDialog& d) {
+        d.click(4041);
+        SaveShot(d, "VIEWBOX");
+        d.click(9992);
+    });
+    Search();
+    EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"SRCHBOX", "VIEWBOX"}));
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The viewer as the user meets it: from the View command, from Search and
+// from the double click; stepping through a list, the texts it shows in
+// place of a document's, and the lines it cuts.
+#include "tests/searchdlg/programfixture.h"
+
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+
+namespace {
+
+const WORD BASE = SF_COL_ID | SF_COL_TO | SF_SEARCH_INDEX;
+
+std::string Line(int id, const std::string& to)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%8d %-20s", id, to.c_str());
+    return line;
+}
+
+// What the viewer showed: its caption, its document line and its text lines.
+struct Shown {
+    std::string caption;
+    std::string line;
+    std::vector<std::string> lines;
+    bool operator==(const Shown& o) const { return caption == o.caption && line == o.line && lines == o.lines; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s)
+{
+    out << s.caption << " | " << s.line << " |";
+    for (const std::string& l : s.lines) out << " [" << l << "]";
+    return out;
+}
+
+Shown ShownIn(const TestDialog& d)
+{
+    return Shown{d.caption(), d.text(4042), d.lines(4046)};
+}
+
+class ViewTest : public ProgramTest {
+protected:
+    void StartOn(const std::vector<FiledDocument>& docs, WORD settings = BASE)
+    {
+        WriteWinIni(settings);
+        WriteFolder("LETTERS.KOV", docs);
+        Start("LETTERS.KOV");
+    }
+    // The View command on the document at `index` (none clicked for -1),
+    // answering what the viewer showed.
+    Shown ViewAt(int index)
+    {
+        if (index >= 0) ClickRow(index);
+        Shown shown;
+        TestOnDialog("VIEWBOX", [&shown](TestDialog& d) {
+            shown = ShownIn(d);
+            d.click(9991);
+        });
+        EXPECT_TRUE(TestMenuCommand(mainWindow, 5000));
+        return shown;
+    }
+};
+
+TEST_F(ViewTest, StepsThroughThePickedDocumentsWithinTheList)
+{
+    StartOn(NumberedDocuments(4));
+    TestOnDialog("SRCHBOX", [](TestDialog& d) {
+        d.type(4003, "");
+        d.click(4005);
+        for (int line : {0, 1, 3}) d.select(4004, line);
+        d.click(4011);
+    });
+    std::vector<Shown> shown;
+    TestOnDialog("VIEWBOX", [&shown](TestDialog& d) {
+        shown.push_back(ShownIn(d));
+        for (int button : {4040, 4041, 4041, 4041, 4040}) {
+            d.click(button);
+            shown.push_back(ShownIn(d));
+        }
+        d.click(9992);
+    });
+    int blocks = KernelLiveBlocks();
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 4000));
+    auto at = [](int position, int id) {
+        return Shown{"View Document - " + std::to_string(position) + " of 3", Line(id, "To " + std::to_string(id)),
+                     {"Document " + std::to_string(id)}};
+    };
+    EXPECT_EQ(shown, (std::vector<Shown>{at(1, 1), at(1, 1), at(2, 2), at(3, 4), at(3, 4), at(2, 2)}));
+    EXPECT_EQ(KernelLiveBlocks(), blocks) << "the viewer frees its list";
+    EXPECT_EQ(CurrentDocument, 0u);
+}
+
+TEST_F(ViewTest, TheViewerShowsItsOwnTextsWhereADocumentHasNone)
+{
+    // A Word document keeps its text length at byte 52 and its text from byte 384.
+    std::string word(400, '\0');
+    word.replace(384, 16, "Word main text\r\n");
+    std::string wordEmpty = word;
+    word[52] = 14;
+    std::vector<FiledDocument> docs = {
+        {"Deleted", "", "", "GONE    TXT", "Gone text\n", 0x0001},
+        {"External", "", "", "FAR     TXT", "ARCHIVE1:\\LETTERS\\", 0x0002},
+        {"Empty", "", "", "EMPTY   TXT", "", 0},
+        {"Word", "", "", "LETTER  doc", word, 0},
+        {"Word, no text", "", "", "MEMO    DOC", wordEmpty, 0},
+        {"Lines", "", "", "NOTES   TXT", "first\r\n\r\n\tsecond\n\n\nthird", 0},
+    };
+    const std::vector<std::string> expected[] = {
+        {".... Text not available, document deleted ...."},
+        {".... Document is on an External Volume ....", "ARCHIVE1:\\LETTERS\\"},
+        {".... Document Deleted ...."},
+        {"Word main text"},
+        {".... Document Deleted ...."},
+        {"first", "\tsecond", "third"},
+    };
+    StartOn(docs);
+    for (int k = 0; k < (int)docs.size(); k++) {
+        Shown shown = ViewAt(k);
+        EXPECT_EQ(shown.lines, expected[k]) << docs[k].to;
+        EXPECT_EQ(shown.line, Line(k + 1, docs[k].to)) << docs[k].to;
+        EXPECT_EQ(shown.caption, "View Document - 1 of 1");
+    }
+}
+
+// Lines that do not fit are broken back at a blank, which is dropped, or cut
+// where there is none; no other character is lost.
+TEST_F(ViewTest, LongLinesAreCutToTheListBoxWithoutLosingACharacter)
+{
+    std::string letters;
+    for (int k = 0; k < 300; k++) letters += (char)('a' + k % 26);
+    std::string words;
+    for (int k = 0; k < 40; k++) words += "word" + std::to_string(k) + " ";
+    StartOn({{"Long", "", "", "LONG    TXT", letters + "\n" + words + "\n", 0}});
+    Shown shown = ViewAt(0);
+    ASSERT_GT(shown.lines.size(), 4u);
+    std::string joined;
+    size_t k = 0;
+    for (; k < shown.lines.size() && joined.size() < letters.size(); k++) joined += shown.lines[k];
+    EXPECT_EQ(joined, letters);
+    std::string rest;
+    for (; k < shown.lines.size(); k++) {
+        if (k + 1 < shown.lines.size()) {
+            EXPECT_NE(shown.lines[k].back(), ' ') << shown.lines[k];
+        }
+        for (char c : shown.lines[k])
+            if (c != ' ') rest += c;
+    }
+    std::string expected;
+    for (char c : words)
+        if (c != ' ') expected += c;
+    EXPECT_EQ(rest, expected);
+    for (const std::string& line : shown.lines) EXPECT_LT(line.size(), letters.size() / 4) << line;
+}
+
+TEST_F(ViewTest, TheViewCommandActsOnTheSelectionOrTheFirstDocument)
+{
+    StartOn(NumberedDocuments(3));
+    EXPECT_EQ(ViewAt(-1).line, Line(1, "To 1")) << "nothing selected yet";
+    EXPECT_EQ(ViewAt(2).line, Line(3, "To 3"));
+}
+
+// No folder, an empty folder, a selection past the end of the list: no
+// dialog and nothing allocated.
+TEST_F(ViewTest, WithNoDocumentThereNothingHappens)
+{
+    WriteWinIni(BASE);
+    WriteFolder("EMPTY.KOV", {});
+    Start("");
+    int blocks = KernelLiveBlocks();
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 5000));
+    DoubleClickRow(0);
+    EXPECT_TRUE(TestDialogLog().empty());
+
+    TestOnDialog("OpenBox", [](TestDialog& d) {
+        d.type(502, "EMPTY.KOV");
+        d.click(9991);
+    });
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 500));
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 5000));
+    indexView.selectedIndex = 5;
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 5000));
+    EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"OpenBox"});
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(KernelLiveBlocks(), blocks);
+}
+
+TEST_F(ViewTest, AListThatCannotBeAllocatedShowsTheFailureAndNothingElse)
+{
+    StartOn(NumberedDocuments(2));
+    KernelFailAllocAt(1);
+    ASSERT_TRUE(TestMenuCommand(mainWindow, 5000));
+    KernelFailAllocAt(0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash View -  1.|32"});
+    EXPECT_TRUE(TestDialogLog().empty());
+}
+
+TEST_F(ViewTest, TheDoubleClickViewsWhileViewIsChosen)
+{
+    StartOn(NumberedDocuments(3), BASE | SF_DBLCLK_VIEW);
+    Shown shown;
+    TestOnDialog("VIEWBOX", [&shown](TestDialog& d) {
+        shown = ShownIn(d);
+        d.click(9992);
+    });
+    DoubleClickRow(1);
+    EXPECT_EQ(shown, (Shown{"View Document - 1 of 1", Line(2, "To 2"), {"Document 2"}}));
+    EXPECT_FALSE(Exists("DOC2.TXT"));
+}
+
+TEST_F(ViewTest, TheDoubleClickExtractsAtOnceWhileExtractIsChosen)
+{
+    std::vector<FiledDocument> docs = NumberedDocuments(3);
+    docs[2].flags = 0x0001;
+    StartOn(docs, BASE | SF_DBLCLK_EXTRACT);
+    DoubleClickRow(1);
+    EXPECT_EQ(ReadFile("DOC2.TXT"), "Document 2\n");
+    EXPECT_TRUE(Boxes().empty());
+    DoubleClickRow(2);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Document deleted, text not available|48"});
+    EXPECT_FALSE(Exists("DOC3.TXT"));
+    for (const std::string& name : TestDialogLog()) EXPECT_NE(name, "VIEWBOX");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The full path of a chosen file, as Open Folder remembers it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/shell.h"
+
+namespace {
+
+struct JoinCase {
+    const char* directory;
+    const char* name;
+    const char* expected;
+};
+
+TEST(JoinChosenPath, JoinsTheListedDirectoryAndTheName)
+{
+    const JoinCase cases[] = {
+        {"/home/ann/docs", "ARCHIVE.KOV", "/home/ann/docs/ARCHIVE.KOV"},
+        {"/", "ARCHIVE.KOV", "/ARCHIVE.KOV"},
+        {"/home/ann/", "ARCHIVE.KOV", "/home/ann/ARCHIVE.KOV"},
+        {"/home/ann", "old/ARCHIVE.KOV", "/home/ann/old/ARCHIVE.KOV"},
+        // A name typed with its whole path is where it says.
+        {"/home/ann", "/srv/files/ARCHIVE.KOV", "/srv/files/ARCHIVE.KOV"},
+        {"", "ARCHIVE.KOV", "ARCHIVE.KOV"},
+    };
+    for (const JoinCase& c : cases) {
+        char out[HOST_PATH_ROOM];
+        JoinChosenPath(c.directory, c.name, out, sizeof out);
+        EXPECT_STREQ(out, c.expected) << c.directory << " + " << c.name;
+    }
+}
+
+TEST(JoinChosenPath, APathThatDoesNotFitIsNotCut)
+{
+    std::string directory = "/" + std::string(HOST_PATH_ROOM - 10, 'd');
+    char out[HOST_PATH_ROOM];
+    JoinChosenPath(directory.c_str(), "ARCHIVE.KOV", out, sizeof out);
+    EXPECT_STREQ(out, "");
+    char small[12];
+    JoinChosenPath("/a", "ARCHIVE.KOV", small, sizeof small);
+    EXPECT_STREQ(small, "");
+}
+
+}  // namespace

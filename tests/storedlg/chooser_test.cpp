@@ -1,0 +1,260 @@
+// The two file choosers over "OpenBox": listing, typed patterns and the
+// extension they bring, navigation by list lines, accepting by Open and by a
+// double click, and Open Folder giving back the Add chooser's pattern.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "store/storedlg.h"
+#include "tests/storedlg/dialogfixture.h"
+
+namespace {
+
+class ChooserTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        WriteFile(Path("ARCHIVE.KOV"), "");
+        WriteFile(Path("NOTES.DOC"), "notes");
+        WriteFile(Path("MEMO.TXT"), "memo");
+        mkdir(Path("DATA").c_str(), 0700);
+        WriteFile(Path("DATA/A.TXT"), "a");
+        WriteFile(Path("DATA/B.TXT"), "b");
+        WriteFile(Path("DATA/C.DOC"), "c");
+        mkdir(Path("LETTERS").c_str(), 0700);
+        WriteFile(Path("LETTERS/BUDGET.DOC"), "budget");
+        char cwd[HOST_PATH_ROOM];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        here = cwd;
+    }
+    std::string here;   // the scratch directory as the listing names it
+};
+
+bool Lists(const TestDialog& d, const char* line)
+{
+    std::vector<std::string> lines = d.lines(504);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+int LineOf(const TestDialog& d, const char* line)
+{
+    std::vector<std::string> lines = d.lines(504);
+    auto at = std::find(lines.begin(), lines.end(), line);
+    EXPECT_NE(at, lines.end()) << line;
+    return (int)(at - lines.begin());
+}
+
+struct Chooser {
+    const char* caption;
+    DLGPROC proc;
+};
+const Chooser choosers[] = {{"Open Folder", OPEN}, {"Add Document to Folder", ADDOPEN}};
+
+TEST_F(ChooserTest, OpenFolderAcceptsANameAndGivesBackTheAddPattern)
+{
+    TestOnDialog("OpenBox", [this](TestDialog& d) {
+        SaveShot(d, "openbox-folder");
+        EXPECT_EQ("Open Folder", d.caption());
+        EXPECT_EQ("Open Folder", d.text(501));
+        EXPECT_EQ("*.KOV", d.text(502));
+        EXPECT_EQ(502, d.focus());
+        EXPECT_EQ(here, d.text(503));
+        EXPECT_TRUE(Lists(d, "ARCHIVE.KOV"));
+        EXPECT_FALSE(Lists(d, "NOTES.DOC"));
+        EXPECT_TRUE(Lists(d, "[LETTERS]"));
+        d.type(502, "ARCHIVE");
+        d.click(9991);
+    });
+    EXPECT_EQ(0, Run("OpenBox", OPEN));
+    EXPECT_EQ(1, dialogResult);
+    EXPECT_STREQ("ARCHIVE.KOV", folderState.currentFileName);
+    EXPECT_EQ(here, chosenDirectory);
+    EXPECT_EQ(here, chooserDirectory);
+    EXPECT_STREQ("*.DOC", addFileSpec);
+    EXPECT_STREQ(".DOC", addDefaultExtension);
+
+    TestOnDialog("OpenBox", [](TestDialog& d) {
+        SaveShot(d, "openbox-add");
+        EXPECT_EQ("Open File &Name", d.text(501));
+        EXPECT_EQ("*.DOC", d.text(502));
+        EXPECT_TRUE(Lists(d, "NOTES.DOC"));
+        EXPECT_FALSE(Lists(d, "ARCHIVE.KOV"));
+        d.type(502, "NOTES");
+        d.click(9991);
+    });
+    Run("OpenBox", ADDOPEN);
+    EXPECT_EQ(1, dialogResult);
+    EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
+    EXPECT_EQ(0, pendingAdd.autoAccept);
+}
+
+TEST_F(ChooserTest, OpenFolderCancelledGivesBackTheAddPatternToo)
+{
+    dialogResult = 1;
+    TestOnDialog("OpenBox", [](TestDialog& d) {
+        d.type(502, "DATA/*.TXT");
+        d.click(9991);
+        EXPECT_STREQ(".TXT", addDefaultExtension);
+        d.click(9992);
+    });
+    Run("OpenBox", OPEN);
+    EXPECT_EQ(0, dialogResult);
+    EXPECT_STREQ("*.DOC", addFileSpec);
+    EXPECT_STREQ(".DOC", addDefaultExtension);
+}
+
+TEST_F(ChooserTest, ATypedPatternIsListedAndItsExtensionAdopted)
+{
+    for (const Chooser& c : choosers) {
+        SCOPED_TRACE(c.caption);
+        ASSERT_EQ(0, chdir(dir.c_str()));
+        std::snprintf(chooserDirectory, sizeof chooserDirectory, "%s", here.c_str());
+        std::snprintf(addFileSpec, sizeof addFileSpec, "*.DOC");
+        std::snprintf(addDefaultExtension, sizeof addDefaultExtension, ".DOC");
+        TestOnDialog("OpenBox", [this](TestDialog& d) {
+            d.type(502, "DATA/*.TXT");
+            d.click(9991);
+            EXPECT_EQ(here + "/DATA", d.text(503));
+            EXPECT_TRUE(Lists(d, "A.TXT"));
+            EXPECT_TRUE(Lists(d, "B.TXT"));
+            EXPECT_FALSE(Lists(d, "C.DOC"));
+            EXPECT_EQ("*.TXT", d.text(502));
+            d.type(502, "REPORT");
+            d.click(9991);
+        });
+        Run("OpenBox", c.proc);
+        EXPECT_EQ(1, dialogResult);
+        EXPECT_STREQ("REPORT.TXT", folderState.currentFileName);
+        EXPECT_EQ(here + "/DATA", chosenDirectory);
+        EXPECT_EQ(here + "/DATA", chooserDirectory);
+    }
+    // Only the Add file chooser keeps what was typed in it.
+    EXPECT_STREQ("*.TXT", addFileSpec);
+    EXPECT_STREQ(".TXT", addDefaultExtension);
+}
+
+TEST_F(ChooserTest, ListLinesNavigateIntoDirectoriesAndDrives)
+{
+    TestUseWinIni(("[Drives]\nA=" + Path("DATA") + "\n").c_str());
+    TestOnDialog("OpenBox", [this](TestDialog& d) {
+        d.select(504, LineOf(d, "[LETTERS]"));
+        EXPECT_EQ("LETTERS/*.DOC", d.text(502));
+        d.click(9991);
+        EXPECT_EQ(here + "/LETTERS", d.text(503));
+        EXPECT_TRUE(Lists(d, "BUDGET.DOC"));
+        d.select(504, LineOf(d, "[-a-]"));
+        EXPECT_EQ("a:*.DOC", d.text(502));
+        d.click(9991);
+        EXPECT_TRUE(Lists(d, "C.DOC"));
+        EXPECT_FALSE(Lists(d, "A.TXT"));
+        d.select(504, LineOf(d, "C.DOC"));
+        EXPECT_EQ("C.DOC", d.text(502));
+        d.click(9991);
+    });
+    Run("OpenBox", ADDOPEN);
+    EXPECT_EQ(1, dialogResult);
+    EXPECT_STREQ("C.DOC", folderState.currentFileName);
+    EXPECT_EQ(Path("DATA"), chosenDirectory);
+}
+
+TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
+{
+    TestOnDialog("OpenBox", [](TestDialog& d) { d.doubleClick(504, LineOf(d, "NOTES.DOC")); });
+    Run("OpenBox", ADDOPEN);
+    EXPECT_EQ(1, dialogResult);
+    EXPECT_EQ(1, pendingAdd.autoAccept);
+    EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
+
+    TestOnDialog("OpenBox", [](TestDialog& d) {
+        d.select(504, LineOf(d, "NOTES.DOC"));
+        d.click(9991);
+    });
+    Run("OpenBox", ADDOPEN);
+    EXPECT_EQ(1, dialogResult);
+    EXPECT_EQ(0, pendingAdd.autoAccept);
+
+    // A double click on a directory goes into it and leaves the chooser open.
+    TestOnDialog("OpenBox", [this](TestDialog& d) {
+        d.doubleClick(504, LineOf(d, "[LETTERS]"));
+        EXPECT_EQ(here + "/LETTERS", d.text(503));
+        d.doubleClick(504, LineOf(d, "BUDGET.DOC"));
+    });
+    Run("OpenBox", ADDOPEN);
+    EXPECT_EQ(1, pendingAdd.autoAccept);
+    EXPECT_STREQ("BUDGET.DOC", folderState.currentFileName);
+    EXPECT_EQ(here + "/LETTERS", chosenDirectory);
+}
+
+TEST_F(ChooserTest, BadNamesAreRefusedAndTheChooserStays)
+{
+    for (const Chooser& c : choosers) {
+        SCOPED_TRACE(c.caption);
+        size_t before = Boxes().size();
+        dialogResult = 1;
+        // Only Open Folder reports the empty name as not done at once.
+        int resultAfterEmpty = c.proc == OPEN ? 0 : 1;
+        TestOnDialog("OpenBox", [resultAfterEmpty](TestDialog& d) {
+            TypeOver(d, 502, "");
+            d.click(9991);
+            EXPECT_EQ("", d.text(502));
+            EXPECT_EQ(resultAfterEmpty, dialogResult);
+            d.type(502, "averyverylongname*.TXT");
+            d.click(9991);
+            EXPECT_EQ("averyverylongname*.TXT", d.text(502));
+            d.click(9992);
+        });
+        Run("OpenBox", c.proc);
+        EXPECT_EQ(0, dialogResult);
+        std::vector<std::string> all = Boxes();
+        std::vector<std::string> shown(all.begin() + (long)before, all.end());
+        EXPECT_EQ((std::vector<std::string>{"No filename Specified.",
+                                            "?Pattern too long - averyverylongname*.TXT"}),
+                  shown);
+        EXPECT_STREQ("*.DOC", addFileSpec);
+        EXPECT_STREQ(".DOC", addDefaultExtension);
+    }
+}
+
+TEST_F(ChooserTest, ADirectoryThatCannotBeListedChangesNothing)
+{
+    TestOnDialog("OpenBox", [this](TestDialog& d) {
+        std::vector<std::string> lines = d.lines(504);
+        d.type(502, "nosuch/*.TXT");
+        d.click(9991);
+        EXPECT_EQ("nosuch/*.TXT", d.text(502));
+        EXPECT_EQ(lines, d.lines(504));
+        EXPECT_EQ(here, d.text(503));
+        d.type(502, "NOTES");
+        d.click(9991);
+    });
+    Run("OpenBox", ADDOPEN);
+    EXPECT_EQ(std::vector<std::string>{"?Directory not found - nosuch/"}, Boxes());
+    EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
+    EXPECT_EQ(here, chosenDirectory);
+    EXPECT_STREQ("*.DOC", addFileSpec);
+    EXPECT_STREQ(".DOC", addDefaultExtension);
+}
+
+TEST_F(ChooserTest, AChooserDirectoryThatIsGoneListsTheCurrentOne)
+{
+    for (const Chooser& c : choosers) {
+        SCOPED_TRACE(c.caption);
+        std::snprintf(chooserDirectory, sizeof chooserDirectory, "%s", Path("gone").c_str());
+        TestOnDialog("OpenBox", [this](TestDialog& d) {
+            EXPECT_EQ(here, d.text(503));
+            EXPECT_TRUE(Lists(d, "[LETTERS]"));
+            d.type(502, "REPORT");
+            d.click(9991);
+        });
+        Run("OpenBox", c.proc);
+        EXPECT_EQ(here, chosenDirectory);
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Delete Document: the number typed as a list position, its bad forms, the one
+// flags word it rewrites, and the results the command sees.
+#include "platform/dos/dos.h"
+#include "platform/kernel/kernel.h"
+#include "store/storedlg.h"
+#include "tests/storedlg/dialogfixture.h"
+
+namespace {
+
+class DeleteTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        MakeFolder("F.KOV", 5);
+        DosFlush(folderState.folderStream);
+        before = ReadFile(Path("F.KOV"));
+    }
+    int Delete(const char* typed)
+    {
+        TestOnDialog("DELBOX", [typed](TestDialog& d) {
+            EXPECT_EQ(6001, d.focus());
+            SaveShot(d, "delbox");
+            TypeOver(d, 6001, typed);
+            d.click(9991);
+        });
+        int result = Run("DELBOX", DELETE);
+        if (folderState.folderStream) DosFlush(folderState.folderStream);
+        return result;
+    }
+    WORD Flags(int position)
+    {
+        DocNode* node = (DocNode*)GlobalLock(DocAt(position - 1));
+        WORD flags = node->flags;
+        GlobalUnlock(DocAt(position - 1));
+        return flags;
+    }
+    DWORD EntryPos(int position)
+    {
+        DocNode* node = (DocNode*)GlobalLock(DocAt(position - 1));
+        DWORD pos = node->entryPos;
+        GlobalUnlock(DocAt(position - 1));
+        return pos;
+    }
+    std::string before;   // the folder file before the dialog
+};
+
+TEST_F(DeleteTest, MarksTheDocumentAtThePositionTyped)
+{
+    struct Case {
+        const char* typed;
+        int position;
+    } cases[] = {{"3", 3}, {"2x", 2}, {" +4", 4}, {"1", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        before = ReadFile(Path("F.KOV"));
+        EXPECT_EQ(1, Delete(c.typed));
+        EXPECT_EQ(FLAG_DELETED, Flags(c.position));
+        std::string expected = before;
+        expected[EntryPos(c.position) + ENTRY_FLAGS_OFFSET] = FLAG_DELETED;
+        EXPECT_EQ(expected, ReadFile(Path("F.KOV")));
+    }
+    EXPECT_EQ(0, Flags(5));
+    // The first slot of a fresh folder is at 260: its flags word at 365.
+    EXPECT_EQ(FLAG_DELETED, ReadFile(Path("F.KOV"))[365]);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DeleteTest, ANumberWithNoDocumentEndsAsCancel)
+{
+    for (const char* typed : {"0", "-1", "x", "", "6", "99999999999"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(9992, Delete(typed));
+        EXPECT_EQ(before, ReadFile(Path("F.KOV")));
+    }
+    for (int position = 1; position <= 5; position++) EXPECT_EQ(0, Flags(position));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DeleteTest, NothingIsDeletedWithNoFolderOpen)
+{
+    CloseFolder();
+    EXPECT_EQ(9992, Delete("1"));
+    EXPECT_EQ(before, ReadFile(Path("F.KOV")));
+}
+
+TEST_F(DeleteTest, CancelAndEnterDeleteNothing)
+{
+    TestOnDialog("DELBOX", [](TestDialog& d) {
+        d.type(6001, "1");
+        d.key(VK_RETURN);   // Cancel is the default button
+    });
+    EXPECT_EQ(9992, Run("DELBOX", DELETE));
+    TestOnDialog("DELBOX", [](TestDialog& d) {
+        d.type(6001, "1");
+        d.key(VK_ESCAPE);
+    });
+    EXPECT_EQ(9992, Run("DELBOX", DELETE));
+    EXPECT_EQ(0, Flags(1));
+    DosFlush(folderState.folderStream);
+    EXPECT_EQ(before, ReadFile(Path("F.KOV")));
+}
+
+TEST_F(DeleteTest, AFailedMarkIsShownAndStillEndsWithOne)
+{
+    DosFailAt(DOS_FAULT_SEEK, 1);
+    EXPECT_EQ(1, Delete("2"));
+    EXPECT_EQ(std::vector<std::string>{"Crash ?Delete;Seek Failed. -  1."}, Boxes());
+    EXPECT_EQ(FLAG_DELETED, Flags(2));
+    EXPECT_EQ(before, ReadFile(Path("F.KOV")));
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "tests/storedlg/dialogfixture.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "resources/resources.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+
+void DialogTest::SetUp()
+{
+    TestResetAll();
+    char pattern[] = "/tmp/quorvane-dialogs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    TestUseWinIni("");
+    RegisterStoreDialogs();
+    RegisterCaptureDialogs();
+    ReadProfile();
+    folderState.currentFileName[0] = 0;
+    std::memset(&pendingAdd, 0, sizeof pendingAdd);
+    dialogResult = 0;
+
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "DialogTestOwner";
+    RegisterClass(&wc);
+    mainWindow = CreateWindow("DialogTestOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
+    ASSERT_NE(mainWindow, 0u);
+}
+
+void DialogTest::TearDown()
+{
+    CloseFolder();
+    EXPECT_EQ(KernelLiveBlocks(), 0);
+    EXPECT_EQ(TestPendingDialogHandlers(), 0);
+    for (const std::string& problem : TestProblems()) ADD_FAILURE() << problem;
+    TestResetAll();
+    mainWindow = 0;
+    std::filesystem::remove_all(dir);
+}
+
+int DialogTest::Run(const char* templateName, DLGPROC proc)
+{
+    return DialogBox(appInstance, templateName, mainWindow, proc);
+}
+
+std::vector<std::string> DialogTest::Boxes() const
+{
+    std::vector<std::string> texts;
+    for (const TestMessageBoxEntry& box : TestMessageBoxLog()) texts.push_back(box.text);
+    return texts;
+}
+
+std::string DialogTest::Profile(const char* key) const
+{
+    char value[HOST_PATH_ROOM];
+    GetProfileString(PROFILE_SECTION, key, "(absent)", value, sizeof value);
+    return value;
+}
+
+void DialogTest::MakeFolder(const std::string& name, int documents)
+{
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                  name.c_str());
+    ASSERT_EQ(CreateFolderFile(mainWindow), CREATE_FOLDER_OK);
+    WORD settings = SettingsFlags;
+    SettingsFlags = 0;  // neither delete the sources nor record them as external
+    for (int k = 1; k <= documents; k++) {
+        std::string source = "D" + std::to_string(k) + ".TXT";
+        WriteFile(Path(source), "document " + std::to_string(k));
+        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                      source.c_str());
+        std::memset(&pendingAdd, 0, sizeof pendingAdd);
+        ASSERT_EQ(AddDocument(), 0) << source;
+    }
+    SettingsFlags = settings;
+    chosenDirectory[0] = 0;
+}
+
+void SaveShot(const TestDialog& d, const char* name)
+{
+    const char* shots = getenv("QUORVANE_SHOTS");
+    if (!shots) return;
+    std::string path = std::string(shots) + "/" + name + ".png";
+    EXPECT_TRUE(d.savePng(path.c_str())) << path;
+}
+
+void TypeOver(TestDialog& d, int id, const char* text)
+{
+    if (text[0]) {
+        d.type(id, text);
+        return;
+    }
+    d.type(id, "x");
+    d.key(VK_BACK);
+}
+
+void WriteFile(const std::string& path, const std::string& contents)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}

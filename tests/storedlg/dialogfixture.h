@@ -1,0 +1,42 @@
+// What the dialog tests share: a scratch directory that is also the current
+// directory, an empty WIN.INI, a bare main window owning the dialogs, and
+// folders made through the store itself.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "store/store.h"
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    // Runs the dialog as its command does, owned by the main window.
+    int Run(const char* templateName, DLGPROC proc);
+    // The texts of the message boxes shown since the test began.
+    std::vector<std::string> Boxes() const;
+    std::string Profile(const char* key) const;
+
+    // Creates `name` in the scratch directory as a folder of `documents`
+    // small text documents and leaves it open.
+    void MakeFolder(const std::string& name, int documents);
+
+    std::string dir;
+};
+
+// Saves the dialog as NAME.png in $QUORVANE_SHOTS when that is set, for a
+// person to compare with its template.
+void SaveShot(const TestDialog& d, const char* name);
+
+// Replaces the field's text as a user would, also with nothing: the text is
+// selected and typed over, or deleted.
+void TypeOver(TestDialog& d, int id, const char* text);
+
+void WriteFile(const std::string& path, const std::string& contents);
+std::string ReadFile(const std::string& path);

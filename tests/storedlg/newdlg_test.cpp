@@ -1,0 +1,115 @@
+// New Folder: the name with its default extension, the fresh folder file, the
+// key it writes, and the failures that leave no folder open.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/user/user.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+#include "store/storedlg.h"
+#include "tests/storedlg/dialogfixture.h"
+
+namespace {
+
+using NewFolderTest = DialogTest;
+
+long FileSize(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (long)st.st_size : -1;
+}
+
+std::string WindowTitle(HWND window)
+{
+    char title[256];
+    GetWindowText(window, title, sizeof title);
+    return title;
+}
+
+void TypeName(const char* name)
+{
+    TestOnDialog("NEWBOX", [name](TestDialog& d) {
+        EXPECT_EQ("New Folder", d.caption());
+        EXPECT_EQ(802, d.focus());
+        SaveShot(d, "newbox");
+        d.type(802, name);
+        d.click(9991);
+    });
+}
+
+TEST_F(NewFolderTest, CreatesOpensAndRemembersTheFolder)
+{
+    struct Case {
+        const char* typed;
+        const char* created;
+    } cases[] = {{"LETTERS", "LETTERS.KOV"}, {"LETTERS.OLD", "LETTERS.OLD"}};
+    for (const Case& c : cases) {
+        TypeName(c.typed);
+        EXPECT_EQ(0, Run("NEWBOX", NEW));
+        EXPECT_EQ(1, dialogResult) << c.typed;
+        EXPECT_EQ(FOLDER_FRESH_SIZE, FileSize(Path(c.created))) << c.typed;
+        EXPECT_EQ(1, folderState.folderOpen);
+        EXPECT_STREQ(c.created, folderState.currentFileName);
+        EXPECT_STREQ(c.created, folderState.folderName);
+        EXPECT_EQ(0, folderState.docCount);
+        EXPECT_EQ(c.created, Profile("DefaultFolder"));
+        EXPECT_EQ(std::string("Quorvane - ") + c.created, WindowTitle(mainWindow));
+    }
+    // lastDocId of the fresh folder is 0.
+    std::string bytes = ReadFile(Path("LETTERS.KOV"));
+    EXPECT_EQ(0, bytes[13]);
+    EXPECT_EQ(0, bytes[14]);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(NewFolderTest, AnExistingNameIsRefusedAndLeavesNoFolderOpen)
+{
+    MakeFolder("OTHER.KOV", 1);
+    WriteFile(Path("LETTERS.KOV"), "someone else's file");
+    TypeName("LETTERS");
+    Run("NEWBOX", NEW);
+    EXPECT_EQ(0, dialogResult);
+    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV"}, Boxes());
+    ASSERT_EQ(1u, TestMessageBoxLog().size());
+    EXPECT_EQ(mainWindow, TestMessageBoxLog()[0].owner);
+    EXPECT_EQ((UINT)MB_ICONQUESTION, TestMessageBoxLog()[0].style);
+    EXPECT_EQ("someone else's file", ReadFile(Path("LETTERS.KOV")));
+    EXPECT_EQ(0, folderState.folderOpen);
+    EXPECT_EQ(0, folderState.docCount);
+    EXPECT_EQ("Quorvane", WindowTitle(mainWindow));
+    EXPECT_EQ("(absent)", Profile("DefaultFolder"));
+}
+
+TEST_F(NewFolderTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
+{
+    MakeFolder("OTHER.KOV", 1);
+    TestOnDialog("NEWBOX", [](TestDialog& d) {
+        d.click(9991);
+        d.click(9992);
+    });
+    Run("NEWBOX", NEW);
+    EXPECT_EQ(std::vector<std::string>{"No filename Specified."}, Boxes());
+    EXPECT_EQ(0, dialogResult);
+    EXPECT_EQ(1, folderState.folderOpen);
+    EXPECT_EQ(1, folderState.docCount);
+    EXPECT_EQ(-1, FileSize(Path(".KOV")));
+}
+
+TEST_F(NewFolderTest, CancelChangesNothing)
+{
+    MakeFolder("OTHER.KOV", 2);
+    dialogResult = 1;
+    TestOnDialog("NEWBOX", [](TestDialog& d) {
+        d.type(802, "LETTERS");
+        d.key(VK_ESCAPE);
+    });
+    Run("NEWBOX", NEW);
+    EXPECT_EQ(0, dialogResult);
+    EXPECT_EQ(1, folderState.folderOpen);
+    EXPECT_EQ(2, folderState.docCount);
+    EXPECT_EQ(-1, FileSize(Path("LETTERS.KOV")));
+    EXPECT_EQ("(absent)", Profile("DefaultFolder"));
+}
+
+}  // namespace
