@@ -88,6 +88,7 @@ struct ViewCut {
     int length;
     char* carry;            // characters carried to the next line
     int carried;
+    char droppedBlank;      // the blank the last break of this line dropped, 0 for none
 };
 // A width below 1 is taken as 1. EndViewCut completes the last line and frees
 // the rooms; every begun cut must be ended.

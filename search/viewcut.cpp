@@ -42,8 +42,11 @@ bool IsBlank(char c)
 
 // Ends the line at the last blank among its last 11 characters, dropping that
 // blank and carrying what follows it, or else carries its last 10 characters;
-// what is carried goes ahead of what was carried before. false when the line
-// cannot be broken any further: no blank, and carrying 10 would leave nothing.
+// what is carried goes ahead of what was carried before. The blank an earlier
+// break of the same line dropped goes back between the two, so that a line
+// broken twice keeps its words apart ("cccc dddd", not "ccccdddd"). false
+// when the line cannot be broken any further: no blank, and carrying 10 would
+// leave nothing.
 bool BreakBack(ViewCut* cut)
 {
     int length = cut->length;
@@ -64,9 +67,13 @@ bool BreakBack(ViewCut* cut)
         from = keep;
     }
     int moved = length - from;
-    std::memmove(cut->carry + moved, cut->carry, cut->carried);
+    int between = (cut->carried > 0 && cut->droppedBlank) ? 1 : 0;
+    std::memmove(cut->carry + moved + between, cut->carry, cut->carried);
     std::memcpy(cut->carry, cut->line + from, moved);
-    cut->carried += moved;
+    if (between)
+        cut->carry[moved] = cut->droppedBlank;
+    cut->carried += moved + between;
+    cut->droppedBlank = from > keep ? cut->line[keep] : 0;
     cut->length = keep;
     return true;
 }
@@ -84,6 +91,7 @@ void AddLine(ViewCut* cut)
     cut->length = cut->carried;
     cut->carry = emptied;
     cut->carried = 0;
+    cut->droppedBlank = 0;
 }
 
 // A line completed by a newline or by the end of the text: what is carried
@@ -107,6 +115,7 @@ bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure,
     cut->emitContext = emitContext;
     cut->length = 0;
     cut->carried = 0;
+    cut->droppedBlank = 0;
     cut->line = (char*)std::malloc(cut->width);
     cut->carry = (char*)std::malloc(cut->width);
     if (!cut->line || !cut->carry) {
