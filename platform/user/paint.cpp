@@ -55,7 +55,7 @@ QImage* ScreenImage()
 
 void FitBackingImage(Window* w)
 {
-    if (w->kind != WK_MAIN || !w->client) return;
+    if (w->kind != WK_MAIN || !w->client || w->imageDCs > 0) return;
     QSize size = w->client->size().expandedTo(QSize(1, 1));
     QSize old = w->backing.size();
     if (size == old) return;
@@ -105,6 +105,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     }
     *paint = PAINTSTRUCT{};
     paint->hdc = GdiCreateImageDC(&w->backing);
+    if (paint->hdc) w->imageDCs++;
     paint->fErase = FALSE;
     paint->rcPaint = RECT{bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()};
     w->invalid = QRegion();
@@ -112,10 +113,20 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     return paint->hdc;
 }
 
+// The last DC of a window's image gone: a resize that came meanwhile (a
+// scroll bar shown or hidden while painting) takes effect now.
+void ImageDCGone(Window* w)
+{
+    if (w->imageDCs > 0 && --w->imageDCs == 0) FitBackingImage(w);
+}
+
 void EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
 {
-    if (paint && paint->hdc) GdiDeleteImageDC(paint->hdc);
     Window* w = LookupWindow(hwnd);
+    if (paint && paint->hdc) {
+        GdiDeleteImageDC(paint->hdc);
+        if (w && w->kind == WK_MAIN) ImageDCGone(w);
+    }
     if (w && w->client) w->client->update();
 }
 
@@ -130,6 +141,7 @@ HDC GetDC(HWND hwnd)
     } else if (w->kind == WK_MAIN) {
         FitBackingImage(w);
         dc = GdiCreateImageDC(&w->backing);
+        if (dc) w->imageDCs++;
     } else {
         dc = GdiCreateImageDC(ScratchImage(w));
     }
@@ -144,6 +156,7 @@ int ReleaseDC(HWND hwnd, HDC dc)
     windowDCs.erase(it);
     GdiDeleteImageDC(dc);
     Window* w = LookupWindow(hwnd);
+    if (w && w->kind == WK_MAIN) ImageDCGone(w);
     if (w && w->client) w->client->update();
     return 1;
 }

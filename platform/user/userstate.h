@@ -67,6 +67,9 @@ struct Window {
     QWidget* client = nullptr;
     QMenuBar* menuBar = nullptr;
     QImage backing;
+    // DCs that draw into the backing image (BeginPaint, GetDC): while any is
+    // alive the image is not replaced, and a resize waits for the last one.
+    int imageDCs = 0;
     QRegion invalid;
     bool erasePending = false;
     ScrollBarState vbar, hbar;

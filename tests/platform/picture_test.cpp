@@ -51,6 +51,39 @@ TEST_F(PictureTest, APaintedWindowShowsItsLinesOnTheGreyBackground)
     EXPECT_TRUE(TestSaveWindowPng(window, "/tmp/quorvane-window.png"));
 }
 
+// Showing a scroll bar while painting shrinks the client area; the image the
+// paint draws into must stay whole until EndPaint, and the next paint fills
+// the new size.
+TEST_F(PictureTest, AScrollBarShownWhilePaintingLeavesThePaintWhole)
+{
+    int paints = 0;
+    reaction = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_PAINT) return -1;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+        SetScrollRange(hwnd, SB_VERT, 0, paints == 0 ? 40 : 0, TRUE);
+        TextOut(dc, 0, 0, kRows[0], std::strlen(kRows[0]));
+        RECT bar{0, 0, 400, 10};
+        InvertRect(dc, &bar);
+        EndPaint(hwnd, &paint);
+        paints++;
+        return 0;
+    };
+    HWND window = MakeTestWindow();
+    SetScrollRange(window, SB_HORZ, 0, 0, TRUE);
+    SetScrollRange(window, SB_VERT, 0, 0, TRUE);
+    TestResizeClient(window, 480, 200);
+    InvalidateRect(window, nullptr, TRUE);
+    QImage first = TestWindowImage(window);
+    InvalidateRect(window, nullptr, TRUE);
+    QImage second = TestWindowImage(window);
+    EXPECT_GE(paints, 2);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(second.width(), client.right);
+}
+
 TEST_F(PictureTest, ATestDialogPlacesItsControlsInDialogUnits)
 {
     TestOnDialog([](TestDialog& d) {
