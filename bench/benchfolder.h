@@ -1,0 +1,11 @@
+// A folder of 65,535 one-byte documents for the benchmarks: the header, 512
+// consecutive index blocks, then the documents' bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#define FULL_FOLDER_DOCS 65535
+
+// Writes it to `path` and answers the positions of its blocks.
+std::vector<long> WriteFullFolder(const std::string& path);
