@@ -61,7 +61,7 @@ test-asan: deps
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	cd $(BENCH_BUILD)/bench && for b in ./bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	cd $(BENCH_BUILD)/bench && rc=0; for b in ./bench_*; do [ -x "$$b" ] && { "$$b" || rc=1; }; done; exit $$rc
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "search/search.h"
 
@@ -93,6 +96,33 @@ uint64_t FoldWord(uint64_t x)
 size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCase, size_t kept)
 {
     size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor allows.
+    const __m128i below = _mm_set1_epi8(31), above = _mm_set1_epi8(127);
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(raw + i));
+        // Bytes of 128 and above are negative here and fail the first test.
+        __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+        __m128i plain = _mm_or_si128(printable, _mm_cmpeq_epi8(v, newline));
+        if (_mm_movemask_epi8(plain) != 0xFFFF) {
+            for (size_t j = i; j < i + 16; j++) {
+                char c = table[raw[j]];
+                keptText[kept] = c;
+                kept += c != 0;
+            }
+            continue;
+        }
+        if (!matchCase) {
+            __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
+            v = _mm_or_si128(v, _mm_and_si128(capital, caseBit));
+        }
+        _mm_storeu_si128((__m128i*)(keptText + kept), v);
+        kept += 16;
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         uint64_t x;
         std::memcpy(&x, raw + i, 8);
@@ -114,6 +144,34 @@ size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCas
         kept += c != 0;
     }
     return kept;
+}
+
+// The first place in [at, end) where the text stands. Sixteen places at a
+// time are tested for the text's first and last characters together, and
+// only where both agree are the characters between compared.
+const char* FindRun(const char* at, const char* end, const char* text, size_t length)
+{
+#if defined(__SSE2__)
+    if (length >= 2) {
+        const __m128i first = _mm_set1_epi8(text[0]);
+        const __m128i last = _mm_set1_epi8(text[length - 1]);
+        const char* p = at;
+        for (; p + length - 1 + 16 <= end; p += 16) {
+            __m128i a = _mm_loadu_si128((const __m128i*)p);
+            __m128i b = _mm_loadu_si128((const __m128i*)(p + length - 1));
+            unsigned mask = (unsigned)_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)));
+            while (mask) {
+                int bit = __builtin_ctz(mask);
+                if (std::memcmp(p + bit + 1, text + 1, length - 2) == 0) return p + bit;
+                mask &= mask - 1;
+            }
+        }
+        at = p;
+    }
+#endif
+    if ((size_t)(end - at) < length) return nullptr;
+    return (const char*)memmem(at, (size_t)(end - at), text, length);
 }
 
 bool HoldsOnlyLineCharacters(const char* text)
@@ -166,7 +224,7 @@ bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
         const char* at = keptText;
         const char* end = keptText + kept;
         while ((size_t)(end - at) >= length) {
-            const char* found = (const char*)memmem(at, (size_t)(end - at), text, length);
+            const char* found = FindRun(at, end, text, length);
             if (!found)
                 break;
             if (FitsInPiece(ColumnOf(keptText, found - keptText, firstColumn), length))

@@ -122,6 +122,31 @@ TEST_F(TestFolder, TextAcrossLargeReads)
     FreeHitList();
 }
 
+// The string at every place of a line, in lines read a block of bytes at a
+// time or byte by byte (a CR in the same block), among near misses that share
+// its first and last characters.
+TEST_F(TestFolder, FoundAtEveryPlaceOfALine)
+{
+    for (size_t at = 0; at <= 40; at++) {
+        for (const char* end : {"\n", "\r\n"}) {
+            DocFixture doc;
+            doc.bytes = "nexxle neddle\n" + Repeat('a', at) + "nEedLe" + Repeat('b', 40 - at) + end +
+                        "needl\n";
+            Add(doc);
+        }
+    }
+    DocFixture miss;
+    miss.bytes = Repeat('n', 33) + "neXdle" + Repeat('e', 33) + "\n";
+    Add(miss);
+    Open();
+    EXPECT_EQ(FindDocuments("needle", SF_SEARCH_TEXT), 82);
+    FreeHitList();
+    EXPECT_EQ(FindDocuments("nEedLe", SF_SEARCH_TEXT | SF_MATCH_CASE), 82);
+    FreeHitList();
+    EXPECT_EQ(FindDocuments("needle", SF_SEARCH_TEXT | SF_MATCH_CASE), 0);
+    FreeHitList();
+}
+
 // A read error in the middle of a document ends its text like its end.
 TEST_F(TestFolder, ReadErrorEndsTheText)
 {
