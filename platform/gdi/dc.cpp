@@ -56,7 +56,17 @@ std::shared_ptr<GdiSurface> ImageSurface(QImage* image)
 int TextWidth(const GdiFontData* font, LPCSTR text, int count)
 {
     if (font->fixedPitch) return count * font->aveCharWidth;
-    return QFontMetrics(font->font).horizontalAdvance(GdiAnsiText(text, count));
+    if (!font->advancesMade) {
+        QFontMetricsF metrics(font->font);
+        for (int b = 0; b < 256; b++) {
+            char c = (char)b;
+            font->advances[b] = metrics.horizontalAdvance(GdiAnsiText(&c, 1));
+        }
+        font->advancesMade = true;
+    }
+    qreal width = 0;
+    for (int i = 0; i < count; i++) width += font->advances[static_cast<unsigned char>(text[i])];
+    return qRound(width);
 }
 
 void DrawFixed(QPainter* painter, const GdiFontData* font, int x, int baseline,

@@ -35,6 +35,11 @@ struct GdiFontData {
     int maxCharWidth;
     QRawFont raw;        // fixed pitch only
     quint32 glyphs[256]; // fixed pitch only: glyph of each ANSI code
+    // Proportional fonts: the advance of each ANSI code, made on first use.
+    // A text's extent is the sum of its characters' advances, as the
+    // original platform measured it, without shaping each text anew.
+    mutable bool advancesMade = false;
+    mutable qreal advances[256];
 };
 
 struct GdiObject {

@@ -66,21 +66,43 @@ int CompareLines(const QByteArray& a, const QByteArray& b)
     }
 }
 
-QByteArray LineBytes(const QListWidgetItem* item)
+bool PlainAscii(const char* text, size_t length)
 {
-    return item->data(kTextRole).toByteArray();
+    for (size_t i = 0; i < length; i++)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
 }
 
 QListWidgetItem* NewLine(const char* text)
 {
-    QByteArray bytes(text ? text : "");
+    if (!text) text = "";
+    size_t length = std::strlen(text);
+    if (PlainAscii(text, length)) return new QListWidgetItem(QString::fromLatin1(text, static_cast<int>(length)));
+    QByteArray bytes(text, static_cast<int>(length));
     auto* item = new QListWidgetItem(TextFromBytes(bytes.constData(), static_cast<int>(bytes.size()), nullptr));
     item->setData(kTextRole, bytes);
     return item;
 }
 
+// Queues a line for the end of an unsorted list box; the first one queued
+// asks for the flush once the event loop runs again.
+LRESULT QueueLine(Window* control, QListWidget* list, const char* text)
+{
+    if (control->pendingLines.empty()) {
+        HWND hwnd = control->hwnd;
+        QMetaObject::invokeMethod(list, [hwnd]() {
+            if (Window* w = LookupWindow(hwnd)) FlushListBox(w);
+        }, Qt::QueuedConnection);
+    }
+    control->pendingLines.emplace_back(text ? text : "");
+    return list->count() + static_cast<LRESULT>(control->pendingLines.size()) - 1;
+}
+
 LRESULT ListBoxMessage(Window* control, QListWidget* list, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == LB_ADDSTRING && !(control->controlStyle & LBS_SORT))
+        return QueueLine(control, list, reinterpret_cast<const char*>(lParam));
+    FlushListBox(control);
     int count = list->count();
     int index = static_cast<short>(wParam);
     control->programmatic = true;
@@ -91,7 +113,7 @@ LRESULT ListBoxMessage(Window* control, QListWidget* list, UINT message, WPARAM 
         int at = count;
         if (control->controlStyle & LBS_SORT) {
             at = 0;
-            while (at < count && CompareLines(LineBytes(list->item(at)), LineBytes(item)) <= 0) at++;
+            while (at < count && CompareLines(ListLineBytes(list->item(at)), ListLineBytes(item)) <= 0) at++;
         }
         list->insertItem(at, item);
         answer = at;
@@ -165,13 +187,13 @@ LRESULT ListBoxMessage(Window* control, QListWidget* list, UINT message, WPARAM 
             break;
         }
         {
-            QByteArray bytes = LineBytes(list->item(index));
+            QByteArray bytes = ListLineBytes(list->item(index));
             std::memcpy(reinterpret_cast<char*>(lParam), bytes.constData(), bytes.size() + 1);
             answer = bytes.size();
         }
         break;
     case LB_GETTEXTLEN:
-        answer = index < 0 || index >= count ? LB_ERR : LineBytes(list->item(index)).size();
+        answer = index < 0 || index >= count ? LB_ERR : ListLineBytes(list->item(index)).size();
         break;
     case LB_GETCOUNT:
         answer = count;
@@ -213,7 +235,7 @@ LRESULT ListBoxMessage(Window* control, QListWidget* list, UINT message, WPARAM 
         answer = LB_ERR;
         for (int k = 1; k <= count; k++) {
             int i = (index < 0 ? k - 1 : index + k) % count;
-            QByteArray line = LineBytes(list->item(i));
+            QByteArray line = ListLineBytes(list->item(i));
             if (strncasecmp(line.constData(), prefix.constData(), prefix.size()) == 0) {
                 answer = i;
                 break;
@@ -389,6 +411,39 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
 }
 
 } // namespace
+
+// A line keeps its bytes beside its shown text only where the two differ;
+// a line of plain ASCII, the common case, is its text.
+QByteArray ListLineBytes(const QListWidgetItem* item)
+{
+    QVariant bytes = item->data(kTextRole);
+    return bytes.isValid() ? bytes.toByteArray() : item->text().toLatin1();
+}
+
+void FlushListBox(Window* control)
+{
+    if (control->pendingLines.empty() || control->control != CK_LISTBOX) return;
+    auto* list = static_cast<QListWidget*>(control->widget.data());
+    std::vector<QByteArray> lines;
+    lines.swap(control->pendingLines);
+    if (!list) return;
+    int first = list->count();
+    QStringList texts;
+    texts.reserve(static_cast<int>(lines.size()));
+    for (const QByteArray& line : lines) {
+        if (PlainAscii(line.constData(), static_cast<size_t>(line.size())))
+            texts.append(QString::fromLatin1(line));
+        else
+            texts.append(TextFromBytes(line.constData(), static_cast<int>(line.size()), nullptr));
+    }
+    bool programmatic = control->programmatic;
+    control->programmatic = true;
+    list->insertItems(first, texts);
+    for (size_t i = 0; i < lines.size(); i++)
+        if (!PlainAscii(lines[i].constData(), static_cast<size_t>(lines[i].size())))
+            list->item(first + static_cast<int>(i))->setData(kTextRole, lines[i]);
+    control->programmatic = programmatic;
+}
 
 Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font, int baseX, int baseY)
 {

@@ -162,7 +162,9 @@ void FocusByMouse(Window* control)
 
 QListWidget* ListOf(Window* control)
 {
-    return control && control->control == CK_LISTBOX ? static_cast<QListWidget*>(control->widget.data()) : nullptr;
+    if (!control || control->control != CK_LISTBOX) return nullptr;
+    FlushListBox(control);
+    return static_cast<QListWidget*>(control->widget.data());
 }
 
 QPoint LinePoint(QListWidget* list, int line)
@@ -314,7 +316,7 @@ std::vector<std::string> TestDialog::lines(int id) const
     std::vector<std::string> result;
     QListWidget* list = ListOf(DialogItem(LookupWindow(hwnd), id));
     if (!list) return result;
-    for (int i = 0; i < list->count(); i++) result.push_back(list->item(i)->data(Qt::UserRole).toByteArray().toStdString());
+    for (int i = 0; i < list->count(); i++) result.push_back(ListLineBytes(list->item(i)).toStdString());
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
+#include <QListWidgetItem>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegion>
@@ -98,7 +99,16 @@ struct Window {
     HWND parent = 0;
     bool programmatic = false;   // the layer is changing a list box's selection
     bool latin1Text = false;     // the text was set as ANSI bytes, not UTF-8
+    // Lines added to the end of an unsorted list box and not yet in its
+    // widget: a run of LB_ADDSTRING goes in as one insertion, before any
+    // other message to the list box and before the event loop goes on.
+    std::vector<QByteArray> pendingLines;
 };
+
+// Puts a list box's pending lines into its widget.
+void FlushListBox(Window* control);
+// The bytes of a list box line, as the program gave them.
+QByteArray ListLineBytes(const QListWidgetItem* item);
 
 // ---- The window table (window.cpp) -----------------------------------------
 Window* NewWindow(WindowKind kind);

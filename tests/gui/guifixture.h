@@ -10,16 +10,10 @@
 
 #include "platform/testing.h"
 #include "platform/win.h"
+#include "tests/gui/testfolder.h"
 
 // A document of a folder written by the test.
-struct TestDocument {
-    std::string to, from, subject;
-    std::string fileName;   // the stored 12 characters, blank-padded, no dot
-    WORD flags;
-};
-
-// The documents 1 to count: "To k", "From k", "Subject k", "DOCk    TXT".
-std::vector<TestDocument> NumberedDocuments(int count);
+typedef FolderDocument TestDocument;
 
 class GuiTest : public ::testing::Test {
 protected:

@@ -11,18 +11,10 @@
 
 #include "platform/testing.h"
 #include "platform/win.h"
+#include "tests/gui/testfolder.h"
 
 // One document as the folder file holds it.
-struct FiledDocument {
-    std::string to, from, subject;
-    std::string fileName;   // the stored 12 characters, blank-padded, no dot
-    std::string bytes;      // the stored bytes; for an External Volume document its VolumeRef text
-    WORD flags;
-};
-
-// The documents 1 to count: "To k", "From k", "Subject k", "DOCk    TXT",
-// holding "Document k\n".
-std::vector<FiledDocument> NumberedDocuments(int count);
+typedef FolderDocument FiledDocument;
 
 class ProgramTest : public ::testing::Test {
 protected:
