@@ -55,6 +55,9 @@ int pixels;
 
 double ViewOnce()
 {
+    // The viewer closed last time is deleted at the next turn of the event
+    // loop; that belongs to closing it, not to showing the next one.
+    TestProcessEvents();
     double start = NowSeconds();
     double shown = 0;
     TestOnDialog("VIEWBOX", [&](TestDialog& d) {

@@ -88,14 +88,15 @@ QListWidgetItem* NewLine(const char* text)
 // asks for the flush once the event loop runs again.
 LRESULT QueueLine(Window* control, QListWidget* list, const char* text)
 {
-    if (control->pendingLines.empty()) {
+    if (control->pendingEnds.empty()) {
         HWND hwnd = control->hwnd;
         QMetaObject::invokeMethod(list, [hwnd]() {
             if (Window* w = LookupWindow(hwnd)) FlushListBox(w);
         }, Qt::QueuedConnection);
     }
-    control->pendingLines.emplace_back(text ? text : "");
-    return list->count() + static_cast<LRESULT>(control->pendingLines.size()) - 1;
+    control->pendingText.append(text ? text : "");
+    control->pendingEnds.push_back(static_cast<int>(control->pendingText.size()));
+    return list->count() + static_cast<LRESULT>(control->pendingEnds.size()) - 1;
 }
 
 LRESULT ListBoxMessage(Window* control, QListWidget* list, UINT message, WPARAM wParam, LPARAM lParam)
@@ -422,26 +423,36 @@ QByteArray ListLineBytes(const QListWidgetItem* item)
 
 void FlushListBox(Window* control)
 {
-    if (control->pendingLines.empty() || control->control != CK_LISTBOX) return;
+    if (control->pendingEnds.empty() || control->control != CK_LISTBOX) return;
     auto* list = static_cast<QListWidget*>(control->widget.data());
-    std::vector<QByteArray> lines;
-    lines.swap(control->pendingLines);
+    QByteArray text;
+    std::vector<int> ends;
+    text.swap(control->pendingText);
+    ends.swap(control->pendingEnds);
     if (!list) return;
     int first = list->count();
     QStringList texts;
-    texts.reserve(static_cast<int>(lines.size()));
-    for (const QByteArray& line : lines) {
-        if (PlainAscii(line.constData(), static_cast<size_t>(line.size())))
-            texts.append(QString::fromLatin1(line));
-        else
-            texts.append(TextFromBytes(line.constData(), static_cast<int>(line.size()), nullptr));
+    texts.reserve(static_cast<int>(ends.size()));
+    std::vector<int> ansiLines;
+    int begin = 0;
+    for (size_t i = 0; i < ends.size(); i++) {
+        const char* line = text.constData() + begin;
+        int length = ends[i] - begin;
+        if (PlainAscii(line, static_cast<size_t>(length))) {
+            texts.append(QString::fromLatin1(line, length));
+        } else {
+            texts.append(TextFromBytes(line, length, nullptr));
+            ansiLines.push_back(static_cast<int>(i));
+        }
+        begin = ends[i];
     }
     bool programmatic = control->programmatic;
     control->programmatic = true;
     list->insertItems(first, texts);
-    for (size_t i = 0; i < lines.size(); i++)
-        if (!PlainAscii(lines[i].constData(), static_cast<size_t>(lines[i].size())))
-            list->item(first + static_cast<int>(i))->setData(kTextRole, lines[i]);
+    for (int i : ansiLines) {
+        int from = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
+        list->item(first + i)->setData(kTextRole, text.mid(from, ends[static_cast<size_t>(i)] - from));
+    }
     control->programmatic = programmatic;
 }
 

@@ -102,7 +102,8 @@ struct Window {
     // Lines added to the end of an unsorted list box and not yet in its
     // widget: a run of LB_ADDSTRING goes in as one insertion, before any
     // other message to the list box and before the event loop goes on.
-    std::vector<QByteArray> pendingLines;
+    QByteArray pendingText;          // the lines one after another
+    std::vector<int> pendingEnds;    // where each ends in pendingText
 };
 
 // Puts a list box's pending lines into its widget.

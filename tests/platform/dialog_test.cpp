@@ -210,6 +210,36 @@ TEST_F(DialogTest, EditFieldsHaveNoLengthLimitAndKeepAnsiBytes)
     EXPECT_EQ(ansi, "Caf\xE9 M\xFCller");
 }
 
+// Lines added to an unsorted list box answer their indexes at once and come
+// back byte for byte, ANSI and UTF-8 alike, whether read in the same message
+// or after the event loop has run.
+TEST_F(DialogTest, ListBoxLinesKeepTheirBytesAndIndexes)
+{
+    const std::vector<std::string> lines = {"plain", "Caf\xE9 M\xFCller", "na\xC3\xAFve", "", "last"};
+    std::vector<std::string> atOnce, later;
+    RunTestBox([&](TestDialog& d) {
+        for (size_t i = 0; i < lines.size(); i++)
+            EXPECT_EQ(SendDlgItemMessage(d.hwnd, ID_MULTI, LB_ADDSTRING, 0,
+                                         reinterpret_cast<LPARAM>(lines[i].c_str())),
+                      static_cast<LRESULT>(i));
+        EXPECT_EQ(SendDlgItemMessage(d.hwnd, ID_MULTI, LB_GETCOUNT, 0, 0), 5);
+        for (size_t i = 0; i < lines.size(); i++) {
+            char buffer[64] = "";
+            SendDlgItemMessage(d.hwnd, ID_MULTI, LB_GETTEXT, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(buffer));
+            atOnce.push_back(buffer);
+        }
+        SendDlgItemMessage(d.hwnd, ID_MULTI, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("after"));
+        TestProcessEvents();
+        later = d.lines(ID_MULTI);
+        d.click(ID_OK);
+    });
+    EXPECT_EQ(atOnce, lines);
+    std::vector<std::string> all = lines;
+    all.push_back("after");
+    EXPECT_EQ(later, all);
+}
+
 TEST_F(DialogTest, ListBoxMessagesAnswerAsTheProgramRelies)
 {
     RunTestBox([](TestDialog& d) {
