@@ -386,6 +386,26 @@ QWidget* MakeEdit(Window* c, const QString& text, QWidget* parent)
     return edit;
 }
 
+// The templates were sized for the original platform's narrower dialog font:
+// a check box whose label does not fit its width gets its label set up to
+// one and a half points smaller, rather than losing its last letters.
+void FitLabel(QWidget* box, int width)
+{
+    QFont font = box->font();
+    bool points = font.pointSizeF() > 0;
+    qreal size = points ? font.pointSizeF() : font.pixelSize();
+    qreal smallest = size - (points ? 1.5 : 2.0);
+    // The style's size hint keeps a few pixels beyond the label's last letter.
+    while (box->sizeHint().width() > width + 3 && size - 0.5 >= smallest) {
+        size -= 0.5;
+        if (points)
+            font.setPointSizeF(size);
+        else
+            font.setPixelSize(static_cast<int>(size));
+        box->setFont(font);
+    }
+}
+
 QWidget* MakeListBox(Window* c, QWidget* parent)
 {
     c->control = CK_LISTBOX;
@@ -482,6 +502,7 @@ Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font
     QRect place(control.x * baseX / 4, control.y * baseY / 8, control.cx * baseX / 4, control.cy * baseY / 8);
     if (c->control == CK_ICON && widget->sizeHint().isValid()) place.setSize(widget->sizeHint());
     widget->setGeometry(place);
+    if (c->control == CK_CHECKBOX) FitLabel(widget, place.width());
     bool focusable = c->control == CK_PUSHBUTTON || c->control == CK_CHECKBOX || c->control == CK_EDIT ||
                      c->control == CK_LISTBOX;
     widget->setFocusPolicy(!focusable ? Qt::NoFocus : (control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
