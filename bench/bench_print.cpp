@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/benchutil.h"
+#include "bench/benchwindow.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/kernel.h"
 #include "platform/testing.h"
@@ -86,17 +87,9 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    TestResetAll();
     std::string dir = ScratchDir();
-    TestUseWinIni("[KOV]\nSETTINGS=65535\n");
-    ReadProfile();
+    StartBenchProgram("[KOV]\nSETTINGS=65535\n");
     RegisterPrintDialogs();
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "BenchOwner";
-    RegisterClass(&wc);
-    mainWindow = CreateWindow("BenchOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
 
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV",
                   dir.c_str());

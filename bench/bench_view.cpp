@@ -12,6 +12,7 @@
 // fields.
 #include "search/search.h"
 #include "bench/benchutil.h"
+#include "bench/benchwindow.h"
 #include "platform/gdi/gdi.h"
 #include "platform/testing.h"
 #include "platform/user/user.h"
@@ -102,17 +103,9 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    TestResetAll();
     std::string dir = ScratchDir();
-    TestUseWinIni("[KOV]\nSETTINGS=0\n");
-    ReadProfile();
+    StartBenchProgram("[KOV]\nSETTINGS=0\n");
     RegisterSearchDialogs();
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "BenchOwner";
-    RegisterClass(&wc);
-    mainWindow = CreateWindow("BenchOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
 
     WriteText(dir + "/BIG.TXT");
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV",
