@@ -10,6 +10,8 @@ if [ -z "${QUORVANE_UNDER_XVFB:-}" ]; then
     QUORVANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
+# The real display, whatever platform the other tests were given.
+unset QT_QPA_PLATFORM
 work=$(mktemp -d)
 trap 'kill "$wm" "$app" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
