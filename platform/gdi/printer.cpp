@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,6 +47,11 @@ bool OpenPdfWriter(PrintJob* job)
     name.push_back('\0');
     int fd = mkstemp(name.data());
     if (fd < 0) return false;
+    // mkstemp makes the file private; the finished PDF gets the permissions
+    // any file the user makes would have.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     close(fd);
     job->temporary = name.data();
     job->writer = std::make_unique<QPdfWriter>(QString::fromLocal8Bit(job->temporary.c_str()));

@@ -2,6 +2,8 @@
 // jobs that are abandoned or cannot start.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -103,6 +105,11 @@ TEST_F(GdiPrinter, TwoPagesReachThePdfWithTheirText)
     EXPECT_TRUE(DeleteDC(dc));
 
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"index.pdf"}) << "no temporary file is left";
+    struct stat made;
+    ASSERT_EQ(stat(pdf.c_str(), &made), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(made.st_mode & 0777, 0666 & ~mask) << "the PDF is made like any file of the user's";
     std::string info = Output("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("\nPages:"), std::string::npos) << info;
     EXPECT_EQ(std::stoi(info.substr(info.find("\nPages:") + 7)), 2) << info;
