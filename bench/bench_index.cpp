@@ -40,19 +40,6 @@ double TimeStart(const std::string& folder)
     return t;
 }
 
-double TimeLoadIndex(const std::string& folder)
-{
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  folder.c_str());
-    folderState.folderStream = DosStreamOpen(folder.c_str(), "rb+");
-    folderState.folderOpen = 1;
-    double start = NowSeconds();
-    LoadIndex();
-    double t = NowSeconds() - start;
-    CloseFolder();
-    return t;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)

@@ -20,25 +20,7 @@
 
 namespace {
 
-const int kDocs = FULL_FOLDER_DOCS;
 const int kBlockBytes = 4 + FOLDER_SLOTS_PER_BLOCK * INDEX_ENTRY_SIZE;
-
-double TimeLoadIndex(const std::string& path)
-{
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  path.c_str());
-    folderState.folderStream = DosStreamOpen(path.c_str(), "rb+");
-    folderState.folderOpen = 1;
-    double start = NowSeconds();
-    LoadIndex();
-    double t = NowSeconds() - start;
-    if (folderState.docCount != kDocs) {
-        std::fprintf(stderr, "loaded %u documents, expected %d\n", folderState.docCount, kDocs);
-        std::exit(2);
-    }
-    CloseFolder();
-    return t;
-}
 
 double TimePlainReads(const std::string& path, const std::vector<long>& blockPos)
 {
@@ -91,9 +73,9 @@ int main()
 
     // Measured first, before any load has filled the memory pool.
     size_t before = HeapInUse();
-    folderState.folderStream = DosStreamOpen(folder.c_str(), "rb+");
-    folderState.folderOpen = 1;
-    LoadIndex();
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                  folder.c_str());
+    if (OpenFolderFile() != 0) return 2;
     double mib = (double)(HeapInUse() - before) / (1024.0 * 1024.0);
     CloseFolder();
     std::printf("%-58s %9.2f MiB (limit 16)  %s\n", "memory of a loaded folder of 65,535 documents",

@@ -2,7 +2,10 @@
 #include "bench/benchfolder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "bench/benchutil.h"
 
 #include "store/store.h"
 
@@ -66,3 +69,20 @@ std::vector<long> WriteFullFolder(const std::string& path)
     return blockPos;
 }
 
+double TimeLoadIndex(const std::string& path)
+{
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                  path.c_str());
+    folderState.folderStream = DosStreamOpen(path.c_str(), "rb+");
+    folderState.folderOpen = 1;
+    double start = NowSeconds();
+    LoadIndex();
+    double t = NowSeconds() - start;
+    if (folderState.docCount != FULL_FOLDER_DOCS) {
+        std::fprintf(stderr, "loaded %u documents, expected %d\n", folderState.docCount,
+                     FULL_FOLDER_DOCS);
+        std::exit(2);
+    }
+    CloseFolder();
+    return t;
+}

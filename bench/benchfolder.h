@@ -9,3 +9,7 @@
 
 // Writes it to `path` and answers the positions of its blocks.
 std::vector<long> WriteFullFolder(const std::string& path);
+
+// The time LoadIndex takes over that folder, opened "rb+" as the program
+// opens it; the folder is closed again.
+double TimeLoadIndex(const std::string& path);
