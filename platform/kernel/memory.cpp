@@ -77,8 +77,12 @@ void* PoolAlloc(size_t room)
         size_t cell = cls * kPoolGrain;
         char* chunk = (char*)std::malloc(kPoolChunk);
         if (chunk == nullptr) return nullptr;
-        for (size_t at = 0; at + cell <= kPoolChunk; at += cell) {
-            PoolCell* c = (PoolCell*)(chunk + at);
+        // Cells go on the list from the chunk's end, so that blocks allocated
+        // one after another (a folder's nodes) lie in ascending order and a
+        // walk of the list reads memory front to back.
+        size_t cells = kPoolChunk / cell;
+        for (size_t k = cells; k-- > 0;) {
+            PoolCell* c = (PoolCell*)(chunk + k * cell);
             c->next = poolFree[cls];
             poolFree[cls] = c;
         }
