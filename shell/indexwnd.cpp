@@ -59,29 +59,21 @@ void InvertRow(HDC dc, CharCell cell, int row)
     InvertRect(dc, &bar);
 }
 
-// The ranges a paint gives the two bars. They are set once the paint has
-// ended: showing or hiding a bar resizes the client area, and with it the
-// image that the paint draws into; the resize then asks for a paint of its own.
-struct BarRanges {
-    int horizontal;
-    int vertical;
-};
-
-BarRanges FitBars()
+// Steps 6 and 8 of a paint: the horizontal bar hidden while the line fits the
+// window (which also resets the offset), the vertical bar while every document
+// fits. Showing or hiding a bar resizes the client area; the platform keeps
+// the image this paint draws into until it ends, and then asks for a paint of
+// the new size.
+void FitBars(HWND window)
 {
-    BarRanges ranges = {indexView.lineWidth, folderState.docCount};
+    int horizontal = indexView.lineWidth;
     if (indexView.lineWidth < indexView.clientColumns) {
         indexView.hOffset = 0;
-        ranges.horizontal = 0;
+        horizontal = 0;
     }
-    if (indexView.visibleRows > folderState.docCount) ranges.vertical = 0;
-    return ranges;
-}
-
-void SetBarRanges(HWND window, BarRanges ranges)
-{
-    SetScrollRange(window, SB_HORZ, 0, ranges.horizontal, TRUE);
-    SetScrollRange(window, SB_VERT, 0, ranges.vertical, TRUE);
+    SetScrollRange(window, SB_HORZ, 0, horizontal, TRUE);
+    int vertical = indexView.visibleRows > folderState.docCount ? 0 : folderState.docCount;
+    SetScrollRange(window, SB_VERT, 0, vertical, TRUE);
 }
 
 // The node shown on the first row: topIndex steps from the head, or 0 when
@@ -132,7 +124,7 @@ void DrawSelectionBar(HDC dc, CharCell cell)
     InvertRow(dc, cell, indexView.highlightRow);
 }
 
-BarRanges DrawIndex(HWND window, HDC dc)
+void DrawIndex(HWND window, HDC dc)
 {
     HFONT fixed = (HFONT)GetStockObject(ANSI_FIXED_FONT);
     HFONT italic = MakeItalicFont(window, fixed);
@@ -145,7 +137,7 @@ BarRanges DrawIndex(HWND window, HDC dc)
     char header[DOC_LINE_ROOM];
     indexView.lineWidth = BuildHeaderLine(SettingsFlags, header);
     indexView.visibleRows = client.bottom / cell.height - 1;
-    BarRanges ranges = FitBars();
+    FitBars(window);
 
     DrawCutLine(dc, 0, header, indexView.lineWidth);
     DrawRows(dc, cell, fixed, italic);
@@ -153,7 +145,6 @@ BarRanges DrawIndex(HWND window, HDC dc)
 
     SelectObject(dc, previousFont);
     if (italic) DeleteObject(italic);
-    return ranges;
 }
 
 // The largest topIndex that still fills the rows: document count less the
@@ -185,13 +176,10 @@ void PaintIndexView(HWND window)
     HDC dc = BeginPaint(window, &paint);
     indexView.highlightRow = 0;
     HCURSOR previousCursor = SetCursor(LoadCursor(0, IDC_WAIT));
-    BarRanges ranges = {0, 0};
-    BOOL drawn = folderState.folderOpen;
-    if (drawn) ranges = DrawIndex(window, dc);
+    if (folderState.folderOpen) DrawIndex(window, dc);
     SetCursor(previousCursor);
     ValidateRect(window, nullptr);
     EndPaint(window, &paint);
-    if (drawn) SetBarRanges(window, ranges);
 }
 
 void ScrollIndexVertically(HWND window, WPARAM code, int thumb)
