@@ -149,6 +149,19 @@ bool OfferLine(const char* line, HeaderKey* keys, int count, long lines)
     return pending;
 }
 
+// The 64-byte block of the read-ahead that holds the next byte, the next
+// byte's place in it, how many bytes follow it up to the block's end or the
+// data's end, and the mask of those bytes.
+uint64_t SpanOfBlock(const HeaderFile* file, size_t* block, int* offset, size_t* span)
+{
+    *block = file->pos / 64;
+    *offset = (int)(file->pos % 64);
+    *span = 64 - (size_t)*offset;
+    if (*span > file->len - file->pos)
+        *span = file->len - file->pos;
+    return *span == 64 ? ~0ull : (1ull << *span) - 1;
+}
+
 // The rest of the file for keys searched through the whole file, from a
 // line start on. Only a character that is the first letter of a pending key
 // and stands first in its line is looked at: its line is then read and
@@ -163,12 +176,9 @@ void ScanForKeys(HeaderFile* file, HeaderKey* keys, int count)
     for (;;) {
         if (file->pos == file->len && !RefillHeaderFile(file))
             return;
-        size_t block = file->pos / 64;
-        int offset = (int)(file->pos % 64);
-        size_t span = 64 - offset;
-        if (span > file->len - file->pos)
-            span = file->len - file->pos;
-        uint64_t inSpan = span == 64 ? ~0ull : (1ull << span) - 1;
+        size_t block, span;
+        int offset;
+        uint64_t inSpan = SpanOfBlock(file, &block, &offset, &span);
         uint64_t returns = (file->returns[block] >> offset) & inSpan;
         uint64_t characters = ~(file->lineFeeds[block] >> offset) & ~returns & inSpan;
         uint64_t letters = 0;
@@ -280,12 +290,9 @@ int ReadHeaderLine(HeaderFile* file, char* buffer, int size)
     while (n < room) {
         if (file->pos == file->len && !RefillHeaderFile(file))
             return 0;
-        size_t block = file->pos / 64;
-        int offset = (int)(file->pos % 64);
-        size_t span = 64 - offset;
-        if (span > file->len - file->pos)
-            span = file->len - file->pos;
-        uint64_t inSpan = span == 64 ? ~0ull : (1ull << span) - 1;
+        size_t block, span;
+        int offset;
+        uint64_t inSpan = SpanOfBlock(file, &block, &offset, &span);
         uint64_t feeds = (file->lineFeeds[block] >> offset) & inSpan;
         uint64_t returns = (file->returns[block] >> offset) & inSpan;
         uint64_t beforeReturn = returns ? (returns & (0 - returns)) - 1 : inSpan;

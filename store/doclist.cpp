@@ -58,16 +58,30 @@ struct Loader {
     DocNode* tail;
 };
 
+// A new node's block, allocated and locked; on failure nothing is left
+// allocated and *result says why.
+DocNode* NewLockedNode(HGLOBAL* handle, NodeResult* result)
+{
+    *handle = GlobalAlloc(GMEM_MOVEABLE, sizeof(DocNode));
+    if (!*handle) {
+        *result = NODE_NO_MEMORY;
+        return nullptr;
+    }
+    DocNode* node = (DocNode*)GlobalLock(*handle);
+    if (!node) {
+        GlobalFree(*handle);
+        *result = NODE_NO_LOCK;
+    }
+    return node;
+}
+
 // A node filled from the slot and linked at the tail.
 NodeResult LoadNode(Loader* loader, const BYTE* slot, DWORD slotPos)
 {
-    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, sizeof(DocNode));
-    if (!handle) return NODE_NO_MEMORY;
-    DocNode* node = (DocNode*)GlobalLock(handle);
-    if (!node) {
-        GlobalFree(handle);
-        return NODE_NO_LOCK;
-    }
+    HGLOBAL handle;
+    NodeResult result;
+    DocNode* node = NewLockedNode(&handle, &result);
+    if (!node) return result;
     NodeFromSlot(slot, slotPos, node);
     node->next = 0;
     node->prev = folderState.docTail;
@@ -121,13 +135,10 @@ BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage)
 
 NodeResult AppendDocNode(const DocNode* fields)
 {
-    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, sizeof(DocNode));
-    if (!handle) return NODE_NO_MEMORY;
-    DocNode* node = (DocNode*)GlobalLock(handle);
-    if (!node) {
-        GlobalFree(handle);
-        return NODE_NO_LOCK;
-    }
+    HGLOBAL handle;
+    NodeResult result;
+    DocNode* node = NewLockedNode(&handle, &result);
+    if (!node) return result;
     *node = *fields;
     node->next = 0;
     node->prev = folderState.docTail;
