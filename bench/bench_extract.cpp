@@ -52,12 +52,7 @@ int main(int argc, char** argv)
     RegisterExtractDialogs();
 
     WriteRandomFile(dir + "/BIG.DAT", kBytes);
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV",
-                  dir.c_str());
-    if (CreateFolderFile(mainWindow) != CREATE_FOLDER_OK) return 2;
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "BIG.DAT");
-    if (AddDocument() != 0) return 2;
+    if (!FileIntoNewFolder(dir.c_str(), "BIG.DAT")) return 2;
     std::filesystem::create_directory(dir + "/out");
     std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s/out", dir.c_str());
     indexView.selectedIndex = 0;

@@ -108,12 +108,7 @@ int main(int argc, char** argv)
     RegisterSearchDialogs();
 
     WriteText(dir + "/BIG.TXT");
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV",
-                  dir.c_str());
-    if (CreateFolderFile(mainWindow) != CREATE_FOLDER_OK) return 2;
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "BIG.TXT");
-    if (AddDocument() != 0) return 2;
+    if (!FileIntoNewFolder(dir.c_str(), "BIG.TXT")) return 2;
     FILE* small = std::fopen((dir + "/SMALL.TXT").c_str(), "wb");
     std::fputs("one line\n", small);
     std::fclose(small);

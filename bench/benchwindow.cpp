@@ -1,9 +1,12 @@
 #include "bench/benchwindow.h"
 
+#include <cstdio>
+
 #include "platform/testing.h"
 #include "platform/user/user.h"
 #include "shell/options.h"
 #include "shell/shell.h"
+#include "store/store.h"
 
 void StartBenchProgram(const char* winIni)
 {
@@ -16,4 +19,13 @@ void StartBenchProgram(const char* winIni)
     RegisterClass(&wc);
     mainWindow = CreateWindow("BenchOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
+}
+
+bool FileIntoNewFolder(const char* dir, const char* name)
+{
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV", dir);
+    if (CreateFolderFile(mainWindow) != CREATE_FOLDER_OK) return false;
+    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir);
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
+    return AddDocument() == 0;
 }
