@@ -12,7 +12,7 @@
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
 #include "search/search.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {
@@ -72,8 +72,8 @@ int main(int argc, char** argv)
     std::string all = dir + "/ALL.TXT";
     SetName(folderState.currentFileName, folder);
     if (CreateFolderFile(0) != CREATE_FOLDER_OK) return 2;
-    SettingsFlags = SF_ALL_COLUMNS;
-    chosenDirectory[0] = 0;
+    options.SettingsFlags = SF_ALL_COLUMNS;
+    chooser.chosenDirectory[0] = 0;
     for (int k = 0; k < 64; k++) {
         std::string doc = dir + "/DOC" + std::to_string(k) + ".TXT";
         WriteWordText(doc, 4LL << 20, (unsigned)k);

@@ -18,8 +18,6 @@
 #include "print/print.h"
 #include "print/printdlg.h"
 #include "resources/resources.h"
-#include "shell/docline.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 
 #include <QApplication>
@@ -93,7 +91,7 @@ int main(int argc, char** argv)
 
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV",
                   dir.c_str());
-    if (CreateFolderFile(mainWindow) != CREATE_FOLDER_OK) return 2;
+    if (CreateFolderFile(program.mainWindow) != CREATE_FOLDER_OK) return 2;
     std::vector<std::string> lines;
     for (int k = 1; k <= kDocuments; k++) {
         DocNode node = {};

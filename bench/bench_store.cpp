@@ -15,7 +15,7 @@
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
 #include "platform/dos/dos.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {
@@ -97,8 +97,8 @@ int main()
         if (CreateFolderFile(0) != CREATE_FOLDER_OK) return 2;
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       big.c_str());
-        chosenDirectory[0] = 0;
-        SettingsFlags = SF_ALL_COLUMNS;
+        chooser.chosenDirectory[0] = 0;
+        options.SettingsFlags = SF_ALL_COLUMNS;
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
         double start = NowSeconds();
         if (AddDocument() != 0) return 2;

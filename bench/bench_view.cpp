@@ -18,7 +18,6 @@
 #include "platform/user/user.h"
 #include "resources/resources.h"
 #include "search/searchdlg.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "platform/kernel/kernel.h"
 

@@ -4,7 +4,6 @@
 
 #include "platform/testing.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -17,15 +16,15 @@ void StartBenchProgram(const char* winIni)
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "BenchOwner";
     RegisterClass(&wc);
-    mainWindow = CreateWindow("BenchOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    program.mainWindow = CreateWindow("BenchOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
 }
 
 bool FileIntoNewFolder(const char* dir, const char* name)
 {
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV", dir);
-    if (CreateFolderFile(mainWindow) != CREATE_FOLDER_OK) return false;
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir);
+    if (CreateFolderFile(program.mainWindow) != CREATE_FOLDER_OK) return false;
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir);
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
     return AddDocument() == 0;
 }

@@ -10,8 +10,7 @@
 #include "platform/dos/dos.h"
 #include "platform/user/user.h"
 #include "resources/KOV.h"
-#include "shell/options.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {
@@ -30,20 +29,20 @@ WORD NextDocumentId()
     return (WORD)(header.lastDocId + 1);
 }
 
-// chosenDirectory, a "/" unless it is empty or already ends in one, and
+// chooser.chosenDirectory, a "/" unless it is empty or already ends in one, and
 // currentFileName: the same name AddDocument will copy.
 void BuildFullName(char* fullName, int room)
 {
-    size_t length = std::strlen(chosenDirectory);
-    char last = length ? chosenDirectory[length - 1] : 0;
+    size_t length = std::strlen(chooser.chosenDirectory);
+    char last = length ? chooser.chosenDirectory[length - 1] : 0;
     const char* separator = length == 0 || last == '/' || last == '\\' ? "" : "/";
-    std::snprintf(fullName, (size_t)room, "%s%s%s", chosenDirectory, separator,
+    std::snprintf(fullName, (size_t)room, "%s%s%s", chooser.chosenDirectory, separator,
                   folderState.currentFileName);
 }
 
 void SetCheck(HWND dialog, int id, WORD bit)
 {
-    CheckDlgButton(dialog, id, (pendingSettings & bit) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, id, (options.pendingSettings & bit) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // Reads the file (a path on a drive letter through the drive table) and
@@ -80,7 +79,7 @@ void ConfirmAdd(HWND dialog)
     GetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to, 20);
     GetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from, 20);
     GetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, 40);
-    dialogResult = 1;
+    program.dialogResult = 1;
     CommitPendingSettings();
     EndDialog(dialog, 1);
 }
@@ -91,7 +90,7 @@ void InitAddDocument(HWND dialog)
     pendingAdd.from[0] = 0;
     pendingAdd.subject[0] = 0;
     SetWindowText(dialog, "Add Document to Folder");
-    pendingSettings = SettingsFlags;
+    options.pendingSettings = options.SettingsFlags;
     SetCheck(dialog, IDC_ADD_DELETE, SF_DELETE_ADDED);
     SetCheck(dialog, IDC_ADD_EXTERNAL, SF_EXTERNAL_VOLUME);
     char text[HOST_PATH_ROOM * 2 + 2];
@@ -107,11 +106,11 @@ void InitAddDocument(HWND dialog)
 // clearing one leaves the other as it is.
 void ToggleAddOption(HWND dialog, int id, WORD bit, int otherId, WORD otherBit)
 {
-    if (pendingSettings & bit) {
-        pendingSettings &= (WORD)~bit;
+    if (options.pendingSettings & bit) {
+        options.pendingSettings &= (WORD)~bit;
     } else {
-        pendingSettings |= bit;
-        pendingSettings &= (WORD)~otherBit;
+        options.pendingSettings |= bit;
+        options.pendingSettings &= (WORD)~otherBit;
     }
     SetCheck(dialog, id, bit);
     SetCheck(dialog, otherId, otherBit);
@@ -125,7 +124,7 @@ BOOL AddDocumentCommand(HWND dialog, WPARAM id, LPARAM lParam)
         return TRUE;
     case IDC_CANCELBTN:
     case IDCANCEL:
-        dialogResult = 0;
+        program.dialogResult = 0;
         EndDialog(dialog, 0);
         return TRUE;
     case IDC_ADD_DELETE:

@@ -6,8 +6,7 @@
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
-#include "shell/shell.h"
+#include "state/state.h"
 
 namespace {
 
@@ -19,16 +18,16 @@ void SelectTargetField(HWND dialog)
 
 void ShowLaunchMark(HWND dialog)
 {
-    CheckDlgButton(dialog, IDC_EX_LAUNCH, (pendingSettings & SF_LAUNCH) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_EX_LAUNCH, (options.pendingSettings & SF_LAUNCH) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void FailedToReach(int spot)
 {
-    std::snprintf(messageText, sizeof messageText, "Extract");
+    std::snprintf(program.messageText, sizeof program.messageText, "Extract");
     FailureBox(spot);
 }
 
-// The selected document becomes CurrentDocument: selectedIndex steps along
+// The selected document becomes program.CurrentDocument: selectedIndex steps along
 // the DocList from its head (none for a negative one), stopping at its end.
 // FALSE when a node on the way could not be reached (shown).
 BOOL FindSelectedDocument()
@@ -37,7 +36,7 @@ BOOL FindSelectedDocument()
     for (int step = 0; step < indexView.selectedIndex && node; step++) {
         const DocNode* locked = (const DocNode*)GlobalLock(node);
         if (!locked) {
-            CurrentDocument = 0;
+            program.CurrentDocument = 0;
             FailedToReach(1);
             return FALSE;
         }
@@ -45,7 +44,7 @@ BOOL FindSelectedDocument()
         GlobalUnlock(node);
         node = next;
     }
-    CurrentDocument = node;
+    program.CurrentDocument = node;
     return TRUE;
 }
 
@@ -77,7 +76,7 @@ void ProposeTarget(HWND dialog, const DocNode* node)
     char name[REBUILT_NAME_ROOM];
     RebuildFileName(node->fileName, name, sizeof name);
     char target[HOST_PATH_ROOM];
-    ProposeTargetName(chosenDirectory, name, target, sizeof target);
+    ProposeTargetName(chooser.chosenDirectory, name, target, sizeof target);
     SetDlgItemText(dialog, IDC_EX_TARGET, target);
 }
 
@@ -97,21 +96,21 @@ void CancelExtract(HWND dialog)
 void InitExtract(HWND dialog, int mode)
 {
     SetWindowText(dialog, "Extract Document");
-    pendingSettings = SettingsFlags;
+    options.pendingSettings = options.SettingsFlags;
     ShowLaunchMark(dialog);
     CheckDlgButton(dialog, IDC_EX_NOTMODIFIED, BST_UNCHECKED);
     if (mode != ExtractCurrent && !FindSelectedDocument()) return;
-    if (!CurrentDocument) {
+    if (!program.CurrentDocument) {
         EndDialog(dialog, 0);
         return;
     }
-    const DocNode* locked = (const DocNode*)GlobalLock(CurrentDocument);
+    const DocNode* locked = (const DocNode*)GlobalLock(program.CurrentDocument);
     if (!locked) {
         FailedToReach(2);
         return;
     }
     DocNode node = *locked;
-    GlobalUnlock(CurrentDocument);
+    GlobalUnlock(program.CurrentDocument);
     if (node.flags & FLAG_DELETED) {
         MessageBox(dialog, "Document deleted, text not available", nullptr, MB_ICONEXCLAMATION);
         EndDialog(dialog, 0);
@@ -125,7 +124,7 @@ void InitExtract(HWND dialog, int mode)
 
 void ToggleLaunch(HWND dialog)
 {
-    pendingSettings ^= SF_LAUNCH;
+    options.pendingSettings ^= SF_LAUNCH;
     ShowLaunchMark(dialog);
     SelectTargetField(dialog);
 }

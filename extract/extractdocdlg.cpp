@@ -6,8 +6,7 @@
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
-#include "shell/shell.h"
+#include "state/state.h"
 
 namespace {
 
@@ -32,8 +31,8 @@ void RestoreCursor()
 
 int RunDialog(LPCSTR templateName, DLGPROC proc, LPARAM initParam)
 {
-    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), appInstance);
-    int result = DialogBoxParam(appInstance, templateName, extractOwner,
+    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), program.appInstance);
+    int result = DialogBoxParam(program.appInstance, templateName, extractOwner,
                                 reinterpret_cast<DLGPROC>(instance), initParam);
     FreeProcInstance(instance);
     return result;
@@ -54,7 +53,7 @@ int AskForDrive(const char* name, char* shown, char* path, int room)
 bool HasDocumentToExtract(int mode)
 {
     if (!folderState.folderOpen) return false;
-    if (mode == ExtractCurrent) return CurrentDocument != 0;
+    if (mode == ExtractCurrent) return program.CurrentDocument != 0;
     int position = indexView.selectedIndex < 0 ? 0 : indexView.selectedIndex;
     return position < folderState.docCount;
 }
@@ -63,14 +62,14 @@ bool HasDocumentToExtract(int mode)
 // so that a failure leaves no file behind.
 bool ReachCurrentDocument(DocNode* node)
 {
-    const DocNode* locked = (const DocNode*)GlobalLock(CurrentDocument);
+    const DocNode* locked = (const DocNode*)GlobalLock(program.CurrentDocument);
     if (!locked) {
-        std::snprintf(messageText, sizeof messageText, "Extract");
+        std::snprintf(program.messageText, sizeof program.messageText, "Extract");
         FailureBox(3);
         return false;
     }
     *node = *locked;
-    GlobalUnlock(CurrentDocument);
+    GlobalUnlock(program.CurrentDocument);
     return true;
 }
 
@@ -80,7 +79,7 @@ int ExtractDocument(int mode)
 {
     if (!HasDocumentToExtract(mode)) return 0;
     extractOwner = GetFocus();
-    if (!extractOwner) extractOwner = mainWindow;
+    if (!extractOwner) extractOwner = program.mainWindow;
     DocNode node;
     for (;;) {
         if (RunDialog("EXTRACT", EXDLG, mode) != 1) return 0;
@@ -95,6 +94,6 @@ int ExtractDocument(int mode)
     RestoreCursor();
     if (copied == EXTRACT_CANCELLED) return 0;
     if (copied != EXTRACT_COPIED) return -1;
-    if (SettingsFlags & SF_LAUNCH) LaunchApplication(extractTarget.name, extractTarget.path);
+    if (options.SettingsFlags & SF_LAUNCH) LaunchApplication(extractTarget.name, extractTarget.path);
     return 1;
 }

@@ -20,31 +20,31 @@ const int DISK_ERROR_SPOT = 4;
 
 void ShowQuestion()
 {
-    MessageBox(GetFocus(), messageText, nullptr, MB_ICONQUESTION);
+    MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
 }
 
 void ShowCreateFailure(DosCreateResult result)
 {
     if (result == DOS_CREATE_EXISTS) {
-        std::snprintf(messageText, sizeof messageText, "?Open Failed, File already exits - %s",
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed, File already exits - %s",
                       extractTarget.name);
     } else if (result == DOS_CREATE_TOO_MANY) {
-        std::snprintf(messageText, sizeof messageText, "?Open Failed, Too Many open files");
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed, Too Many open files");
     } else {
-        std::snprintf(messageText, sizeof messageText, "?Open Failed for file - %s", extractTarget.name);
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed for file - %s", extractTarget.name);
     }
     ShowQuestion();
 }
 
 void ShowDamaged()
 {
-    std::snprintf(messageText, sizeof messageText, "?Document is damaged - %s", extractTarget.name);
+    std::snprintf(program.messageText, sizeof program.messageText, "?Document is damaged - %s", extractTarget.name);
     ShowQuestion();
 }
 
 void ShowDiskError()
 {
-    std::snprintf(messageText, sizeof messageText, "?Disk Error");
+    std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
     FailureBox(DISK_ERROR_SPOT);
 }
 
@@ -131,8 +131,8 @@ ExtractCopyResult CopyIntoTarget(const DocNode* node, const char* name, External
     DosStream* source = path[0] && DosIsRegularFile(path) ? DosStreamOpen(path, "rb") : nullptr;
     if (!source) {
         DiscardTarget();
-        std::snprintf(messageText, sizeof messageText, "Failed to open EXTERNAL file - %s", shown);
-        MessageBox(GetFocus(), messageText, nullptr, MB_ICONSTOP);
+        std::snprintf(program.messageText, sizeof program.messageText, "Failed to open EXTERNAL file - %s", shown);
+        MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONSTOP);
         return EXTRACT_FAILED;
     }
     CopyResult copied = CopyToEnd(source, extractTarget.stream);

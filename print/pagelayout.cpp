@@ -6,8 +6,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "print/print.h"
-#include "shell/docline.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {

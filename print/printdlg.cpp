@@ -6,7 +6,7 @@
 #include "platform/user/user.h"
 #include "print/printdlg.h"
 #include "resources/KOV.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "store/store.h"
 
 PrintState printState;
@@ -23,7 +23,7 @@ HWND BeginPrinting()
 {
     printState = PrintState{};
     printState.owner = GetFocus();
-    if (!printState.owner) printState.owner = mainWindow;
+    if (!printState.owner) printState.owner = program.mainWindow;
     printState.previousCursor = SetCursor(LoadCursor(0, IDC_WAIT));
     return printState.owner;
 }
@@ -31,9 +31,9 @@ HWND BeginPrinting()
 BOOL OpenPrintDialog(const char* device, const char* driver, const char* port)
 {
     EnableWindow(printState.owner, FALSE);
-    printState.dialogProc = MakeProcInstance((FARPROC)PRINTING, appInstance);
+    printState.dialogProc = MakeProcInstance((FARPROC)PRINTING, program.appInstance);
     if (printState.dialogProc)
-        printState.dialog = CreateDialog(appInstance, "Print", printState.owner, (DLGPROC)printState.dialogProc);
+        printState.dialog = CreateDialog(program.appInstance, "Print", printState.owner, (DLGPROC)printState.dialogProc);
     if (!printState.dialog) {
         if (printState.dialogProc) FreeProcInstance(printState.dialogProc);
         printState.dialogProc = nullptr;
@@ -51,7 +51,7 @@ BOOL OpenPrintDialog(const char* device, const char* driver, const char* port)
 
 FARPROC AbortProcedure()
 {
-    printState.abortProc = MakeProcInstance((FARPROC)ABORTPROC, appInstance);
+    printState.abortProc = MakeProcInstance((FARPROC)ABORTPROC, program.appInstance);
     return printState.abortProc;
 }
 

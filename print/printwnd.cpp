@@ -11,7 +11,7 @@
 #include "platform/user/user.h"
 #include "print/print.h"
 #include "print/printdlg.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {
@@ -37,14 +37,14 @@ void EndPrinting(const PrintWindows* windows, BOOL closeDialog)
 
 void ShowPrintFailure(HWND owner, const char* text, UINT style)
 {
-    std::snprintf(messageText, sizeof messageText, "%s", text);
-    MessageBox(owner, messageText, nullptr, style);
+    std::snprintf(program.messageText, sizeof program.messageText, "%s", text);
+    MessageBox(owner, program.messageText, nullptr, style);
 }
 
 void ShowEscapeFailure(HWND owner, const char* escape, int result)
 {
-    std::snprintf(messageText, sizeof messageText, "Escape %s failed with - %d.", escape, result);
-    MessageBox(owner, messageText, nullptr, MB_ICONQUESTION);
+    std::snprintf(program.messageText, sizeof program.messageText, "Escape %s failed with - %d.", escape, result);
+    MessageBox(owner, program.messageText, nullptr, MB_ICONQUESTION);
 }
 
 void BeginPage(int pageNumber, void* context)
@@ -157,7 +157,7 @@ int RunPrintJob(HWND owner, const char* device, const char* driver, const char* 
 
     HGDIOBJ kept = SelectObject(dc, job.header);
     PrintLayout layout = {lineHeight, LinesPerPage(GetDeviceCaps(dc, VERTRES), lineHeight),
-                          (WORD)(SettingsFlags & SF_ALL_COLUMNS), folderState.folderName};
+                          (WORD)(options.SettingsFlags & SF_ALL_COLUMNS), folderState.folderName};
     PrintPageSteps steps = {BeginPage, PrintText, EndPage, DosLocalTime, &job};
     int pages = LayOutPrintIndex(&layout, folderState.docHead, &steps);
 

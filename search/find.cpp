@@ -5,8 +5,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "search/search.h"
-#include "shell/options.h"
-#include "shell/shell.h"
+#include "state/state.h"
 
 HitList hitList;
 
@@ -49,7 +48,7 @@ void AppendHit(HGLOBAL document)
     if (!hit) {
         if (handle)
             LocalFree(handle);
-        std::snprintf(messageText, sizeof messageText, "Search:?Local Alloc Failed");
+        std::snprintf(program.messageText, sizeof program.messageText, "Search:?Local Alloc Failed");
         FailureBox(1);
         return;
     }
@@ -98,7 +97,7 @@ int FindDocuments(const char* text, WORD options)
     int found = 0;
     HGLOBAL handle = folderState.docHead;
     while (handle) {
-        CurrentDocument = handle;
+        program.CurrentDocument = handle;
         const DocNode* node = (const DocNode*)GlobalLock(handle);
         if (!node)
             break;

@@ -9,9 +9,7 @@
 #include "resources/KOV.h"
 #include "search/search.h"
 #include "search/searchdlg.h"
-#include "shell/docline.h"
-#include "shell/options.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {
@@ -21,7 +19,7 @@ namespace {
 // folder, and all bits set (-1) mark a hit that has no line.
 #define NO_LINE 0xFFFF
 
-// The check boxes that each show and flip one bit of pendingSettings.
+// The check boxes that each show and flip one bit of options.pendingSettings.
 struct OptionBox {
     int id;
     WORD bit;
@@ -36,7 +34,7 @@ const OptionBox optionBoxes[] = {
 
 void ShowMark(HWND dialog, const OptionBox& box)
 {
-    SendDlgItemMessage(dialog, box.id, BM_SETCHECK, (pendingSettings & box.bit) ? 1 : 0, 0);
+    SendDlgItemMessage(dialog, box.id, BM_SETCHECK, (options.pendingSettings & box.bit) ? 1 : 0, 0);
 }
 
 // Ready for a new string: the focus in the Search For field, all of it selected.
@@ -50,7 +48,7 @@ void OpenSearch(HWND dialog)
 {
     SetWindowText(dialog, "Search");
     FreeHitList();
-    pendingSettings = SettingsFlags;
+    options.pendingSettings = options.SettingsFlags;
     for (const OptionBox& box : optionBoxes) ShowMark(dialog, box);
 }
 
@@ -65,7 +63,7 @@ void ListHits(HWND dialog)
         const DocNode* node = (const DocNode*)GlobalLock(hit->document);
         if (node) {
             char line[DOC_LINE_ROOM];
-            BuildDocumentLine(node, SettingsFlags, line);
+            BuildDocumentLine(node, options.SettingsFlags, line);
             GlobalUnlock(hit->document);
             LRESULT index = SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_ADDSTRING, 0, (LPARAM)line);
             if (index >= 0 && index < NO_LINE) hit->line = (int16_t)(WORD)index;
@@ -84,7 +82,7 @@ void RunFind(HWND dialog)
     FreeHitList();
     char text[SEARCH_TEXT_ROOM];
     GetDlgItemText(dialog, IDC_SRCH_TEXT, text, sizeof text);
-    int found = FindDocuments(text, pendingSettings);
+    int found = FindDocuments(text, options.pendingSettings);
     ListHits(dialog);
     if (found > 0) {
         char caption[48];
@@ -101,7 +99,7 @@ BOOL FlipOption(HWND dialog, int id)
 {
     for (const OptionBox& box : optionBoxes) {
         if (box.id == id) {
-            pendingSettings ^= box.bit;
+            options.pendingSettings ^= box.bit;
             ShowMark(dialog, box);
             FocusSearchText(dialog);
             return TRUE;
@@ -142,13 +140,13 @@ WORD CollectPicked(const int* lines, int selected, void* list)
     return count;
 }
 
-// The picked documents as a ChosenDocs list in CurrentDocument, 0 there when
+// The picked documents as a ChosenDocs list in program.CurrentDocument, 0 there when
 // none was picked. Answers how many were picked, or -1 when a block could not
 // be had (shown; the dialog stays open). `listFailure` is the text shown when
 // the list itself cannot be had.
 int PickDocuments(HWND dialog, const char* listFailure)
 {
-    CurrentDocument = 0;
+    program.CurrentDocument = 0;
     LRESULT selected = SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_GETSELCOUNT, 0, 0);
     if (selected <= 0) return 0;
     // The selected line numbers: up to 65,535 of them, more than the 16-bit
@@ -157,7 +155,7 @@ int PickDocuments(HWND dialog, const char* listFailure)
     int* lines = linesBlock ? (int*)GlobalLock(linesBlock) : nullptr;
     if (!lines) {
         if (linesBlock) GlobalFree(linesBlock);
-        std::snprintf(messageText, sizeof messageText, "Seach: ?Local Alloc Failed");
+        std::snprintf(program.messageText, sizeof program.messageText, "Seach: ?Local Alloc Failed");
         FailureBox(2);
         return -1;
     }
@@ -168,7 +166,7 @@ int PickDocuments(HWND dialog, const char* listFailure)
         if (list) GlobalFree(list);
         GlobalUnlock(linesBlock);
         GlobalFree(linesBlock);
-        std::snprintf(messageText, sizeof messageText, "%s", listFailure);
+        std::snprintf(program.messageText, sizeof program.messageText, "%s", listFailure);
         FailureBox(3);
         return -1;
     }
@@ -180,7 +178,7 @@ int PickDocuments(HWND dialog, const char* listFailure)
         GlobalFree(list);
         return 0;
     }
-    CurrentDocument = list;
+    program.CurrentDocument = list;
     return count;
 }
 
@@ -229,10 +227,10 @@ void ExtractChosen(HGLOBAL list)
         HGLOBAL document = k < *ChosenCount(locked) ? ChosenHandles(locked)[k] : 0;
         GlobalUnlock(list);
         if (!document) break;
-        CurrentDocument = document;
+        program.CurrentDocument = document;
         ExtractDocument(ExtractCurrent);
     }
-    CurrentDocument = 0;
+    program.CurrentDocument = 0;
     GlobalFree(list);
 }
 
@@ -274,11 +272,11 @@ void SearchCommand()
 {
     for (;;) {
         int outcome = RunModalDialog("SRCHBOX", SEARCH);
-        if (outcome == SEARCH_EXTRACT && CurrentDocument) {
-            ExtractChosen(CurrentDocument);
+        if (outcome == SEARCH_EXTRACT && program.CurrentDocument) {
+            ExtractChosen(program.CurrentDocument);
             return;
         }
-        if (outcome != SEARCH_VIEW || !CurrentDocument) return;
+        if (outcome != SEARCH_VIEW || !program.CurrentDocument) return;
         if (RunViewer() != VIEW_OK) return;
     }
 }

@@ -12,9 +12,7 @@
 #include "resources/KOV.h"
 #include "search/search.h"
 #include "search/searchdlg.h"
-#include "shell/docline.h"
-#include "shell/options.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {
@@ -65,7 +63,7 @@ void FillTextLines(HWND dialog, const DocNode* node)
     int width = metrics.tmAveCharWidth > 0 ? client.right / metrics.tmAveCharWidth : client.right;
     sink.text.resize(HOST_PATH_ROOM);
     if (!ViewDocumentLines(node, width, client.right, MeasureLine, &sink, AddLine, &sink)) {
-        std::snprintf(messageText, sizeof messageText, "View");
+        std::snprintf(program.messageText, sizeof program.messageText, "View");
         FailureBox(2);
     }
     ReleaseDC(dialog, sink.dc);
@@ -79,7 +77,7 @@ void ShowDocument(HWND dialog)
     const DocNode* node = (const DocNode*)GlobalLock(handle);
     if (!node) return;
     char line[DOC_LINE_ROOM];
-    BuildDocumentLine(node, SettingsFlags, line);
+    BuildDocumentLine(node, options.SettingsFlags, line);
     SetDlgItemText(dialog, IDC_VIEW_LINE, line);
     char caption[48];
     std::snprintf(caption, sizeof caption, "View Document - %d of %d", viewer.position, viewer.count);
@@ -91,7 +89,7 @@ void ShowDocument(HWND dialog)
 
 void OpenViewer(HWND dialog)
 {
-    viewer.list = CurrentDocument;
+    viewer.list = program.CurrentDocument;
     viewer.locked = viewer.list ? GlobalLock(viewer.list) : nullptr;
     viewer.count = viewer.locked ? *ChosenCount(viewer.locked) : 0;
     viewer.position = 1;
@@ -111,7 +109,7 @@ void CloseViewer(HWND dialog, int outcome)
 {
     if (viewer.locked) GlobalUnlock(viewer.list);
     if (viewer.list) GlobalFree(viewer.list);
-    if (CurrentDocument == viewer.list) CurrentDocument = 0;
+    if (program.CurrentDocument == viewer.list) program.CurrentDocument = 0;
     viewer = ViewerState{};
     EndDialog(dialog, outcome);
 }
@@ -136,7 +134,7 @@ HGLOBAL SelectedDocument(int index)
     for (int k = 0; k < index && handle; k++) {
         const DocNode* node = (const DocNode*)GlobalLock(handle);
         if (!node) {
-            std::snprintf(messageText, sizeof messageText, "Extract");
+            std::snprintf(program.messageText, sizeof program.messageText, "Extract");
             FailureBox(1);
             return 0;
         }
@@ -160,12 +158,12 @@ BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 
 int RunViewer()
 {
-    HGLOBAL list = CurrentDocument;
+    HGLOBAL list = program.CurrentDocument;
     int outcome = RunModalDialog("VIEWBOX", VIEW);
     // A viewer that never came up never took the list.
-    if (list && CurrentDocument == list) {
+    if (list && program.CurrentDocument == list) {
         GlobalFree(list);
-        CurrentDocument = 0;
+        program.CurrentDocument = 0;
     }
     return outcome;
 }
@@ -178,19 +176,19 @@ void ViewCommand()
     void* locked = list ? GlobalLock(list) : nullptr;
     if (!locked) {
         if (list) GlobalFree(list);
-        std::snprintf(messageText, sizeof messageText, "View");
+        std::snprintf(program.messageText, sizeof program.messageText, "View");
         FailureBox(1);
         return;
     }
     *ChosenCount(locked) = 1;
     ChosenHandles(locked)[0] = document;
     GlobalUnlock(list);
-    CurrentDocument = list;
+    program.CurrentDocument = list;
     RunViewer();
 }
 
 void IndexDoubleClick()
 {
-    if (SettingsFlags & SF_DBLCLK_VIEW) ViewCommand();
+    if (options.SettingsFlags & SF_DBLCLK_VIEW) ViewCommand();
     else ExtractDocument(ExtractSelectedNow);
 }

@@ -6,7 +6,7 @@
 #include "capture/capturedlg.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "shell/shell.h"
 #include "shell/shellwnd.h"
 #include "store/store.h"
@@ -19,7 +19,7 @@ namespace {
 BOOL FolderIsOpen()
 {
     if (folderState.folderOpen) return TRUE;
-    MessageBox(mainWindow, "?No folder is open.", nullptr, MB_ICONQUESTION);
+    MessageBox(program.mainWindow, "?No folder is open.", nullptr, MB_ICONQUESTION);
     return FALSE;
 }
 
@@ -30,7 +30,7 @@ BOOL TakeDroppedPath(HDROP drop, UINT index)
     UINT length = DragQueryFile(drop, index, nullptr, 0);
     if (length >= sizeof folderState.currentFileName) return FALSE;
     DragQueryFile(drop, index, folderState.currentFileName, sizeof folderState.currentFileName);
-    chosenDirectory[0] = 0;
+    chooser.chosenDirectory[0] = 0;
     return TRUE;
 }
 
@@ -40,13 +40,13 @@ void AddCommand()
 {
     if (!FolderIsOpen()) return;
     RunModalDialog("OpenBox", ADDOPEN);
-    if (!dialogResult) return;
+    if (!program.dialogResult) return;
     RunModalDialog("ADD", ADDDETAIL);
-    if (!dialogResult) return;
+    if (!program.dialogResult) return;
     AddDocument();
     RepaintIndexView(TRUE);
-    WriteProfileString(PROFILE_SECTION, "DefaultPath", chosenDirectory);
-    std::snprintf(chooserDirectory, sizeof chooserDirectory, "%s", chosenDirectory);
+    WriteProfileString(PROFILE_SECTION, "DefaultPath", chooser.chosenDirectory);
+    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", chooser.chosenDirectory);
 }
 
 void AddDroppedFiles(HDROP drop)

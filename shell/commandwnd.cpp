@@ -17,8 +17,8 @@ void SettingsCommand() { RunModalDialog("Settings", SETTINGS); }
 // the number typed, 9992 otherwise.
 void DeleteCommand()
 {
-    dialogResult = (WORD)RunModalDialog("DELBOX", DELETE);
-    if (dialogResult == 1) RepaintIndexView(TRUE);
+    program.dialogResult = (WORD)RunModalDialog("DELBOX", DELETE);
+    if (program.dialogResult == 1) RepaintIndexView(TRUE);
 }
 
 void ExitCommand() { PostQuitMessage(0); }
@@ -62,10 +62,3 @@ LRESULT RunMainCommand(HWND window, WPARAM id, LPARAM lParam)
     return DefWindowProc(window, WM_COMMAND, id, lParam);
 }
 
-int RunModalDialog(LPCSTR templateName, DLGPROC proc)
-{
-    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), appInstance);
-    int result = DialogBox(appInstance, templateName, mainWindow, reinterpret_cast<DLGPROC>(instance));
-    FreeProcInstance(instance);
-    return result;
-}

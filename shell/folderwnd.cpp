@@ -4,7 +4,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "shell/shell.h"
 #include "shell/shellwnd.h"
 #include "store/store.h"
@@ -14,15 +14,15 @@ namespace {
 
 void ShowOpenFailure()
 {
-    std::snprintf(messageText, sizeof messageText, "?Open failed for file %s", folderState.currentFileName);
-    MessageBox(mainWindow, messageText, nullptr, MB_ICONQUESTION);
+    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", folderState.currentFileName);
+    MessageBox(program.mainWindow, program.messageText, nullptr, MB_ICONQUESTION);
 }
 
 // The view of a folder that is no longer open: no rows, no bars, nothing
 // selected, so that nothing of the closed folder stays on the screen.
 void ShowNoFolder()
 {
-    HideScrollBars(mainWindow);
+    HideScrollBars(program.mainWindow);
     RepaintIndexView(TRUE);
     indexView.selectedIndex = -1;
 }
@@ -31,24 +31,13 @@ void ShowNoFolder()
 void RememberChosenFolder()
 {
     char path[HOST_PATH_ROOM];
-    JoinChosenPath(chosenDirectory, folderState.currentFileName, path, sizeof path);
+    JoinPath(chooser.chosenDirectory, folderState.currentFileName, path, sizeof path);
     if (path[0]) WriteProfileString(PROFILE_SECTION, "DefaultFolder", path);
-    WriteProfileString(PROFILE_SECTION, "DefaultPath", chosenDirectory);
+    WriteProfileString(PROFILE_SECTION, "DefaultPath", chooser.chosenDirectory);
 }
 
 }  // namespace
 
-void SetMainTitle(const char* folderName)
-{
-    if (!mainWindow) return;
-    if (!folderName || !folderName[0]) {
-        SetWindowText(mainWindow, "Quorvane");
-        return;
-    }
-    char title[HOST_PATH_ROOM + 16];
-    std::snprintf(title, sizeof title, "Quorvane - %s", folderName);
-    SetWindowText(mainWindow, title);
-}
 
 BOOL OpenNamedFolder()
 {
@@ -60,7 +49,7 @@ BOOL OpenNamedFolder()
 void OpenFolderCommand()
 {
     RunModalDialog("OpenBox", OPEN);
-    if (!dialogResult) return;
+    if (!program.dialogResult) return;
     HCURSOR previousCursor = SetCursor(LoadCursor(0, IDC_WAIT));
     if (folderState.folderOpen) {
         CloseFolder();
@@ -83,7 +72,7 @@ void OpenFolderCommand()
 void NewFolderCommand()
 {
     RunModalDialog("NEWBOX", NEW);
-    if (dialogResult == 1) {
+    if (program.dialogResult == 1) {
         SetMainTitle(folderState.currentFileName);
         ResetIndexScroll();
         RepaintIndexView(TRUE);
@@ -96,7 +85,7 @@ void CloseFolderCommand()
 {
     SetMainTitle(nullptr);
     CloseFolder();
-    HideScrollBars(mainWindow);
+    HideScrollBars(program.mainWindow);
     RepaintIndexView(TRUE);
     indexView.selectedIndex = -1;
 }

@@ -37,15 +37,11 @@ void BuildHelpPath(char* to, const char* directory, const char* name)
     if (written >= HOST_PATH_ROOM) CopyHelpName(to, name);
 }
 
-void SetHelpCursor()
-{
-    if (helpState.helpCursor) SetCursor(helpState.helpCursor);
-}
 
 void EndHelpMode()
 {
     helpState.helpMode = 0;
-    SetCursor((HCURSOR)GetClassWord(mainWindow, GCW_HCURSOR));
+    SetCursor((HCURSOR)GetClassWord(program.mainWindow, GCW_HCURSOR));
 }
 
 void ShowMainHelp(HWND owner)
@@ -59,16 +55,16 @@ void ShowMainHelp(HWND owner)
 
 void InstallHelpHook()
 {
-    helpState.hookProc = MakeProcInstance(reinterpret_cast<FARPROC>(MESSAGEHOOK), appInstance);
+    helpState.hookProc = MakeProcInstance(reinterpret_cast<FARPROC>(MESSAGEHOOK), program.appInstance);
     helpState.hook = SetWindowsHook(WH_MSGFILTER, reinterpret_cast<HOOKPROC>(helpState.hookProc));
-    helpState.helpCursor = LoadCursor(appInstance, "HelpCursor");
-    if (!helpState.helpCursor) MessageBox(mainWindow, "Failed to load HelpCurosr", nullptr, MB_OK);
+    helpState.helpCursor = LoadCursor(program.appInstance, "HelpCursor");
+    if (!helpState.helpCursor) MessageBox(program.mainWindow, "Failed to load HelpCurosr", nullptr, MB_OK);
 }
 
 void StartHelp()
 {
     char module[HOST_PATH_ROOM];
-    GetModuleFileName(appInstance, module, sizeof module);
+    GetModuleFileName(program.appInstance, module, sizeof module);
     char* slash = std::strrchr(module, '/');
     if (slash) {
         slash[1] = 0;
@@ -79,14 +75,14 @@ void StartHelp()
     BuildHelpPath(helpState.notesHelpFile, module, "KOVNOTES.HLP");
     helpState.helpUsed = 1;
     CopyHelpName(helpState.currentHelpFile, "kov_strt.hlp");
-    WinHelp(mainWindow, "kov_strt.hlp", HELP_INDEX, 0);
+    WinHelp(program.mainWindow, "kov_strt.hlp", HELP_INDEX, 0);
 }
 
 void EndHelp()
 {
-    if (helpState.helpUsed) WinHelp(mainWindow, helpState.currentHelpFile, HELP_QUIT, 0);
+    if (helpState.helpUsed) WinHelp(program.mainWindow, helpState.currentHelpFile, HELP_QUIT, 0);
     if (!UnhookWindowsHook(WH_MSGFILTER, reinterpret_cast<HOOKPROC>(helpState.hookProc)))
-        MessageBox(mainWindow, "Failed to Unhook", nullptr, MB_ICONEXCLAMATION);
+        MessageBox(program.mainWindow, "Failed to Unhook", nullptr, MB_ICONEXCLAMATION);
     FreeProcInstance(helpState.hookProc);
     helpState.hookProc = nullptr;
     helpState.hook = 0;
@@ -133,13 +129,13 @@ LRESULT ContextHelp(HWND window, WPARAM id, LPARAM lParam)
     return DefWindowProc(window, WM_COMMAND, id, lParam);
 }
 
-void HelpIndexCommand() { ShowMainHelp(mainWindow); }
+void HelpIndexCommand() { ShowMainHelp(program.mainWindow); }
 
 void UsingHelpCommand()
 {
     CopyHelpName(helpState.currentHelpFile, "WINHELP.HLP");
     helpState.helpUsed = 1;
-    WinHelp(mainWindow, "WINHELP.HLP", HELP_INDEX, 0);
+    WinHelp(program.mainWindow, "WINHELP.HLP", HELP_INDEX, 0);
 }
 
 void HelpRequest(WPARAM which)
@@ -147,12 +143,6 @@ void HelpRequest(WPARAM which)
     if (which == 0) ShowMainHelp(GetFocus());
 }
 
-BOOL SetHelpCursorIfHelpMode()
-{
-    if (!helpState.helpMode) return FALSE;
-    SetHelpCursor();
-    return TRUE;
-}
 
 LRESULT MESSAGEHOOK(int code, WPARAM wParam, LPARAM lParam)
 {
@@ -167,7 +157,7 @@ LRESULT MESSAGEHOOK(int code, WPARAM wParam, LPARAM lParam)
                 helpState.helpMode = 1;
                 SetHelpCursor();
             } else {
-                SendMessage(mainWindow, HelpRequestMessage, 0, 0);
+                SendMessage(program.mainWindow, HelpRequestMessage, 0, 0);
             }
             return 1;
         }

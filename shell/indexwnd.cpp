@@ -6,8 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/docline.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "shell/shell.h"
 #include "shell/shellwnd.h"
 #include "store/store.h"
@@ -98,7 +97,7 @@ void DrawRows(HDC dc, CharCell cell, HFONT fixed, HFONT italic)
     for (int row = 1; row <= indexView.visibleRows && handle; row++) {
         const DocNode* node = (const DocNode*)GlobalLock(handle);
         if (!node) return;
-        int length = BuildDocumentLine(node, SettingsFlags, line);
+        int length = BuildDocumentLine(node, options.SettingsFlags, line);
         bool deleted = (node->flags & FLAG_DELETED) != 0;
         HGLOBAL next = node->next;
         GlobalUnlock(handle);
@@ -135,7 +134,7 @@ void DrawIndex(HWND window, HDC dc)
     indexView.clientColumns = client.right / cell.width;
 
     char header[DOC_LINE_ROOM];
-    indexView.lineWidth = BuildHeaderLine(SettingsFlags, header);
+    indexView.lineWidth = BuildHeaderLine(options.SettingsFlags, header);
     indexView.visibleRows = client.bottom / cell.height - 1;
     FitBars(window);
 
@@ -242,14 +241,14 @@ void HideScrollBars(HWND window)
 
 void RepaintIndexView(BOOL erase)
 {
-    if (mainWindow) InvalidateRect(mainWindow, nullptr, erase);
+    if (program.mainWindow) InvalidateRect(program.mainWindow, nullptr, erase);
 }
 
 void ResetIndexScroll()
 {
     indexView.topIndex = 0;
     indexView.hOffset = 0;
-    if (!mainWindow) return;
-    SetScrollPos(mainWindow, SB_VERT, 0, TRUE);
-    SetScrollPos(mainWindow, SB_HORZ, 0, TRUE);
+    if (!program.mainWindow) return;
+    SetScrollPos(program.mainWindow, SB_VERT, 0, TRUE);
+    SetScrollPos(program.mainWindow, SB_HORZ, 0, TRUE);
 }

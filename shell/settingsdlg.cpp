@@ -1,8 +1,8 @@
 // The Settings dialog: the columns of the index view and the options that
-// other dialogs also offer, edited in pendingSettings and committed on OK.
+// other dialogs also offer, edited in options.pendingSettings and committed on OK.
 #include "platform/user/user.h"
 #include "resources/KOV.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "shell/shell.h"
 #include "shell/shellwnd.h"
 
@@ -32,13 +32,13 @@ const OptionBox optionBoxes[] = {
 
 void ShowMark(HWND dialog, int id, WORD bit)
 {
-    SendDlgItemMessage(dialog, id, BM_SETCHECK, (pendingSettings & bit) ? 1 : 0, 0);
+    SendDlgItemMessage(dialog, id, BM_SETCHECK, (options.pendingSettings & bit) ? 1 : 0, 0);
 }
 
 void OpenSettings(HWND dialog)
 {
     SetWindowText(dialog, "Settings");
-    pendingSettings = SettingsFlags;
+    options.pendingSettings = options.SettingsFlags;
     for (const OptionBox& box : optionBoxes) ShowMark(dialog, box.id, box.bit);
     ShowMark(dialog, IDC_SET_DBLEXTRACT, SF_DBLCLK_EXTRACT);
     ShowMark(dialog, IDC_SET_DBLVIEW, SF_DBLCLK_VIEW);
@@ -47,8 +47,8 @@ void OpenSettings(HWND dialog)
 // The double click does one thing: choosing one choice clears the other.
 void ChooseDoubleClick(HWND dialog, WORD chosen, WORD other)
 {
-    pendingSettings &= (WORD)~other;
-    pendingSettings |= chosen;
+    options.pendingSettings &= (WORD)~other;
+    options.pendingSettings |= chosen;
     ShowMark(dialog, IDC_SET_DBLEXTRACT, SF_DBLCLK_EXTRACT);
     ShowMark(dialog, IDC_SET_DBLVIEW, SF_DBLCLK_VIEW);
 }
@@ -57,7 +57,7 @@ BOOL FlipOption(HWND dialog, int id)
 {
     for (const OptionBox& box : optionBoxes) {
         if (box.id == id) {
-            pendingSettings ^= box.bit;
+            options.pendingSettings ^= box.bit;
             ShowMark(dialog, box.id, box.bit);
             return TRUE;
         }

@@ -8,7 +8,7 @@
 #include "platform/user/user.h"
 #include "resources/KOV.h"
 #include "resources/resources.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "shell/shell.h"
 #include "shell/shellwnd.h"
 #include "store/store.h"
@@ -46,14 +46,14 @@ HWND CreateMainWindow(HINSTANCE instance)
 
 void SetStartValues()
 {
-    SettingsFlags = 0xFFFF;
+    options.SettingsFlags = 0xFFFF;
     folderState.docCount = 0;
     folderState.folderOpen = 0;
-    indexView = IndexView{0, 0, 0, -1, 0, 0, 0};
+    ResetIndexView();
     helpState.helpMode = 0;
     helpState.helpUsed = 0;
-    dialogResult = 0;
-    CurrentDocument = 0;
+    program.dialogResult = 0;
+    program.CurrentDocument = 0;
 }
 
 // A folder named on the command line is remembered once it opens; one
@@ -64,7 +64,9 @@ void OpenStartFolder(LPCSTR cmdLine)
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", cmdLine);
         if (OpenNamedFolder())
             WriteProfileString(PROFILE_SECTION, "DefaultFolder", folderState.currentFileName);
-    } else if (folderState.currentFileName[0]) {
+    } else if (options.defaultFolder[0]) {
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                      options.defaultFolder);
         OpenNamedFolder();
     }
 }
@@ -77,20 +79,20 @@ BOOL StartQuorvane(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show)
         MessageBox(0, "KOV already running", nullptr, MB_ICONEXCLAMATION);
         return FALSE;
     }
-    appInstance = instance;
+    program.appInstance = instance;
     RegisterResources();
     if (!RegisterMainClass(instance)) return FALSE;
-    mainWindow = CreateMainWindow(instance);
-    if (!mainWindow) return FALSE;
+    program.mainWindow = CreateMainWindow(instance);
+    if (!program.mainWindow) return FALSE;
     SetStartValues();
-    HideScrollBars(mainWindow);
+    HideScrollBars(program.mainWindow);
     InstallHelpHook();
     ReadProfile();
     OpenStartFolder(cmdLine);
     StartHelp();
     SetMainTitle(folderState.folderOpen ? folderState.currentFileName : nullptr);
-    ShowWindow(mainWindow, show);
-    UpdateWindow(mainWindow);
+    ShowWindow(program.mainWindow, show);
+    UpdateWindow(program.mainWindow);
     return TRUE;
 }
 
@@ -109,9 +111,9 @@ void ShutDownQuorvane()
     CloseFolder();
     EndHelp();
     // Closing the window from its system menu has destroyed it already.
-    if (IsWindow(mainWindow) && !DestroyWindow(mainWindow))
+    if (IsWindow(program.mainWindow) && !DestroyWindow(program.mainWindow))
         MessageBox(0, "Failed to Destory", nullptr, MB_ICONEXCLAMATION);
-    mainWindow = 0;
+    program.mainWindow = 0;
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show)

@@ -7,7 +7,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/addsource.h"
 #include "store/chain.h"
 
@@ -27,7 +27,7 @@ void ShowRefusal(const char* text)
 
 void ShowDiskError()
 {
-    std::snprintf(messageText, sizeof messageText, "?Disk Error");
+    std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
     FailureBox(1);
 }
 
@@ -125,7 +125,7 @@ int AppendAddedNode(DWORD slotPos, DWORD dataPos, WORD docId)
         return 0;
     }
     if (result == NODE_NO_LOCK) {
-        std::snprintf(messageText, sizeof messageText, "Failed to lock");
+        std::snprintf(program.messageText, sizeof program.messageText, "Failed to lock");
         FailureBox(1);
         return 0;
     }
@@ -137,7 +137,7 @@ int AppendAddedNode(DWORD slotPos, DWORD dataPos, WORD docId)
 int FileDocument()
 {
     DosStream* folder = folderState.folderStream;
-    WORD flags = (SettingsFlags & SF_EXTERNAL_VOLUME) ? FLAG_EXTERNAL : 0;
+    WORD flags = (options.SettingsFlags & SF_EXTERNAL_VOLUME) ? FLAG_EXTERNAL : 0;
     ChainWalk walk;
     DWORD slotPos = 0;
     FolderDamage damage = StartChain(&walk, folder);
@@ -158,10 +158,10 @@ int FileDocument()
                     ((flags & FLAG_EXTERNAL) ? (int64_t)std::strlen(addSource.volumeRef) + 2
                                              : (int64_t)addSource.size + 1);
     if (walk.fileSize + grows > MAX_FOLDER_SIZE) {
-        std::snprintf(messageText, sizeof messageText,
+        std::snprintf(program.messageText, sizeof program.messageText,
                       "?AddDocument; %s would grow past 4 GB, the most a folder can hold.",
                       folderState.folderName);
-        ShowRefusal(messageText);
+        ShowRefusal(program.messageText);
         return -1;
     }
     if (slotPos == 0) {
@@ -180,7 +180,7 @@ int FileDocument()
     WORD docId = 0;
     if (!WriteIdAndEntry(slotPos, dataPos, &docId)) return -1;
     // Only a document that is safely filed has its source deleted.
-    if (!(flags & FLAG_EXTERNAL) && (SettingsFlags & SF_DELETE_ADDED)) std::remove(addSource.path);
+    if (!(flags & FLAG_EXTERNAL) && (options.SettingsFlags & SF_DELETE_ADDED)) std::remove(addSource.path);
     int appended = AppendAddedNode(slotPos, dataPos, docId);
     DosSeek(folder, 0, SEEK_END);
     return appended ? 0 : -1;
@@ -234,9 +234,9 @@ int AddDocument()
 {
     if (!folderState.folderOpen || !folderState.folderStream) return -1;
     if (folderState.damaged) {
-        std::snprintf(messageText, sizeof messageText,
+        std::snprintf(program.messageText, sizeof program.messageText,
                       "?Damaged folder %s: nothing can be added to it.", folderState.folderName);
-        ShowRefusal(messageText);
+        ShowRefusal(program.messageText);
         return -1;
     }
     DosStream* folder = folderState.folderStream;

@@ -55,7 +55,7 @@ const char* FolderDamageText(FolderDamage damage)
 
 void ShowFolderDamage(HWND owner, const char* folder, FolderDamage damage)
 {
-    std::snprintf(messageText, sizeof messageText, "?Damaged folder %s: %s", folder,
+    std::snprintf(program.messageText, sizeof program.messageText, "?Damaged folder %s: %s", folder,
                   FolderDamageText(damage));
-    MessageBox(owner, messageText, nullptr, MB_ICONQUESTION);
+    MessageBox(owner, program.messageText, nullptr, MB_ICONQUESTION);
 }

@@ -5,7 +5,7 @@
 
 #include "platform/user/user.h"
 #include "resources/KOV.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/chooser.h"
 #include "store/choosernames.h"
 #include "store/storedlg.h"
@@ -24,28 +24,28 @@ void ListTypedPattern(HWND dialog)
     char directory[HOST_PATH_ROOM];
     char pattern[HOST_PATH_ROOM];
     SplitPath(folderState.currentFileName, directory, sizeof directory, pattern, sizeof pattern);
-    if (std::strlen(pattern) >= sizeof addFileSpec) {
-        std::snprintf(messageText, sizeof messageText, "?Pattern too long - %s", pattern);
-        MessageBox(dialog, messageText, nullptr, MB_ICONQUESTION);
+    if (std::strlen(pattern) >= sizeof options.addFileSpec) {
+        std::snprintf(program.messageText, sizeof program.messageText, "?Pattern too long - %s", pattern);
+        MessageBox(dialog, program.messageText, nullptr, MB_ICONQUESTION);
         SelectChooserName(dialog);
         return;
     }
     char savedDirectory[HOST_PATH_ROOM];
     char savedSpec[SPEC_ROOM];
     char savedExtension[SPEC_ROOM];
-    std::memcpy(savedDirectory, chooserDirectory, sizeof savedDirectory);
-    std::memcpy(savedSpec, addFileSpec, sizeof savedSpec);
-    std::memcpy(savedExtension, addDefaultExtension, sizeof savedExtension);
-    std::snprintf(chooserDirectory, sizeof chooserDirectory, "%s", directory);
-    std::memcpy(addFileSpec, pattern, std::strlen(pattern) + 1);
-    AdoptSpecExtension(addFileSpec);
+    std::memcpy(savedDirectory, chooser.chooserDirectory, sizeof savedDirectory);
+    std::memcpy(savedSpec, options.addFileSpec, sizeof savedSpec);
+    std::memcpy(savedExtension, options.addDefaultExtension, sizeof savedExtension);
+    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", directory);
+    std::memcpy(options.addFileSpec, pattern, std::strlen(pattern) + 1);
+    AdoptSpecExtension(options.addFileSpec);
     if (!ListChooserDirectory(dialog)) {
-        std::memcpy(chooserDirectory, savedDirectory, sizeof savedDirectory);
-        std::memcpy(addFileSpec, savedSpec, sizeof savedSpec);
-        std::memcpy(addDefaultExtension, savedExtension, sizeof savedExtension);
+        std::memcpy(chooser.chooserDirectory, savedDirectory, sizeof savedDirectory);
+        std::memcpy(options.addFileSpec, savedSpec, sizeof savedSpec);
+        std::memcpy(options.addDefaultExtension, savedExtension, sizeof savedExtension);
         SetDlgItemText(dialog, IDC_OPEN_NAME, folderState.currentFileName);
-        std::snprintf(messageText, sizeof messageText, "?Directory not found - %s", directory);
-        MessageBox(dialog, messageText, nullptr, MB_ICONQUESTION);
+        std::snprintf(program.messageText, sizeof program.messageText, "?Directory not found - %s", directory);
+        MessageBox(dialog, program.messageText, nullptr, MB_ICONQUESTION);
     }
     SelectChooserName(dialog);
 }
@@ -54,19 +54,19 @@ void ListTypedPattern(HWND dialog)
 
 BOOL ListChooserDirectory(HWND dialog)
 {
-    size_t length = std::strlen(chooserDirectory);
-    const char* separator = length == 0 || chooserDirectory[length - 1] == '/' ? "" : "/";
+    size_t length = std::strlen(chooser.chooserDirectory);
+    const char* separator = length == 0 || chooser.chooserDirectory[length - 1] == '/' ? "" : "/";
     char path[HOST_PATH_ROOM + SPEC_ROOM + 1];
-    std::snprintf(path, sizeof path, "%s%s%s", chooserDirectory, separator, addFileSpec);
+    std::snprintf(path, sizeof path, "%s%s%s", chooser.chooserDirectory, separator, options.addFileSpec);
     BOOL listed = DlgDirList(dialog, path, IDC_OPEN_LIST, IDC_OPEN_DIR, DDL_DIRECTORY | DDL_DRIVES);
-    SetDlgItemText(dialog, IDC_OPEN_NAME, addFileSpec);
+    SetDlgItemText(dialog, IDC_OPEN_NAME, options.addFileSpec);
     return listed;
 }
 
 void ListFirstChooserDirectory(HWND dialog)
 {
     if (ListChooserDirectory(dialog)) return;
-    chooserDirectory[0] = 0;
+    chooser.chooserDirectory[0] = 0;
     ListChooserDirectory(dialog);
 }
 
@@ -79,7 +79,7 @@ void TakeChooserSelection(HWND dialog)
 {
     char work[HOST_PATH_ROOM + SPEC_ROOM];
     if (DlgDirSelectEx(dialog, work, HOST_PATH_ROOM, IDC_OPEN_LIST)) {
-        std::strcat(work, addFileSpec);
+        std::strcat(work, options.addFileSpec);
     }
     SetDlgItemText(dialog, IDC_OPEN_NAME, work);
     SelectChooserName(dialog);
@@ -89,7 +89,7 @@ ChooserAccept AcceptChooserName(HWND dialog)
 {
     char* name = folderState.currentFileName;
     GetDlgItemText(dialog, IDC_OPEN_NAME, name, HOST_PATH_ROOM);
-    GetDlgItemText(dialog, IDC_OPEN_DIR, chosenDirectory, HOST_PATH_ROOM);
+    GetDlgItemText(dialog, IDC_OPEN_DIR, chooser.chosenDirectory, HOST_PATH_ROOM);
     if (std::strpbrk(name, "*?")) {
         ListTypedPattern(dialog);
         return CHOOSER_LISTED;
@@ -98,12 +98,12 @@ ChooserAccept AcceptChooserName(HWND dialog)
         MessageBox(dialog, "No filename Specified.", nullptr, MB_ICONQUESTION);
         return CHOOSER_NO_NAME;
     }
-    if (!AppendDefaultExtension(name, HOST_PATH_ROOM, addDefaultExtension)) {
-        std::snprintf(messageText, sizeof messageText, "?Name too long - %s", name);
-        MessageBox(dialog, messageText, nullptr, MB_ICONQUESTION);
+    if (!AppendDefaultExtension(name, HOST_PATH_ROOM, options.addDefaultExtension)) {
+        std::snprintf(program.messageText, sizeof program.messageText, "?Name too long - %s", name);
+        MessageBox(dialog, program.messageText, nullptr, MB_ICONQUESTION);
         SelectChooserName(dialog);
         return CHOOSER_LISTED;
     }
-    std::snprintf(chooserDirectory, sizeof chooserDirectory, "%s", chosenDirectory);
+    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", chooser.chosenDirectory);
     return CHOOSER_ACCEPTED;
 }

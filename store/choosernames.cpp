@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/options.h"
+#include "state/state.h"
 
 void SplitPath(const char* text, char* directory, int directoryRoom, char* name, int nameRoom)
 {
@@ -24,8 +24,8 @@ void AdoptSpecExtension(const char* pattern)
 {
     const char* dot = std::strchr(pattern, '.');
     if (!dot || std::strpbrk(dot, "*?")) return;
-    if (std::strlen(dot) >= sizeof addDefaultExtension) return;
-    std::snprintf(addDefaultExtension, sizeof addDefaultExtension, "%s", dot);
+    if (std::strlen(dot) >= sizeof options.addDefaultExtension) return;
+    std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, "%s", dot);
 }
 
 int AppendDefaultExtension(char* name, int room, const char* extension)

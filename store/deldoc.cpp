@@ -9,7 +9,7 @@ namespace {
 
 void ShowDeleteFailure(const char* text)
 {
-    std::snprintf(messageText, sizeof messageText, "%s", text);
+    std::snprintf(program.messageText, sizeof program.messageText, "%s", text);
     FailureBox(1);
 }
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/user/user.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/addsource.h"
 
 AddSource addSource;
@@ -21,12 +21,12 @@ int IsDrivePath(const char* path)
     return std::isalpha((unsigned char)path[0]) && path[1] == ':';
 }
 
-// chosenDirectory, a "/" unless it is empty or already ends in one, and
+// chooser.chosenDirectory, a "/" unless it is empty or already ends in one, and
 // currentFileName; a path on a drive letter resolved through the drive table.
 // 0 when it does not fit a host path or names an unknown drive.
 int BuildSourcePath(char* joined, int joinedRoom, char* path)
 {
-    const char* dir = chosenDirectory;
+    const char* dir = chooser.chosenDirectory;
     size_t length = std::strlen(dir);
     const char* separator = length == 0 || dir[length - 1] == '/' || dir[length - 1] == '\\' ? "" : "/";
     int n = std::snprintf(joined, (size_t)joinedRoom, "%s%s%s", dir, separator,
@@ -40,14 +40,14 @@ int BuildSourcePath(char* joined, int joinedRoom, char* path)
 void ShowOpenFailure(const char* path)
 {
     // A path too long for a host path is still shown, as far as the text holds.
-    std::snprintf(messageText, sizeof messageText, "?Open failed for - %.*s", MESSAGE_TEXT_ROOM - 20,
+    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for - %.*s", MESSAGE_TEXT_ROOM - 20,
                   path);
     FailureBox(1);
 }
 
 void ShowDiskError()
 {
-    std::snprintf(messageText, sizeof messageText, "?Disk Error");
+    std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
     FailureBox(1);
 }
 
@@ -105,10 +105,10 @@ void BuildVolumeRef(const char* label)
 {
     char* ref = addSource.volumeRef;
     std::snprintf(ref, VOLUME_REF_ROOM, "%s", label);
-    if (chosenDirectory[0] == 0) return;
+    if (chooser.chosenDirectory[0] == 0) return;
     char rest[HOST_PATH_ROOM + 2];
-    if (IsDrivePath(chosenDirectory)) {
-        std::snprintf(rest, sizeof rest, "%s", chosenDirectory + 2);
+    if (IsDrivePath(chooser.chosenDirectory)) {
+        std::snprintf(rest, sizeof rest, "%s", chooser.chosenDirectory + 2);
     } else {
         char dir[HOST_PATH_ROOM];
         DirectoryOf(addSource.path, dir);
@@ -163,9 +163,9 @@ int OpenAddSource(WORD flags)
     }
     int64_t size = DosStreamSize(addSource.stream);
     if (size < 0 || size > 0xFFFFFFFFLL) {
-        std::snprintf(messageText, sizeof messageText, "?AddDocument; %.*s is larger than 4 GB.",
+        std::snprintf(program.messageText, sizeof program.messageText, "?AddDocument; %.*s is larger than 4 GB.",
                       HOST_PATH_ROOM, joined);
-        MessageBox(GetFocus(), messageText, nullptr, MB_ICONQUESTION);
+        MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
         CloseAddSource();
         return 0;
     }

@@ -46,7 +46,7 @@ void ShowNodeFailure(HWND owner, NodeResult result)
     if (result == NODE_NO_MEMORY) {
         MessageBox(owner, "?Global Allocate Failed", nullptr, MB_ICONQUESTION);
     } else {
-        std::snprintf(messageText, sizeof messageText, "Failed to lock");
+        std::snprintf(program.messageText, sizeof program.messageText, "Failed to lock");
         FailureBox(2);
     }
 }

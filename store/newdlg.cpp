@@ -6,8 +6,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 #include "resources/KOV.h"
-#include "shell/options.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "store/storedlg.h"
 #include "store/store.h"
 
@@ -35,14 +34,14 @@ void CreateNamedFolder(HWND dialog)
     }
     AddFolderExtension(name, sizeof name);
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
-    if (CreateFolderFile(mainWindow) != CREATE_FOLDER_OK) {
-        dialogResult = 0;
+    if (CreateFolderFile(program.mainWindow) != CREATE_FOLDER_OK) {
+        program.dialogResult = 0;
         EndDialog(dialog, 0);
         return;
     }
     SetMainTitle(folderState.currentFileName);
     WriteProfileString(PROFILE_SECTION, "DefaultFolder", folderState.currentFileName);
-    dialogResult = 1;
+    program.dialogResult = 1;
     EndDialog(dialog, 0);
 }
 
@@ -56,7 +55,7 @@ BOOL NEW(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         return FALSE;
     case WM_COMMAND:
         if (wParam == IDC_CANCELBTN || wParam == IDCANCEL) {
-            dialogResult = 0;
+            program.dialogResult = 0;
             EndDialog(dialog, 0);
             return TRUE;
         }

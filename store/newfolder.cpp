@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/user/user.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {
@@ -15,13 +15,13 @@ void ShowCreateFailure(HWND owner, DosCreateResult result)
 {
     const char* name = folderState.currentFileName;
     if (result == DOS_CREATE_EXISTS) {
-        std::snprintf(messageText, sizeof messageText, "?Open Failed, File already exits - %s", name);
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed, File already exits - %s", name);
     } else if (result == DOS_CREATE_TOO_MANY) {
-        std::snprintf(messageText, sizeof messageText, "?Open Failed, Too Many open files");
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed, Too Many open files");
     } else {
-        std::snprintf(messageText, sizeof messageText, "?Open Failed for file - %s", name);
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed for file - %s", name);
     }
-    MessageBox(owner, messageText, nullptr, MB_ICONQUESTION);
+    MessageBox(owner, program.messageText, nullptr, MB_ICONQUESTION);
 }
 
 // The first index block: a zero link and zeroed slots.
@@ -88,7 +88,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
     int failed = DosError(stream) || WriteFirstBlock(stream) != 0 || DosSync(stream) != 0;
     DosUnlock(stream);
     if (failed) {
-        std::snprintf(messageText, sizeof messageText, "?Disk Error");
+        std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
         FailureBox(1);
         DiscardNewFolder();
         return CREATE_FOLDER_FAILED;
@@ -101,5 +101,5 @@ void AddFolderExtension(char* name, int room)
 {
     if (std::strchr(name, '.')) return;
     size_t length = std::strlen(name);
-    std::snprintf(name + length, (size_t)room - length, "%s", folderExtension);
+    std::snprintf(name + length, (size_t)room - length, "%s", options.folderExtension);
 }

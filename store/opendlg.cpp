@@ -4,8 +4,7 @@
 
 #include "platform/user/user.h"
 #include "resources/KOV.h"
-#include "shell/options.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "store/chooser.h"
 #include "store/storedlg.h"
 #include "store/store.h"
@@ -19,8 +18,8 @@ char savedDefaultExtension[SPEC_ROOM];
 
 void RestoreAddSpecs()
 {
-    std::snprintf(addFileSpec, sizeof addFileSpec, "%s", savedFileSpec);
-    std::snprintf(addDefaultExtension, sizeof addDefaultExtension, "%s", savedDefaultExtension);
+    std::snprintf(options.addFileSpec, sizeof options.addFileSpec, "%s", savedFileSpec);
+    std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, "%s", savedDefaultExtension);
 }
 
 void FocusChooserName(HWND dialog)
@@ -35,10 +34,10 @@ void FocusChooserName(HWND dialog)
 void InitOpenFolder(HWND dialog)
 {
     SetWindowText(dialog, "Open Folder");
-    std::snprintf(savedFileSpec, sizeof savedFileSpec, "%s", addFileSpec);
-    std::snprintf(savedDefaultExtension, sizeof savedDefaultExtension, "%s", addDefaultExtension);
-    std::snprintf(addDefaultExtension, sizeof addDefaultExtension, ".KOV");
-    std::snprintf(addFileSpec, sizeof addFileSpec, "*.KOV");
+    std::snprintf(savedFileSpec, sizeof savedFileSpec, "%s", options.addFileSpec);
+    std::snprintf(savedDefaultExtension, sizeof savedDefaultExtension, "%s", options.addDefaultExtension);
+    std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, ".KOV");
+    std::snprintf(options.addFileSpec, sizeof options.addFileSpec, "*.KOV");
     SetDlgItemText(dialog, IDC_OPEN_LABEL, "Open Folder");
     SetDlgItemText(dialog, IDC_OPEN_NAME, "*.KOV");
     ListFirstChooserDirectory(dialog);
@@ -49,11 +48,11 @@ void AcceptFolder(HWND dialog)
 {
     ChooserAccept accepted = AcceptChooserName(dialog);
     if (accepted == CHOOSER_NO_NAME) {
-        dialogResult = 0;
+        program.dialogResult = 0;
     } else if (accepted == CHOOSER_ACCEPTED) {
         EndDialog(dialog, 0);
         RestoreAddSpecs();
-        dialogResult = 1;
+        program.dialogResult = 1;
     }
 }
 
@@ -61,7 +60,7 @@ void CancelFolder(HWND dialog)
 {
     EndDialog(dialog, 0);
     RestoreAddSpecs();
-    dialogResult = 0;
+    program.dialogResult = 0;
 }
 
 BOOL OpenFolderCommand(HWND dialog, WPARAM id, LPARAM lParam)
@@ -86,7 +85,7 @@ void InitAddChooser(HWND dialog)
 {
     pendingAdd.autoAccept = 0;
     SetWindowText(dialog, "Add Document to Folder");
-    SetDlgItemText(dialog, IDC_OPEN_NAME, addFileSpec);
+    SetDlgItemText(dialog, IDC_OPEN_NAME, options.addFileSpec);
     ListFirstChooserDirectory(dialog);
     FocusChooserName(dialog);
 }
@@ -98,7 +97,7 @@ void AcceptDocumentFile(HWND dialog, WORD byDoubleClick)
     pendingAdd.autoAccept = byDoubleClick;
     if (AcceptChooserName(dialog) == CHOOSER_ACCEPTED) {
         EndDialog(dialog, 0);
-        dialogResult = 1;
+        program.dialogResult = 1;
     }
 }
 
@@ -108,7 +107,7 @@ BOOL AddChooserCommand(HWND dialog, WPARAM id, LPARAM lParam)
     case IDC_CANCELBTN:
     case IDCANCEL:
         EndDialog(dialog, 0);
-        dialogResult = 0;
+        program.dialogResult = 0;
         return TRUE;
     case IDC_AFFIRM:
     case IDOK:

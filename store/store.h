@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/win.h"
+#include "state/state.h"
 
 // ---- Folder file layout ---------------------------------------------------
 #define FOLDER_HEADER_SIZE 256
@@ -60,28 +61,15 @@ void BuildStoredFileName(const char* path, char stored[12]);
 void StoredNameToFileName(const char stored[12], char* out, int room);
 
 // ---- The document list ----------------------------------------------------
-// One movable global block per document. Links are handles, 0 meaning none.
-// On this port handles are 32-bit, so the links are wider than the original
-// 16-bit handles; the fields and their order are the original's.
-struct DocNode {
-    HGLOBAL next;
-    HGLOBAL prev;
-    WORD docId;
-    DWORD entryPos;        // pos of the IndexEntry's docId word
-    DWORD dataPos;
-    char to[21];
-    char from[21];
-    char subject[41];
-    int16_t year;          // as stored, or as entered for a node made by an add
-    int16_t month;
-    int16_t day;
-    char fileName[13];
-    DWORD size;
-    WORD flags;
-};
-
+// The DocNode of every document of the open folder, in index order (DocNode
+// is in state/state.h).
 struct FolderState {
     WORD folderOpen;
+    // The name of the file being worked on, in one of three roles, one at a
+    // time: the folder to open or create (from the command line, DefaultFolder
+    // or a chooser: the name typed or picked there, joined to its directory by
+    // the folder commands), then, during an add, the document being added
+    // (a name in chooser.chosenDirectory, or a dropped file's whole path).
     char currentFileName[HOST_PATH_ROOM];
     char folderName[HOST_PATH_ROOM];
     int folderHandle;          // descriptor of the folder file, -1 when closed
@@ -108,15 +96,6 @@ struct PendingAdd {
 };
 extern PendingAdd pendingAdd;
 
-// The program-wide text in which messages are formatted before they are
-// shown; callers put the FailureBox's context text here.
-#define MESSAGE_TEXT_ROOM (HOST_PATH_ROOM + 256)
-extern char messageText[MESSAGE_TEXT_ROOM];
-
-// Shows "Crash %s -  %d." with messageText and n, owned by the focus window,
-// no caption, question-mark icon.
-void FailureBox(int n);
-
 // Reads the index of the open folder into a new DocList. A damaged folder
 // stops loading at the damage with a message naming currentFileName, keeps
 // the nodes read so far and sets `damaged`.
@@ -141,8 +120,8 @@ int OpenFolderFileForReading();
 // Frees the list and closes the stream, only when a folder is open.
 void CloseFolder();
 
-// Files one document (reads pendingAdd, currentFileName, chosenDirectory,
-// SettingsFlags). 0 when filed, -1 when not. Everything that can refuse the
+// Files one document (reads pendingAdd, currentFileName, chooser.chosenDirectory,
+// options.SettingsFlags). 0 when filed, -1 when not. Everything that can refuse the
 // add (the source, the volume label, a damaged or full folder, the 4 GB
 // limit) is settled before anything is written; the file is locked while it
 // is written and synced before 0 is answered.
@@ -180,7 +159,7 @@ enum CreateFolderResult { CREATE_FOLDER_OK = 0, CREATE_FOLDER_EXISTS,
 CreateFolderResult CreateFolderFile(HWND owner);
 // Writes the FolderHeader of a new folder at pos 0 of the folder stream.
 void WriteFolderHeader();
-// Appends folderExtension to a new folder's name that holds no ".".
+// Appends options.folderExtension to a new folder's name that holds no ".".
 void AddFolderExtension(char* name, int room);
 
 // ---- Reading a document back ----------------------------------------------

@@ -10,7 +10,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
+#include "state/state.h"
 
 namespace {
 
@@ -98,8 +98,8 @@ int KovOpenFolder(const char* path, bool forWriting)
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", path);
     int opened = forWriting ? OpenFolderFile() : OpenFolderFileForReading();
     if (opened != 0) {
-        std::snprintf(messageText, sizeof messageText, "?Open failed for file %s", path);
-        MessageBox(GetFocus(), messageText, nullptr, MB_ICONQUESTION);
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", path);
+        MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
         return 0;
     }
     return 1;
@@ -128,9 +128,9 @@ HGLOBAL KovFindDocument(WORD id, int* position)
         }
         handle = next;
     }
-    std::snprintf(messageText, sizeof messageText, "?No document %u in %s", (unsigned)id,
+    std::snprintf(program.messageText, sizeof program.messageText, "?No document %u in %s", (unsigned)id,
                   folderState.folderName);
-    MessageBox(GetFocus(), messageText, nullptr, MB_ICONQUESTION);
+    MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
     return 0;
 }
 

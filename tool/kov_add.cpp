@@ -9,7 +9,7 @@
 
 #include "capture/capture.h"
 #include "platform/kernel/kernel.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "tool/kov.h"
 
 namespace {
@@ -39,7 +39,7 @@ int ParseDate(const char* text, int16_t* month, int16_t* day, int16_t* year)
     return 1;
 }
 
-// currentFileName is the file's name and chosenDirectory its directory, as
+// currentFileName is the file's name and chooser.chosenDirectory its directory, as
 // the Add file chooser leaves them, so that an External Volume document
 // records the directory it lies in.
 void ChooseFile(const char* file)
@@ -59,9 +59,9 @@ void ChooseFile(const char* file)
     bool onDrive = file[0] != 0 && file[1] == ':';
     char full[PATH_MAX];
     if (!onDrive && realpath(dir, full)) {
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", full);
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", full);
     } else {
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir);
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir);
     }
 }
 
@@ -116,9 +116,9 @@ int KovAdd(int argc, char** argv)
     if (o.date && !ParseDate(o.date, &m, &d, &y)) return KovUsageError("--date takes M/D/Y, such as 3/5/93");
     // As in the Add Document dialog, the two exclude each other.
     if (o.external && o.deleteAdded) return KovUsageError("--external and --delete-added exclude each other");
-    SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
-    if (o.external) SettingsFlags |= SF_EXTERNAL_VOLUME;
-    if (o.deleteAdded) SettingsFlags |= SF_DELETE_ADDED;
+    options.SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
+    if (o.external) options.SettingsFlags |= SF_EXTERNAL_VOLUME;
+    if (o.deleteAdded) options.SettingsFlags |= SF_DELETE_ADDED;
     if (!KovOpenFolder(folder, true)) return KOV_FAILED;
     for (const char* file : files) {
         DescribeFile(file, &o);

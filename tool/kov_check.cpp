@@ -16,8 +16,8 @@ int KovCheck(int argc, char** argv)
     // The check reads the file itself, not a loaded index, and never writes.
     DosStream* s = DosIsRegularFile(argv[0]) ? DosStreamOpen(argv[0], "rb") : nullptr;
     if (!s) {
-        std::snprintf(messageText, sizeof messageText, "?Open failed for file %s", argv[0]);
-        MessageBox(GetFocus(), messageText, nullptr, MB_ICONQUESTION);
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", argv[0]);
+        MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
         return KOV_FAILED;
     }
     int damages = CheckFolder(s, argv[0], ReportDamage);

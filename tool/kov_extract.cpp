@@ -86,7 +86,7 @@ int KovExtract(int argc, char** argv)
     DocNode node;
     DocNode* locked = (DocNode*)GlobalLock(handle);
     if (!locked) {
-        std::snprintf(messageText, sizeof messageText, "Extract");
+        std::snprintf(program.messageText, sizeof program.messageText, "Extract");
         FailureBox(2);
         return KOV_FAILED;
     }

@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "platform/kernel/kernel.h"
-#include "shell/docline.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "tool/kov.h"
 
 namespace {
@@ -53,7 +52,7 @@ int ParseColumns(const char* text, WORD* flags)
 int KovList(int argc, char** argv)
 {
     const char* folder = nullptr;
-    WORD columns = SettingsFlags;
+    WORD columns = options.SettingsFlags;
     for (int i = 0; i < argc; i++) {
         if (std::strcmp(argv[i], "--columns") == 0) {
             const char* value = KovOptionValue(argc, argv, &i);

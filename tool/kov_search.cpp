@@ -5,8 +5,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "search/search.h"
-#include "shell/docline.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "tool/kov.h"
 
 int KovSearch(int argc, char** argv)
@@ -37,17 +36,17 @@ int KovSearch(int argc, char** argv)
     if (!folder || !text) return KovUsageError("search takes FOLDER and STRING");
     // Any of the three options replaces all three of SETTINGS.
     const WORD searchBits = SF_SEARCH_INDEX | SF_SEARCH_TEXT | SF_MATCH_CASE;
-    WORD options = anyChosen ? chosen : (WORD)(SettingsFlags & searchBits);
+    WORD searchOptions = anyChosen ? chosen : (WORD)(options.SettingsFlags & searchBits);
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
 
-    FindDocuments(text, options);
+    FindDocuments(text, searchOptions);
     char line[DOC_LINE_ROOM];
     for (HLOCAL h = hitList.head; h;) {
         SearchHit* hit = (SearchHit*)LocalLock(h);
         if (!hit) break;
         const DocNode* node = (const DocNode*)GlobalLock(hit->document);
         if (node) {
-            BuildDocumentLine(node, SettingsFlags, line);
+            BuildDocumentLine(node, options.SettingsFlags, line);
             GlobalUnlock(hit->document);
             std::printf("%s\n", line);
         }

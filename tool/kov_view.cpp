@@ -7,8 +7,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "search/search.h"
-#include "shell/docline.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "tool/kov.h"
 
 namespace {
@@ -65,12 +64,12 @@ int KovView(int argc, char** argv)
     if (!node) return KOV_FAILED;
 
     char line[DOC_LINE_ROOM];
-    BuildDocumentLine(node, SettingsFlags, line);
+    BuildDocumentLine(node, options.SettingsFlags, line);
     std::printf("%s\n", line);
     bool shown = ViewDocumentLines(node, width, width, FixedMeasure, nullptr, PrintLine, nullptr);
     GlobalUnlock(handle);
     if (!shown) {
-        std::snprintf(messageText, sizeof messageText, "View: ?Alloc Failed");
+        std::snprintf(program.messageText, sizeof program.messageText, "View: ?Alloc Failed");
         FailureBox(1);
         return KOV_FAILED;
     }

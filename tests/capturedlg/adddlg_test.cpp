@@ -10,7 +10,6 @@
 
 #include "capture/capturedlg.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "tests/storedlg/dialogfixture.h"
 
@@ -24,7 +23,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        SettingsFlags = 0;
+        options.SettingsFlags = 0;
     }
     // Writes the file, dated 15 June 1993 at noon, as the Add file chooser
     // leaves it chosen.
@@ -39,7 +38,7 @@ protected:
         date.tm_isdst = -1;
         struct utimbuf times = {mktime(&date), mktime(&date)};
         ASSERT_EQ(0, utime(Path(name).c_str(), &times));
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
         pendingAdd.autoAccept = autoAccept;
     }
@@ -73,9 +72,9 @@ TEST_F(AddDialogTest, AWordOrMailFileWithAutoAcceptIsFiledUnseen)
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.contents.size(), 2u);
         Choose(c.name, c.contents, 1);
-        dialogResult = 0;
+        program.dialogResult = 0;
         EXPECT_EQ(1, RunAdd());
-        EXPECT_EQ(1, dialogResult);
+        EXPECT_EQ(1, program.dialogResult);
         EXPECT_EQ(c.to, Trimmed(pendingAdd.to));
         EXPECT_EQ(c.from, Trimmed(pendingAdd.from));
         EXPECT_EQ(c.subject, Trimmed(pendingAdd.subject));
@@ -144,7 +143,7 @@ TEST_F(AddDialogTest, TheFullNameHasOneSlashAndADroppedPathStandsAlone)
     };
     for (const Case& c : cases) {
         Choose("note.txt", TEXT_FILE, 0);
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       c.name.c_str());
         TestOnDialog("ADD", [&c](TestDialog& d) {
@@ -168,7 +167,7 @@ TEST_F(AddDialogTest, AFileThatCannotBeOpenedShowsOnlyItsName)
         d.click(9992);
     });
     EXPECT_EQ(0, RunAdd());
-    EXPECT_EQ(0, dialogResult);
+    EXPECT_EQ(0, program.dialogResult);
 
     // With autoAccept it confirms at once, with empty values.
     pendingAdd.autoAccept = 1;
@@ -183,7 +182,7 @@ TEST_F(AddDialogTest, AFileThatCannotBeOpenedShowsOnlyItsName)
 TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
 {
     Choose("note.txt", TEXT_FILE, 0);
-    SettingsFlags = 0xFFFF;
+    options.SettingsFlags = 0xFFFF;
     TestOnDialog("ADD", [](TestDialog& d) {
         EXPECT_EQ(1, d.checked(3008));
         EXPECT_EQ(1, d.checked(3009));
@@ -198,7 +197,7 @@ TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
         d.click(9992);
     });
     EXPECT_EQ(0, RunAdd());
-    EXPECT_EQ(0xFFFF, SettingsFlags);
+    EXPECT_EQ(0xFFFF, options.SettingsFlags);
     EXPECT_EQ("(absent)", Profile("SETTINGS"));
 
     TestOnDialog("ADD", [](TestDialog& d) { d.click(9991); });
@@ -210,7 +209,7 @@ TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
         d.click(9991);
     });
     EXPECT_EQ(1, RunAdd());
-    EXPECT_EQ(0xFFFF & ~SF_EXTERNAL_VOLUME, SettingsFlags);
+    EXPECT_EQ(0xFFFF & ~SF_EXTERNAL_VOLUME, options.SettingsFlags);
     EXPECT_EQ(std::to_string(0xFFFF & ~SF_EXTERNAL_VOLUME), Profile("SETTINGS"));
 }
 
@@ -259,10 +258,10 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
 TEST_F(AddDialogTest, CancelAndEscapeEndWithZero)
 {
     Choose("note.txt", TEXT_FILE, 0);
-    dialogResult = 1;
+    program.dialogResult = 1;
     TestOnDialog("ADD", [](TestDialog& d) { d.key(VK_ESCAPE); });
     EXPECT_EQ(0, RunAdd());
-    EXPECT_EQ(0, dialogResult);
+    EXPECT_EQ(0, program.dialogResult);
 }
 
 TEST_F(AddDialogTest, ShowsTheHelpCursorWhileHelpModeIsOn)

@@ -9,7 +9,7 @@
 
 #include "extract/extract.h"
 #include "platform/console/console.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "tests/store/fixture.h"
 
 namespace {
@@ -69,11 +69,11 @@ protected:
         WriteFile(Path("vol/LETTERS/R.TXT"), contents);
         WriteFile(Path("WIN.INI"), "[Drives]\nA=" + Path("vol") + "\n");
         DosSetTestVolumeLabel("ARCHIVE1");
-        SettingsFlags |= SF_EXTERNAL_VOLUME;
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "A:\\LETTERS");
+        options.SettingsFlags |= SF_EXTERNAL_VOLUME;
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "R.TXT");
         ASSERT_EQ(AddDocument(), 0);
-        SettingsFlags &= (WORD)~SF_EXTERNAL_VOLUME;
+        options.SettingsFlags &= (WORD)~SF_EXTERNAL_VOLUME;
     }
 };
 

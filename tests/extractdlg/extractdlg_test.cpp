@@ -11,7 +11,6 @@
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
 #include "resources/resources.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "tests/storedlg/dialogfixture.h"
 
@@ -24,20 +23,20 @@ protected:
         DialogTest::SetUp();
         RegisterExtractDialogs();
         indexView.selectedIndex = 0;
-        CurrentDocument = 0;
-        SettingsFlags &= (WORD)~SF_LAUNCH;
+        program.CurrentDocument = 0;
+        options.SettingsFlags &= (WORD)~SF_LAUNCH;
         std::filesystem::create_directory(Path("out"));
     }
     void TearDown() override
     {
-        CurrentDocument = 0;
+        program.CurrentDocument = 0;
         DialogTest::TearDown();
     }
     // Files `name` from the scratch directory into the open folder.
     void File(const char* name, const std::string& contents, WORD flags = 0)
     {
         WriteFile(Path(name), contents);
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
         std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "Bob");
@@ -46,11 +45,11 @@ protected:
         pendingAdd.month = 3;
         pendingAdd.day = 5;
         pendingAdd.year = 93;
-        WORD settings = SettingsFlags;
-        SettingsFlags = flags;
+        WORD settings = options.SettingsFlags;
+        options.SettingsFlags = flags;
         ASSERT_EQ(AddDocument(), 0) << name;
-        SettingsFlags = settings;
-        chosenDirectory[0] = 0;
+        options.SettingsFlags = settings;
+        chooser.chosenDirectory[0] = 0;
     }
     std::vector<std::string> Entries(const std::string& sub) const
     {
@@ -104,7 +103,7 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
 {
     MakeFolder("F.KOV", 0);
     File("D1.TXT", "first");
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
     EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
     EXPECT_EQ("first", ReadFile(Path("out/D1.TXT")));
     EXPECT_TRUE(Boxes().empty());
@@ -123,13 +122,13 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
 TEST_F(ExtractTest, ADeletedDocumentIsRefusedAndNothingIsCreated)
 {
     MakeFolder("F.KOV", 2);
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
     ASSERT_EQ(1, MarkDocumentDeleted(2));
     indexView.selectedIndex = 1;
     for (int mode : {ExtractSelected, ExtractSelectedNow}) {
         EXPECT_EQ(0, ExtractDocument(mode)) << mode;
     }
-    CurrentDocument = DocAt(1);
+    program.CurrentDocument = DocAt(1);
     EXPECT_EQ(0, ExtractDocument(ExtractCurrent));
     EXPECT_EQ(std::vector<std::string>(3, "Document deleted, text not available"), Boxes());
     EXPECT_EQ(MB_ICONEXCLAMATION, TestMessageBoxLog()[0].style);
@@ -150,7 +149,7 @@ TEST_F(ExtractTest, TheProposedNameJoinsTheChosenDirectory)
         {"/", "/D1.TXT"},
     };
     for (const Case& c : cases) {
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
         std::string shown;
         TestOnDialog("EXTRACT", [&shown](TestDialog& d) {
             shown = d.text(909);
@@ -168,8 +167,8 @@ TEST_F(ExtractTest, TheExtensionOfTheTargetPicksTheApplication)
     MakeFolder("F.KOV", 0);
     File("README", "read me");
     File("NOTES.TXT", "notes");
-    SettingsFlags |= SF_LAUNCH;
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+    options.SettingsFlags |= SF_LAUNCH;
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
     EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
     EXPECT_EQ("read me", ReadFile(Path("out/README.")));
     EXPECT_TRUE(TestWinExecLog().empty());
@@ -210,7 +209,7 @@ TEST_F(ExtractTest, TheLaunchBoxIsKeptEvenWhenTheDialogIsCancelled)
         d.click(9992);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelected));
-    EXPECT_EQ(SF_LAUNCH | 0x1000, SettingsFlags);
+    EXPECT_EQ(SF_LAUNCH | 0x1000, options.SettingsFlags);
     EXPECT_EQ("4352", Profile("SETTINGS"));
 
     // Escape cancels too, and commits the same way.
@@ -248,7 +247,7 @@ TEST_F(ExtractTest, NothingHappensWithNoDocumentToActOn)
     };
     TestOnDialog("EXTRACT", cancel);
     EXPECT_EQ(0, ExtractDocument(ExtractSelected));
-    CurrentDocument = DocAt(1);
+    program.CurrentDocument = DocAt(1);
     TestOnDialog("EXTRACT", cancel);
     EXPECT_EQ(0, ExtractDocument(ExtractCurrent));
     EXPECT_EQ((std::vector<std::string>{"1", "2"}), shown);
@@ -257,7 +256,7 @@ TEST_F(ExtractTest, NothingHappensWithNoDocumentToActOn)
 TEST_F(ExtractTest, ADocumentThatCannotBeReachedLeavesNoFile)
 {
     MakeFolder("F.KOV", 2);
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
     indexView.selectedIndex = 1;
     KernelFailLockAt(1);
     TestOnDialog("EXTRACT", [](TestDialog& d) {
@@ -282,13 +281,13 @@ protected:
         TestUseWinIni(("[Drives]\nB=" + Path("vol") + "\n").c_str());
         TestSetVolumeLabel("ARCHIVE1");
         MakeFolder("F.KOV", 0);
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "B:\\LETTERS");
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "B:\\LETTERS");
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "R.TXT");
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
-        SettingsFlags = SF_EXTERNAL_VOLUME;
+        options.SettingsFlags = SF_EXTERNAL_VOLUME;
         ASSERT_EQ(AddDocument(), 0);
-        SettingsFlags = 0;
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("out").c_str());
+        options.SettingsFlags = 0;
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
     }
     void TearDown() override
     {

@@ -18,7 +18,7 @@ TEST_F(ExtractCommandTest, TheMenuExtractsTheSelectedDocument)
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(3));
     Start("ARCHIVE.KOV");
     Cell cell = MainWindowCell();
-    TestClick(mainWindow, 5, 2 * cell.height + cell.height / 2);
+    TestClick(program.mainWindow, 5, 2 * cell.height + cell.height / 2);
     ASSERT_EQ(1, indexView.selectedIndex);
     const std::string proposed = dir + "/out/DOC2.TXT";
     TestOnDialog("EXTRACT", [proposed](TestDialog& d) {
@@ -28,7 +28,7 @@ TEST_F(ExtractCommandTest, TheMenuExtractsTheSelectedDocument)
         EXPECT_EQ(proposed, d.text(909));
         d.click(9991);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 900));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 900));
     EXPECT_EQ("Document 2\n", ReadWholeFile("out/DOC2.TXT"));
     EXPECT_EQ(std::vector<std::string>{"EXTRACT"}, TestDialogLog());
     EXPECT_TRUE(Boxes().empty());

@@ -6,7 +6,6 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -68,8 +67,8 @@ TEST_F(AddTest, AddAndDropWithNoFolderOpenOnlySaySo)
 {
     WriteTextFile("MEMO.TXT", memo);
     Start();
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
-    ASSERT_TRUE(TestDrop(mainWindow, {dir + "/MEMO.TXT"}));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/MEMO.TXT"}));
     TestProcessEvents();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"?No folder is open.|Error|32", "?No folder is open.|Error|32"}));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{});
@@ -87,7 +86,7 @@ TEST_F(AddTest, OpenInTheChooserShowsTheDialogAndFilesOnOk)
         to = d.text(3005);
         d.click(9991);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
     EXPECT_EQ(id, "1");
     EXPECT_EQ(to.substr(0, 2), "Cy");
     ASSERT_EQ(folderState.docCount, 1);
@@ -95,7 +94,7 @@ TEST_F(AddTest, OpenInTheChooserShowsTheDialogAndFilesOnOk)
     EXPECT_EQ(FileSize("ARCHIVE.KOV"), 16644 + (long)std::string(memo).size() + 1);
     // The next start lists the directory the file came from.
     EXPECT_EQ(ProfileKey("DefaultPath"), dir);
-    EXPECT_EQ(chooserDirectory, dir);
+    EXPECT_EQ(chooser.chooserDirectory, dir);
 }
 
 TEST_F(AddTest, DoubleClickOnAMailFileFilesItWithoutWaiting)
@@ -103,7 +102,7 @@ TEST_F(AddTest, DoubleClickOnAMailFileFilesItWithoutWaiting)
     WriteTextFile("NOTE.DOC", mail);
     StartWithFolder();
     ChooseByDoubleClick("NOTE.DOC");
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
     EXPECT_EQ(TestPendingDialogHandlers(), 0);
     ASSERT_EQ(folderState.docCount, 1);
     EXPECT_EQ(NodeSubject(0), "Budget");
@@ -119,7 +118,7 @@ TEST_F(AddTest, DoubleClickOnATextFileStillWaitsForTheUser)
         shown = true;
         d.click(9992);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
     EXPECT_TRUE(shown);
     EXPECT_EQ(folderState.docCount, 0);
     EXPECT_EQ(FileSize("ARCHIVE.KOV"), 16644);
@@ -145,12 +144,12 @@ TEST_F(AddTest, PatternTypedInTheChooserListsAndLendsItsExtension)
         name = d.text(3002);
         d.click(9992);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
     EXPECT_EQ(field, "*.TXT");
     EXPECT_NE(std::find(listed.begin(), listed.end(), "MEMO.TXT"), listed.end());
     EXPECT_EQ(std::find(listed.begin(), listed.end(), "NOTE.DOC"), listed.end());
     EXPECT_EQ(name, dir + "/MEMO.TXT");
-    EXPECT_EQ(addFileSpec, std::string("*.TXT"));
+    EXPECT_EQ(options.addFileSpec, std::string("*.TXT"));
 }
 
 TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
@@ -174,9 +173,9 @@ TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
         clickBoth(d);
         d.click(9992);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
     EXPECT_EQ(marks, expected);
-    EXPECT_EQ(SettingsFlags, keepAndCopy);
+    EXPECT_EQ(options.SettingsFlags, keepAndCopy);
     EXPECT_EQ(folderState.docCount, 0);
 
     marks.clear();
@@ -185,9 +184,9 @@ TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
         clickBoth(d);
         d.click(9991);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
     EXPECT_EQ(marks, expected);
-    EXPECT_EQ(SettingsFlags, keepAndCopy | SF_DELETE_ADDED);
+    EXPECT_EQ(options.SettingsFlags, keepAndCopy | SF_DELETE_ADDED);
     EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(keepAndCopy | SF_DELETE_ADDED));
     // Filed as a copy, and the added file deleted.
     EXPECT_EQ(folderState.docCount, 1);
@@ -209,7 +208,7 @@ TEST_F(AddTest, DroppedFilesStopAtTheFirstCancelledDialog)
         names.push_back(d.text(3002));
         d.click(9992);
     });
-    ASSERT_TRUE(TestDrop(mainWindow, {dir + "/ONE.TXT", dir + "/TWO.TXT", dir + "/THREE.TXT"}));
+    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/ONE.TXT", dir + "/TWO.TXT", dir + "/THREE.TXT"}));
     TestProcessEvents();
     EXPECT_EQ(names, (std::vector<std::string>{dir + "/ONE.TXT", dir + "/TWO.TXT"}));
     EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"ADD", "ADD"}));
@@ -221,7 +220,7 @@ TEST_F(AddTest, DroppedMailFileIsFiledAtOnce)
 {
     WriteTextFile("NOTE.MSG", mail);
     StartWithFolder();
-    ASSERT_TRUE(TestDrop(mainWindow, {dir + "/NOTE.MSG"}));
+    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/NOTE.MSG"}));
     TestProcessEvents();
     ASSERT_EQ(folderState.docCount, 1);
     EXPECT_EQ(NodeSubject(0), "Budget");

@@ -3,7 +3,6 @@
 #include "tests/gui/guifixture.h"
 
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -21,14 +20,14 @@ TEST_F(GuiTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
 {
     Start();
     TypeAndOk(802, "LETTERS");
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 800));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 800));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"NEWBOX"});
     EXPECT_EQ(FileSize("LETTERS.KOV"), 16644);
     EXPECT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 0);
     EXPECT_EQ(WindowTitle(), "Quorvane - LETTERS.KOV");
     EXPECT_EQ(ProfileKey("DefaultFolder"), "LETTERS.KOV");
-    EXPECT_EQ(dialogResult, 1);
+    EXPECT_EQ(program.dialogResult, 1);
 }
 
 TEST_F(GuiTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen)
@@ -38,14 +37,14 @@ TEST_F(GuiTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen)
     Start("OLD.KOV");
     ASSERT_TRUE(folderState.folderOpen);
     TypeAndOk(802, "LETTERS");
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 800));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 800));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV|Error|32"});
     EXPECT_EQ(ReadWholeFile("LETTERS.KOV"), "mine");
     EXPECT_FALSE(folderState.folderOpen);
-    EXPECT_EQ(dialogResult, 0);
+    EXPECT_EQ(program.dialogResult, 0);
     EXPECT_EQ(WindowTitle(), "Quorvane");
     // The closed folder's rows and bars are gone from the window.
-    EXPECT_FALSE(TestScrollBarVisible(mainWindow, SB_HORZ));
+    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
     EXPECT_EQ(indexView.selectedIndex, -1);
     EXPECT_EQ(ProfileKey("DefaultFolder"), "OLD.KOV");
 }
@@ -55,7 +54,7 @@ TEST_F(GuiTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(5));
     Start();
     TypeAndOk(502, "ARCHIVE");
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 500));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 500));
     ASSERT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 5);
     EXPECT_EQ(WindowTitle(), "Quorvane - ARCHIVE.KOV");
@@ -63,15 +62,15 @@ TEST_F(GuiTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)
     EXPECT_EQ(ProfileKey("DefaultPath"), dir);
     EXPECT_EQ(indexView.selectedIndex, 0);
     EXPECT_EQ(indexView.topIndex, 0);
-    EXPECT_EQ(addFileSpec, std::string("*.DOC"));
-    EXPECT_EQ(addDefaultExtension, std::string(".DOC"));
+    EXPECT_EQ(options.addFileSpec, std::string("*.DOC"));
+    EXPECT_EQ(options.addDefaultExtension, std::string(".DOC"));
 
     std::string proposed;
     TestOnDialog("OpenBox", [&proposed](TestDialog& d) {
         proposed = d.text(502);
         d.click(9992);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
     EXPECT_EQ(proposed, "*.DOC");
 }
 
@@ -82,7 +81,7 @@ TEST_F(GuiTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheKeys)
     Start();
     ASSERT_TRUE(folderState.folderOpen);
     TypeAndOk(502, "GONE.KOV");
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 500));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 500));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open failed for file GONE.KOV|Error|32"});
     EXPECT_FALSE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 0);
@@ -95,17 +94,17 @@ TEST_F(GuiTest, CloseFolderTwiceResetsTheWindowEachTime)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(60));
     Start("ARCHIVE.KOV");
-    TestResizeClient(mainWindow, 300, 200);
+    TestResizeClient(program.mainWindow, 300, 200);
     TestProcessEvents();
-    EXPECT_TRUE(TestScrollBarVisible(mainWindow, SB_VERT));
+    EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
     for (int time = 0; time < 2; time++) {
-        ASSERT_TRUE(TestMenuCommand(mainWindow, 1000));
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, 1000));
         TestProcessEvents();
         EXPECT_FALSE(folderState.folderOpen);
         EXPECT_EQ(folderState.docCount, 0);
         EXPECT_EQ(WindowTitle(), "Quorvane");
-        EXPECT_FALSE(TestScrollBarVisible(mainWindow, SB_VERT));
-        EXPECT_FALSE(TestScrollBarVisible(mainWindow, SB_HORZ));
+        EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+        EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
         EXPECT_EQ(indexView.selectedIndex, -1);
     }
 }
@@ -125,8 +124,8 @@ TEST_P(DeleteByNumber, MarksOnlyTheDocumentAtThatNumber)
     std::string before = ReadWholeFile("ARCHIVE.KOV");
     Start("ARCHIVE.KOV");
     TypeAndOk(6001, c.typed);
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 6000));
-    EXPECT_EQ(dialogResult, c.result);
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
+    EXPECT_EQ(program.dialogResult, c.result);
     std::string after = ReadWholeFile("ARCHIVE.KOV");
     std::string expected = before;
     if (c.deletedId) expected[256 + 4 + (c.deletedId - 1) * 128 + 105] = 1;
@@ -142,8 +141,8 @@ TEST_F(GuiTest, DeleteWithNoFolderOpenFindsNothing)
 {
     Start();
     TypeAndOk(6001, "1");
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 6000));
-    EXPECT_EQ(dialogResult, 9992);
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
+    EXPECT_EQ(program.dialogResult, 9992);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void GuiTest::Start(const char* cmdLine)
 
 void GuiTest::Exit()
 {
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 700));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 700));
     RunMessageLoop();
     ShutDownQuorvane();
     running = false;
@@ -87,7 +87,7 @@ std::string GuiTest::ProfileKey(const char* key) const
 std::string GuiTest::WindowTitle() const
 {
     char title[HOST_PATH_ROOM];
-    GetWindowText(mainWindow, title, sizeof title);
+    GetWindowText(program.mainWindow, title, sizeof title);
     return title;
 }
 
@@ -101,11 +101,11 @@ std::vector<std::string> GuiTest::Boxes() const
 
 Cell MainWindowCell()
 {
-    HDC dc = GetDC(mainWindow);
+    HDC dc = GetDC(program.mainWindow);
     HGDIOBJ previous = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     SelectObject(dc, previous);
-    ReleaseDC(mainWindow, dc);
+    ReleaseDC(program.mainWindow, dc);
     return Cell{tm.tmMaxCharWidth + tm.tmOverhang, tm.tmHeight};
 }

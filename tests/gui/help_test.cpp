@@ -3,7 +3,6 @@
 #include "tests/gui/guifixture.h"
 
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -23,15 +22,15 @@ TEST_F(GuiTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
     Start("ARCHIVE.KOV");
-    HCURSOR helpCursor = LoadCursor(appInstance, "HelpCursor");
+    HCURSOR helpCursor = LoadCursor(program.appInstance, "HelpCursor");
     ASSERT_NE(helpCursor, 0u);
     for (const CommandHelp& c : commandHelp) {
         size_t helpCalls = TestWinHelpLog().size();
         size_t boxes = TestMessageBoxLog().size();
-        TestKey(mainWindow, VK_F1, true);
+        TestKey(program.mainWindow, VK_F1, true);
         EXPECT_EQ(helpState.helpMode, 1);
         EXPECT_EQ(TestCurrentCursor(), helpCursor);
-        ASSERT_TRUE(TestMenuCommand(mainWindow, c.id));
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, c.id));
         TestProcessEvents();
         EXPECT_EQ(helpState.helpMode, 0) << c.id;
         if (c.context) {
@@ -53,23 +52,23 @@ TEST_F(GuiTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
 TEST_F(GuiTest, EscapeEndsHelpModeAndBringsTheArrowBack)
 {
     Start();
-    TestKey(mainWindow, VK_F1, true);
+    TestKey(program.mainWindow, VK_F1, true);
     ASSERT_EQ(helpState.helpMode, 1);
-    TestKey(mainWindow, VK_ESCAPE);
+    TestKey(program.mainWindow, VK_ESCAPE);
     EXPECT_EQ(helpState.helpMode, 0);
     EXPECT_EQ(TestCurrentCursor(), LoadCursor(0, IDC_ARROW));
     // Help mode over, the next command runs.
     TestOnDialog("AboutBox", [](TestDialog& d) { d.click(9991); });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 400));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 400));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"ABOUTBOX"});
 }
 
 TEST_F(GuiTest, F1AndTheHelpMenuShowTheirFiles)
 {
     Start();
-    TestKey(mainWindow, VK_F1);
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 403));
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 404));
+    TestKey(program.mainWindow, VK_F1);
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 403));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 404));
     EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOV.HLP HELP_INDEX",
                                                           "KOV.HLP HELP_INDEX", "WINHELP.HLP HELP_INDEX"}));
     Exit();
@@ -96,11 +95,11 @@ TEST_F(GuiTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
         d.key(VK_F1);
         d.key(VK_ESCAPE);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
     EXPECT_EQ(modes, (std::vector<int>{1, 0}));
     EXPECT_EQ(stillUp, "Add Document to Folder");
     EXPECT_EQ(TestWinHelpLog().back(), "KOV.HLP HELP_INDEX");
-    EXPECT_EQ(dialogResult, 0);
+    EXPECT_EQ(program.dialogResult, 0);
     EXPECT_EQ(folderState.docCount, 0);
 }
 
@@ -114,7 +113,7 @@ TEST_F(GuiTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
         d.click(401);
         d.click(9991);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 400));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 400));
     EXPECT_EQ(caption, "About KOV");
     EXPECT_EQ(version, "Version 2.17.1");
     EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_INDEX",
@@ -129,7 +128,7 @@ TEST_F(GuiTest, AboutBoxRightAfterTheStartEndsTheStartUpHelp)
 {
     Start();
     TestOnDialog("AboutBox", [](TestDialog& d) { d.key(VK_ESCAPE); });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 400));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 400));
     EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_QUIT"}));
 }
 

@@ -6,7 +6,6 @@
 #include <QImage>
 
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -30,7 +29,7 @@ protected:
         cell = MainWindowCell();
         // Twice: the first paint may show a bar, which takes its room from the client area.
         for (int time = 0; time < 2; time++) {
-            TestResizeClient(mainWindow, columns * cell.width, (rows + 1) * cell.height);
+            TestResizeClient(program.mainWindow, columns * cell.width, (rows + 1) * cell.height);
             TestProcessEvents();
         }
         ASSERT_EQ(indexView.visibleRows, rows);
@@ -38,9 +37,9 @@ protected:
     }
 
     // Screen row r of the client area (0 is the header).
-    QImage Row(int r) { return TestWindowImage(mainWindow).copy(0, r * cell.height, columns * cell.width, cell.height); }
+    QImage Row(int r) { return TestWindowImage(program.mainWindow).copy(0, r * cell.height, columns * cell.width, cell.height); }
 
-    void Click(int row) { TestClick(mainWindow, 5, row * cell.height + cell.height / 2); }
+    void Click(int row) { TestClick(program.mainWindow, 5, row * cell.height + cell.height / 2); }
 
     Cell cell{};
 };
@@ -73,8 +72,8 @@ TEST_F(IndexViewTest, HeaderAndOneRowPerDocumentOnWhiteOverTheGreyBackground)
 {
     StartWith(NumberedDocuments(3));
     EXPECT_EQ(indexView.lineWidth, 124);
-    EXPECT_FALSE(TestScrollBarVisible(mainWindow, SB_VERT));
-    EXPECT_TRUE(TestScrollBarVisible(mainWindow, SB_HORZ));
+    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+    EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
     for (int r = 0; r <= 3; r++) {
         QImage row = Row(r);
         EXPECT_GT(CountColour(row, black), 0) << "row " << r;
@@ -119,7 +118,7 @@ struct ScrollStep {
 TEST_F(IndexViewTest, VerticalScrollingStaysWithinTheDocuments)
 {
     StartWith(NumberedDocuments(25));
-    EXPECT_TRUE(TestScrollBarVisible(mainWindow, SB_VERT));
+    EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
     QImage eighthRow = Row(8);
     const ScrollStep steps[] = {
         {SB_LINEUP, 0, 0},         {SB_LINEDOWN, 0, 1},      {SB_PAGEDOWN, 0, 11},
@@ -128,10 +127,10 @@ TEST_F(IndexViewTest, VerticalScrollingStaysWithinTheDocuments)
         {SB_THUMBPOSITION, 20, 15}, {SB_THUMBPOSITION, 7, 7}, {SB_THUMBTRACK, 3, 7},
     };
     for (const ScrollStep& step : steps) {
-        ASSERT_TRUE(TestScroll(mainWindow, SB_VERT, step.code, step.pos));
+        ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, step.code, step.pos));
         TestProcessEvents();
         EXPECT_EQ(indexView.topIndex, step.expected) << "code " << step.code << " pos " << step.pos;
-        EXPECT_EQ(GetScrollPos(mainWindow, SB_VERT), step.expected);
+        EXPECT_EQ(GetScrollPos(program.mainWindow, SB_VERT), step.expected);
     }
     // Document 8 now heads the rows, under the header that stays in place.
     EXPECT_EQ(Row(1), eighthRow);
@@ -140,8 +139,8 @@ TEST_F(IndexViewTest, VerticalScrollingStaysWithinTheDocuments)
 TEST_F(IndexViewTest, VerticalBarShowsWhenTheRowsAreExactlyFull)
 {
     StartWith(NumberedDocuments(rows));
-    EXPECT_TRUE(TestScrollBarVisible(mainWindow, SB_VERT));
-    ASSERT_TRUE(TestScroll(mainWindow, SB_VERT, SB_LINEDOWN));
+    EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_LINEDOWN));
     EXPECT_EQ(indexView.topIndex, 0);
 }
 
@@ -156,19 +155,19 @@ TEST_F(IndexViewTest, HorizontalScrollingStopsAtTheLineEndAndMovesTheHeader)
         {SB_LINERIGHT, 0, 1},
     };
     for (const ScrollStep& step : steps) {
-        ASSERT_TRUE(TestScroll(mainWindow, SB_HORZ, step.code, step.pos));
+        ASSERT_TRUE(TestScroll(program.mainWindow, SB_HORZ, step.code, step.pos));
         TestProcessEvents();
         EXPECT_EQ(indexView.hOffset, step.expected) << "code " << step.code;
-        EXPECT_EQ(GetScrollPos(mainWindow, SB_HORZ), step.expected);
+        EXPECT_EQ(GetScrollPos(program.mainWindow, SB_HORZ), step.expected);
     }
     // One character cut from the left of the header.
     int width = (columns - 1) * cell.width;
     EXPECT_EQ(Row(0).copy(0, 0, width, cell.height), header.copy(cell.width, 0, width, cell.height));
     // A window wider than the line needs no bar and no offset.
-    TestResizeClient(mainWindow, 130 * cell.width, (rows + 1) * cell.height);
+    TestResizeClient(program.mainWindow, 130 * cell.width, (rows + 1) * cell.height);
     TestProcessEvents();
     EXPECT_EQ(indexView.hOffset, 0);
-    EXPECT_FALSE(TestScrollBarVisible(mainWindow, SB_HORZ));
+    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
 }
 
 TEST_F(IndexViewTest, ClickSelectsAndMovesTheBarWithoutTouchingOtherRows)
@@ -203,10 +202,10 @@ TEST_F(IndexViewTest, BarLeavesWithItsDocumentAndComesBack)
     StartWith(NumberedDocuments(30));
     Click(1);
     ASSERT_EQ(indexView.selectedIndex, 0);
-    ASSERT_TRUE(TestScroll(mainWindow, SB_VERT, SB_PAGEDOWN));
+    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_PAGEDOWN));
     TestProcessEvents();
     EXPECT_EQ(indexView.highlightRow, 0);
-    ASSERT_TRUE(TestScroll(mainWindow, SB_VERT, SB_TOP));
+    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_TOP));
     TestProcessEvents();
     EXPECT_EQ(indexView.highlightRow, 1);
 }
@@ -215,11 +214,11 @@ TEST_F(GuiTest, WithNoFolderOpenAClickSelectsNothing)
 {
     Start();
     Cell cell = MainWindowCell();
-    QImage before = TestWindowImage(mainWindow);
-    TestClick(mainWindow, 5, cell.height + cell.height / 2);
+    QImage before = TestWindowImage(program.mainWindow);
+    TestClick(program.mainWindow, 5, cell.height + cell.height / 2);
     EXPECT_EQ(indexView.selectedIndex, -1);
     EXPECT_EQ(indexView.highlightRow, 0);
-    EXPECT_EQ(TestWindowImage(mainWindow), before);
+    EXPECT_EQ(TestWindowImage(program.mainWindow), before);
 }
 
 TEST_F(IndexViewTest, NoColumnsLeaveEmptyRowsAndABarWithoutWidth)

@@ -3,7 +3,6 @@
 #include "tests/gui/guifixture.h"
 
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -25,7 +24,7 @@ TEST_F(GuiTest, EachBoxShowsAndFlipsItsOwnBit)
 {
     Start();
     for (const OptionBox& box : optionBoxes) {
-        WORD before = SettingsFlags;
+        WORD before = options.SettingsFlags;
         int shown = -1, afterClick = -1;
         TestOnDialog("SETTINGS", [&](TestDialog& d) {
             shown = d.checked(box.id);
@@ -33,11 +32,11 @@ TEST_F(GuiTest, EachBoxShowsAndFlipsItsOwnBit)
             afterClick = d.checked(box.id);
             d.click(9991);
         });
-        ASSERT_TRUE(TestMenuCommand(mainWindow, 2000));
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
         EXPECT_EQ(shown, 1) << box.id;
         EXPECT_EQ(afterClick, 0) << box.id;
-        EXPECT_EQ(SettingsFlags, before & ~box.bit) << box.id;
-        EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(SettingsFlags)) << box.id;
+        EXPECT_EQ(options.SettingsFlags, before & ~box.bit) << box.id;
+        EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(options.SettingsFlags)) << box.id;
     }
 }
 
@@ -55,10 +54,10 @@ TEST_F(GuiTest, DoubleClickChoicesExcludeEachOther)
         }
         d.click(9991);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 2000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
     EXPECT_EQ(caption, "Settings");
     EXPECT_EQ(marks, (std::vector<int>{1, 1, 1, 0, 1, 0, 0, 1}));
-    EXPECT_EQ(SettingsFlags, 0xFFFF & ~SF_DBLCLK_EXTRACT);
+    EXPECT_EQ(options.SettingsFlags, 0xFFFF & ~SF_DBLCLK_EXTRACT);
 }
 
 TEST_F(GuiTest, DeleteIfNotModifiedHoldsNoMark)
@@ -71,7 +70,7 @@ TEST_F(GuiTest, DeleteIfNotModifiedHoldsNoMark)
         marks.push_back(d.checked(2014));
         d.click(9991);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 2000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
     EXPECT_EQ(marks, (std::vector<int>{0, 0}));
     EXPECT_FALSE(Exists("WIN.INI"));
 }
@@ -82,14 +81,14 @@ TEST_F(GuiTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
     Start("ARCHIVE.KOV");
     std::string before = ReadWholeFile("WIN.INI");
     TestOnDialog("SETTINGS", [](TestDialog& d) { d.click(9991); });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 2000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
     EXPECT_EQ(ReadWholeFile("WIN.INI"), before);
 
     TestOnDialog("SETTINGS", [](TestDialog& d) {
         d.click(2007);
         d.click(9991);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 2000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
     TestProcessEvents();
     EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(0xFFFF & ~SF_COL_SUBJECT));
     EXPECT_EQ(indexView.lineWidth, 124 - 41);
@@ -109,8 +108,8 @@ TEST_F(GuiTest, CancelDropsEveryClick)
                 d.click(close);
             }
         });
-        ASSERT_TRUE(TestMenuCommand(mainWindow, 2000));
-        EXPECT_EQ(SettingsFlags, 0xFFFF);
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
+        EXPECT_EQ(options.SettingsFlags, 0xFFFF);
     }
     EXPECT_FALSE(Exists("WIN.INI"));
 }

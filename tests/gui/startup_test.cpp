@@ -4,7 +4,6 @@
 #include "tests/gui/guifixture.h"
 
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -17,9 +16,9 @@ TEST_F(GuiTest, FirstStartShowsEveryColumnNoFolderAndTheStartUpHelp)
     Start();
     EXPECT_EQ(WindowTitle(), "Quorvane");
     EXPECT_FALSE(folderState.folderOpen);
-    EXPECT_EQ(SettingsFlags, 0xFFFF);
-    EXPECT_FALSE(TestScrollBarVisible(mainWindow, SB_VERT));
-    EXPECT_FALSE(TestScrollBarVisible(mainWindow, SB_HORZ));
+    EXPECT_EQ(options.SettingsFlags, 0xFFFF);
+    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
     EXPECT_EQ(TestWinHelpLog(), std::vector<std::string>{startHelp});
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     // Nothing is written for a user who changed nothing.
@@ -65,7 +64,7 @@ TEST_F(GuiTest, SecondCopyIsRefused)
 {
     std::string line;
     EXPECT_FALSE(StartQuorvane(1, 1, line.data(), SW_SHOWNORMAL));
-    EXPECT_EQ(mainWindow, 0u);
+    EXPECT_EQ(program.mainWindow, 0u);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"KOV already running|Error|48"});
     EXPECT_EQ(TestWinHelpLog(), std::vector<std::string>{});
 }
@@ -87,7 +86,7 @@ TEST_F(GuiTest, EndingClosesTheFolderCompleteAndTellsHelpToQuit)
 TEST_F(GuiTest, ClosingTheWindowEndsTheProgramOnce)
 {
     Start();
-    HWND window = mainWindow;
+    HWND window = program.mainWindow;
     // The system menu's Close destroys the window; its destruction asks to quit.
     SendMessage(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
@@ -95,7 +94,7 @@ TEST_F(GuiTest, ClosingTheWindowEndsTheProgramOnce)
     ShutDownQuorvane();
     running = false;
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
-    EXPECT_EQ(mainWindow, 0u);
+    EXPECT_EQ(program.mainWindow, 0u);
 }
 
 }  // namespace

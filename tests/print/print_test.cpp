@@ -8,8 +8,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "print/print.h"
-#include "shell/docline.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {

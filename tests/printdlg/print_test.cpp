@@ -14,7 +14,6 @@
 #include "platform/user/user.h"
 #include "print/print.h"
 #include "print/printdlg.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 
 namespace {
@@ -77,7 +76,7 @@ void WhilePrinting(const std::function<void()>& watch)
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, watch);
     timer.start();
-    EXPECT_TRUE(TestMenuCommand(mainWindow, 600));
+    EXPECT_TRUE(TestMenuCommand(program.mainWindow, 600));
     timer.stop();
 }
 
@@ -92,7 +91,7 @@ protected:
     std::string PdfDevice() const { return "Quorvane PDF,PDF," + Path("index.pdf"); }
     void ExpectNothingLeftOpen()
     {
-        EXPECT_TRUE(IsWindowEnabled(mainWindow));
+        EXPECT_TRUE(IsWindowEnabled(program.mainWindow));
         EXPECT_EQ(printState.dialog, 0u);
         EXPECT_EQ(printState.dialogProc, nullptr);
         EXPECT_EQ(printState.abortProc, nullptr);
@@ -120,7 +119,7 @@ TEST_F(PrintTest, ThreePagesCarryTheirHeadersPageNumbersAndEveryDocument)
         if (!printState.dialog) return;
         TestDialog d = TestDialogOf(printState.dialog);
         std::string seen = d.caption() + "|" + d.text(5002) + "|" + d.text(5003) + "|" +
-                           std::to_string(IsWindowEnabled(mainWindow));
+                           std::to_string(IsWindowEnabled(program.mainWindow));
         if (progress.empty() || progress.back() != seen) progress.push_back(seen);
         if (d.text(5003) == "Page 2") SaveShot(d, "PRINT");
     });
@@ -158,7 +157,7 @@ TEST_F(PrintTest, APrinterThatCannotBeHadGivesCantPrint)
     for (const char* device : {"", "Nowhere Printer,HPPCL,LPT1:", "JustAName", "Quorvane PDF,PDF,/no/such/dir/x.pdf"}) {
         WriteWinIni(BASE, std::string("[windows]\ndevice=") + device + "\n");
         size_t before = Boxes().size();
-        EXPECT_TRUE(TestMenuCommand(mainWindow, 600));
+        EXPECT_TRUE(TestMenuCommand(program.mainWindow, 600));
         std::vector<std::string> boxes = Boxes();
         EXPECT_EQ(std::vector<std::string>(boxes.begin() + before, boxes.end()),
                   std::vector<std::string>{"?Can't Print.|32"})
@@ -178,7 +177,7 @@ TEST_F(PrintTest, CancelDuringAPageStopsTheJobAndGivesTheMainWindowBack)
         TestDialog d = TestDialogOf(printState.dialog);
         pages.push_back(d.text(5003));
         d.click(9992);
-        enabledAtOnce = IsWindowEnabled(mainWindow);
+        enabledAtOnce = IsWindowEnabled(program.mainWindow);
     });
     EXPECT_EQ(pages, std::vector<std::string>{"Page 1"}) << "no further page is started";
     EXPECT_EQ(enabledAtOnce, 1);

@@ -9,7 +9,7 @@
 #include "platform/kernel/kernel.h"
 #include "search/search.h"
 #include "search_fixture.h"
-#include "shell/options.h"
+#include "state/state.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ TEST_P(StoredText, FoundInsideOneLine)
     doc.bytes = c.bytes;
     Add(doc);
     Open();
-    WORD options = SF_SEARCH_TEXT | (c.matchCase ? SF_MATCH_CASE : 0);
-    EXPECT_EQ(FindDocuments(c.text, options), c.found ? 1 : 0) << c.name;
+    WORD searchOptions = SF_SEARCH_TEXT | (c.matchCase ? SF_MATCH_CASE : 0);
+    EXPECT_EQ(FindDocuments(c.text, searchOptions), c.found ? 1 : 0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredText, ::testing::ValuesIn(textCases));

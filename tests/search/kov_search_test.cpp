@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kov_run.h"
-#include "shell/options.h"
+#include "state/state.h"
 
 namespace {
 

@@ -24,12 +24,12 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 // The y of the middle of a row of the index view: the header is row 0.
 int RowY(int index)
 {
-    HDC dc = GetDC(mainWindow);
+    HDC dc = GetDC(program.mainWindow);
     HGDIOBJ previous = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     SelectObject(dc, previous);
-    ReleaseDC(mainWindow, dc);
+    ReleaseDC(program.mainWindow, dc);
     return (index - indexView.topIndex + 1) * tm.tmHeight + tm.tmHeight / 2;
 }
 
@@ -94,13 +94,13 @@ std::vector<std::string> ProgramTest::Boxes() const
 
 void ProgramTest::ClickRow(int index)
 {
-    TestClick(mainWindow, 5, RowY(index));
+    TestClick(program.mainWindow, 5, RowY(index));
     TestProcessEvents();
 }
 
 void ProgramTest::DoubleClickRow(int index)
 {
-    TestDoubleClick(mainWindow, 5, RowY(index));
+    TestDoubleClick(program.mainWindow, 5, RowY(index));
     TestProcessEvents();
 }
 

@@ -4,7 +4,6 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 
 namespace {
@@ -33,7 +32,7 @@ protected:
         WriteFolder("LETTERS.KOV", docs);
         Start("LETTERS.KOV");
     }
-    void Search() { ASSERT_TRUE(TestMenuCommand(mainWindow, 4000)); }
+    void Search() { ASSERT_TRUE(TestMenuCommand(program.mainWindow, 4000)); }
 };
 
 TEST_F(SearchTest, ExtractTakesThePickedDocumentsInListOrderAndACancelStopsNoneOfTheOthers)
@@ -60,7 +59,7 @@ TEST_F(SearchTest, ExtractTakesThePickedDocumentsInListOrderAndACancelStopsNoneO
     EXPECT_EQ(ReadFile("DOC5.TXT"), "Document 5\n");
     EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"SRCHBOX", "EXTRACT", "EXTRACT", "EXTRACT"}));
     EXPECT_EQ(KernelLiveBlocks(), blocks) << "the list of picked documents is freed";
-    EXPECT_EQ(CurrentDocument, 0u);
+    EXPECT_EQ(program.CurrentDocument, 0u);
 }
 
 TEST_F(SearchTest, DoubleClickOnALineExtractsLikeTheExtractButton)
@@ -119,7 +118,7 @@ TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
         }
         EXPECT_EQ(std::vector<std::string>(TestDialogLog().begin() + before, TestDialogLog().end()), c.dialogs)
             << c.how;
-        EXPECT_EQ(CurrentDocument, 0u) << c.how;
+        EXPECT_EQ(program.CurrentDocument, 0u) << c.how;
     }
 }
 
@@ -201,10 +200,10 @@ TEST_F(SearchTest, MatchUpperLowerCaseDecidesAndIsKeptAfterCancel)
     Search();
     EXPECT_EQ(found, (std::vector<std::string>{"Search - Found 3", "Search - Found 1", Line(2, "Smith")}));
     EXPECT_EQ(mark, 1);
-    EXPECT_EQ(SettingsFlags, (BASE & ~SF_SEARCH_TEXT) | SF_MATCH_CASE);
+    EXPECT_EQ(options.SettingsFlags, (BASE & ~SF_SEARCH_TEXT) | SF_MATCH_CASE);
     char value[16];
     GetProfileString("KOV", "SETTINGS", "", value, sizeof value);
-    EXPECT_EQ(std::string(value), std::to_string(SettingsFlags));
+    EXPECT_EQ(std::string(value), std::to_string(options.SettingsFlags));
 }
 
 TEST_F(SearchTest, TheBoxesShowTheirOptionsAndDeleteIfNotModifiedNeverMarks)
@@ -220,7 +219,7 @@ TEST_F(SearchTest, TheBoxesShowTheirOptionsAndDeleteIfNotModifiedNeverMarks)
     });
     Search();
     EXPECT_EQ(marks, (std::vector<int>{1, 1, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(SettingsFlags, BASE);
+    EXPECT_EQ(options.SettingsFlags, BASE);
 }
 
 // Only the no-match line picked: Extract ends as Cancel, View with no list,
@@ -236,7 +235,7 @@ TEST_F(SearchTest, TheNoMatchLinePickedAlonePicksNothing)
         });
         Search();
         EXPECT_EQ(TestDialogLog().back(), "SRCHBOX") << button;
-        EXPECT_EQ(CurrentDocument, 0u) << button;
+        EXPECT_EQ(program.CurrentDocument, 0u) << button;
     }
     EXPECT_EQ(TestDialogLog().size(), 2u);
     EXPECT_TRUE(Boxes().empty());

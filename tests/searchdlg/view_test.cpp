@@ -5,7 +5,6 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 
 namespace {
@@ -57,7 +56,7 @@ protected:
             shown = ShownIn(d);
             d.click(9991);
         });
-        EXPECT_TRUE(TestMenuCommand(mainWindow, 5000));
+        EXPECT_TRUE(TestMenuCommand(program.mainWindow, 5000));
         return shown;
     }
 };
@@ -81,14 +80,14 @@ TEST_F(ViewTest, StepsThroughThePickedDocumentsWithinTheList)
         d.click(9992);
     });
     int blocks = KernelLiveBlocks();
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 4000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 4000));
     auto at = [](int position, int id) {
         return Shown{"View Document - " + std::to_string(position) + " of 3", Line(id, "To " + std::to_string(id)),
                      {"Document " + std::to_string(id)}};
     };
     EXPECT_EQ(shown, (std::vector<Shown>{at(1, 1), at(1, 1), at(2, 2), at(3, 4), at(3, 4), at(2, 2)}));
     EXPECT_EQ(KernelLiveBlocks(), blocks) << "the viewer frees its list";
-    EXPECT_EQ(CurrentDocument, 0u);
+    EXPECT_EQ(program.CurrentDocument, 0u);
 }
 
 TEST_F(ViewTest, TheViewerShowsItsOwnTextsWhereADocumentHasNone)
@@ -168,7 +167,7 @@ TEST_F(ViewTest, WithNoDocumentThereNothingHappens)
     WriteFolder("EMPTY.KOV", {});
     Start("");
     int blocks = KernelLiveBlocks();
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 5000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 5000));
     DoubleClickRow(0);
     EXPECT_TRUE(TestDialogLog().empty());
 
@@ -176,10 +175,10 @@ TEST_F(ViewTest, WithNoDocumentThereNothingHappens)
         d.type(502, "EMPTY.KOV");
         d.click(9991);
     });
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 500));
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 5000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 500));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 5000));
     indexView.selectedIndex = 5;
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 5000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 5000));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"OpenBox"});
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(KernelLiveBlocks(), blocks);
@@ -189,7 +188,7 @@ TEST_F(ViewTest, AListThatCannotBeAllocatedShowsTheFailureAndNothingElse)
 {
     StartOn(NumberedDocuments(2));
     KernelFailAllocAt(1);
-    ASSERT_TRUE(TestMenuCommand(mainWindow, 5000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 5000));
     KernelFailAllocAt(0);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash View -  1.|32"});
     EXPECT_TRUE(TestDialogLog().empty());

@@ -10,7 +10,7 @@
 
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "tests/store/fixture.h"
 
 namespace {
@@ -66,7 +66,7 @@ TEST_F(AddDocumentTest, FirstDocumentOfAFreshFolder)
 TEST_F(AddDocumentTest, DateIsStoredShortenedWhileTheNewNodeKeepsItWhole)
 {
     WriteFile(Path("A.TXT"), "a");
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "A.TXT");
     pendingAdd.year = 1993;
     pendingAdd.month = 12;
@@ -131,7 +131,7 @@ TEST_F(AddDocumentTest, SourcePathsOfTheChooserAndOfADrop)
         {Path("mail") + "/", "NOTE.TXT"},      // no second "/"
     };
     for (const auto& c : cases) {
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       c.name.c_str());
         EXPECT_EQ(AddDocument(), 0) << c.directory << " " << c.name;
@@ -142,7 +142,7 @@ TEST_F(AddDocumentTest, SourcePathsOfTheChooserAndOfADrop)
 
 TEST_F(AddDocumentTest, DeleteAddedRemovesTheSourceOnlyOnceItIsFiled)
 {
-    SettingsFlags |= SF_DELETE_ADDED;
+    options.SettingsFlags |= SF_DELETE_ADDED;
     ASSERT_EQ(Add("GONE.TXT", "bytes"), 0);
     EXPECT_EQ(FileSize(Path("GONE.TXT")), -1);
 
@@ -157,7 +157,7 @@ protected:
     void SetUp() override
     {
         AddDocumentTest::SetUp();
-        SettingsFlags |= SF_EXTERNAL_VOLUME | SF_DELETE_ADDED;
+        options.SettingsFlags |= SF_EXTERNAL_VOLUME | SF_DELETE_ADDED;
         DosSetTestVolumeLabel("ARCHIVE1");
         std::filesystem::create_directories(Path("vol/LETTERS"));
         WriteFile(Path("WIN.INI"), "[Drives]\nA=" + Path("vol") + "\n");
@@ -172,7 +172,7 @@ protected:
 
 TEST_F(ExternalVolumeTest, DriveDirectoryGivesTheOriginalReference)
 {
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "A:\\LETTERS");
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.TXT");
     ASSERT_EQ(AddDocument(), 0) << ::testing::PrintToString(Boxes());
     std::string ref = std::string("ARCHIVE1:\\LETTERS\\") + '\0' + '\x1A';
@@ -188,7 +188,7 @@ TEST_F(ExternalVolumeTest, DriveDirectoryGivesTheOriginalReference)
 
 TEST_F(ExternalVolumeTest, HostDirectoryIsRecordedOnItsVolumeAndADropByLabelAlone)
 {
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", Path("vol/LETTERS").c_str());
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("vol/LETTERS").c_str());
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.TXT");
     ASSERT_EQ(AddDocument(), 0);
     std::string ref = StoredRef();
@@ -199,7 +199,7 @@ TEST_F(ExternalVolumeTest, HostDirectoryIsRecordedOnItsVolumeAndADropByLabelAlon
     CloseFolder();
     std::filesystem::remove(folder);
     NewFolder();
-    chosenDirectory[0] = 0;
+    chooser.chosenDirectory[0] = 0;
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                   Path("vol/LETTERS/REPORT.TXT").c_str());
     ASSERT_EQ(AddDocument(), 0);
@@ -209,7 +209,7 @@ TEST_F(ExternalVolumeTest, HostDirectoryIsRecordedOnItsVolumeAndADropByLabelAlon
 TEST_F(ExternalVolumeTest, NoVolumeLabelFilesNothing)
 {
     DosSetTestVolumeLabel("");
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "A:\\LETTERS");
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.TXT");
     std::string before = ReadFile(folder);
     EXPECT_EQ(AddDocument(), -1);
@@ -239,7 +239,7 @@ TEST_F(AddDocumentTest, SourcesThatAreNoDocumentAreRefusedWithNothingWritten)
     std::string before = ReadFile(folder);
     for (const auto& c : cases) {
         ConsoleResetMessageBoxes();
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       c.name.c_str());
         EXPECT_EQ(AddDocument(), -1) << c.name;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "shell/options.h"
+#include "state/state.h"
 #include "tests/store/fixture.h"
 
 namespace {
@@ -19,7 +19,7 @@ protected:
         StoreTest::SetUp();
         NewFolder();
         AddMany(3);
-        SettingsFlags |= SF_EXTERNAL_VOLUME;
+        options.SettingsFlags |= SF_EXTERNAL_VOLUME;
         DosSetTestVolumeLabel("ARCHIVE1");
         ASSERT_EQ(Add("EXT.TXT", "external"), 0);
         ASSERT_EQ(MarkDocumentDeleted(2), 1);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/choosernames.h"
 
 namespace {
@@ -51,7 +51,7 @@ TEST(SplitPath, CutsEachPartToItsRoom)
 
 struct AdoptCase {
     const char* pattern;
-    const char* extension;  // addDefaultExtension afterwards, from ".DOC"
+    const char* extension;  // options.addDefaultExtension afterwards, from ".DOC"
 };
 
 const AdoptCase adoptCases[] = {
@@ -70,9 +70,9 @@ const AdoptCase adoptCases[] = {
 TEST(AdoptSpecExtension, AdoptsAnExtensionWithoutWildcards)
 {
     for (const AdoptCase& c : adoptCases) {
-        std::snprintf(addDefaultExtension, sizeof addDefaultExtension, ".DOC");
+        std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, ".DOC");
         AdoptSpecExtension(c.pattern);
-        EXPECT_STREQ(c.extension, addDefaultExtension) << c.pattern;
+        EXPECT_STREQ(c.extension, options.addDefaultExtension) << c.pattern;
     }
 }
 

@@ -1,7 +1,7 @@
 // Reading stored documents back: their bytes and VolumeRef texts.
 #include <filesystem>
 
-#include "shell/options.h"
+#include "state/state.h"
 #include "tests/store/fixture.h"
 
 namespace {
@@ -51,11 +51,11 @@ TEST_F(CopyOutTest, AFolderThatEndsEarlyGivesWhatItHas)
 
 TEST_F(CopyOutTest, VolumeRefIsReadIntoABoundedRoom)
 {
-    SettingsFlags |= SF_EXTERNAL_VOLUME;
+    options.SettingsFlags |= SF_EXTERNAL_VOLUME;
     DosSetTestVolumeLabel("ARCHIVE1");
     WriteFile(Path("WIN.INI"), "[Drives]\nA=" + dir + "\n");
     WriteFile(Path("R.TXT"), "r");
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "A:\\");
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\");
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "R.TXT");
     ASSERT_EQ(AddDocument(), 0);
     DocNode node = Nodes().at(0);

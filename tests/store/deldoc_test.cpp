@@ -1,7 +1,7 @@
 // Marking a document deleted rewrites its flags word and nothing else.
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "tests/store/fixture.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST_F(DeleteTest, PositionsWithoutADocumentChangeNothing)
 
 TEST_F(DeleteTest, AnExternalVolumeDocumentKeepsItsOwnBit)
 {
-    SettingsFlags |= SF_EXTERNAL_VOLUME;
+    options.SettingsFlags |= SF_EXTERNAL_VOLUME;
     DosSetTestVolumeLabel("ARCHIVE1");
     ASSERT_EQ(Add("EXT.TXT", "ext"), 0);
     ASSERT_EQ(MarkDocumentDeleted(6), 1);

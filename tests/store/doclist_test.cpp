@@ -6,7 +6,7 @@
 
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "tests/store/fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
-#include "shell/options.h"
+#include "state/state.h"
 
 void StoreTest::SetUp()
 {
@@ -24,9 +24,9 @@ void StoreTest::SetUp()
     DosResetFaults();
     ConsoleResetMessageBoxes();
     ConsoleSetQuiet(true);
-    std::snprintf(folderExtension, sizeof folderExtension, ".KOV");
-    SettingsFlags = SF_ALL_COLUMNS;
-    chosenDirectory[0] = 0;
+    std::snprintf(options.folderExtension, sizeof options.folderExtension, ".KOV");
+    options.SettingsFlags = SF_ALL_COLUMNS;
+    chooser.chosenDirectory[0] = 0;
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
 }
 
@@ -57,7 +57,7 @@ int StoreTest::Add(const std::string& name, const std::string& contents, const c
                    const char* from, const char* subject)
 {
     WriteFile(Path(name), contents);
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                   name.c_str());
     std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "%s", to);

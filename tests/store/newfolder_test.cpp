@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "platform/console/console.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "tests/store/fixture.h"
 
 namespace {
@@ -92,7 +92,7 @@ TEST_F(NewFolderTest, AWriteThatFailsRemovesTheHalfMadeFolder)
 
 TEST(AddFolderExtension, OnlyANameWithoutADotGetsIt)
 {
-    std::snprintf(folderExtension, sizeof folderExtension, ".KOV");
+    std::snprintf(options.folderExtension, sizeof options.folderExtension, ".KOV");
     const char* cases[][2] = {
         {"LETTERS", "LETTERS.KOV"},
         {"LETTERS.OLD", "LETTERS.OLD"},

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "store/storedlg.h"
 #include "tests/storedlg/dialogfixture.h"
@@ -71,12 +70,12 @@ TEST_F(ChooserTest, OpenFolderAcceptsANameAndGivesBackTheAddPattern)
         d.click(9991);
     });
     EXPECT_EQ(0, Run("OpenBox", OPEN));
-    EXPECT_EQ(1, dialogResult);
+    EXPECT_EQ(1, program.dialogResult);
     EXPECT_STREQ("ARCHIVE.KOV", folderState.currentFileName);
-    EXPECT_EQ(here, chosenDirectory);
-    EXPECT_EQ(here, chooserDirectory);
-    EXPECT_STREQ("*.DOC", addFileSpec);
-    EXPECT_STREQ(".DOC", addDefaultExtension);
+    EXPECT_EQ(here, chooser.chosenDirectory);
+    EXPECT_EQ(here, chooser.chooserDirectory);
+    EXPECT_STREQ("*.DOC", options.addFileSpec);
+    EXPECT_STREQ(".DOC", options.addDefaultExtension);
 
     TestOnDialog("OpenBox", [](TestDialog& d) {
         SaveShot(d, "openbox-add");
@@ -88,24 +87,24 @@ TEST_F(ChooserTest, OpenFolderAcceptsANameAndGivesBackTheAddPattern)
         d.click(9991);
     });
     Run("OpenBox", ADDOPEN);
-    EXPECT_EQ(1, dialogResult);
+    EXPECT_EQ(1, program.dialogResult);
     EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
     EXPECT_EQ(0, pendingAdd.autoAccept);
 }
 
 TEST_F(ChooserTest, OpenFolderCancelledGivesBackTheAddPatternToo)
 {
-    dialogResult = 1;
+    program.dialogResult = 1;
     TestOnDialog("OpenBox", [](TestDialog& d) {
         d.type(502, "DATA/*.TXT");
         d.click(9991);
-        EXPECT_STREQ(".TXT", addDefaultExtension);
+        EXPECT_STREQ(".TXT", options.addDefaultExtension);
         d.click(9992);
     });
     Run("OpenBox", OPEN);
-    EXPECT_EQ(0, dialogResult);
-    EXPECT_STREQ("*.DOC", addFileSpec);
-    EXPECT_STREQ(".DOC", addDefaultExtension);
+    EXPECT_EQ(0, program.dialogResult);
+    EXPECT_STREQ("*.DOC", options.addFileSpec);
+    EXPECT_STREQ(".DOC", options.addDefaultExtension);
 }
 
 TEST_F(ChooserTest, ATypedPatternIsListedAndItsExtensionAdopted)
@@ -113,9 +112,9 @@ TEST_F(ChooserTest, ATypedPatternIsListedAndItsExtensionAdopted)
     for (const Chooser& c : choosers) {
         SCOPED_TRACE(c.caption);
         ASSERT_EQ(0, chdir(dir.c_str()));
-        std::snprintf(chooserDirectory, sizeof chooserDirectory, "%s", here.c_str());
-        std::snprintf(addFileSpec, sizeof addFileSpec, "*.DOC");
-        std::snprintf(addDefaultExtension, sizeof addDefaultExtension, ".DOC");
+        std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", here.c_str());
+        std::snprintf(options.addFileSpec, sizeof options.addFileSpec, "*.DOC");
+        std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, ".DOC");
         TestOnDialog("OpenBox", [this](TestDialog& d) {
             d.type(502, "DATA/*.TXT");
             d.click(9991);
@@ -128,14 +127,14 @@ TEST_F(ChooserTest, ATypedPatternIsListedAndItsExtensionAdopted)
             d.click(9991);
         });
         Run("OpenBox", c.proc);
-        EXPECT_EQ(1, dialogResult);
+        EXPECT_EQ(1, program.dialogResult);
         EXPECT_STREQ("REPORT.TXT", folderState.currentFileName);
-        EXPECT_EQ(here + "/DATA", chosenDirectory);
-        EXPECT_EQ(here + "/DATA", chooserDirectory);
+        EXPECT_EQ(here + "/DATA", chooser.chosenDirectory);
+        EXPECT_EQ(here + "/DATA", chooser.chooserDirectory);
     }
     // Only the Add file chooser keeps what was typed in it.
-    EXPECT_STREQ("*.TXT", addFileSpec);
-    EXPECT_STREQ(".TXT", addDefaultExtension);
+    EXPECT_STREQ("*.TXT", options.addFileSpec);
+    EXPECT_STREQ(".TXT", options.addDefaultExtension);
 }
 
 TEST_F(ChooserTest, ListLinesNavigateIntoDirectoriesAndDrives)
@@ -157,16 +156,16 @@ TEST_F(ChooserTest, ListLinesNavigateIntoDirectoriesAndDrives)
         d.click(9991);
     });
     Run("OpenBox", ADDOPEN);
-    EXPECT_EQ(1, dialogResult);
+    EXPECT_EQ(1, program.dialogResult);
     EXPECT_STREQ("C.DOC", folderState.currentFileName);
-    EXPECT_EQ(Path("DATA"), chosenDirectory);
+    EXPECT_EQ(Path("DATA"), chooser.chosenDirectory);
 }
 
 TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
 {
     TestOnDialog("OpenBox", [](TestDialog& d) { d.doubleClick(504, LineOf(d, "NOTES.DOC")); });
     Run("OpenBox", ADDOPEN);
-    EXPECT_EQ(1, dialogResult);
+    EXPECT_EQ(1, program.dialogResult);
     EXPECT_EQ(1, pendingAdd.autoAccept);
     EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
 
@@ -175,7 +174,7 @@ TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
         d.click(9991);
     });
     Run("OpenBox", ADDOPEN);
-    EXPECT_EQ(1, dialogResult);
+    EXPECT_EQ(1, program.dialogResult);
     EXPECT_EQ(0, pendingAdd.autoAccept);
 
     // A double click on a directory goes into it and leaves the chooser open.
@@ -187,7 +186,7 @@ TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(1, pendingAdd.autoAccept);
     EXPECT_STREQ("BUDGET.DOC", folderState.currentFileName);
-    EXPECT_EQ(here + "/LETTERS", chosenDirectory);
+    EXPECT_EQ(here + "/LETTERS", chooser.chosenDirectory);
 }
 
 TEST_F(ChooserTest, BadNamesAreRefusedAndTheChooserStays)
@@ -195,28 +194,28 @@ TEST_F(ChooserTest, BadNamesAreRefusedAndTheChooserStays)
     for (const Chooser& c : choosers) {
         SCOPED_TRACE(c.caption);
         size_t before = Boxes().size();
-        dialogResult = 1;
+        program.dialogResult = 1;
         // Only Open Folder reports the empty name as not done at once.
         int resultAfterEmpty = c.proc == OPEN ? 0 : 1;
         TestOnDialog("OpenBox", [resultAfterEmpty](TestDialog& d) {
             TypeOver(d, 502, "");
             d.click(9991);
             EXPECT_EQ("", d.text(502));
-            EXPECT_EQ(resultAfterEmpty, dialogResult);
+            EXPECT_EQ(resultAfterEmpty, program.dialogResult);
             d.type(502, "averyverylongname*.TXT");
             d.click(9991);
             EXPECT_EQ("averyverylongname*.TXT", d.text(502));
             d.click(9992);
         });
         Run("OpenBox", c.proc);
-        EXPECT_EQ(0, dialogResult);
+        EXPECT_EQ(0, program.dialogResult);
         std::vector<std::string> all = Boxes();
         std::vector<std::string> shown(all.begin() + (long)before, all.end());
         EXPECT_EQ((std::vector<std::string>{"No filename Specified.",
                                             "?Pattern too long - averyverylongname*.TXT"}),
                   shown);
-        EXPECT_STREQ("*.DOC", addFileSpec);
-        EXPECT_STREQ(".DOC", addDefaultExtension);
+        EXPECT_STREQ("*.DOC", options.addFileSpec);
+        EXPECT_STREQ(".DOC", options.addDefaultExtension);
     }
 }
 
@@ -235,16 +234,16 @@ TEST_F(ChooserTest, ADirectoryThatCannotBeListedChangesNothing)
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(std::vector<std::string>{"?Directory not found - nosuch/"}, Boxes());
     EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
-    EXPECT_EQ(here, chosenDirectory);
-    EXPECT_STREQ("*.DOC", addFileSpec);
-    EXPECT_STREQ(".DOC", addDefaultExtension);
+    EXPECT_EQ(here, chooser.chosenDirectory);
+    EXPECT_STREQ("*.DOC", options.addFileSpec);
+    EXPECT_STREQ(".DOC", options.addDefaultExtension);
 }
 
 TEST_F(ChooserTest, AChooserDirectoryThatIsGoneListsTheCurrentOne)
 {
     for (const Chooser& c : choosers) {
         SCOPED_TRACE(c.caption);
-        std::snprintf(chooserDirectory, sizeof chooserDirectory, "%s", Path("gone").c_str());
+        std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", Path("gone").c_str());
         TestOnDialog("OpenBox", [this](TestDialog& d) {
             EXPECT_EQ(here, d.text(503));
             EXPECT_TRUE(Lists(d, "[LETTERS]"));
@@ -252,7 +251,7 @@ TEST_F(ChooserTest, AChooserDirectoryThatIsGoneListsTheCurrentOne)
             d.click(9991);
         });
         Run("OpenBox", c.proc);
-        EXPECT_EQ(here, chosenDirectory);
+        EXPECT_EQ(here, chooser.chosenDirectory);
     }
     EXPECT_TRUE(Boxes().empty());
 }

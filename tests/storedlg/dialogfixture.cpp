@@ -12,7 +12,6 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 #include "resources/resources.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 
 void DialogTest::SetUp()
@@ -28,15 +27,15 @@ void DialogTest::SetUp()
     ReadProfile();
     folderState.currentFileName[0] = 0;
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
-    dialogResult = 0;
+    program.dialogResult = 0;
 
     WNDCLASS wc = {};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "DialogTestOwner";
     RegisterClass(&wc);
-    mainWindow = CreateWindow("DialogTestOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    program.mainWindow = CreateWindow("DialogTestOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
-    ASSERT_NE(mainWindow, 0u);
+    ASSERT_NE(program.mainWindow, 0u);
 }
 
 void DialogTest::TearDown()
@@ -46,13 +45,13 @@ void DialogTest::TearDown()
     EXPECT_EQ(TestPendingDialogHandlers(), 0);
     for (const std::string& problem : TestProblems()) ADD_FAILURE() << problem;
     TestResetAll();
-    mainWindow = 0;
+    program.mainWindow = 0;
     std::filesystem::remove_all(dir);
 }
 
 int DialogTest::Run(const char* templateName, DLGPROC proc)
 {
-    return DialogBox(appInstance, templateName, mainWindow, proc);
+    return DialogBox(program.appInstance, templateName, program.mainWindow, proc);
 }
 
 std::vector<std::string> DialogTest::Boxes() const
@@ -73,20 +72,20 @@ void DialogTest::MakeFolder(const std::string& name, int documents)
 {
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                   name.c_str());
-    ASSERT_EQ(CreateFolderFile(mainWindow), CREATE_FOLDER_OK);
-    WORD settings = SettingsFlags;
-    SettingsFlags = 0;  // neither delete the sources nor record them as external
+    ASSERT_EQ(CreateFolderFile(program.mainWindow), CREATE_FOLDER_OK);
+    WORD settings = options.SettingsFlags;
+    options.SettingsFlags = 0;  // neither delete the sources nor record them as external
     for (int k = 1; k <= documents; k++) {
         std::string source = "D" + std::to_string(k) + ".TXT";
         WriteFile(Path(source), "document " + std::to_string(k));
-        std::snprintf(chosenDirectory, sizeof chosenDirectory, "%s", dir.c_str());
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       source.c_str());
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
         ASSERT_EQ(AddDocument(), 0) << source;
     }
-    SettingsFlags = settings;
-    chosenDirectory[0] = 0;
+    options.SettingsFlags = settings;
+    chooser.chosenDirectory[0] = 0;
 }
 
 void SaveShot(const TestDialog& d, const char* name)

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/user/user.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 #include "store/storedlg.h"
 #include "tests/storedlg/dialogfixture.h"
@@ -47,14 +46,14 @@ TEST_F(NewFolderTest, CreatesOpensAndRemembersTheFolder)
     for (const Case& c : cases) {
         TypeName(c.typed);
         EXPECT_EQ(0, Run("NEWBOX", NEW));
-        EXPECT_EQ(1, dialogResult) << c.typed;
+        EXPECT_EQ(1, program.dialogResult) << c.typed;
         EXPECT_EQ(FOLDER_FRESH_SIZE, FileSize(Path(c.created))) << c.typed;
         EXPECT_EQ(1, folderState.folderOpen);
         EXPECT_STREQ(c.created, folderState.currentFileName);
         EXPECT_STREQ(c.created, folderState.folderName);
         EXPECT_EQ(0, folderState.docCount);
         EXPECT_EQ(c.created, Profile("DefaultFolder"));
-        EXPECT_EQ(std::string("Quorvane - ") + c.created, WindowTitle(mainWindow));
+        EXPECT_EQ(std::string("Quorvane - ") + c.created, WindowTitle(program.mainWindow));
     }
     // lastDocId of the fresh folder is 0.
     std::string bytes = ReadFile(Path("LETTERS.KOV"));
@@ -69,15 +68,15 @@ TEST_F(NewFolderTest, AnExistingNameIsRefusedAndLeavesNoFolderOpen)
     WriteFile(Path("LETTERS.KOV"), "someone else's file");
     TypeName("LETTERS");
     Run("NEWBOX", NEW);
-    EXPECT_EQ(0, dialogResult);
+    EXPECT_EQ(0, program.dialogResult);
     EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV"}, Boxes());
     ASSERT_EQ(1u, TestMessageBoxLog().size());
-    EXPECT_EQ(mainWindow, TestMessageBoxLog()[0].owner);
+    EXPECT_EQ(program.mainWindow, TestMessageBoxLog()[0].owner);
     EXPECT_EQ((UINT)MB_ICONQUESTION, TestMessageBoxLog()[0].style);
     EXPECT_EQ("someone else's file", ReadFile(Path("LETTERS.KOV")));
     EXPECT_EQ(0, folderState.folderOpen);
     EXPECT_EQ(0, folderState.docCount);
-    EXPECT_EQ("Quorvane", WindowTitle(mainWindow));
+    EXPECT_EQ("Quorvane", WindowTitle(program.mainWindow));
     EXPECT_EQ("(absent)", Profile("DefaultFolder"));
 }
 
@@ -90,7 +89,7 @@ TEST_F(NewFolderTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
     });
     Run("NEWBOX", NEW);
     EXPECT_EQ(std::vector<std::string>{"No filename Specified."}, Boxes());
-    EXPECT_EQ(0, dialogResult);
+    EXPECT_EQ(0, program.dialogResult);
     EXPECT_EQ(1, folderState.folderOpen);
     EXPECT_EQ(1, folderState.docCount);
     EXPECT_EQ(-1, FileSize(Path(".KOV")));
@@ -99,13 +98,13 @@ TEST_F(NewFolderTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
 TEST_F(NewFolderTest, CancelChangesNothing)
 {
     MakeFolder("OTHER.KOV", 2);
-    dialogResult = 1;
+    program.dialogResult = 1;
     TestOnDialog("NEWBOX", [](TestDialog& d) {
         d.type(802, "LETTERS");
         d.key(VK_ESCAPE);
     });
     Run("NEWBOX", NEW);
-    EXPECT_EQ(0, dialogResult);
+    EXPECT_EQ(0, program.dialogResult);
     EXPECT_EQ(1, folderState.folderOpen);
     EXPECT_EQ(2, folderState.docCount);
     EXPECT_EQ(-1, FileSize(Path("LETTERS.KOV")));

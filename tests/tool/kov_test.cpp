@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "shell/options.h"
+#include "state/state.h"
 #include "store/store.h"
 
 namespace {
@@ -218,8 +218,8 @@ TEST_F(KovTest, ExternalVolumeDocumentsComeFromTheDriveNamed)
                   Path("F.KOV").c_str());
     ASSERT_EQ(CreateFolderFile(0), CREATE_FOLDER_OK);
     DosSetTestVolumeLabel("ARCHIVE1");
-    SettingsFlags = SF_EXTERNAL_VOLUME;
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "A:\\LETTERS");
+    options.SettingsFlags = SF_EXTERNAL_VOLUME;
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.TXT");
     ASSERT_EQ(AddDocument(), 0);
     CloseFolder();

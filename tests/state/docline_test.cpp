@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/docline.h"
-#include "shell/options.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-// The full path of a chosen file, as Open Folder remembers it.
+// The full path of a file named in a chooser, a drop or an add.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/shell.h"
+#include "state/state.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct JoinCase {
     const char* expected;
 };
 
-TEST(JoinChosenPath, JoinsTheListedDirectoryAndTheName)
+TEST(JoinPath, JoinsTheListedDirectoryAndTheName)
 {
     const JoinCase cases[] = {
         {"/home/ann/docs", "ARCHIVE.KOV", "/home/ann/docs/ARCHIVE.KOV"},
@@ -23,22 +23,25 @@ TEST(JoinChosenPath, JoinsTheListedDirectoryAndTheName)
         // A name typed with its whole path is where it says.
         {"/home/ann", "/srv/files/ARCHIVE.KOV", "/srv/files/ARCHIVE.KOV"},
         {"", "ARCHIVE.KOV", "ARCHIVE.KOV"},
+        // A name on a drive of the drive table is resolved later, as it is.
+        {"/home/ann", "A:LETTERS.KOV", "A:LETTERS.KOV"},
+        {"/home/ann\\", "ARCHIVE.KOV", "/home/ann\\ARCHIVE.KOV"},
     };
     for (const JoinCase& c : cases) {
         char out[HOST_PATH_ROOM];
-        JoinChosenPath(c.directory, c.name, out, sizeof out);
+        JoinPath(c.directory, c.name, out, sizeof out);
         EXPECT_STREQ(out, c.expected) << c.directory << " + " << c.name;
     }
 }
 
-TEST(JoinChosenPath, APathThatDoesNotFitIsNotCut)
+TEST(JoinPath, APathThatDoesNotFitIsNotCut)
 {
     std::string directory = "/" + std::string(HOST_PATH_ROOM - 10, 'd');
     char out[HOST_PATH_ROOM];
-    JoinChosenPath(directory.c_str(), "ARCHIVE.KOV", out, sizeof out);
+    JoinPath(directory.c_str(), "ARCHIVE.KOV", out, sizeof out);
     EXPECT_STREQ(out, "");
     char small[12];
-    JoinChosenPath("/a", "ARCHIVE.KOV", small, sizeof small);
+    JoinPath("/a", "ARCHIVE.KOV", small, sizeof small);
     EXPECT_STREQ(small, "");
 }
 

@@ -1,10 +1,8 @@
 // The DocumentLine: a document as one line of fixed-width columns, in the
 // order and with the headers below, for the columns chosen in the option word.
-#include "shell/docline.h"
-
 #include <cstdio>
 
-#include "shell/options.h"
+#include "state/state.h"
 
 namespace {
 

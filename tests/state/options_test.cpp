@@ -8,8 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/options.h"
-#include "store/store.h"
+#include "state/state.h"
 
 namespace {
 
@@ -38,17 +37,17 @@ protected:
 TEST_F(OptionsTest, NoSectionGivesEveryDefault)
 {
     WriteIni("[windows]\ndevice=x\n");
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "stale");
-    std::snprintf(chosenDirectory, sizeof chosenDirectory, "stale");
-    SettingsFlags = 0;
+    std::snprintf(options.defaultFolder, sizeof options.defaultFolder, "stale");
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "stale");
+    options.SettingsFlags = 0;
     ReadProfile();
-    EXPECT_EQ(SettingsFlags, 0xFFFF);
-    EXPECT_STREQ(addDefaultExtension, ".DOC");
-    EXPECT_STREQ(addFileSpec, "*.DOC");
-    EXPECT_STREQ(folderExtension, ".KOV");
-    EXPECT_STREQ(folderState.currentFileName, "");
-    EXPECT_STREQ(chooserDirectory, "");
-    EXPECT_STREQ(chosenDirectory, "");
+    EXPECT_EQ(options.SettingsFlags, 0xFFFF);
+    EXPECT_STREQ(options.addDefaultExtension, ".DOC");
+    EXPECT_STREQ(options.addFileSpec, "*.DOC");
+    EXPECT_STREQ(options.folderExtension, ".KOV");
+    EXPECT_STREQ(options.defaultFolder, "");
+    EXPECT_STREQ(chooser.chooserDirectory, "");
+    EXPECT_STREQ(chooser.chosenDirectory, "");
 }
 
 TEST_F(OptionsTest, EveryKeyIsReadIntoItsValue)
@@ -57,13 +56,13 @@ TEST_F(OptionsTest, EveryKeyIsReadIntoItsValue)
     WriteIni("[kov]\nextexsion=.TXT\nDefaultSpecs=*.VERYLONGSPEC\nsettings=4233\n"
              "DefaultFolder=" + longPath + "/LETTERS.KOV\nDefaultPath=" + longPath + "\n");
     ReadProfile();
-    EXPECT_STREQ(addDefaultExtension, ".TXT");
-    EXPECT_STREQ(addFileSpec, "*.VERYLONGSP");   // cut to its room of 13
-    EXPECT_STREQ(folderExtension, ".KOV");
-    EXPECT_EQ(SettingsFlags, 4233);
-    EXPECT_EQ(folderState.currentFileName, longPath + "/LETTERS.KOV");
-    EXPECT_EQ(chooserDirectory, longPath);
-    EXPECT_EQ(chosenDirectory, longPath);
+    EXPECT_STREQ(options.addDefaultExtension, ".TXT");
+    EXPECT_STREQ(options.addFileSpec, "*.VERYLONGSP");   // cut to its room of 13
+    EXPECT_STREQ(options.folderExtension, ".KOV");
+    EXPECT_EQ(options.SettingsFlags, 4233);
+    EXPECT_EQ(options.defaultFolder, longPath + "/LETTERS.KOV");
+    EXPECT_EQ(chooser.chooserDirectory, longPath);
+    EXPECT_EQ(chooser.chosenDirectory, longPath);
 }
 
 TEST_F(OptionsTest, OnlyPlainDecimalSettingsAreTaken)
@@ -79,7 +78,7 @@ TEST_F(OptionsTest, OnlyPlainDecimalSettingsAreTaken)
     for (const auto& c : cases) {
         WriteIni(std::string("[KOV]\nSETTINGS=") + c.text + "\n");
         ReadProfile();
-        EXPECT_EQ(SettingsFlags, c.flags) << c.text;
+        EXPECT_EQ(options.SettingsFlags, c.flags) << c.text;
     }
 }
 
@@ -88,14 +87,14 @@ TEST_F(OptionsTest, CommitWritesOnlyAChangeAndKeepsEverythingElse)
     const std::string text = "; my settings\n[KOV]\nDefaultPath=/data\nSETTINGS=4096\n[Other]\nkey=1\n";
     WriteIni(text);
     ReadProfile();
-    pendingSettings = SettingsFlags;
+    options.pendingSettings = options.SettingsFlags;
     EXPECT_EQ(CommitPendingSettings(), 0);
     EXPECT_EQ(ReadIni(), text);
 
     // Bit 12 means nothing, and survives every commit.
-    pendingSettings = SettingsFlags | SF_LAUNCH;
+    options.pendingSettings = options.SettingsFlags | SF_LAUNCH;
     EXPECT_EQ(CommitPendingSettings(), 1);
-    EXPECT_EQ(SettingsFlags, 4096 | SF_LAUNCH);
+    EXPECT_EQ(options.SettingsFlags, 4096 | SF_LAUNCH);
     std::string after = ReadIni();
     EXPECT_NE(after.find("SETTINGS=4352"), std::string::npos) << after;
     EXPECT_NE(after.find("; my settings"), std::string::npos);
@@ -107,7 +106,7 @@ TEST_F(OptionsTest, WriteSettingsMakesTheMissingDirectoryOfWinIni)
 {
     ini = dir + "/config/quorvane/WIN.INI";
     setenv("QUORVANE_WININI", ini.c_str(), 1);
-    SettingsFlags = 0;
+    options.SettingsFlags = 0;
     WriteSettings();
     EXPECT_EQ(ReadIni(), "[KOV]\nSETTINGS=0\n");
 }

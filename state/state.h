@@ -1,0 +1,195 @@
+// The program's bottom floor: the values every folder reads and the few
+// helpers they share. The option word and the profile keys, the choosers'
+// directories, the program's own values (the main window, what dialogs hand
+// back, the shared message text), the index view's selection and scroll
+// place, the help state, the document as the program holds it with its
+// DocumentLine, and one helper per kind of message box. Every program folder
+// may call what this header lists; it calls only the platform.
+#pragma once
+
+#include "platform/dos/dos.h"
+#include "platform/win.h"
+
+// ---- The version ----------------------------------------------------------
+extern const WORD versionMajor;    // 2
+extern const WORD versionMinor;    // 17
+extern const WORD versionRelease;  // 1
+
+// ---- The option word and the profile keys of [KOV] ------------------------
+#define SF_COL_ID 0x0001
+#define SF_COL_NAME 0x0002
+#define SF_COL_SIZE 0x0004
+#define SF_COL_DATE 0x0008
+#define SF_COL_TO 0x0010
+#define SF_COL_FROM 0x0020
+#define SF_COL_SUBJECT 0x0040
+#define SF_DELETE_ADDED 0x0080
+#define SF_LAUNCH 0x0100
+#define SF_SEARCH_INDEX 0x0200
+#define SF_SEARCH_TEXT 0x0400
+#define SF_MATCH_CASE 0x0800
+#define SF_EXTERNAL_VOLUME 0x2000
+#define SF_DBLCLK_EXTRACT 0x4000
+#define SF_DBLCLK_VIEW 0x8000
+#define SF_ALL_COLUMNS 0x007F
+
+#define PROFILE_SECTION "KOV"
+#define SPEC_ROOM 13
+
+struct Options {
+    WORD SettingsFlags;                 // the option word in force
+    WORD pendingSettings;               // a dialog's copy until it commits
+    char addFileSpec[SPEC_ROOM];        // DefaultSpecs: the Add chooser's pattern
+    char addDefaultExtension[SPEC_ROOM];  // extexsion
+    char folderExtension[SPEC_ROOM];    // appended to a new folder's bare name
+    // DefaultFolder as read at start-up: the folder to open when the command
+    // line names none.
+    char defaultFolder[HOST_PATH_ROOM];
+};
+extern Options options;
+// Every option as before ReadProfile: all bits set, no keys read.
+void ResetOptions();
+
+struct ChooserState {
+    // The directory the choosers list first: DefaultPath, then the directory
+    // of the last Add.
+    char chooserDirectory[HOST_PATH_ROOM];
+    // The directory of the file chosen in a chooser (or of a dropped file):
+    // the document being added lies there under folderState.currentFileName.
+    char chosenDirectory[HOST_PATH_ROOM];
+};
+extern ChooserState chooser;
+void ResetChooserState();
+
+// Reads the keys of [KOV] (start-up) into options and chooser.
+void ReadProfile();
+// Writes options.SettingsFlags to the SETTINGS key.
+void WriteSettings();
+// A dialog's commit: when pendingSettings differs from SettingsFlags, copies
+// it and writes SETTINGS. Answers 1 when it wrote.
+int CommitPendingSettings();
+
+// ---- The program's own values ---------------------------------------------
+// The program-wide text in which messages are formatted before they are
+// shown; callers put the FailureBox's context text here.
+#define MESSAGE_TEXT_ROOM (HOST_PATH_ROOM + 256)
+
+struct ProgramState {
+    HINSTANCE appInstance;
+    // 0 before the main window exists and after it is gone.
+    HWND mainWindow;
+    // 1 when the user confirmed a dialog and its action was carried out,
+    // else 0; the Delete command keeps the Delete dialog's result here.
+    WORD dialogResult;
+    // Either the DocNode being worked on (extraction of the selected
+    // document, the viewer's one document) or a ChosenDocs list on its way
+    // from the Search dialog or the View command to the viewer or to
+    // extraction; whoever sets it says which, and whoever takes it frees a
+    // list.
+    HGLOBAL CurrentDocument;
+    char messageText[MESSAGE_TEXT_ROOM];
+};
+extern ProgramState program;
+void ResetProgramState();
+
+// ---- The index view -------------------------------------------------------
+// Positions run to 65,534 in a folder of 65,535 documents, beyond a 16-bit
+// signed value, so the view keeps them as ints. The main window draws it;
+// Extract and View read the selection.
+struct IndexView {
+    int topIndex;       // list position of the document on the first row
+    int hOffset;        // characters cut from the left of every line
+    int visibleRows;    // document rows under the header (each paint)
+    int selectedIndex;  // list position of the selection, -1 for none
+    int highlightRow;   // screen row of the drawn bar, 0 for none
+    int lineWidth;      // width of a DocumentLine (each paint)
+    int clientColumns;  // characters across the client area (each paint)
+};
+extern IndexView indexView;
+// At the top, nothing selected.
+void ResetIndexView();
+
+// ---- Help -----------------------------------------------------------------
+struct HelpState {
+    WORD helpMode;          // 1 while the next menu command shows its help
+    WORD helpUsed;          // 1 once WinHelp was asked to show a file
+    char currentHelpFile[HOST_PATH_ROOM];
+    char mainHelpFile[HOST_PATH_ROOM];
+    char notesHelpFile[HOST_PATH_ROOM];
+    HCURSOR helpCursor;     // 0 when the cursor could not be loaded
+    HHOOK hook;
+    FARPROC hookProc;
+};
+extern HelpState helpState;
+void ResetHelpState();
+
+// Shows the help cursor, when there is one.
+void SetHelpCursor();
+// WM_SETCURSOR in a dialog that shows the help cursor while help mode is on
+// (the Add Document dialog, the About box): TRUE when it set the cursor.
+BOOL SetHelpCursorIfHelpMode();
+
+// ---- The main window's frame ----------------------------------------------
+// The window title: "Quorvane - %s" with the folder's name, "Quorvane" for
+// none (a null or empty name).
+void SetMainTitle(const char* folderName);
+// Runs the named dialog template modally with its procedure, owned by the
+// main window, through a procedure instance; answers DialogBox's result.
+int RunModalDialog(LPCSTR templateName, DLGPROC proc);
+
+// ---- Paths ----------------------------------------------------------------
+// The full path of a file named in a directory into `out` (room bytes): the
+// directory, a "/" unless it ends in one, and the name. A name that begins
+// with "/" or a drive letter ("A:") stands alone, and so does any name when
+// the directory is empty (it is then the current directory's). Empty when the
+// path does not fit, which would name another file.
+void JoinPath(const char* directory, const char* name, char* out, int room);
+
+// ---- Message boxes --------------------------------------------------------
+// A box with `text`, no caption and the question-mark icon, owned by `owner`.
+void ShowQuestionBox(HWND owner, const char* text);
+// Shows "Crash %s -  %d." with program.messageText and n, owned by the focus
+// window, no caption, question-mark icon.
+void FailureBox(int n);
+// "?Disk Error" through FailureBox, with the spot of the step that failed.
+void ShowDiskError(int spot);
+// The box of a failed exclusive create of `name`: "?Open Failed, File already
+// exits - %s", "?Open Failed, Too Many open files" or "?Open Failed for file
+// - %s", owned by `owner`.
+void ShowCreateFailure(HWND owner, DosCreateResult result, const char* name);
+
+// ---- The document as the program holds it ---------------------------------
+// One movable global block per document of the open folder (the DocList).
+// Links are handles, 0 meaning none. On this port handles are 32-bit, so the
+// links are wider than the original 16-bit handles; the fields and their
+// order are the original's.
+struct DocNode {
+    HGLOBAL next;
+    HGLOBAL prev;
+    WORD docId;
+    DWORD entryPos;        // pos of the IndexEntry's docId word
+    DWORD dataPos;
+    char to[21];
+    char from[21];
+    char subject[41];
+    int16_t year;          // as stored, or as entered for a node made by an add
+    int16_t month;
+    int16_t day;
+    char fileName[13];
+    DWORD size;
+    WORD flags;
+};
+
+// ---- The DocumentLine -----------------------------------------------------
+// A document as one line of fixed-width columns, for the columns chosen in
+// the option word. Room enough for any line: seven columns, dates of any
+// 16-bit value.
+#define DOC_LINE_ROOM 192
+
+// The header of the columns in `flags` into `out`; answers the line width
+// (the sum of the present columns' header widths, 124 with all seven).
+int BuildHeaderLine(WORD flags, char* out);
+// The line width alone.
+int lineWidth(WORD flags);
+// The DocumentLine of `node` for the columns in `flags`; answers its length.
+int BuildDocumentLine(const DocNode* node, WORD flags, char* out);
