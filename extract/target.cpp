@@ -20,32 +20,13 @@ const int DISK_ERROR_SPOT = 4;
 
 void ShowQuestion()
 {
-    MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
-}
-
-void ShowCreateFailure(DosCreateResult result)
-{
-    if (result == DOS_CREATE_EXISTS) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed, File already exits - %s",
-                      extractTarget.name);
-    } else if (result == DOS_CREATE_TOO_MANY) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed, Too Many open files");
-    } else {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed for file - %s", extractTarget.name);
-    }
-    ShowQuestion();
+    ShowQuestionBox(GetFocus(), program.messageText);
 }
 
 void ShowDamaged()
 {
     std::snprintf(program.messageText, sizeof program.messageText, "?Document is damaged - %s", extractTarget.name);
     ShowQuestion();
-}
-
-void ShowDiskError()
-{
-    std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
-    FailureBox(DISK_ERROR_SPOT);
 }
 
 int CloseTarget()
@@ -77,12 +58,12 @@ ExtractCopyResult FinishTarget(CopyResult copied)
 {
     if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED) {
         DiscardTarget();
-        ShowDiskError();
+        ShowDiskError(DISK_ERROR_SPOT);
         return EXTRACT_FAILED;
     }
     if (CloseTarget() != 0) {
         std::remove(extractTarget.path);
-        ShowDiskError();
+        ShowDiskError(DISK_ERROR_SPOT);
         return EXTRACT_FAILED;
     }
     if (copied == COPY_SHORT) {
@@ -110,7 +91,7 @@ int CreateExtractTarget()
         std::remove(extractTarget.path);
         result = DOS_CREATE_OTHER;
     }
-    ShowCreateFailure(result);
+    ShowCreateFailure(GetFocus(), result, extractTarget.name);
     return 0;
 }
 

@@ -44,7 +44,7 @@ void ShowPrintFailure(HWND owner, const char* text, UINT style)
 void ShowEscapeFailure(HWND owner, const char* escape, int result)
 {
     std::snprintf(program.messageText, sizeof program.messageText, "Escape %s failed with - %d.", escape, result);
-    MessageBox(owner, program.messageText, nullptr, MB_ICONQUESTION);
+    ShowQuestionBox(owner, program.messageText);
 }
 
 void BeginPage(int pageNumber, void* context)

@@ -19,7 +19,7 @@ namespace {
 BOOL FolderIsOpen()
 {
     if (folderState.folderOpen) return TRUE;
-    MessageBox(program.mainWindow, "?No folder is open.", nullptr, MB_ICONQUESTION);
+    ShowQuestionBox(program.mainWindow, "?No folder is open.");
     return FALSE;
 }
 

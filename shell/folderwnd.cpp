@@ -12,10 +12,11 @@
 
 namespace {
 
-void ShowOpenFailure()
+void ShowFolderOpenFailure()
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", folderState.currentFileName);
-    MessageBox(program.mainWindow, program.messageText, nullptr, MB_ICONQUESTION);
+    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s",
+                  folderState.currentFileName);
+    ShowQuestionBox(program.mainWindow, program.messageText);
 }
 
 // The view of a folder that is no longer open: no rows, no bars, nothing
@@ -42,7 +43,7 @@ void RememberChosenFolder()
 BOOL OpenNamedFolder()
 {
     if (OpenFolderFile() == 0) return TRUE;
-    ShowOpenFailure();
+    ShowFolderOpenFailure();
     return FALSE;
 }
 
@@ -56,7 +57,7 @@ void OpenFolderCommand()
         SetMainTitle(nullptr);
     }
     if (OpenFolderFile() != 0) {
-        ShowOpenFailure();
+        ShowFolderOpenFailure();
         ShowNoFolder();
         SetCursor(previousCursor);
         return;

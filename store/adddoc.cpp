@@ -22,13 +22,7 @@ const int64_t MAX_FOLDER_SIZE = 0xFFFFFFFFLL;
 
 void ShowRefusal(const char* text)
 {
-    MessageBox(GetFocus(), text, nullptr, MB_ICONQUESTION);
-}
-
-void ShowDiskError()
-{
-    std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
-    FailureBox(1);
+    ShowQuestionBox(GetFocus(), text);
 }
 
 // Walks the chain to its last block and finds the first free slot there;
@@ -83,19 +77,19 @@ int WriteIdAndEntry(DWORD slotPos, DWORD dataPos, WORD* docId)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0) {
-        ShowDiskError();
+        ShowDiskError(1);
         return 0;
     }
     WORD lastDocId = DosReadU16(folder);
     if (DosError(folder) || DosEof(folder) || DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0) {
-        ShowDiskError();
+        ShowDiskError(1);
         return 0;
     }
     *docId = (WORD)(lastDocId + 1);
     if (DosWriteU16(folder, *docId) != 0 || WriteIndexEntry(slotPos, dataPos, *docId) != 0 ||
         DosError(folder) || DosSync(folder) != 0) {
         UndoIdAndSlot(lastDocId, slotPos);
-        ShowDiskError();
+        ShowDiskError(1);
         return 0;
     }
     return 1;
@@ -174,7 +168,7 @@ int FileDocument()
     if (!stored) return -1;
     // The bytes reach the disk before an index entry points at them.
     if (DosSync(folder) != 0) {
-        ShowDiskError();
+        ShowDiskError(1);
         return -1;
     }
     WORD docId = 0;
@@ -199,12 +193,12 @@ DWORD addindexblock(DWORD lastBlockPos)
     // The new block is whole on disk before the chain leads to it.
     if (WriteZeros(folder, 4 + (int64_t)folderState.slotsPerBlock * INDEX_ENTRY_SIZE) != 0 ||
         DosFlush(folder) != 0 || DosError(folder)) {
-        ShowDiskError();
+        ShowDiskError(1);
         return 0;
     }
     if (DosSeek(folder, lastBlockPos, SEEK_SET) != 0 || DosWriteU32(folder, blockPos) != 0 ||
         DosFlush(folder) != 0 || DosError(folder)) {
-        ShowDiskError();
+        ShowDiskError(1);
         return 0;
     }
     return blockPos;
@@ -246,7 +240,7 @@ int AddDocument()
     // lastDocId are read afresh under the lock.
     if (DosLock(folder) != 0 || DosSeek(folder, 0, SEEK_END) != 0) {
         DosUnlock(folder);
-        ShowDiskError();
+        ShowDiskError(1);
         return -1;
     }
     int result = FileDocument();

@@ -57,5 +57,5 @@ void ShowFolderDamage(HWND owner, const char* folder, FolderDamage damage)
 {
     std::snprintf(program.messageText, sizeof program.messageText, "?Damaged folder %s: %s", folder,
                   FolderDamageText(damage));
-    MessageBox(owner, program.messageText, nullptr, MB_ICONQUESTION);
+    ShowQuestionBox(owner, program.messageText);
 }

@@ -26,7 +26,7 @@ void ListTypedPattern(HWND dialog)
     SplitPath(folderState.currentFileName, directory, sizeof directory, pattern, sizeof pattern);
     if (std::strlen(pattern) >= sizeof options.addFileSpec) {
         std::snprintf(program.messageText, sizeof program.messageText, "?Pattern too long - %s", pattern);
-        MessageBox(dialog, program.messageText, nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(dialog, program.messageText);
         SelectChooserName(dialog);
         return;
     }
@@ -45,7 +45,7 @@ void ListTypedPattern(HWND dialog)
         std::memcpy(options.addDefaultExtension, savedExtension, sizeof savedExtension);
         SetDlgItemText(dialog, IDC_OPEN_NAME, folderState.currentFileName);
         std::snprintf(program.messageText, sizeof program.messageText, "?Directory not found - %s", directory);
-        MessageBox(dialog, program.messageText, nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(dialog, program.messageText);
     }
     SelectChooserName(dialog);
 }
@@ -95,12 +95,12 @@ ChooserAccept AcceptChooserName(HWND dialog)
         return CHOOSER_LISTED;
     }
     if (name[0] == 0) {
-        MessageBox(dialog, "No filename Specified.", nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(dialog, "No filename Specified.");
         return CHOOSER_NO_NAME;
     }
     if (!AppendDefaultExtension(name, HOST_PATH_ROOM, options.addDefaultExtension)) {
         std::snprintf(program.messageText, sizeof program.messageText, "?Name too long - %s", name);
-        MessageBox(dialog, program.messageText, nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(dialog, program.messageText);
         SelectChooserName(dialog);
         return CHOOSER_LISTED;
     }

@@ -37,17 +37,11 @@ int BuildSourcePath(char* joined, int joinedRoom, char* path)
     return 1;
 }
 
-void ShowOpenFailure(const char* path)
+void ShowSourceOpenFailure(const char* path)
 {
     // A path too long for a host path is still shown, as far as the text holds.
     std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for - %.*s", MESSAGE_TEXT_ROOM - 20,
                   path);
-    FailureBox(1);
-}
-
-void ShowDiskError()
-{
-    std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
     FailureBox(1);
 }
 
@@ -138,7 +132,7 @@ int OpenAddSource(WORD flags)
     addSource.flags = flags;
     char joined[HOST_PATH_ROOM * 2 + 2];
     if (!BuildSourcePath(joined, sizeof joined, addSource.path)) {
-        ShowOpenFailure(joined);
+        ShowSourceOpenFailure(joined);
         return 0;
     }
     char label[13] = "";
@@ -149,23 +143,23 @@ int OpenAddSource(WORD flags)
     // A directory, a FIFO or a device is no document: a FIFO would block the
     // open and a device might never end.
     if (!DosIsRegularFile(addSource.path)) {
-        ShowOpenFailure(joined);
+        ShowSourceOpenFailure(joined);
         return 0;
     }
     if (IsOpenFolder(addSource.path)) {
-        MessageBox(GetFocus(), "?A folder cannot be filed into itself.", nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(GetFocus(), "?A folder cannot be filed into itself.");
         return 0;
     }
     addSource.stream = DosStreamOpen(addSource.path, "rb");
     if (!addSource.stream) {
-        ShowOpenFailure(joined);
+        ShowSourceOpenFailure(joined);
         return 0;
     }
     int64_t size = DosStreamSize(addSource.stream);
     if (size < 0 || size > 0xFFFFFFFFLL) {
         std::snprintf(program.messageText, sizeof program.messageText, "?AddDocument; %.*s is larger than 4 GB.",
                       HOST_PATH_ROOM, joined);
-        MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(GetFocus(), program.messageText);
         CloseAddSource();
         return 0;
     }
@@ -187,14 +181,14 @@ int StoreDocumentBytes(DWORD* dataPos)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, 0, SEEK_END) != 0) {
-        ShowDiskError();
+        ShowDiskError(1);
         return 0;
     }
     DWORD pos = (DWORD)DosTell(folder);
     CopyResult copied = CopyStreamBytes(addSource.stream, folder, addSource.size, &addedSize);
     if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED ||
         DosPutc(folder, DOC_TRAILER) < 0 || DosFlush(folder) != 0 || DosError(folder)) {
-        ShowDiskError();
+        ShowDiskError(1);
         return 0;
     }
     CloseAddSource();
@@ -206,14 +200,14 @@ int StoreVolumeRef(DWORD* dataPos)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, 0, SEEK_END) != 0) {
-        ShowDiskError();
+        ShowDiskError(1);
         return 0;
     }
     DWORD pos = (DWORD)DosTell(folder);
     size_t length = std::strlen(addSource.volumeRef) + 1;
     if (DosWrite(folder, addSource.volumeRef, length) != length || DosPutc(folder, DOC_TRAILER) < 0 ||
         DosFlush(folder) != 0 || DosError(folder)) {
-        ShowDiskError();
+        ShowDiskError(1);
         return 0;
     }
     addedSize = addSource.size;

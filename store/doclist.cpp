@@ -44,7 +44,7 @@ void NodeFromSlot(const BYTE* slot, DWORD slotPos, DocNode* node)
 void ShowNodeFailure(HWND owner, NodeResult result)
 {
     if (result == NODE_NO_MEMORY) {
-        MessageBox(owner, "?Global Allocate Failed", nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(owner, "?Global Allocate Failed");
     } else {
         std::snprintf(program.messageText, sizeof program.messageText, "Failed to lock");
         FailureBox(2);

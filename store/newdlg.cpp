@@ -25,7 +25,7 @@ void CreateNamedFolder(HWND dialog)
     char name[HOST_PATH_ROOM];
     GetDlgItemText(dialog, IDC_NEW_NAME, name, sizeof name);
     if (name[0] == 0) {
-        MessageBox(dialog, "No filename Specified.", nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(dialog, "No filename Specified.");
         return;
     }
     if (folderState.folderOpen) {

@@ -11,19 +11,6 @@
 
 namespace {
 
-void ShowCreateFailure(HWND owner, DosCreateResult result)
-{
-    const char* name = folderState.currentFileName;
-    if (result == DOS_CREATE_EXISTS) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed, File already exits - %s", name);
-    } else if (result == DOS_CREATE_TOO_MANY) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed, Too Many open files");
-    } else {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open Failed for file - %s", name);
-    }
-    MessageBox(owner, program.messageText, nullptr, MB_ICONQUESTION);
-}
-
 // The first index block: a zero link and zeroed slots.
 int WriteFirstBlock(DosStream* s)
 {
@@ -66,7 +53,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
     int fd = -1;
     DosCreateResult created = DosCreateNew(folderState.currentFileName, &fd);
     if (created != DOS_CREATE_OK) {
-        ShowCreateFailure(owner, created);
+        ShowCreateFailure(owner, created, folderState.currentFileName);
         return created == DOS_CREATE_EXISTS     ? CREATE_FOLDER_EXISTS
                : created == DOS_CREATE_TOO_MANY ? CREATE_FOLDER_TOO_MANY
                                                 : CREATE_FOLDER_FAILED;
@@ -75,7 +62,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
     if (!stream) {
         close(fd);
         unlink(folderState.currentFileName);
-        ShowCreateFailure(owner, DOS_CREATE_OTHER);
+        ShowCreateFailure(owner, DOS_CREATE_OTHER, folderState.currentFileName);
         return CREATE_FOLDER_FAILED;
     }
     folderState.folderOpen = 1;

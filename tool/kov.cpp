@@ -99,7 +99,7 @@ int KovOpenFolder(const char* path, bool forWriting)
     int opened = forWriting ? OpenFolderFile() : OpenFolderFileForReading();
     if (opened != 0) {
         std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", path);
-        MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(GetFocus(), program.messageText);
         return 0;
     }
     return 1;
@@ -130,7 +130,7 @@ HGLOBAL KovFindDocument(WORD id, int* position)
     }
     std::snprintf(program.messageText, sizeof program.messageText, "?No document %u in %s", (unsigned)id,
                   folderState.folderName);
-    MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
+    ShowQuestionBox(GetFocus(), program.messageText);
     return 0;
 }
 

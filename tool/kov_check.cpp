@@ -17,7 +17,7 @@ int KovCheck(int argc, char** argv)
     DosStream* s = DosIsRegularFile(argv[0]) ? DosStreamOpen(argv[0], "rb") : nullptr;
     if (!s) {
         std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", argv[0]);
-        MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(GetFocus(), program.messageText);
         return KOV_FAILED;
     }
     int damages = CheckFolder(s, argv[0], ReportDamage);

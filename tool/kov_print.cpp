@@ -27,7 +27,7 @@ int KovPrint(int argc, char** argv)
     if (!folder) return KovUsageError("print takes a FOLDER");
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
     if (!StartWindowlessGdi()) {
-        MessageBox(GetFocus(), "?Can't Print.", nullptr, MB_ICONQUESTION);
+        ShowQuestionBox(GetFocus(), "?Can't Print.");
         return KOV_FAILED;
     }
     int pages = pdf ? PrintFolderIndexOn("PDF", "PDF", pdf, nullptr) : PrintFolderIndex(nullptr);
