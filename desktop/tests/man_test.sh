@@ -1,0 +1,31 @@
+#!/bin/sh
+# Formats a man page with groff, warnings on, and fails on any warning (groff
+# itself exits 0 on them). Given a kov binary as well, checks that the page
+# names every command and option that "kov --help" lists.
+# usage: man_test.sh PAGE [KOV]
+set -eu
+page=${1:?usage: man_test.sh PAGE [KOV]}
+kov=${2:-}
+out=$(groff -man -ww -z "$page" 2>&1)
+if [ -n "$out" ]; then
+    echo "FAIL: groff warns about $page:" >&2
+    echo "$out" >&2
+    exit 1
+fi
+echo "ok: $page formats without warnings"
+[ -n "$kov" ] || exit 0
+
+# The page as text, with the hyphens of options plain.
+text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null | sed 's/\xe2\x80\x90/-/g')
+commands=$("$kov" --help | sed -n 's/^  kov \([a-z]*\) .*/\1/p')
+options=$("$kov" --help | grep -oE -e '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u)
+missing=0
+for word in $(printf 'kov %s\n' $commands | tr ' ' '@') $options --version --help; do
+    word=$(printf '%s' "$word" | tr '@' ' ')
+    if ! printf '%s\n' "$text" | grep -q -e "$word"; then
+        echo "FAIL: $page does not mention $word" >&2
+        missing=$((missing + 1))
+    fi
+done
+[ "$missing" -eq 0 ]
+echo "ok: $page mentions the $(echo $commands | wc -w) commands and $(echo $options | wc -w) options of kov --help"
