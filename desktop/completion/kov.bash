@@ -1,0 +1,146 @@
+# bash completion for kov, the command-line companion of Quorvane.
+# Installed as share/bash-completion/completions/kov.
+
+# The word as the shell will hand it over: backslash escapes and enclosing
+# quotes gone, a leading ~/ read as the home directory.
+_kov_dequote()
+{
+    local word=$1
+    case $word in
+    \'*\') word=${word:1:${#word}-2} ;;
+    \"*\") word=${word:1:${#word}-2} ;;
+    \'* | \"*) word=${word:1} ;;
+    *) word=$(printf '%s' "$word" | sed 's/\\\(.\)/\1/g') ;;
+    esac
+    case $word in
+    "~") word=$HOME ;;
+    "~/"*) word=$HOME/${word:2} ;;
+    esac
+    printf '%s' "$word"
+}
+
+# Folder files (any case of .kov) and directories to walk into.
+_kov_folders()
+{
+    local cur=$1 IFS=$'\n'
+    compopt -o filenames 2>/dev/null
+    COMPREPLY+=($(compgen -d -- "$cur"))
+    COMPREPLY+=($(compgen -f -X '!*.[Kk][Oo][Vv]' -- "$cur"))
+}
+
+_kov_files()
+{
+    local cur=$1 IFS=$'\n'
+    compopt -o filenames 2>/dev/null
+    COMPREPLY+=($(compgen -f -- "$cur"))
+}
+
+# The document IDs of a folder: the first column of "kov list".
+_kov_ids()
+{
+    local folder cur=$2 ids
+    folder=$(_kov_dequote "$1")
+    [[ -f $folder ]] || return
+    ids=$("${_kov_program:-kov}" list "$folder" --columns id 2>/dev/null |
+        awk 'NR > 1 && $1 ~ /^[0-9]+$/ { print $1 }')
+    COMPREPLY+=($(compgen -W "$ids" -- "$cur"))
+}
+
+# The next column name of a --columns list; the names before the last comma
+# are kept as typed.
+_kov_columns()
+{
+    local cur=$1 done="" part=$1 name
+    if [[ $cur == *,* ]]; then
+        done=${cur%,*},
+        part=${cur##*,}
+    fi
+    for name in id name size date to from subject all; do
+        [[ $name == "$part"* ]] && COMPREPLY+=("$done$name")
+    done
+    compopt -o nospace 2>/dev/null
+}
+
+_kov()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local commands="new list add extract delete check search view print"
+    local _kov_program=${COMP_WORDS[0]}
+    COMPREPLY=()
+
+    if ((COMP_CWORD == 1)); then
+        COMPREPLY=($(compgen -W "$commands --help -h --version" -- "$cur"))
+        return
+    fi
+
+    local command=${COMP_WORDS[1]} options="" valued="" arguments=""
+    case $command in
+    new) arguments="FOLDER" ;;
+    list)
+        options="--columns" valued="--columns" arguments="FOLDER"
+        ;;
+    add)
+        options="--to --from --subject --date --external --delete-added"
+        valued="--to --from --subject --date" arguments="FOLDER FILE"
+        ;;
+    extract)
+        options="-o --drive" valued="-o --drive" arguments="FOLDER ID"
+        ;;
+    delete) arguments="FOLDER ID" ;;
+    check) arguments="FOLDER" ;;
+    search)
+        options="--index --text --case" arguments="FOLDER STRING"
+        ;;
+    view)
+        options="--width" valued="--width" arguments="FOLDER ID"
+        ;;
+    print)
+        options="--pdf" valued="--pdf" arguments="FOLDER"
+        ;;
+    *) return ;;
+    esac
+
+    # The value of an option that takes one.
+    if [[ " $valued " == *" $prev "* ]]; then
+        case $prev in
+        --columns) _kov_columns "$cur" ;;
+        -o | --pdf) _kov_files "$cur" ;;
+        --drive)
+            local IFS=$'\n'
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -d -- "$cur"))
+            ;;
+        esac
+        return
+    fi
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+
+    # Which argument this word is: count the words before it that are
+    # neither options nor their values.
+    local i word folder="" position=0
+    for ((i = 2; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if [[ " $valued " == *" $word "* ]]; then
+            ((i++))
+        elif [[ $word != -* ]]; then
+            ((position == 0)) && folder=$word
+            ((position++))
+        fi
+    done
+    local -a wanted=($arguments)
+    local argument=${wanted[position]:-}
+    # add takes any number of files after the folder.
+    [[ $command == add && $position -ge 1 ]] && argument=FILE
+    case $argument in
+    FOLDER) _kov_folders "$cur" ;;
+    FILE) _kov_files "$cur" ;;
+    ID) _kov_ids "$folder" "$cur" ;;
+    esac
+}
+
+complete -F _kov kov

@@ -1,0 +1,108 @@
+#!/bin/bash
+# Drives the kov completion function as bash would, word by word, against a
+# directory of folder files and a stand-in kov on PATH whose "list" prints a
+# header line and three documents.
+# usage: completion_test.sh kov.bash
+set -u
+script=$(realpath "${1:?usage: completion_test.sh kov.bash}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p "$work/bin" "$work/files/sub" "$work/files/more.kov.d"
+cat >"$work/bin/kov" <<'FAKE'
+#!/bin/sh
+# list FOLDER --columns id, as kov prints it: the header, then the IDs.
+echo "$*" >>"$KOV_CALLS"
+[ "$1" = list ] && [ -f "$2" ] || exit 1
+printf '      ID\n       1\n       2\n      17\n'
+FAKE
+chmod +x "$work/bin/kov"
+: >"$work/files/LETTERS.KOV" >"$work/files/old.kov" >"$work/files/Mixed.Kov"
+: >"$work/files/My Letters.KOV" >"$work/files/notes.txt" >"$work/files/report.pdf"
+export PATH="$work/bin:$PATH" KOV_CALLS="$work/calls"
+cd "$work/files" || exit 1
+
+# shellcheck source=/dev/null
+source "$script"
+
+# The completions of the last word of a command line, sorted, one line. The
+# line is cut into words at blanks as bash cuts it; a word keeps its
+# backslashes, as COMP_WORDS does.
+complete_line() {
+    local line=$1 word="" i c
+    COMP_WORDS=()
+    for ((i = 0; i < ${#line}; i++)); do
+        c=${line:i:1}
+        if [[ $c == '\' ]]; then
+            word+=${line:i:2}
+            ((i++))
+        elif [[ $c == ' ' ]]; then
+            [[ -n $word ]] && COMP_WORDS+=("$word")
+            word=""
+        else
+            word+=$c
+        fi
+    done
+    COMP_WORDS+=("$word")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE=$1
+    COMP_POINT=${#1}
+    COMPREPLY=()
+    _kov
+    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' ' -
+}
+
+failures=0
+check() {
+    local line=$1 expected=$2 got
+    got=$(complete_line "$line")
+    if [[ $got != "$expected" ]]; then
+        echo "FAIL: '$line' completes to '$got', not '$expected'" >&2
+        failures=$((failures + 1))
+    else
+        echo "ok: '$line' -> '$got'"
+    fi
+}
+
+folders='LETTERS.KOV Mixed.Kov My Letters.KOV more.kov.d old.kov sub'
+# command line | expected completions
+check 'kov ' '--help --version -h add check delete extract list new print search view'
+check 'kov de' 'delete'
+check 'kov --v' '--version'
+check 'kov list ' "$folders"
+check 'kov list L' 'LETTERS.KOV'
+check 'kov check o' 'old.kov'
+check 'kov list LETTERS.KOV --' '--columns'
+check 'kov list LETTERS.KOV --columns ' 'all date from id name size subject to'
+check 'kov list LETTERS.KOV --columns id,s' 'id,size id,subject'
+check 'kov list --columns id ' "$folders"
+check 'kov add LETTERS.KOV --' '--date --delete-added --external --from --subject --to'
+check 'kov add LETTERS.KOV n' 'notes.txt'
+check 'kov add LETTERS.KOV notes.txt r' 'report.pdf'
+check 'kov add --subject Budget ' "$folders"
+check 'kov add LETTERS.KOV --subject ' ''
+check 'kov extract LETTERS.KOV ' '1 17 2'
+check 'kov extract LETTERS.KOV 1' '1 17'
+check 'kov extract LETTERS.KOV 2 -' '--drive -o'
+check 'kov extract LETTERS.KOV 2 -o r' 'report.pdf'
+check 'kov extract LETTERS.KOV 2 --drive s' 'sub'
+check 'kov extract -o copy.doc LETTERS.KOV ' '1 17 2'
+check 'kov delete old.kov ' '1 17 2'
+check 'kov delete My\ Letters.KOV ' '1 17 2'
+check 'kov view Mixed.Kov 2 --' '--width'
+check 'kov view --width 60 LETTERS.KOV ' '1 17 2'
+check 'kov view LETTERS.KOV 2 ' ''
+check 'kov search LETTERS.KOV --' '--case --index --text'
+check 'kov search LETTERS.KOV ' ''
+check 'kov print LETTERS.KOV --pdf r' 'report.pdf'
+check 'kov delete absent.kov ' ''
+check 'kov frobnicate ' ''
+
+# The ID lists came from "kov list" of the folder named, quotes undone.
+for expected in 'list LETTERS.KOV --columns id' 'list My Letters.KOV --columns id'; do
+    if ! grep -qxF "$expected" "$KOV_CALLS"; then
+        echo "FAIL: kov was never run as 'kov $expected'" >&2
+        failures=$((failures + 1))
+    fi
+done
+((failures == 0))
