@@ -12,6 +12,7 @@ _kov_dequote()
     \'* | \"*) word=${word:1} ;;
     *) word=$(printf '%s' "$word" | sed 's/\\\(.\)/\1/g') ;;
     esac
+    # shellcheck disable=SC2088 # the typed tilde itself is matched here
     case $word in
     "~") word=$HOME ;;
     "~/"*) word=$HOME/${word:2} ;;
@@ -19,20 +20,27 @@ _kov_dequote()
     printf '%s' "$word"
 }
 
+# Adds the lines of a compgen answer to COMPREPLY, blanks kept.
+_kov_add()
+{
+    local line
+    while IFS= read -r line; do
+        COMPREPLY+=("$line")
+    done < <(compgen "$@")
+}
+
 # Folder files (any case of .kov) and directories to walk into.
 _kov_folders()
 {
-    local cur=$1 IFS=$'\n'
     compopt -o filenames 2>/dev/null
-    COMPREPLY+=($(compgen -d -- "$cur"))
-    COMPREPLY+=($(compgen -f -X '!*.[Kk][Oo][Vv]' -- "$cur"))
+    _kov_add -d -- "$1"
+    _kov_add -f -X '!*.[Kk][Oo][Vv]' -- "$1"
 }
 
 _kov_files()
 {
-    local cur=$1 IFS=$'\n'
     compopt -o filenames 2>/dev/null
-    COMPREPLY+=($(compgen -f -- "$cur"))
+    _kov_add -f -- "$1"
 }
 
 # The document IDs of a folder: the first column of "kov list".
@@ -43,7 +51,7 @@ _kov_ids()
     [[ -f $folder ]] || return
     ids=$("${_kov_program:-kov}" list "$folder" --columns id 2>/dev/null |
         awk 'NR > 1 && $1 ~ /^[0-9]+$/ { print $1 }')
-    COMPREPLY+=($(compgen -W "$ids" -- "$cur"))
+    _kov_add -W "$ids" -- "$cur"
 }
 
 # The next column name of a --columns list; the names before the last comma
@@ -70,7 +78,7 @@ _kov()
     COMPREPLY=()
 
     if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W "$commands --help -h --version" -- "$cur"))
+        _kov_add -W "$commands --help -h --version" -- "$cur"
         return
     fi
 
@@ -107,16 +115,15 @@ _kov()
         --columns) _kov_columns "$cur" ;;
         -o | --pdf) _kov_files "$cur" ;;
         --drive)
-            local IFS=$'\n'
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -d -- "$cur"))
+            _kov_add -d -- "$cur"
             ;;
         esac
         return
     fi
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        _kov_add -W "$options" -- "$cur"
         return
     fi
 
@@ -132,7 +139,8 @@ _kov()
             ((position++))
         fi
     done
-    local -a wanted=($arguments)
+    local -a wanted
+    read -r -a wanted <<<"$arguments"
     local argument=${wanted[position]:-}
     # add takes any number of files after the folder.
     [[ $command == add && $position -ge 1 ]] && argument=FILE

@@ -17,8 +17,7 @@ echo "$*" >>"$KOV_CALLS"
 printf '      ID\n       1\n       2\n      17\n'
 FAKE
 chmod +x "$work/bin/kov"
-: >"$work/files/LETTERS.KOV" >"$work/files/old.kov" >"$work/files/Mixed.Kov"
-: >"$work/files/My Letters.KOV" >"$work/files/notes.txt" >"$work/files/report.pdf"
+(cd "$work/files" && touch LETTERS.KOV old.kov Mixed.Kov "My Letters.KOV" notes.txt report.pdf)
 export PATH="$work/bin:$PATH" KOV_CALLS="$work/calls"
 cd "$work/files" || exit 1
 
@@ -33,7 +32,7 @@ complete_line() {
     COMP_WORDS=()
     for ((i = 0; i < ${#line}; i++)); do
         c=${line:i:1}
-        if [[ $c == '\' ]]; then
+        if [[ $c == "\\" ]]; then
             word+=${line:i:2}
             ((i++))
         elif [[ $c == ' ' ]]; then
