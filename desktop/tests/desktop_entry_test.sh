@@ -9,6 +9,13 @@
 # usage: desktop_entry_test.sh ENTRY
 set -eu
 entry=${1:?usage: desktop_entry_test.sh ENTRY}
+# A missing tool is named with the Debian package that brings it.
+need() {
+    command -v "$1" >/dev/null 2>&1 && return
+    echo "FAIL: $1 is missing (Debian package $2)" >&2
+    exit 1
+}
+need desktop-file-validate desktop-file-utils
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

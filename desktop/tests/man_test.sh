@@ -6,6 +6,13 @@
 set -eu
 page=${1:?usage: man_test.sh PAGE [KOV]}
 kov=${2:-}
+# A missing tool is named with the Debian package that brings it.
+need() {
+    command -v "$1" >/dev/null 2>&1 && return
+    echo "FAIL: $1 is missing (Debian package $2)" >&2
+    exit 1
+}
+need groff groff-base
 out=$(groff -man -ww -z "$page" 2>&1)
 if [ -n "$out" ]; then
     echo "FAIL: groff warns about $page:" >&2
@@ -20,12 +27,20 @@ text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null | sed 's/\xe2\x80\x90/-/g')
 commands=$("$kov" --help | sed -n 's/^  kov \([a-z]*\) .*/\1/p')
 options=$("$kov" --help | grep -oE -e '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u)
 missing=0
-for word in $(printf 'kov %s\n' $commands | tr ' ' '@') $options --version --help; do
-    word=$(printf '%s' "$word" | tr '@' ' ')
-    if ! printf '%s\n' "$text" | grep -q -e "$word"; then
-        echo "FAIL: $page does not mention $word" >&2
+mention() {
+    if ! printf '%s\n' "$text" | grep -q -e "$1"; then
+        echo "FAIL: $page does not mention $1" >&2
         missing=$((missing + 1))
     fi
+}
+count=0
+for command in $commands; do
+    mention "kov $command"
+    count=$((count + 1))
+done
+for option in $options --version --help; do
+    mention "$option"
+    count=$((count + 1))
 done
 [ "$missing" -eq 0 ]
-echo "ok: $page mentions the $(echo $commands | wc -w) commands and $(echo $options | wc -w) options of kov --help"
+echo "ok: $page names the $count commands and options of kov --help and --version"

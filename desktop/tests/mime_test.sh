@@ -9,6 +9,16 @@ set -eu
 package=${1:?usage: mime_test.sh PACKAGE.xml [KOV]}
 kov=${2:-}
 type=application/x-quorvane-folder
+# A missing tool is named with the Debian package that brings it.
+need() {
+    command -v "$1" >/dev/null 2>&1 && return
+    echo "FAIL: $1 is missing (Debian package $2)" >&2
+    exit 1
+}
+need update-mime-database shared-mime-info
+need xdg-mime xdg-utils
+# xdg-mime asks gio, which reads the prefix's database, when the desktop is GNOME.
+need gio libglib2.0-bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -33,6 +43,7 @@ write_folder() {
 # A header that differs from a folder's in one word at pos $2.
 write_near_folder() {
     write_folder "$1"
+    # shellcheck disable=SC2059 # the word is given as printf escapes
     printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 
