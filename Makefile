@@ -6,7 +6,8 @@
 PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             libgmock-dev libbenchmark-dev \
             fonts-dejavu-core xvfb xauth xdotool openbox poppler-utils \
-            xdg-utils
+            xdg-utils desktop-file-utils appstream shared-mime-info \
+            libglib2.0-bin groff-base
 
 BUILD       := build
 ASAN_BUILD  := build-asan
