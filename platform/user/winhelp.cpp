@@ -34,17 +34,33 @@ std::string LogEntry(const std::string& file, UINT command, DWORD data)
     }
 }
 
-// A name with a directory stands as it is; a bare name is looked for in the
-// current directory, then beside the executable. Empty when not found.
+// The directory of the running program.
+QString ProgramDirectory()
+{
+    char module[HOST_PATH_ROOM];
+    GetModuleFileName(0, module, sizeof module);
+    return QFileInfo(QString::fromLocal8Bit(module)).absolutePath();
+}
+
+// A help file is looked for where its name says, then by its bare name in
+// the current directory (a bare name only), beside the executable (the build
+// tree) and in the installed data directory relative to the executable.
+// Empty when not found.
 QString FindHelpFile(const char* file)
 {
     QString name = QString::fromLocal8Bit(file);
-    if (name.contains('/')) return QFileInfo(name).isFile() ? QFileInfo(name).absoluteFilePath() : QString();
-    if (QFileInfo(name).isFile()) return QFileInfo(name).absoluteFilePath();
-    char module[HOST_PATH_ROOM];
-    GetModuleFileName(0, module, sizeof module);
-    QFileInfo beside(QFileInfo(QString::fromLocal8Bit(module)).absolutePath() + "/" + name);
-    return beside.isFile() ? beside.absoluteFilePath() : QString();
+    QFileInfo given(name);
+    if (given.isFile()) return given.absoluteFilePath();
+    QString program = ProgramDirectory();
+    QStringList places = {program};
+#ifdef QUORVANE_HELP_FROM_BIN
+    places.append(program + QStringLiteral("/" QUORVANE_HELP_FROM_BIN));
+#endif
+    for (const QString& place : places) {
+        QFileInfo candidate(place + "/" + given.fileName());
+        if (candidate.isFile()) return candidate.absoluteFilePath();
+    }
+    return QString();
 }
 
 // Links inside a help file lead to its topics or to other help files; both
