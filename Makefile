@@ -2,25 +2,36 @@
 # make test  - install what is missing, build, run every test, then again
 #              under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench - install what is missing, build optimised, run the benchmarks
+# make install [PREFIX=/usr/local] [DESTDIR=]  - build and install both programs,
+#              the help files, the menu entry, file type, icons, man pages
+#              and completion
+# make uninstall - remove what the last make install installed
 
 PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             libgmock-dev libbenchmark-dev \
             fonts-dejavu-core xvfb xauth xdotool openbox poppler-utils \
             xdg-utils desktop-file-utils appstream shared-mime-info \
-            libglib2.0-bin groff-base
+            libglib2.0-bin groff-base qt6-wayland bash-completion
 
 BUILD       := build
 ASAN_BUILD  := build-asan
 BENCH_BUILD := build-bench
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX      ?= /usr/local
 CMAKE_FLAGS := -G Ninja -DQUORVANE_WERROR=ON
 
-.PHONY: all deps build run test test-plain test-asan bench clean
+.PHONY: all deps build run test test-plain test-asan bench install uninstall clean
 
 all: build
 
+# Installs the Debian packages that are missing and says which. Without
+# dpkg and apt-get it names them and goes on, for the user to install.
 deps:
-	@missing=""; \
+	@if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then \
+	  echo "No dpkg/apt-get here: make sure these (Debian names) are installed: $(PACKAGES)"; \
+	  exit 0; \
+	fi; \
+	missing=""; \
 	for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
@@ -63,6 +74,19 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cd $(BENCH_BUILD)/bench && rc=0; for b in ./bench_*; do [ -x "$$b" ] && { "$$b" || rc=1; }; done; exit $$rc
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@if [ -f $(BUILD)/install_manifest.txt ]; then \
+	  xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt; \
+	  if [ -z "$(DESTDIR)" ] && [ -d "$(PREFIX)/share/mime/packages" ] && command -v update-mime-database >/dev/null; then \
+	    update-mime-database "$(PREFIX)/share/mime"; \
+	  fi; \
+	else \
+	  echo "Nothing to uninstall: $(BUILD)/install_manifest.txt is missing"; \
+	fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
