@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/user/instance.h"
+#include "platform/user/printqueue.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
     std::string folder;
     refused = TakeFolder(argc, argv, &folder);
     if (refused) return refused;
+    UseHostPrintQueues();
     HINSTANCE previous = TakeInstanceLock();
     std::vector<char> cmdLine(folder.begin(), folder.end());
     cmdLine.push_back('\0');

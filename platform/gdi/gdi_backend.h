@@ -9,6 +9,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPagedPaintDevice>
+#include <QString>
+
+#include <memory>
 
 #include "platform/win.h"
 
@@ -39,3 +43,16 @@ void GdiSetTestMode(bool on);
 bool GdiTestMode();
 std::vector<std::string>& GdiWinHelpLog();
 std::vector<std::string>& GdiWinExecLog();
+
+// Print queues: the host's spooler is reached through a backend that the
+// desktop program sets at its start (the Qt print support, which needs Qt
+// Widgets); a program that sets none has only the PDF driver, and CreateDC
+// answers 0 for any other driver. open answers the queue's device at its own
+// resolution, null when there is no queue of that name; setTitle names the
+// job; abort drops what was spooled of it.
+struct GdiQueueBackend {
+    std::unique_ptr<QPagedPaintDevice> (*open)(const char* device);
+    void (*setTitle)(QPagedPaintDevice* queue, const QString& title);
+    void (*abort)(QPagedPaintDevice* queue);
+};
+void GdiSetQueueBackend(const GdiQueueBackend* backend);

@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QFont>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
@@ -60,7 +59,7 @@ struct PrintJob {
     std::string target;             // the PDF's name
     std::string temporary;          // where it is being written
     std::unique_ptr<QPdfWriter> writer;
-    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPagedPaintDevice> queue;   // a print queue's device
     QPagedPaintDevice* device;
     ABORTPROCFN abortProc;
     bool running;                   // between STARTDOC and ENDDOC

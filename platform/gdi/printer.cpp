@@ -4,8 +4,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_backend.h"
 #include "platform/gdi/gdi_internal.h"
 
 namespace {
@@ -27,6 +26,8 @@ const int kDefaultFontPoints = 7;
 const int kPdfDpi = 300;
 // What a laser printer cannot reach at the paper's edges.
 const qreal kPdfMarginMm = 6.35;
+
+const GdiQueueBackend* queues = nullptr;
 
 bool IsPdfDriver(LPCSTR driver)
 {
@@ -98,7 +99,7 @@ void Abandon(DeviceContext* dc)
 {
     PrintJob* job = dc->job.get();
     if (dc->surface->painter.isActive()) {
-        if (job->printer) job->printer->abort();
+        if (job->queue) queues->abort(job->queue.get());
         if (dc->surface->painter.isActive()) dc->surface->painter.end();
     }
     if (job->pdf) {
@@ -117,7 +118,7 @@ int StartDoc(DeviceContext* dc, int count, LPCSTR name)
     QString title = name ? QString::fromLocal8Bit(name, count > 0 ? qstrnlen(name, count) : qstrlen(name))
                          : QString();
     if (job->pdf) job->writer->setTitle(title);
-    else job->printer->setDocName(title);
+    else queues->setTitle(job->queue.get(), title);
     job->running = true;
     job->abandoned = false;
     job->pageEnded = false;
@@ -170,6 +171,11 @@ int EndDoc(DeviceContext* dc)
 
 } // namespace
 
+void GdiSetQueueBackend(const GdiQueueBackend* backend)
+{
+    queues = backend;
+}
+
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData)
 {
     (void)initData;
@@ -181,11 +187,10 @@ HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData)
         job->target = port;
         if (!OpenPdfWriter(job.get())) return 0;
     } else {
-        if (!device || !*device) return 0;
-        QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromLocal8Bit(device));
-        if (info.isNull()) return 0;
-        job->printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        job->device = job->printer.get();
+        if (!device || !*device || !queues) return 0;
+        job->queue = queues->open(device);
+        if (!job->queue) return 0;
+        job->device = job->queue.get();
     }
     NoteCaps(job.get());
     auto dc = std::make_unique<DeviceContext>();

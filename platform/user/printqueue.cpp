@@ -1,0 +1,35 @@
+// The host's print queues behind printer DCs: Qt's print support, which
+// reaches CUPS and needs Qt Widgets, so only the desktop program sets it.
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "platform/gdi/gdi_backend.h"
+#include "platform/user/printqueue.h"
+
+namespace {
+
+std::unique_ptr<QPagedPaintDevice> OpenQueue(const char* device)
+{
+    QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromLocal8Bit(device));
+    if (info.isNull()) return nullptr;
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+void SetTitle(QPagedPaintDevice* queue, const QString& title)
+{
+    static_cast<QPrinter*>(queue)->setDocName(title);
+}
+
+void Abort(QPagedPaintDevice* queue)
+{
+    static_cast<QPrinter*>(queue)->abort();
+}
+
+const GdiQueueBackend cupsQueues = {OpenQueue, SetTitle, Abort};
+
+} // namespace
+
+void UseHostPrintQueues()
+{
+    GdiSetQueueBackend(&cupsQueues);
+}
