@@ -110,13 +110,20 @@ int DosDriveLetters(char* letters, int room);
 int DosResolvePath(const char* path, char* out, int room);
 
 // ---- Test seams -----------------------------------------------------------
-enum DosFaultKind { DOS_FAULT_SEEK = 0, DOS_FAULT_READ, DOS_FAULT_WRITE };
-// Makes the n-th operation of that kind on any stream (counting from 1 after
-// the call) fail, and every later one while `sticky`; 0 turns it off. Each
-// call counts once: DosSeek; DosGetc, DosRead, DosReadU16, DosReadU32 as reads;
-// DosPutc, DosWrite, DosWriteU16, DosWriteU32 as writes. A failed call acts
-// as an I/O error: it answers failure, sets the stream's error and moves
-// nothing (errno EIO).
+enum DosFaultKind {
+    DOS_FAULT_SEEK = 0, DOS_FAULT_READ, DOS_FAULT_WRITE, DOS_FAULT_FLUSH, DOS_FAULT_SYNC,
+    DOS_FAULT_LOCK, DOS_FAULT_KINDS
+};
+// The fault counter lives in the test library (platform_testing), which only
+// tests link. Makes the n-th operation of that kind on any stream (counting
+// from 1 after the call) fail, and every later one while `sticky`; 0 turns it
+// off. Each call counts once: DosSeek; DosGetc, DosRead, DosReadU16,
+// DosReadU32 as reads; DosPutc, DosWrite, DosWriteU16, DosWriteU32 as writes;
+// DosFlush as a flush (also when DosSync or DosUnlock flushes); the fdatasync
+// of DosSync as a sync; DosLock as a lock. A failed read, write, seek, flush
+// or sync acts as an I/O error: it answers failure, sets the stream's error
+// and moves nothing (errno EIO). A failed lock answers -1 with errno ENOLCK
+// and leaves the stream's error alone.
 void DosFailAt(DosFaultKind kind, long n, bool sticky = false);
 // A fixed volume label for every directory (NULL: back to the host's;
 // "" : no label anywhere).

@@ -50,19 +50,9 @@ namespace {
 
 DosStream* openStreams = nullptr;
 
-struct FaultSeam {
-    long countdown[3];   // the n-th call from now fails; 0: none
-    bool sticky[3];
-    bool failing[3];     // a sticky fault has fired: every call fails
-};
-FaultSeam faults = {{0, 0, 0}, {false, false, false}, {false, false, false}};
+// Null in the programs; set by the test library while a fault is armed.
+DosFaultHook faultHook = nullptr;
 bool faultsArmed = false;
-
-void UpdateArmed()
-{
-    faultsArmed = false;
-    for (int k = 0; k < 3; k++) faultsArmed = faultsArmed || faults.countdown[k] > 0 || faults.failing[k];
-}
 
 // Opens the window of the stream's current direction as far as the buffer
 // allows, or keeps it empty while faults are armed.
@@ -83,15 +73,9 @@ void CloseAllWindows()
 // Counts one call of `kind`; true when it is to fail.
 bool FaultFires(DosFaultKind kind)
 {
-    if (!faultsArmed) return false;
-    bool fires = faults.failing[kind];
-    if (!fires && faults.countdown[kind] > 0 && --faults.countdown[kind] == 0) {
-        fires = true;
-        faults.failing[kind] = faults.sticky[kind];
-        UpdateArmed();
-    }
-    if (fires) errno = EIO;
-    return fires;
+    if (!faultHook || !faultHook(kind)) return false;
+    errno = EIO;
+    return true;
 }
 
 // Sets the stream's error; answers false for the caller to pass on.
@@ -423,6 +407,7 @@ void DosClearError(DosStream* s)
 
 int DosFlush(DosStream* s)
 {
+    if (FaultFires(DOS_FAULT_FLUSH)) return FailedCall(s, EIO);
     if (s->mode != MODE_WRITING) return 0;
     return FlushWaiting(s) ? 0 : -1;
 }
@@ -430,6 +415,7 @@ int DosFlush(DosStream* s)
 int DosSync(DosStream* s)
 {
     if (DosFlush(s) != 0) return -1;
+    if (FaultFires(DOS_FAULT_SYNC)) return FailedCall(s, EIO);
     if (fdatasync(s->fd) != 0) return FailedCall(s, errno);
     return 0;
 }
@@ -447,6 +433,10 @@ int DosStreamFd(DosStream* s) { return s->fd; }
 
 int DosLock(DosStream* s)
 {
+    if (FaultFires(DOS_FAULT_LOCK)) {
+        errno = ENOLCK;
+        return -1;
+    }
     while (flock(s->fd, LOCK_EX) != 0) {
         if (errno != EINTR) return -1;
     }
@@ -499,21 +489,9 @@ int DosWriteU32(DosStream* s, DWORD v)
     return WriteBytes(s, b, 4) == 4 ? 0 : -1;
 }
 
-void DosFailAt(DosFaultKind kind, long n, bool sticky)
+void DosSetFaultHook(DosFaultHook hook)
 {
-    if (kind < DOS_FAULT_SEEK || kind > DOS_FAULT_WRITE) return;
-    faults.countdown[kind] = n > 0 ? n : 0;
-    faults.sticky[kind] = sticky;
-    faults.failing[kind] = false;
-    UpdateArmed();
+    faultHook = hook;
+    faultsArmed = hook != nullptr;
     CloseAllWindows();
-}
-
-void DosResetFaults()
-{
-    faults = FaultSeam{{0, 0, 0}, {false, false, false}, {false, false, false}};
-    UpdateArmed();
-    DosResetVolumeSeam();
-    DosResetClockSeam();
-    DosResetMountsSeam();
 }

@@ -56,7 +56,8 @@ int GetModuleFileName(HINSTANCE instance, char* buffer, int room);
 UINT WinExec(LPCSTR commandLine, UINT show);
 
 // ---- Test seams -----------------------------------------------------------
-// Make the n-th global or local allocation (counting from 1 after the call)
+// The fault counter lives in the test library (platform_testing), which only
+// tests link. Make the n-th global or local allocation (counting from 1 after the call)
 // fail; 0 turns the fault off. The same for locks.
 void KernelFailAllocAt(int n);
 void KernelFailLockAt(int n);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/seams.h"
 
 namespace {
 
@@ -38,14 +39,12 @@ struct MemTable {
 MemTable globalTable = {{}, 0, 0, 0};
 MemTable localTable = {{}, 0, kLocalKind, 0};
 
-// The n-th allocation or lock from now fails (0: none armed).
-int failAllocCountdown = 0;
-int failLockCountdown = 0;
+// Null in the programs; set by the test library.
+KernelFaultHook faultHook = nullptr;
 
-bool FaultFires(int* countdown)
+bool FaultFires(KernelFaultKind kind)
 {
-    if (*countdown <= 0) return false;
-    return --*countdown == 0;
+    return faultHook && faultHook(kind);
 }
 
 // Small blocks (a DocNode, a search hit) come from a pool of fixed-size cells
@@ -132,7 +131,7 @@ MemSlot* SlotOf(MemTable* t, HANDLE h)
 
 HANDLE Alloc(MemTable* t, UINT flags, DWORD bytes)
 {
-    if (FaultFires(&failAllocCountdown)) return 0;
+    if (FaultFires(KERNEL_FAULT_ALLOC)) return 0;
     // A block of 0 bytes still gets its own address, so that locking it works.
     size_t room = bytes ? bytes : 1;
     void* block = BlockAlloc(room, (flags & GMEM_ZEROINIT) != 0);
@@ -159,7 +158,7 @@ HANDLE Alloc(MemTable* t, UINT flags, DWORD bytes)
 
 void* Lock(MemTable* t, HANDLE h)
 {
-    if (FaultFires(&failLockCountdown)) return nullptr;
+    if (FaultFires(KERNEL_FAULT_LOCK)) return nullptr;
     MemSlot* slot = SlotOf(t, h);
     if (slot == nullptr || slot->locks == kMaxLocks) return nullptr;
     slot->locks++;
@@ -222,13 +221,6 @@ UINT LocalSize(HLOCAL mem)
     return slot ? (UINT)slot->size : 0;
 }
 
-void KernelFailAllocAt(int n) { failAllocCountdown = n > 0 ? n : 0; }
-void KernelFailLockAt(int n) { failLockCountdown = n > 0 ? n : 0; }
-
-void KernelResetFaults()
-{
-    failAllocCountdown = 0;
-    failLockCountdown = 0;
-}
+void KernelSetFaultHook(KernelFaultHook hook) { faultHook = hook; }
 
 int KernelLiveBlocks() { return globalTable.live + localTable.live; }

@@ -263,7 +263,7 @@ int DialogBoxParam(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPA
         BringToFront(widget);
         SendActivate(d, true);
         d = LookupWindow(hwnd);
-        if (d && !d->ended) TestDriverDialogShown(d);
+        if (d && !d->ended && userTestHooks.dialogShown) userTestHooks.dialogShown(d);
         d = LookupWindow(hwnd);
         if (d && !d->ended) loop.exec(QEventLoop::DialogExec);
         modalStack.erase(std::remove(modalStack.begin(), modalStack.end(), hwnd), modalStack.end());

@@ -41,9 +41,11 @@ QMessageBox::Icon IconOf(UINT style)
 
 } // namespace
 
+UserTestHooks userTestHooks = {nullptr, nullptr};
+
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
-    if (TestDriverActive()) return TestDriverMessageBox(owner, text, caption, style);
+    if (userTestHooks.messageBox) return userTestHooks.messageBox(owner, text, caption, style);
     if (!qApp) return 0;
     EnsureUserStarted();
     Window* w = LookupWindow(owner);

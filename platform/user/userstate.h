@@ -213,12 +213,16 @@ void DropAllHooks();          // hook.cpp
 void DropAllDrops();          // drop.cpp
 void DropAllClasses();        // window.cpp
 
-// ---- Test driver (testdriver.cpp) ------------------------------------------
-bool TestDriverActive();
-// Logs the box and answers from the test's queue.
-int TestDriverMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
-// A modal dialog came up: the next handler of the test runs in its loop.
-void TestDriverDialogShown(Window* dialog);
+// ---- Where the test driver takes over -----------------------------------------
+// The driver lives in a library that only tests link; it sets these when a
+// test turns it on. Null in the programs.
+struct UserTestHooks {
+    // Logs the box and answers from the test's queue, instead of showing it.
+    int (*messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+    // A modal dialog came up: the next handler of the test runs in its loop.
+    void (*dialogShown)(Window* dialog);
+};
+extern UserTestHooks userTestHooks;   // msgbox.cpp
 
 // Check boxes and radio buttons that a click does not mark: the dialog
 // procedure sets every mark itself.

@@ -26,6 +26,7 @@
 #include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/testing.h"
+#include "platform/user/printqueue.h"
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
 
@@ -182,16 +183,9 @@ QWidget* KeyTarget(Window* w)
     return focus ? focus : top;
 }
 
-} // namespace
+// ---- Where the driver takes over from the backend ---------------------------------
 
-// ---- Hooks for the rest of the backend ------------------------------------------
-
-bool TestDriverActive()
-{
-    return active;
-}
-
-int TestDriverMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+int DriverMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
     boxes.push_back(TestMessageBoxEntry{owner, text ? text : "", caption ? caption : "Error", style});
     if (answers.empty()) return IDOK;
@@ -200,13 +194,14 @@ int TestDriverMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     return answer;
 }
 
-void TestDriverDialogShown(Window* dialog)
+void DriverDialogShown(Window* dialog)
 {
-    if (!active) return;
     dialogLog.push_back(NameOf(dialog));
     HWND hwnd = dialog->hwnd;
     QTimer::singleShot(0, qApp, [hwnd]() { RunHandler(hwnd); });
 }
+
+} // namespace
 
 // ---- The dialog a handler is given ------------------------------------------------
 
@@ -359,6 +354,8 @@ void TestResetAll()
         if (winIni) savedWinIni = winIni;
     }
     active = true;
+    userTestHooks = {DriverMessageBox, DriverDialogShown};
+    UseHostPrintQueues();
     for (HWND hwnd : LiveWindows()) {
         Window* w = LookupWindow(hwnd);
         if (w && w->kind == WK_DIALOG && w->loop) EndDialog(hwnd, -1);
