@@ -278,6 +278,88 @@ TEST_F(Stream, TheNthCallFailsLikeAnIoError)
     }
 }
 
+// The durability calls as fault points: only the n-th call of the kind fails,
+// each the way its host call would.
+TEST_F(Stream, TheNthFlushSyncOrLockFails)
+{
+    struct Case {
+        DosFaultKind kind;
+        const char* name;
+        int (*call)(DosStream*);
+        int err;
+        bool setsError;
+    };
+    const Case cases[] = {
+        {DOS_FAULT_FLUSH, "flush", DosFlush, EIO, true},
+        {DOS_FAULT_SYNC, "sync", DosSync, EIO, true},
+        {DOS_FAULT_LOCK, "lock", DosLock, ENOLCK, false},
+    };
+    for (const Case& c : cases) {
+        for (long n = 1; n <= 3; n++) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
+            DosStream* s = OpenWith("");
+            DosFailAt(c.kind, n);
+            for (long call = 1; call <= 4; call++) {
+                errno = 0;
+                int r = c.call(s);
+                EXPECT_EQ(r == -1, call == n) << "call " << call;
+                if (call == n) {
+                    EXPECT_EQ(errno, c.err);
+                    EXPECT_EQ(DosError(s) != 0, c.setsError);
+                    DosClearError(s);
+                }
+            }
+            DosResetFaults();
+            EXPECT_EQ(DosStreamClose(s), 0);
+        }
+    }
+}
+
+// A failed flush writes nothing and leaves the bytes waiting for the next
+// one; a sync whose flush fails does not sync, and one whose fdatasync fails
+// has still written the bytes; an unlock whose flush fails still lets go.
+TEST_F(Stream, DurabilityFaultsKeepTheWaitingBytes)
+{
+    DosStream* s = OpenWith("");
+    EXPECT_EQ(DosWrite(s, "filed", 5), 5u);
+    DosFailAt(DOS_FAULT_FLUSH, 1);
+    EXPECT_EQ(DosFlush(s), -1);
+    EXPECT_EQ(ReadFileText(path), "") << "nothing written by the failed flush";
+    DosClearError(s);
+    EXPECT_EQ(DosFlush(s), 0);
+    EXPECT_EQ(ReadFileText(path), "filed");
+
+    EXPECT_EQ(DosWrite(s, "+", 1), 1u);
+    DosFailAt(DOS_FAULT_FLUSH, 1);
+    DosFailAt(DOS_FAULT_SYNC, 1);
+    EXPECT_EQ(DosSync(s), -1);
+    EXPECT_EQ(ReadFileText(path), "filed");
+    DosClearError(s);
+    EXPECT_EQ(DosSync(s), -1) << "the sync fault is still armed: the flush came first";
+    EXPECT_EQ(ReadFileText(path), "filed+");
+    DosClearError(s);
+    EXPECT_EQ(DosSync(s), 0);
+
+    ASSERT_EQ(DosLock(s), 0);
+    EXPECT_EQ(DosWrite(s, "!", 1), 1u);
+    DosFailAt(DOS_FAULT_FLUSH, 1);
+    EXPECT_EQ(DosUnlock(s), -1);
+    int other = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock went with the failed unlock";
+    close(other);
+
+    DosFailAt(DOS_FAULT_LOCK, 1);
+    EXPECT_EQ(DosLock(s), -1);
+    other = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "a failed lock holds nothing";
+    close(other);
+    DosClearError(s);
+    EXPECT_EQ(DosStreamClose(s), 0);
+    EXPECT_EQ(ReadFileText(path), "filed+!");
+}
+
 TEST_F(Stream, AStickyFaultFailsEveryLaterCallUntilReset)
 {
     DosStream* s = OpenWith(Digits(10));
