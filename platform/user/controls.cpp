@@ -99,159 +99,204 @@ LRESULT QueueLine(Window* control, QListWidget* list, const char* text)
     return list->count() + static_cast<LRESULT>(control->pendingEnds.size()) - 1;
 }
 
+// One list box message as its routine sees it: the line count after any
+// queued lines went in, and wParam read as a line index.
+struct ListCall {
+    Window* control;
+    QListWidget* list;
+    int count;
+    int index;
+    WPARAM wParam;
+    LPARAM lParam;
+
+    bool HasLine(int line) const { return line >= 0 && line < count; }
+    const char* Text() const { return reinterpret_cast<const char*>(lParam); }
+};
+
+LRESULT AddSortedLine(const ListCall& c)
+{
+    QListWidgetItem* item = NewLine(c.Text());
+    int at = 0;
+    while (at < c.count && CompareLines(ListLineBytes(c.list->item(at)), ListLineBytes(item)) <= 0) at++;
+    c.list->insertItem(at, item);
+    return at;
+}
+
+LRESULT InsertLine(const ListCall& c)
+{
+    if (c.index > c.count) return LB_ERR;
+    int at = c.index < 0 ? c.count : c.index;
+    c.list->insertItem(at, NewLine(c.Text()));
+    return at;
+}
+
+LRESULT DeleteLine(const ListCall& c)
+{
+    if (!c.HasLine(c.index)) return LB_ERR;
+    delete c.list->takeItem(c.index);
+    return c.list->count();
+}
+
+LRESULT ResetContent(const ListCall& c)
+{
+    c.list->clear();
+    return 0;
+}
+
+// Selects or deselects one line, or every line for -1 (multiple selection).
+LRESULT SetSelection(const ListCall& c)
+{
+    if (!MultipleSelection(c.control)) return LB_ERR;
+    int line = static_cast<int>(c.lParam);
+    if (line == -1) {
+        for (int i = 0; i < c.count; i++) c.list->item(i)->setSelected(c.wParam != 0);
+        return 0;
+    }
+    if (!c.HasLine(line)) return LB_ERR;
+    c.list->item(line)->setSelected(c.wParam != 0);
+    return 0;
+}
+
+// Selects one line alone and brings it into view (single selection); a
+// line out of range clears the selection.
+LRESULT SelectOnly(const ListCall& c, int line)
+{
+    c.list->clearSelection();
+    if (!c.HasLine(line)) return LB_ERR;
+    c.list->setCurrentRow(line);
+    c.list->item(line)->setSelected(true);
+    return line;
+}
+
+LRESULT SetCurrentLine(const ListCall& c)
+{
+    if (MultipleSelection(c.control)) return LB_ERR;
+    LRESULT answer = SelectOnly(c, c.index);
+    if (answer != LB_ERR) c.list->scrollToItem(c.list->item(c.index));
+    return answer;
+}
+
+LRESULT IsSelected(const ListCall& c)
+{
+    if (!c.HasLine(c.index)) return LB_ERR;
+    return c.list->item(c.index)->isSelected() ? 1 : 0;
+}
+
+// The caret line of a multiple-selection box, the last selected line of a
+// single-selection one.
+LRESULT CurrentLine(const ListCall& c)
+{
+    if (MultipleSelection(c.control)) return c.list->currentRow() >= 0 ? c.list->currentRow() : LB_ERR;
+    LRESULT answer = LB_ERR;
+    for (int i = 0; i < c.count; i++)
+        if (c.list->item(i)->isSelected()) answer = i;
+    return answer;
+}
+
+LRESULT LineText(const ListCall& c)
+{
+    if (!c.HasLine(c.index) || !c.lParam) return LB_ERR;
+    QByteArray bytes = ListLineBytes(c.list->item(c.index));
+    std::memcpy(reinterpret_cast<char*>(c.lParam), bytes.constData(), bytes.size() + 1);
+    return bytes.size();
+}
+
+LRESULT LineTextLength(const ListCall& c)
+{
+    if (!c.HasLine(c.index)) return LB_ERR;
+    return ListLineBytes(c.list->item(c.index)).size();
+}
+
+LRESULT SelectionCount(const ListCall& c)
+{
+    if (!MultipleSelection(c.control)) return LB_ERR;
+    LRESULT answer = 0;
+    for (int i = 0; i < c.count; i++)
+        if (c.list->item(i)->isSelected()) answer++;
+    return answer;
+}
+
+// Copies the selected lines' indexes into lParam, at most wParam of them.
+LRESULT SelectedLines(const ListCall& c)
+{
+    if (!MultipleSelection(c.control)) return LB_ERR;
+    int* out = reinterpret_cast<int*>(c.lParam);
+    int room = static_cast<int>(c.wParam);
+    LRESULT answer = 0;
+    for (int i = 0; i < c.count && answer < room && out; i++)
+        if (c.list->item(i)->isSelected()) out[answer++] = i;
+    return answer;
+}
+
+LRESULT TopLine(const ListCall& c)
+{
+    QListWidgetItem* top = c.list->itemAt(0, 0);
+    return top ? c.list->row(top) : 0;
+}
+
+LRESULT SetTopLine(const ListCall& c)
+{
+    if (!c.HasLine(c.index)) return LB_ERR;
+    c.list->scrollToItem(c.list->item(c.index), QAbstractItemView::PositionAtTop);
+    return 0;
+}
+
+// The first line after `index` (from the top for -1), wrapping round, that
+// begins with lParam's text, case ignored.
+LRESULT FindLine(const ListCall& c)
+{
+    QByteArray prefix(c.Text() ? c.Text() : "");
+    for (int k = 1; k <= c.count; k++) {
+        int i = (c.index < 0 ? k - 1 : c.index + k) % c.count;
+        QByteArray line = ListLineBytes(c.list->item(i));
+        if (strncasecmp(line.constData(), prefix.constData(), prefix.size()) == 0) return i;
+    }
+    return LB_ERR;
+}
+
+// As FindLine, and a single-selection box selects the line found.
+LRESULT SelectFoundLine(const ListCall& c)
+{
+    LRESULT found = FindLine(c);
+    if (found != LB_ERR && !MultipleSelection(c.control)) SelectOnly(c, static_cast<int>(found));
+    return found;
+}
+
+LRESULT ListBoxCall(UINT message, const ListCall& c)
+{
+    switch (message) {
+    case LB_ADDSTRING: return AddSortedLine(c);
+    case LB_INSERTSTRING: return InsertLine(c);
+    case LB_DELETESTRING: return DeleteLine(c);
+    case LB_RESETCONTENT: return ResetContent(c);
+    case LB_SETSEL: return SetSelection(c);
+    case LB_SETCURSEL: return SetCurrentLine(c);
+    case LB_GETSEL: return IsSelected(c);
+    case LB_GETCURSEL: return CurrentLine(c);
+    case LB_GETTEXT: return LineText(c);
+    case LB_GETTEXTLEN: return LineTextLength(c);
+    case LB_GETCOUNT: return c.count;
+    case LB_GETSELCOUNT: return SelectionCount(c);
+    case LB_GETSELITEMS: return SelectedLines(c);
+    case LB_GETTOPINDEX: return TopLine(c);
+    case LB_SETTOPINDEX: return SetTopLine(c);
+    case LB_FINDSTRING: return FindLine(c);
+    case LB_SELECTSTRING: return SelectFoundLine(c);
+    default: return 0;
+    }
+}
+
+// Lines added to an unsorted box are queued and go in together; any other
+// message first puts the queued lines in. The routines' own changes of the
+// selection send no notifications.
 LRESULT ListBoxMessage(Window* control, QListWidget* list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == LB_ADDSTRING && !(control->controlStyle & LBS_SORT))
         return QueueLine(control, list, reinterpret_cast<const char*>(lParam));
     FlushListBox(control);
-    int count = list->count();
-    int index = static_cast<short>(wParam);
+    ListCall call = {control, list, list->count(), static_cast<short>(wParam), wParam, lParam};
     control->programmatic = true;
-    LRESULT answer = 0;
-    switch (message) {
-    case LB_ADDSTRING: {
-        QListWidgetItem* item = NewLine(reinterpret_cast<const char*>(lParam));
-        int at = count;
-        if (control->controlStyle & LBS_SORT) {
-            at = 0;
-            while (at < count && CompareLines(ListLineBytes(list->item(at)), ListLineBytes(item)) <= 0) at++;
-        }
-        list->insertItem(at, item);
-        answer = at;
-        break;
-    }
-    case LB_INSERTSTRING:
-        if (index > count) {
-            answer = LB_ERR;
-            break;
-        }
-        if (index < 0) index = count;
-        list->insertItem(index, NewLine(reinterpret_cast<const char*>(lParam)));
-        answer = index;
-        break;
-    case LB_DELETESTRING:
-        if (index < 0 || index >= count) {
-            answer = LB_ERR;
-            break;
-        }
-        delete list->takeItem(index);
-        answer = list->count();
-        break;
-    case LB_RESETCONTENT:
-        list->clear();
-        break;
-    case LB_SETSEL: {
-        if (!MultipleSelection(control)) {
-            answer = LB_ERR;
-            break;
-        }
-        int line = static_cast<int>(lParam);
-        if (line == -1) {
-            for (int i = 0; i < count; i++) list->item(i)->setSelected(wParam != 0);
-        } else if (line >= 0 && line < count) {
-            list->item(line)->setSelected(wParam != 0);
-        } else {
-            answer = LB_ERR;
-        }
-        break;
-    }
-    case LB_SETCURSEL:
-        if (MultipleSelection(control)) {
-            answer = LB_ERR;
-            break;
-        }
-        list->clearSelection();
-        if (index < 0 || index >= count) {
-            answer = LB_ERR;
-            break;
-        }
-        list->setCurrentRow(index);
-        list->item(index)->setSelected(true);
-        list->scrollToItem(list->item(index));
-        answer = index;
-        break;
-    case LB_GETSEL:
-        answer = index < 0 || index >= count ? LB_ERR : list->item(index)->isSelected() ? 1 : 0;
-        break;
-    case LB_GETCURSEL:
-        if (MultipleSelection(control)) {
-            answer = list->currentRow() >= 0 ? list->currentRow() : LB_ERR;
-        } else {
-            answer = LB_ERR;
-            for (int i = 0; i < count; i++)
-                if (list->item(i)->isSelected()) answer = i;
-        }
-        break;
-    case LB_GETTEXT:
-        if (index < 0 || index >= count || !lParam) {
-            answer = LB_ERR;
-            break;
-        }
-        {
-            QByteArray bytes = ListLineBytes(list->item(index));
-            std::memcpy(reinterpret_cast<char*>(lParam), bytes.constData(), bytes.size() + 1);
-            answer = bytes.size();
-        }
-        break;
-    case LB_GETTEXTLEN:
-        answer = index < 0 || index >= count ? LB_ERR : ListLineBytes(list->item(index)).size();
-        break;
-    case LB_GETCOUNT:
-        answer = count;
-        break;
-    case LB_GETSELCOUNT:
-        if (!MultipleSelection(control)) {
-            answer = LB_ERR;
-            break;
-        }
-        for (int i = 0; i < count; i++)
-            if (list->item(i)->isSelected()) answer++;
-        break;
-    case LB_GETSELITEMS: {
-        if (!MultipleSelection(control)) {
-            answer = LB_ERR;
-            break;
-        }
-        int* out = reinterpret_cast<int*>(lParam);
-        int room = static_cast<int>(wParam);
-        for (int i = 0; i < count && answer < room && out; i++)
-            if (list->item(i)->isSelected()) out[answer++] = i;
-        break;
-    }
-    case LB_GETTOPINDEX: {
-        QListWidgetItem* top = list->itemAt(0, 0);
-        answer = top ? list->row(top) : 0;
-        break;
-    }
-    case LB_SETTOPINDEX:
-        if (index < 0 || index >= count) {
-            answer = LB_ERR;
-            break;
-        }
-        list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
-        break;
-    case LB_FINDSTRING:
-    case LB_SELECTSTRING: {
-        QByteArray prefix(reinterpret_cast<const char*>(lParam) ? reinterpret_cast<const char*>(lParam) : "");
-        answer = LB_ERR;
-        for (int k = 1; k <= count; k++) {
-            int i = (index < 0 ? k - 1 : index + k) % count;
-            QByteArray line = ListLineBytes(list->item(i));
-            if (strncasecmp(line.constData(), prefix.constData(), prefix.size()) == 0) {
-                answer = i;
-                break;
-            }
-        }
-        if (message == LB_SELECTSTRING && answer != LB_ERR && !MultipleSelection(control)) {
-            list->clearSelection();
-            list->setCurrentRow(static_cast<int>(answer));
-            list->item(static_cast<int>(answer))->setSelected(true);
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    LRESULT answer = ListBoxCall(message, call);
     control->programmatic = false;
     return answer;
 }
