@@ -49,10 +49,8 @@ typedef HANDLE HHOOK;
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 
 // Movable memory flags
-#define GMEM_FIXED 0x0000
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
-#define LMEM_FIXED 0x0000
 #define LMEM_MOVEABLE 0x0002
 #define LMEM_ZEROINIT 0x0040
 
@@ -64,10 +62,6 @@ typedef HANDLE HHOOK;
 #define MB_ICONQUESTION 0x0020
 #define MB_ICONEXCLAMATION 0x0030
 #define MB_ICONASTERISK 0x0040
-#define MB_ICONINFORMATION MB_ICONASTERISK
-#define MB_APPLMODAL 0x0000
-#define MB_SYSTEMMODAL 0x1000
-#define MB_TASKMODAL 0x2000
 #define IDOK 1
 #define IDCANCEL 2
 
@@ -129,17 +123,12 @@ typedef struct tagTEXTMETRIC {
     int16_t tmDigitizedAspectY;
 } TEXTMETRIC;
 
-#define FW_DONTCARE 0
 #define FW_NORMAL 400
 #define FW_BOLD 700
 
 #define ANSI_CHARSET 0
-#define OEM_CHARSET 255
-#define DEFAULT_PITCH 0x00
 #define FIXED_PITCH 0x01
 #define VARIABLE_PITCH 0x02
-#define FF_DONTCARE 0x00
-#define FF_ROMAN 0x10
 #define FF_SWISS 0x20
 #define FF_MODERN 0x30
 #define TMPF_FIXED_PITCH 0x01
@@ -175,7 +164,6 @@ typedef struct tagTEXTMETRIC {
 #define ENDDOC 11
 #define SP_ERROR (-1)
 #define SP_APPABORT (-2)
-#define SP_USERABORT (-3)
 
 // The abort procedure a printer DC calls while a page is spooled: answers
 // TRUE to go on, FALSE to abandon the job.
@@ -259,38 +247,25 @@ typedef struct tagCREATESTRUCT {
 #define MAKEPOINT(l) POINT{(int)(short)LOWORD(l), (int)(short)HIWORD(l)}
 
 // Window messages
-#define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
-#define WM_MOVE 0x0003
 #define WM_SIZE 0x0005
 #define WM_ACTIVATE 0x0006
-#define WM_SETFOCUS 0x0007
-#define WM_KILLFOCUS 0x0008
-#define WM_ENABLE 0x000A
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
-#define WM_ERASEBKGND 0x0014
-#define WM_SHOWWINDOW 0x0018
 #define WM_SETCURSOR 0x0020
-#define WM_SETFONT 0x0030
-#define WM_GETFONT 0x0031
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
-#define WM_CHAR 0x0102
-#define WM_SYSKEYDOWN 0x0104
-#define WM_SYSKEYUP 0x0105
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
 #define WM_INITMENU 0x0116
-#define WM_INITMENUPOPUP 0x0117
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -304,12 +279,9 @@ typedef struct tagCREATESTRUCT {
 // WM_ACTIVATE states
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
-#define WA_CLICKACTIVE 2
 
 // WM_SIZE kinds
 #define SIZE_RESTORED 0
-#define SIZE_MINIMIZED 1
-#define SIZE_MAXIMIZED 2
 
 // Mouse key states in the wParam of mouse messages
 #define MK_LBUTTON 0x0001
@@ -318,10 +290,7 @@ typedef struct tagCREATESTRUCT {
 #define MK_CONTROL 0x0008
 
 // Hit-test codes in the low word of WM_SETCURSOR's lParam
-#define HTERROR (-2)
-#define HTNOWHERE 0
 #define HTCLIENT 1
-#define HTCAPTION 2
 
 // System commands
 #define SC_CLOSE 0xF060
@@ -329,16 +298,10 @@ typedef struct tagCREATESTRUCT {
 // Window styles
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
-#define WS_CHILD 0x40000000L
-#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_DISABLED 0x08000000L
-#define WS_CLIPSIBLINGS 0x04000000L
-#define WS_CLIPCHILDREN 0x02000000L
-#define WS_MAXIMIZE 0x01000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
-#define WS_DLGFRAME 0x00400000L
 #define WS_VSCROLL 0x00200000L
 #define WS_HSCROLL 0x00100000L
 #define WS_SYSMENU 0x00080000L
@@ -348,7 +311,6 @@ typedef struct tagCREATESTRUCT {
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
-#define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define CW_USEDEFAULT ((int)0x8000)
 
 // Class styles
@@ -357,12 +319,8 @@ typedef struct tagCREATESTRUCT {
 #define CS_DBLCLKS 0x0008
 
 // Dialog styles
-#define DS_ABSALIGN 0x01L
-#define DS_SYSMODAL 0x02L
-#define DS_LOCALEDIT 0x20L
 #define DS_SETFONT 0x40L
 #define DS_MODALFRAME 0x80L
-#define DS_NOIDLEMSG 0x100L
 
 // Static control styles
 #define SS_LEFT 0x00000000L
@@ -375,8 +333,6 @@ typedef struct tagCREATESTRUCT {
 #define SS_BLACKFRAME 0x00000007L
 #define SS_GRAYFRAME 0x00000008L
 #define SS_WHITEFRAME 0x00000009L
-#define SS_SIMPLE 0x0000000BL
-#define SS_LEFTNOWORDWRAP 0x0000000CL
 #define SS_NOPREFIX 0x00000080L
 
 // Button styles and notifications
@@ -389,50 +345,30 @@ typedef struct tagCREATESTRUCT {
 #define BS_AUTO3STATE 0x00000006L
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L
-#define BS_LEFTTEXT 0x00000020L
 #define BN_CLICKED 0
-#define BN_DOUBLECLICKED 5
 
 // Edit styles and notifications
 #define ES_LEFT 0x00000000L
 #define ES_CENTER 0x00000001L
 #define ES_RIGHT 0x00000002L
-#define ES_MULTILINE 0x00000004L
-#define ES_UPPERCASE 0x00000008L
-#define ES_LOWERCASE 0x00000010L
 #define ES_PASSWORD 0x00000020L
-#define ES_AUTOVSCROLL 0x00000040L
 #define ES_AUTOHSCROLL 0x00000080L
-#define ES_NOHIDESEL 0x00000100L
 #define ES_READONLY 0x00000800L
-#define EN_SETFOCUS 0x0100
-#define EN_KILLFOCUS 0x0200
-#define EN_CHANGE 0x0300
 
 // List box styles and notifications
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
-#define LBS_NOREDRAW 0x0004L
 #define LBS_MULTIPLESEL 0x0008L
 #define LBS_HASSTRINGS 0x0040L
-#define LBS_USETABSTOPS 0x0080L
-#define LBS_NOINTEGRALHEIGHT 0x0100L
-#define LBS_WANTKEYBOARDINPUT 0x0400L
 #define LBS_EXTENDEDSEL 0x0800L
-#define LBS_STANDARD (LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER)
-#define LBN_ERRSPACE (-2)
 #define LBN_SELCHANGE 1
 #define LBN_DBLCLK 2
-#define LBN_SELCANCEL 3
-#define LBN_SETFOCUS 4
-#define LBN_KILLFOCUS 5
 
 // Control messages. Each control class numbers its own from WM_USER, so the
 // same number means one thing to a button and another to a list box.
 #define BM_GETCHECK (WM_USER + 0)
 #define BM_SETCHECK (WM_USER + 1)
 #define BM_GETSTATE (WM_USER + 2)
-#define BM_SETSTATE (WM_USER + 3)
 #define BM_SETSTYLE (WM_USER + 4)
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
@@ -458,9 +394,7 @@ typedef struct tagCREATESTRUCT {
 #define LB_GETSELCOUNT (WM_USER + 17)
 #define LB_GETSELITEMS (WM_USER + 18)   // wParam: room, lParam: int array; ascending
 #define LB_SETTOPINDEX (WM_USER + 24)
-#define LB_OKAY 0
 #define LB_ERR (-1)
-#define LB_ERRSPACE (-2)
 
 // Scroll bars: which bar, and the codes of WM_VSCROLL and WM_HSCROLL
 // (wParam the code, the low word of lParam the thumb position).
@@ -468,8 +402,6 @@ typedef struct tagCREATESTRUCT {
 #define SB_HORZ 0
 #define SB_VERT 1
 #endif
-#define SB_CTL 2
-#define SB_BOTH 3
 #define SB_LINEUP 0
 #define SB_LINELEFT 0
 #define SB_LINEDOWN 1
@@ -481,15 +413,10 @@ typedef struct tagCREATESTRUCT {
 #define SB_THUMBPOSITION 4
 #define SB_THUMBTRACK 5
 #define SB_TOP 6
-#define SB_LEFT 6
 #define SB_BOTTOM 7
-#define SB_RIGHT 7
 #define SB_ENDSCROLL 8
 
 // Virtual keys
-#define VK_LBUTTON 0x01
-#define VK_RBUTTON 0x02
-#define VK_CANCEL 0x03
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
@@ -511,26 +438,14 @@ typedef struct tagCREATESTRUCT {
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
-#define VK_F2 0x71
-#define VK_F3 0x72
-#define VK_F4 0x73
-#define VK_F5 0x74
-#define VK_F6 0x75
-#define VK_F7 0x76
-#define VK_F8 0x77
-#define VK_F9 0x78
-#define VK_F10 0x79
-#define VK_F11 0x7A
 #define VK_F12 0x7B
 // '0' to '9' and 'A' to 'Z' are their own virtual keys.
 
 // Show states
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
 #define SW_SHOWMINIMIZED 2
 #define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
 #define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
 #define SW_MINIMIZE 6
@@ -539,9 +454,7 @@ typedef struct tagCREATESTRUCT {
 #define SW_RESTORE 9
 
 // PeekMessage
-#define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
-#define PM_NOYIELD 0x0002
 
 // Message box buttons and answers beyond OK and Cancel
 #define MB_ABORTRETRYIGNORE 0x0002
@@ -550,7 +463,6 @@ typedef struct tagCREATESTRUCT {
 #define MB_RETRYCANCEL 0x0005
 #define MB_TYPEMASK 0x000F
 #define MB_ICONMASK 0x00F0
-#define MB_DEFBUTTON1 0x0000
 #define MB_DEFBUTTON2 0x0100
 #define MB_DEFBUTTON3 0x0200
 #define IDABORT 3
@@ -563,13 +475,6 @@ typedef struct tagCREATESTRUCT {
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define IDC_IBEAM MAKEINTRESOURCE(32513)
 #define IDC_WAIT MAKEINTRESOURCE(32514)
-#define IDC_CROSS MAKEINTRESOURCE(32515)
-#define IDC_UPARROW MAKEINTRESOURCE(32516)
-#define IDI_APPLICATION MAKEINTRESOURCE(32512)
-#define IDI_HAND MAKEINTRESOURCE(32513)
-#define IDI_QUESTION MAKEINTRESOURCE(32514)
-#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
-#define IDI_ASTERISK MAKEINTRESOURCE(32516)
 
 // Class words
 #define GCW_HBRBACKGROUND (-10)
@@ -578,39 +483,24 @@ typedef struct tagCREATESTRUCT {
 #define GCW_STYLE (-26)
 
 // Menus
-#define MF_INSERT 0x0000
-#define MF_CHANGE 0x0080
-#define MF_APPEND 0x0100
-#define MF_DELETE 0x0200
-#define MF_REMOVE 0x1000
 #define MF_BYCOMMAND 0x0000
 #define MF_BYPOSITION 0x0400
 #define MF_SEPARATOR 0x0800
 #define MF_ENABLED 0x0000
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
-#define MF_UNCHECKED 0x0000
 #define MF_CHECKED 0x0008
 #define MF_STRING 0x0000
 #define MF_POPUP 0x0010
-#define MF_MENUBARBREAK 0x0020
-#define MF_MENUBREAK 0x0040
-#define MF_HELP 0x4000
 
 // Hooks
 #define WH_MSGFILTER (-1)
 #define MSGF_DIALOGBOX 0
 #define MSGF_MESSAGEBOX 1
-#define MSGF_MENU 2
 
 // Directory listings (DlgDirList)
-#define DDL_READWRITE 0x0000
-#define DDL_READONLY 0x0001
 #define DDL_HIDDEN 0x0002
-#define DDL_SYSTEM 0x0004
 #define DDL_DIRECTORY 0x0010
-#define DDL_ARCHIVE 0x0020
-#define DDL_POSTMSGS 0x2000
 #define DDL_DRIVES 0x4000
 #define DDL_EXCLUSIVE 0x8000
 
@@ -618,5 +508,3 @@ typedef struct tagCREATESTRUCT {
 #define HELP_CONTEXT 0x0001
 #define HELP_QUIT 0x0002
 #define HELP_INDEX 0x0003
-#define HELP_CONTENTS 0x0003
-#define HELP_HELPONHELP 0x0004
