@@ -593,8 +593,11 @@ void TestSetVolumeLabel(const char* label)
 std::string TestUseWinIni(const char* contents)
 {
     if (!madeWinIni.empty()) std::remove(madeWinIni.c_str());
-    char name[] = "/tmp/quorvane-test-winini-XXXXXX";
-    int fd = mkstemp(name);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvane-test-winini-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
     if (fd < 0) {
         Problem("cannot make a WIN.INI");
         return std::string();
@@ -603,7 +606,7 @@ std::string TestUseWinIni(const char* contents)
     bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     if (!written) Problem("cannot write the WIN.INI");
-    madeWinIni = name;
-    setenv("QUORVANE_WININI", name, 1);
+    madeWinIni = name.data();
+    setenv("QUORVANE_WININI", madeWinIni.c_str(), 1);
     return madeWinIni;
 }

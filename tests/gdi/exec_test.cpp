@@ -16,6 +16,7 @@
 
 #include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
+#include "tests/kernel/scratch.h"
 
 namespace {
 
@@ -29,32 +30,19 @@ bool WaitForFile(const std::string& path)
     return false;
 }
 
-std::vector<std::string> Entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 class GdiExec : public testing::Test {
 protected:
     void SetUp() override
     {
         GdiSetTestMode(false);
         GdiWinExecLog().clear();
-        char pattern[] = "/tmp/quorvane-exec-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = MakeScratchDir();
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
         GdiSetTestMode(false);
-        for (const std::string& name : Entries(dir)) unlink((dir + "/" + name).c_str());
-        rmdir(dir.c_str());
+        RemoveTree(dir);
     }
     std::string dir;
 };
@@ -70,7 +58,7 @@ TEST_F(GdiExec, TheRestOfTheLineIsOneArgumentWithNoShell)
     UINT result = WinExec(("touch " + path).c_str(), 1);
     EXPECT_GT(result, 31u);
     ASSERT_TRUE(WaitForFile(path));
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{name});
+    EXPECT_EQ(DirEntries(dir), std::vector<std::string>{name});
 }
 
 TEST_F(GdiExec, TheChildIsDetachedAndNothingIsLeftToReap)
@@ -117,8 +105,14 @@ TEST_F(GdiExec, UnderTheTestDriverCommandLinesAreOnlyLogged)
     EXPECT_GT(WinExec(line.c_str(), 1), 31u);
     EXPECT_GT(WinExec("xdg-open  /tmp/A File.doc", 1), 31u);
     EXPECT_EQ(GdiWinExecLog(), (std::vector<std::string>{line, "xdg-open  /tmp/A File.doc"}));
-    usleep(100000);
-    EXPECT_TRUE(Entries(dir).empty()) << "nothing was started";
+    // A child started for the logged line would have been started before
+    // this one, running the same program: once this one's file is there, the
+    // logged one's would be too.
+    GdiSetTestMode(false);
+    std::string marker = dir + "/marker";
+    ASSERT_GT(WinExec(("touch " + marker).c_str(), 1), 31u);
+    ASSERT_TRUE(WaitForFile(marker));
+    EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"marker"}) << "nothing was started for the logged line";
 }
 
 TEST(GdiModule, FileNameIsTheExecutableCutToTheRoom)

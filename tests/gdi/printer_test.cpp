@@ -15,6 +15,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_backend.h"
+#include "tests/kernel/scratch.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ std::string Output(const std::string& command)
     while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
     pclose(pipe);
     return output;
-}
-
-std::vector<std::string> Entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 // The abort procedure's answers, one per call; TRUE once they run out.
@@ -60,17 +50,15 @@ class GdiPrinter : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quorvane-gdi-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = MakeScratchDir();
+        ASSERT_FALSE(dir.empty());
         pdf = dir + "/index.pdf";
         abortAnswers.clear();
         abortCalls = 0;
     }
     void TearDown() override
     {
-        for (const std::string& name : Entries(dir)) unlink((dir + "/" + name).c_str());
-        rmdir(dir.c_str());
+        RemoveTree(dir);
     }
     HDC OpenPdf() { return CreateDC("pdf", "Quorvane PDF", pdf.c_str(), nullptr); }
     void StartJob(HDC dc)
@@ -104,7 +92,7 @@ TEST_F(GdiPrinter, TwoPagesReachThePdfWithTheirText)
     EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
     EXPECT_TRUE(DeleteDC(dc));
 
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"index.pdf"}) << "no temporary file is left";
+    EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"index.pdf"}) << "no temporary file is left";
     struct stat made;
     ASSERT_EQ(stat(pdf.c_str(), &made), 0);
     mode_t mask = umask(0);
@@ -150,7 +138,7 @@ TEST_F(GdiPrinter, FontsFromTheFixedFontFitAFullLineOnThePage)
     SelectObject(dc, kept);
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_TRUE(DeleteObject(header));
-    EXPECT_TRUE(Entries(dir).empty()) << "a DC that printed nothing leaves nothing";
+    EXPECT_TRUE(DirEntries(dir).empty()) << "a DC that printed nothing leaves nothing";
 }
 
 TEST_F(GdiPrinter, AbandonedJobLeavesNoFileAndEndsQuietly)
@@ -167,7 +155,7 @@ TEST_F(GdiPrinter, AbandonedJobLeavesNoFileAndEndsQuietly)
     EXPECT_FALSE(TextOut(dc, 150, 0, "page three", 10));
     EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0) << "ENDDOC ends an abandoned job quietly";
     EXPECT_TRUE(DeleteDC(dc));
-    EXPECT_TRUE(Entries(dir).empty());
+    EXPECT_TRUE(DirEntries(dir).empty());
 }
 
 TEST_F(GdiPrinter, AbandonedJobLeavesAnEarlierFileAlone)
@@ -184,7 +172,7 @@ TEST_F(GdiPrinter, AbandonedJobLeavesAnEarlierFileAlone)
     std::stringstream content;
     content << std::ifstream(pdf).rdbuf();
     EXPECT_EQ(content.str(), "earlier");
-    EXPECT_EQ(Entries(dir).size(), 1u);
+    EXPECT_EQ(DirEntries(dir).size(), 1u);
 }
 
 TEST_F(GdiPrinter, AJobWithNoPageWritesNothing)
@@ -195,7 +183,7 @@ TEST_F(GdiPrinter, AJobWithNoPageWritesNothing)
     EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
     EXPECT_EQ(abortCalls, 0);
     DeleteDC(dc);
-    EXPECT_TRUE(Entries(dir).empty());
+    EXPECT_TRUE(DirEntries(dir).empty());
 }
 
 TEST_F(GdiPrinter, DeletingTheDCMidJobAbandonsIt)
@@ -205,7 +193,7 @@ TEST_F(GdiPrinter, DeletingTheDCMidJobAbandonsIt)
     StartJob(dc);
     TextOut(dc, 150, 0, "half a page", 11);
     EXPECT_TRUE(DeleteDC(dc));
-    EXPECT_TRUE(Entries(dir).empty());
+    EXPECT_TRUE(DirEntries(dir).empty());
     EXPECT_FALSE(DeleteDC(dc));
 }
 
@@ -239,7 +227,7 @@ TEST_F(GdiPrinter, OneDCRunsOneJobAfterAnother)
     }
     DeleteDC(dc);
     EXPECT_NE(Output("pdftotext '" + pdf + "' -").find("second job"), std::string::npos);
-    EXPECT_EQ(Entries(dir).size(), 1u);
+    EXPECT_EQ(DirEntries(dir).size(), 1u);
 }
 
 TEST_F(GdiPrinter, PrintersThatCannotBeOpenedGiveNoDC)
@@ -249,5 +237,5 @@ TEST_F(GdiPrinter, PrintersThatCannotBeOpenedGiveNoDC)
     EXPECT_EQ(CreateDC("PDF", "Quorvane PDF", "", nullptr), 0u);
     EXPECT_EQ(CreateDC("PDF", "Quorvane PDF", nullptr, nullptr), 0u);
     EXPECT_EQ(CreateDC(nullptr, "Quorvane PDF", pdf.c_str(), nullptr), 0u);
-    EXPECT_TRUE(Entries(dir).empty());
+    EXPECT_TRUE(DirEntries(dir).empty());
 }

@@ -15,6 +15,7 @@
 #include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
+#include "tests/kernel/scratch.h"
 
 namespace {
 
@@ -39,9 +40,8 @@ protected:
     {
         GdiSetTestMode(false);
         GdiWinHelpLog().clear();
-        char pattern[] = "/tmp/quorvane-help-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = MakeScratchDir();
+        ASSERT_FALSE(dir.empty());
         ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
@@ -51,8 +51,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         GdiSetTestMode(false);
         EXPECT_EQ(chdir(oldDir), 0);
-        for (const char* name : {"KOV.HLP", "KOVNOTES.HLP"}) unlink((dir + "/" + name).c_str());
-        rmdir(dir.c_str());
+        RemoveTree(dir);
     }
     std::string dir;
     char oldDir[PATH_MAX];

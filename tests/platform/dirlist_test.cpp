@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/platform/fixture.h"
+#include "tests/kernel/scratch.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ protected:
     void SetUp() override
     {
         StartPlatformTest();
-        char pattern[] = "/tmp/quorvane-dirlist-XXXXXX";
-        root = mkdtemp(pattern);
+        root = MakeScratchDir();
+        ASSERT_FALSE(root.empty());
         drive = root + "/ARCHIVE1";
         for (const std::string& dir : {root + "/LETTERS", root + "/.hidden", drive}) mkdir(dir.c_str(), 0700);
         for (const char* file : {"A.KOV", "b.kov", "notes.txt", "README", ".secret.kov"})
@@ -30,8 +31,7 @@ protected:
     void TearDown() override
     {
         TestResetAll();
-        std::string command = "rm -rf '" + root + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        RemoveTree(root);
     }
 
     // Lists path in the test box's sorted list, picks the line chosen (or

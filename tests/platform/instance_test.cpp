@@ -5,13 +5,14 @@
 #include <string>
 
 #include "platform/user/instance.h"
+#include "tests/kernel/scratch.h"
 
 namespace {
 
 TEST(InstanceTest, ASecondInstanceFindsTheFirstsLock)
 {
-    char pattern[] = "/tmp/quorvane-runtime-XXXXXX";
-    std::string runtime = mkdtemp(pattern);
+    std::string runtime = MakeScratchDir();
+    ASSERT_FALSE(runtime.empty());
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     std::string saved = old ? old : "";
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -19,8 +20,7 @@ TEST(InstanceTest, ASecondInstanceFindsTheFirstsLock)
     EXPECT_NE(TakeInstanceLock(), 0u);
     if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
-    std::string command = "rm -rf '" + runtime + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    RemoveTree(runtime);
 }
 
 }  // namespace
