@@ -251,28 +251,33 @@ void TestDialog::type(int id, const char* text)
     }
 }
 
-void TestDialog::select(int id, int line, bool control)
+namespace {
+
+// The list box of the dialog with the focus put in it by the mouse, when it
+// has that line; else NULL, noted in TestProblems().
+QListWidget* FocusedListWithLine(const TestDialog& dialog, int id, int line)
 {
-    Window* item = Usable(*this, id);
+    Window* item = Usable(dialog, id);
     QListWidget* list = ListOf(item);
     if (!list || line < 0 || line >= list->count()) {
-        Problem("dialog " + name + " has no line " + std::to_string(line) + " in list " + std::to_string(id));
-        return;
+        Problem("dialog " + dialog.name + " has no line " + std::to_string(line) + " in list " + std::to_string(id));
+        return nullptr;
     }
     FocusByMouse(item);
-    ClickAt(list->viewport(), LinePoint(list, line), control ? Qt::ControlModifier : Qt::NoModifier);
+    return list;
+}
+
+} // namespace
+
+void TestDialog::select(int id, int line, bool control)
+{
+    if (QListWidget* list = FocusedListWithLine(*this, id, line))
+        ClickAt(list->viewport(), LinePoint(list, line), control ? Qt::ControlModifier : Qt::NoModifier);
 }
 
 void TestDialog::doubleClick(int id, int line)
 {
-    Window* item = Usable(*this, id);
-    QListWidget* list = ListOf(item);
-    if (!list || line < 0 || line >= list->count()) {
-        Problem("dialog " + name + " has no line " + std::to_string(line) + " in list " + std::to_string(id));
-        return;
-    }
-    FocusByMouse(item);
-    DoubleClickAt(list->viewport(), LinePoint(list, line));
+    if (QListWidget* list = FocusedListWithLine(*this, id, line)) DoubleClickAt(list->viewport(), LinePoint(list, line));
 }
 
 void TestDialog::key(int virtualKey, bool shift)
