@@ -44,15 +44,21 @@ bool GdiTestMode();
 std::vector<std::string>& GdiWinHelpLog();
 std::vector<std::string>& GdiWinExecLog();
 
-// Print queues: the host's spooler is reached through a backend that the
-// desktop program sets at its start (the Qt print support, which needs Qt
-// Widgets); a program that sets none has only the PDF driver, and CreateDC
-// answers 0 for any other driver. open answers the queue's device at its own
-// resolution, null when there is no queue of that name; setTitle names the
-// job; abort drops what was spooled of it.
+// Print queues: the host's spooler is reached through a backend. The Qt
+// USER backend sets Qt's print support (which needs Qt Widgets) at the
+// desktop program's start; a program that sets none gets the spooler queues
+// below. open answers the queue's device, null when there is no queue of that
+// name; setTitle names the job; finish (when there is one) hands the job over
+// once its pages are drawn, false when that failed; abort drops what was
+// spooled of it.
 struct GdiQueueBackend {
     std::unique_ptr<QPagedPaintDevice> (*open)(const char* device);
     void (*setTitle)(QPagedPaintDevice* queue, const QString& title);
+    bool (*finish)(QPagedPaintDevice* queue);
     void (*abort)(QPagedPaintDevice* queue);
 };
 void GdiSetQueueBackend(const GdiQueueBackend* backend);
+// The queues of a program without Qt's print support: a job is drawn into a
+// temporary PDF file and handed to CUPS with `lp -d queue`; a queue is one
+// that `lpstat -p` knows.
+const GdiQueueBackend* GdiSpoolerQueues();

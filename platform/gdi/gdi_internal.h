@@ -60,6 +60,7 @@ struct PrintJob {
     std::string temporary;          // where it is being written
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPagedPaintDevice> queue;   // a print queue's device
+    const struct GdiQueueBackend* queues;       // and its backend
     QPagedPaintDevice* device;
     ABORTPROCFN abortProc;
     bool running;                   // between STARTDOC and ENDDOC
@@ -110,6 +111,8 @@ COLORREF GdiColourRef(const QColor& colour);
 void GdiPainterStarted(GdiSurface* surface);
 
 // Printer DCs (printer.cpp)
+// The resolution, page and margins of every PDF the printer DCs write.
+void GdiSetUpPdfWriter(QPdfWriter* writer);
 QPainter* GdiPrinterPainter(DeviceContext* dc);
 int GdiPrinterCaps(DeviceContext* dc, int index);
 // Ends a running job as abandoned and releases what the printer holds.

@@ -40,6 +40,19 @@ QPageSize LocalePaper()
                ? QPageSize(QPageSize::Letter) : QPageSize(QPageSize::A4);
 }
 
+} // namespace
+
+void GdiSetUpPdfWriter(QPdfWriter* writer)
+{
+    writer->setResolution(kPdfDpi);
+    writer->setCreator(QStringLiteral("Quorvane"));
+    writer->setPageLayout(QPageLayout(LocalePaper(), QPageLayout::Portrait,
+                                      QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                                      QPageLayout::Millimeter));
+}
+
+namespace {
+
 // A fresh temporary file beside the target, and a writer for it.
 bool OpenPdfWriter(PrintJob* job)
 {
@@ -56,11 +69,7 @@ bool OpenPdfWriter(PrintJob* job)
     close(fd);
     job->temporary = name.data();
     job->writer = std::make_unique<QPdfWriter>(QString::fromLocal8Bit(job->temporary.c_str()));
-    job->writer->setResolution(kPdfDpi);
-    job->writer->setCreator(QStringLiteral("Quorvane"));
-    job->writer->setPageLayout(QPageLayout(LocalePaper(), QPageLayout::Portrait,
-                                           QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
-                                           QPageLayout::Millimeter));
+    GdiSetUpPdfWriter(job->writer.get());
     job->device = job->writer.get();
     return true;
 }
@@ -99,7 +108,7 @@ void Abandon(DeviceContext* dc)
 {
     PrintJob* job = dc->job.get();
     if (dc->surface->painter.isActive()) {
-        if (job->queue) queues->abort(job->queue.get());
+        if (job->queue) job->queues->abort(job->queue.get());
         if (dc->surface->painter.isActive()) dc->surface->painter.end();
     }
     if (job->pdf) {
@@ -118,7 +127,7 @@ int StartDoc(DeviceContext* dc, int count, LPCSTR name)
     QString title = name ? QString::fromLocal8Bit(name, count > 0 ? qstrnlen(name, count) : qstrlen(name))
                          : QString();
     if (job->pdf) job->writer->setTitle(title);
-    else queues->setTitle(job->queue.get(), title);
+    else job->queues->setTitle(job->queue.get(), title);
     job->running = true;
     job->abandoned = false;
     job->pageEnded = false;
@@ -158,6 +167,7 @@ int EndDoc(DeviceContext* dc)
     job->running = false;
     bool drewPages = dc->surface->painter.isActive();
     bool ok = !drewPages || dc->surface->painter.end();
+    if (job->queue && drewPages && ok && job->queues->finish) ok = job->queues->finish(job->queue.get());
     if (job->pdf) {
         job->writer.reset();
         if (drewPages && ok) {
@@ -187,8 +197,9 @@ HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData)
         job->target = port;
         if (!OpenPdfWriter(job.get())) return 0;
     } else {
-        if (!device || !*device || !queues) return 0;
-        job->queue = queues->open(device);
+        if (!device || !*device) return 0;
+        job->queues = queues ? queues : GdiSpoolerQueues();
+        job->queue = job->queues->open(device);
         if (!job->queue) return 0;
         job->device = job->queue.get();
     }

@@ -21,8 +21,8 @@ extern char** environ;
 
 namespace {
 
-const int kLpstatTimeoutMs = 3000;
-const size_t kLpstatOutputMax = 4096;
+const int kHostProgramTimeoutMs = 3000;
+const size_t kHostProgramOutputMax = 4096;
 
 long long NowMs()
 {
@@ -73,7 +73,7 @@ bool RunForOutput(const std::string& program, const std::vector<std::string>& ar
     }
     close(fds[1]);
     output->clear();
-    long long deadline = NowMs() + kLpstatTimeoutMs;
+    long long deadline = NowMs() + kHostProgramTimeoutMs;
     bool finished = false;
     for (;;) {
         long long left = deadline - NowMs();
@@ -89,7 +89,7 @@ bool RunForOutput(const std::string& program, const std::vector<std::string>& ar
             finished = n == 0;
             break;
         }
-        if (output->size() < kLpstatOutputMax) output->append(chunk, (size_t)n);
+        if (output->size() < kHostProgramOutputMax) output->append(chunk, (size_t)n);
     }
     close(fds[0]);
     if (!finished) kill(pid, SIGKILL);
@@ -122,12 +122,16 @@ bool FindOnPath(const char* name, std::string* path)
     }
 }
 
+bool RunHostProgram(const char* name, const std::vector<std::string>& args, std::string* output)
+{
+    std::string program;
+    return FindOnPath(name, &program) && RunForOutput(program, args, output);
+}
+
 bool HostDefaultPrinter(std::string* queue)
 {
-    std::string lpstat;
-    if (!FindOnPath("lpstat", &lpstat)) return false;
     std::string out;
-    if (!RunForOutput(lpstat, {"-d"}, &out)) return false;
+    if (!RunHostProgram("lpstat", {"-d"}, &out)) return false;
     const char* marker = "system default destination:";
     size_t at = out.find(marker);
     if (at == std::string::npos) return false;

@@ -25,7 +25,7 @@ void Abort(QPagedPaintDevice* queue)
     static_cast<QPrinter*>(queue)->abort();
 }
 
-const GdiQueueBackend cupsQueues = {OpenQueue, SetTitle, Abort};
+const GdiQueueBackend cupsQueues = {OpenQueue, SetTitle, nullptr, Abort};
 
 } // namespace
 

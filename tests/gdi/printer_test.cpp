@@ -239,3 +239,51 @@ TEST_F(GdiPrinter, PrintersThatCannotBeOpenedGiveNoDC)
     EXPECT_EQ(CreateDC(nullptr, "Quorvane PDF", pdf.c_str(), nullptr), 0u);
     EXPECT_TRUE(DirEntries(dir).empty());
 }
+
+// Without Qt's print support a queue is one `lpstat -p` knows, and a finished
+// job is a PDF handed to `lp -d queue -t title`; the temporary PDF goes with
+// the DC. Stand-ins for the two programs record what they were given.
+TEST_F(GdiPrinter, WithoutQtPrintSupportAJobIsHandedToTheSpooler)
+{
+    GdiSetQueueBackend(nullptr);
+    std::string bin = dir + "/bin", spool = dir + "/spool";
+    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(spool.c_str(), 0700), 0);
+    WriteScript(bin + "/lpstat", "[ \"$1\" = -p ] && [ \"$2\" = office ]");
+    WriteScript(bin + "/lp", "printf '%s\\n' \"$@\" > '" + spool + "/args'\n"
+                             "for last; do :; done\n"
+                             "[ -f '" + dir + "/refuse' ] && exit 1\n"
+                             "cp \"$last\" '" + spool + "/job.pdf'");
+    ScopedEnv path("PATH", (bin + ":/usr/bin:/bin").c_str());
+    ScopedEnv tmp("TMPDIR", dir.c_str());
+
+    EXPECT_EQ(CreateDC("HPPCL", "No Such Queue Here", "LPT1:", nullptr), 0u);
+    HDC dc = CreateDC("HPPCL", "office", "LPT1:", nullptr);
+    ASSERT_NE(dc, 0u);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 300);
+    StartJob(dc);
+    ASSERT_TRUE(TextOut(dc, 150, 0, "spooled page", 12));
+    EXPECT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
+    EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    std::string args = ReadFileText(spool + "/args");
+    std::string head = "-d\noffice\n-t\n KOV - TEST.KOV\n--\n" + dir + "/quorvane-print-";
+    EXPECT_EQ(args.compare(0, head.size(), head), 0) << args;
+    EXPECT_EQ(ReadFileText(spool + "/job.pdf").compare(0, 5, "%PDF-"), 0);
+    EXPECT_NE(Output("pdftotext '" + spool + "/job.pdf' -").find("spooled page"), std::string::npos);
+    EXPECT_TRUE(DeleteDC(dc));
+    std::string handed = args.substr(args.rfind("--\n") + 3);
+    handed.pop_back();
+    EXPECT_FALSE(Exists(handed)) << "the temporary PDF goes with the DC";
+
+    // A spooler that refuses the job fails ENDDOC and leaves nothing behind.
+    WriteFileText(dir + "/refuse", "");
+    dc = CreateDC("HPPCL", "office", "LPT1:", nullptr);
+    ASSERT_NE(dc, 0u);
+    StartJob(dc);
+    ASSERT_TRUE(TextOut(dc, 150, 0, "refused", 7));
+    EXPECT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
+    EXPECT_LE(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    for (const std::string& name : DirEntries(dir))
+        EXPECT_EQ(name.find("quorvane-print-"), std::string::npos) << name;
+}
