@@ -19,6 +19,7 @@
 #include "print/printdlg.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+#include "store/store.h"
 
 #include <QApplication>
 #include <QPageLayout>
