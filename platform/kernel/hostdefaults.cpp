@@ -1,7 +1,8 @@
 // The host's default printer and its file opener, for WIN.INI keys the user
-// has not set. The printer comes from `lpstat -d`, run without a shell and
-// given a few seconds at most, so that a CUPS client that cannot reach its
-// server does not hang the program.
+// has not set. The printer comes from the print support the USER backend
+// set, else from `lpstat -d`, run without a shell and given a few seconds at
+// most, so that a CUPS client that cannot reach its server does not hang the
+// program.
 #include "platform/kernel/hostdefaults.h"
 
 #include <fcntl.h>
@@ -128,8 +129,20 @@ bool RunHostProgram(const char* name, const std::vector<std::string>& args, std:
     return FindOnPath(name, &program) && RunForOutput(program, args, output);
 }
 
+namespace {
+
+bool (*defaultPrinterSource)(std::string* queue) = nullptr;
+
+}  // namespace
+
+void SetDefaultPrinterSource(bool (*source)(std::string* queue))
+{
+    defaultPrinterSource = source;
+}
+
 bool HostDefaultPrinter(std::string* queue)
 {
+    if (defaultPrinterSource) return defaultPrinterSource(queue);
     std::string out;
     if (!RunHostProgram("lpstat", {"-d"}, &out)) return false;
     const char* marker = "system default destination:";

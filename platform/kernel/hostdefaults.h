@@ -8,8 +8,12 @@
 
 // The full path of an executable `name` found on $PATH.
 bool FindOnPath(const char* name, std::string* path);
-// The host's default print queue (from `lpstat -d`), when there is one.
+// The host's default print queue, when there is one: from the print
+// support the USER backend set (Qt's, in the desktop program), else from
+// `lpstat -d`.
 bool HostDefaultPrinter(std::string* queue);
+// Sets where the default print queue comes from; null goes back to lpstat.
+void SetDefaultPrinterSource(bool (*source)(std::string* queue));
 // Runs the executable `name` found on $PATH with the arguments, without a
 // shell, in the C locale, given a few seconds at most; true when it exited
 // with 0. Its standard output lands in output.

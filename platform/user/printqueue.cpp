@@ -4,6 +4,7 @@
 #include <QPrinterInfo>
 
 #include "platform/gdi/gdi_backend.h"
+#include "platform/kernel/hostdefaults.h"
 #include "platform/user/printqueue.h"
 
 namespace {
@@ -27,9 +28,17 @@ void Abort(QPagedPaintDevice* queue)
 
 const GdiQueueBackend cupsQueues = {OpenQueue, SetTitle, nullptr, Abort};
 
+// The default queue as Qt's print support knows it, with no lpstat needed.
+bool QtDefaultPrinter(std::string* queue)
+{
+    *queue = QPrinterInfo::defaultPrinterName().toLocal8Bit().toStdString();
+    return !queue->empty();
+}
+
 } // namespace
 
 void UseHostPrintQueues()
 {
     GdiSetQueueBackend(&cupsQueues);
+    SetDefaultPrinterSource(QtDefaultPrinter);
 }

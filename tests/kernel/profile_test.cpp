@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/kernel/hostdefaults.h"
 #include "platform/kernel/kernel.h"
 #include "tests/kernel/scratch.h"
 
@@ -343,6 +344,24 @@ TEST_F(Profile, TheHostsDefaultPrinterAnswersForAMissingDevice)
     unlink(ini.c_str());
     WriteScript(bin + "/lpstat", "echo \"no system default destination\"");
     EXPECT_EQ(Get("windows", "device", none), none);
+}
+
+// The desktop program asks its print support; lpstat is then not run at all,
+// so a host without it still has its default printer.
+TEST_F(Profile, APrintSupportsDefaultPrinterNeedsNoLpstat)
+{
+    std::string marker = dir + "/lpstat-ran";
+    WriteScript(bin + "/lpstat", "touch '" + marker + "'\necho \"system default destination: Old\"");
+    SetDefaultPrinterSource([](std::string* queue) {
+        *queue = "Office_Laser";
+        return true;
+    });
+    EXPECT_EQ(Get("windows", "device", "(none)"), "Office_Laser,CUPS,Office_Laser");
+    SetDefaultPrinterSource([](std::string*) { return false; });
+    EXPECT_EQ(Get("windows", "device", "(none)"), "(none)") << "no default printer is no device";
+    SetDefaultPrinterSource(nullptr);
+    EXPECT_NE(access(marker.c_str(), F_OK), 0) << "lpstat was run";
+    EXPECT_EQ(Get("windows", "device", "(none)"), "Old,CUPS,Old");
 }
 
 TEST_F(Profile, ALpstatThatHangsDoesNotHangTheProgram)
