@@ -180,3 +180,6 @@ int ReadVolumeRef(const DocNode* node, char* text, int room);
 // Walks the whole folder file and hands each damage it finds, as one text, to
 // `report`; answers the number of damages. `name` names the folder in them.
 int CheckFolder(DosStream* s, const char* name, void (*report)(const char* text));
+// The header, the number of index blocks in the chain and the file's length;
+// 0, or -1 when the header or the chain is damaged (what was counted is kept).
+int ReadFolderSummary(DosStream* s, FolderHeader* header, int* blocks, int64_t* fileSize);
