@@ -3,11 +3,17 @@
 // texts on standard error.
 #include "tool/kov.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "extract/extract.h"
+#include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 #include "state/state.h"
@@ -19,90 +25,208 @@ struct KovCommand {
     int (*run)(int argc, char** argv);
     const char* arguments;
     const char* summary;
+    const char* details;
 };
 
-// One line per subcommand.
+const char* const recordOptions =
+    "  --format=FORMAT  columns (the default), tsv (a header row, then id, name,\n"
+    "                   size, date, to, from, subject, deleted, external, tabs,\n"
+    "                   line breaks and \\ in a field written \\t, \\n, \\r, \\\\), or\n"
+    "                   json (one array of objects with those keys)\n"
+    "  -z, --null       end each record with NUL instead of a line break\n";
+
 const KovCommand commands[] = {
-    {"new", KovNew, "FOLDER", "create an empty folder (\".KOV\" added to a name without \".\")"},
-    {"list", KovList, "FOLDER [--columns COLUMNS]", "the header and one line per document"},
-    {"add", KovAdd, "FOLDER FILE... [OPTIONS]", "file documents into the folder"},
-    {"extract", KovExtract, "FOLDER ID [-o TARGET] [--drive DRIVE]", "copy a document out to a new file"},
-    {"delete", KovDelete, "FOLDER ID", "mark a document deleted"},
-    {"check", KovCheck, "FOLDER", "walk the whole folder file and report every damage"},
-    {"search", KovSearch, "FOLDER STRING [--index] [--text] [--case]", "the documents that hold STRING"},
-    {"view", KovView, "FOLDER ID [--width W]", "a document's text as the viewer shows it"},
-    {"print", KovPrint, "FOLDER [--pdf FILE]", "print the index to the default printer or a PDF file"},
+    {"new", KovNew, "FOLDER", "create an empty folder (\".KOV\" added to a name without \".\")", ""},
+    {"list", KovList, "FOLDER [--columns=COLUMNS] [--format=FORMAT] [-z] [--deleted|--live]",
+     "the header and one line per document",
+     "  --columns=COLUMNS  the columns to show: a list such as id,name,size,date,to,from,subject\n"
+     "                   (or \"all\"), or a SETTINGS number; default the SETTINGS key of\n"
+     "                   [KOV] in WIN.INI\n"
+     "  --deleted        only the deleted documents\n"
+     "  --live           only the documents not deleted\n"},
+    {"add", KovAdd, "FOLDER FILE... [OPTIONS]", "file documents into the folder",
+     "  Each FILE in turn; the ID of each filed document is printed with its file.\n"
+     "  FILE \"-\" is standard input. Control characters are not checked in names.\n"
+     "  --to=TEXT, --from=TEXT   at most 19 characters are kept\n"
+     "  --subject=TEXT           at most 39 characters are kept\n"
+     "  --date=M/D/Y             the document date as typed (default: the file's\n"
+     "                           modification date, year counted from 1900)\n"
+     "  --name=NAME              the stored name of standard input (default STDIN)\n"
+     "  --external               record the file as lying on an External Volume\n"
+     "                           (its volume label and directory) instead of copying it\n"
+     "  --delete-added           delete each source file once it is filed\n"
+     "  -r, --recursive          file the files under each directory, in sorted order\n"
+     "                           (a directory without -r is refused)\n"
+     "  -k, --keep-going         report a file that cannot be filed and go on with the\n"
+     "                           next (exit status 1 if any failed); without it the\n"
+     "                           first such file stops the rest\n"
+     "  --progress, --no-progress  show or hide the progress line (default: shown on\n"
+     "                           a terminal when the work lasts over a second)\n"
+     "  Only --external and --delete-added decide; the SETTINGS key is not consulted\n"
+     "  for them. A field or date that no option gives is read from the file, as the\n"
+     "  Add Document dialog reads it.\n"},
+    {"extract", KovExtract, "FOLDER ID [-o TARGET] | FOLDER ID... -d DIR | FOLDER --all -d DIR",
+     "copy documents out to new files",
+     "  -o TARGET        the file to create (default: the stored name, in the current\n"
+     "                   directory); \"-\" writes to standard output\n"
+     "  -d, --directory=DIR  write each document into DIR under its stored name; a\n"
+     "                   name already there, or used earlier in the run, gets -ID\n"
+     "                   before its extension (QUARTERL-17.PDF); each path written\n"
+     "                   is printed\n"
+     "  --all            every document (with -d)\n"
+     "  --deleted        include the deleted documents with --all, and extract a\n"
+     "                   deleted one named by its ID\n"
+     "  --drive=DRIVE    for External Volume documents: a drive letter looked up in\n"
+     "                   [Drives] of WIN.INI, or the directory where the volume is\n"
+     "                   mounted (default for one document: drive A; with -d such\n"
+     "                   documents are reported and skipped without it)\n"
+     "  --progress, --no-progress  the progress line, as for add\n"
+     "  An existing file is never overwritten.\n"},
+    {"delete", KovDelete, "FOLDER ID", "mark a document deleted", ""},
+    {"check", KovCheck, "FOLDER", "walk the whole folder file and report every damage", ""},
+    {"search", KovSearch, "FOLDER [--index] [--text] [--case] [--format=FORMAT] [-z] [--] STRING",
+     "the documents that hold STRING (exit status 1 when none does)",
+     "  --index          search the file name, To, From and Subject\n"
+     "  --text           search the stored text\n"
+     "  --case           match upper and lower case\n"
+     "                   (default: these three options as SETTINGS has them)\n"
+     "  The hits come in the folder's order, with the columns of SETTINGS.\n"
+     "  A STRING that begins with \"-\" follows \"--\".\n"},
+    {"view", KovView, "FOLDER ID [--width=W]", "a document's text as the viewer shows it",
+     "  --width=W        the viewer's width in characters (default 80)\n"},
+    {"print", KovPrint, "FOLDER [--pdf=FILE]", "print the index to the default printer or a PDF file",
+     "  --pdf=FILE       write the pages into FILE instead (default: the printer of the\n"
+     "                   \"device\" key of [windows] in WIN.INI, else the host's default)\n"},
+    {"info", KovInfo, "FOLDER [--format=FORMAT]",
+     "the folder's header: version, created, last_id, documents, deleted, blocks, size,\n"
+     "      external",
+     "  --format=FORMAT  columns (the default), tsv (a header row and one row) or json\n"},
 };
 
-const char* const helpDetails =
-    "\n"
-    "list:\n"
-    "  --columns COLUMNS  the columns to show: a list such as id,name,size,date,to,from,subject\n"
-    "                     (or \"all\"), or a SETTINGS number; default the SETTINGS key of\n"
-    "                     [KOV] in WIN.INI\n"
-    "add (each FILE in turn; the first that cannot be filed stops the rest; the ID\n"
-    "     of each filed document is printed with its file):\n"
-    "  --to TEXT, --from TEXT   at most 19 characters are kept\n"
-    "  --subject TEXT           at most 39 characters are kept\n"
-    "  --date M/D/Y             the document date as typed (default: the file's\n"
-    "                           modification date, year counted from 1900)\n"
-    "  --external               record the file as lying on an External Volume\n"
-    "                           (its volume label and directory) instead of copying it\n"
-    "  --delete-added           delete each source file once it is filed\n"
-    "  Only these two options decide; the SETTINGS key is not consulted for them.\n"
-    "  A field or date that no option gives is read from the file, as the Add\n"
-    "  Document dialog reads it.\n"
-    "search (the hits in the folder's order, with the columns of SETTINGS):\n"
-    "  --index        search the file name, To, From and Subject\n"
-    "  --text         search the stored text\n"
-    "  --case         match upper and lower case\n"
-    "                 (default: these three options as SETTINGS has them)\n"
-    "view:\n"
-    "  --width W      the viewer's width in characters (default 80)\n"
-    "print:\n"
-    "  --pdf FILE     write the pages into FILE instead (default: the printer of the\n"
-    "                 \"device\" key of [windows] in WIN.INI, else the host's default)\n"
-    "extract:\n"
-    "  -o TARGET      the file to create (default: the stored name, in the current\n"
-    "                 directory); an existing file is never overwritten\n"
-    "  --drive DRIVE  for an External Volume document: a drive letter looked up in\n"
-    "                 [Drives] of WIN.INI, or the directory where the volume is\n"
-    "                 mounted (default: drive A)\n"
-    "\n"
-    "Exit status: 0 done, 1 failed (the message says why), 2 bad usage.\n"
-    "WIN.INI: $QUORVANE_WININI, else $XDG_CONFIG_HOME/quorvane/WIN.INI.\n";
+const KovCommand* FindCommand(const char* name)
+{
+    for (const KovCommand& c : commands)
+        if (std::strcmp(name, c.name) == 0) return &c;
+    return nullptr;
+}
+
+bool HasRecordOptions(const KovCommand& c)
+{
+    return std::strcmp(c.name, "list") == 0 || std::strcmp(c.name, "search") == 0;
+}
 
 void PrintHelp(FILE* to)
 {
-    std::fprintf(to, "usage: kov COMMAND FOLDER ...\n\n");
+    std::fprintf(to, "usage: kov COMMAND FOLDER ...\n"
+                     "       kov help COMMAND, kov COMMAND --help, kov --version\n\n");
     for (const KovCommand& c : commands)
         std::fprintf(to, "  kov %s %s\n      %s\n", c.name, c.arguments, c.summary);
-    std::fprintf(to, "%s", helpDetails);
+    std::fprintf(to,
+                 "\n"
+                 "Options take their value as --opt=VALUE or --opt VALUE; \"--\" ends the\n"
+                 "options (a FILE such as -dash.txt, a STRING such as -x). `kov help COMMAND`\n"
+                 "tells each command's options.\n"
+                 "Exit status: 0 done, 1 failed (the message says why; search: nothing\n"
+                 "matched), 2 bad usage. A failed write to standard output is a failure.\n"
+                 "WIN.INI: $QUORVANE_WININI, else $XDG_CONFIG_HOME/quorvane/WIN.INI.\n");
 }
+
+// The reason of the first failed write to standard output; 0 while none.
+int outputError = 0;
 
 }  // namespace
 
-int KovUsageError(const char* format, ...)
+int KovCommandHelp(const char* command)
+{
+    const KovCommand* c = FindCommand(command);
+    if (!c) return KovUsageError("help", "unknown command '%s'", command);
+    std::printf("usage: kov %s %s\n      %s\n", c->name, c->arguments, c->summary);
+    if (c->details[0] || HasRecordOptions(*c)) std::printf("\n%s", c->details);
+    if (HasRecordOptions(*c)) std::printf("%s", recordOptions);
+    std::printf("  -h, --help       this help\n");
+    return KOV_OK;
+}
+
+int KovGetopt(int argc, char** argv, const char* shortOptions, const option* longOptions)
+{
+    opterr = 0;
+    char optionsText[64];
+    std::snprintf(optionsText, sizeof optionsText, ":%s", shortOptions);
+    return getopt_long(argc, argv, optionsText, longOptions, nullptr);
+}
+
+int KovParseHelpOnly(int argc, char** argv)
+{
+    static const option helpOnly[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    for (int c; (c = KovGetopt(argc, argv, "h", helpOnly)) != -1;)
+        return c == 'h' ? KovCommandHelp(argv[0]) : KovOptionError(argv, c);
+    return -1;
+}
+
+int KovOptionError(char** argv, int code)
+{
+    const char* given = argv[optind - 1];
+    char shortText[3] = {'-', (char)optopt, 0};
+    // A short option inside a cluster (-zq) is named alone.
+    const char* named = optopt && std::strncmp(given, "--", 2) != 0 ? shortText : given;
+    if (code == ':') return KovUsageError(argv[0], "option '%s' takes a value", named);
+    return KovUsageError(argv[0], "unknown option '%s'", named);
+}
+
+int KovUsageError(const char* command, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     std::fprintf(stderr, "kov: ");
     std::vfprintf(stderr, format, args);
-    std::fprintf(stderr, "\nTry 'kov --help'.\n");
+    if (command)
+        std::fprintf(stderr, "\nTry 'kov %s --help'.\n", command);
+    else
+        std::fprintf(stderr, "\nTry 'kov --help'.\n");
     va_end(args);
     return KOV_USAGE;
+}
+
+void KovHostError(const char* name, int error)
+{
+    std::fprintf(stderr, "kov: %s: %s\n", name, std::strerror(error));
 }
 
 int KovOpenFolder(const char* path, bool forWriting)
 {
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", path);
     int opened = forWriting ? OpenFolderFile() : OpenFolderFileForReading();
-    if (opened != 0) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", path);
-        ShowQuestionBox(GetFocus(), program.messageText);
-        return 0;
+    if (opened == 0) return 1;
+    // The reason is asked of the host again: the open's own errno may be
+    // gone by now.
+    int fd = open(path, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK);
+    int reason = fd < 0 ? errno : 0;
+    if (fd >= 0) close(fd);
+    int length = std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", path);
+    if (reason && length > 0 && (size_t)length < sizeof program.messageText)
+        std::snprintf(program.messageText + length, sizeof program.messageText - (size_t)length, ": %s",
+                      std::strerror(reason));
+    ShowQuestionBox(GetFocus(), program.messageText);
+    return 0;
+}
+
+int KovCreateTarget()
+{
+    size_t shown = ConsoleMessageBoxes().size();
+    ConsoleSetQuiet(true);
+    errno = 0;
+    int created = CreateExtractTarget();
+    int reason = errno;
+    ConsoleSetQuiet(false);
+    const std::vector<ConsoleMessageBox>& boxes = ConsoleMessageBoxes();
+    for (size_t i = shown; i < boxes.size(); i++) {
+        bool last = i + 1 == boxes.size();
+        if (last && reason)
+            std::fprintf(stderr, "%s: %s\n", boxes[i].text.c_str(), std::strerror(reason));
+        else
+            std::fprintf(stderr, "%s\n", boxes[i].text.c_str());
     }
-    return 1;
+    return created;
 }
 
 WORD KovParseId(const char* text)
@@ -134,11 +258,24 @@ HGLOBAL KovFindDocument(WORD id, int* position)
     return 0;
 }
 
-const char* KovOptionValue(int argc, char** argv, int* i)
+bool KovOutputFailed()
 {
-    if (*i + 1 >= argc) return nullptr;
-    *i += 1;
-    return argv[*i];
+    if (!std::ferror(stdout)) return false;
+    if (outputError == 0) outputError = errno ? errno : EIO;
+    return true;
+}
+
+int KovFinishOutput(int status)
+{
+    KovOutputFailed();
+    errno = 0;
+    if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno ? errno : EIO;
+    KovOutputFailed();
+    errno = 0;
+    if (std::fclose(stdout) != 0 && outputError == 0) outputError = errno ? errno : EIO;
+    if (outputError == 0) return status;
+    KovHostError("standard output", outputError);
+    return KOV_FAILED;
 }
 
 int main(int argc, char** argv)
@@ -147,16 +284,26 @@ int main(int argc, char** argv)
         PrintHelp(stderr);
         return KOV_USAGE;
     }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    const char* first = argv[1];
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0 ||
+        (std::strcmp(first, "help") == 0 && argc == 2)) {
         PrintHelp(stdout);
-        return KOV_OK;
+        return KovFinishOutput(KOV_OK);
     }
-    for (const KovCommand& c : commands) {
-        if (std::strcmp(argv[1], c.name) != 0) continue;
-        ReadProfile();
-        int status = c.run(argc - 2, argv + 2);
-        CloseFolder();
-        return status;
+    if (std::strcmp(first, "--version") == 0) {
+        std::printf("Quorvane %u.%u.%u\n", (unsigned)versionMajor, (unsigned)versionMinor,
+                    (unsigned)versionRelease);
+        return KovFinishOutput(KOV_OK);
     }
-    return KovUsageError("unknown command '%s'", argv[1]);
+    if (std::strcmp(first, "help") == 0) {
+        if (argc > 3) return KovUsageError(nullptr, "help takes one COMMAND");
+        return KovFinishOutput(KovCommandHelp(argv[2]));
+    }
+    const KovCommand* c = FindCommand(first);
+    if (!c) return KovUsageError(nullptr, "unknown command '%s'", first);
+    ReadProfile();
+    optind = 1;
+    int status = c->run(argc - 1, argv + 1);
+    CloseFolder();
+    return KovFinishOutput(status);
 }

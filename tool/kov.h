@@ -1,7 +1,12 @@
-// The subcommands of `kov` and what they share. Each subcommand gets the
-// arguments after its name and answers the exit status: 0 done, 1 failed,
-// 2 bad usage.
+// The subcommands of `kov` and what they share. Each subcommand gets its
+// arguments with its own name as argv[0], for getopt_long, and answers the
+// exit status: 0 done, 1 failed, 2 bad usage.
 #pragma once
+
+#include <getopt.h>
+
+#include <cstdint>
+#include <string>
 
 #include "platform/win.h"
 #include "store/store.h"
@@ -19,17 +24,79 @@ int KovCheck(int argc, char** argv);
 int KovSearch(int argc, char** argv);
 int KovView(int argc, char** argv);
 int KovPrint(int argc, char** argv);
+int KovInfo(int argc, char** argv);
 
-// "kov: " and the text on standard error, then the hint; answers KOV_USAGE.
-int KovUsageError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// ---- Options and usage ------------------------------------------------------
+// getopt_long over a command's arguments, quiet, with a missing value told
+// apart from an unknown option (':' and '?').
+int KovGetopt(int argc, char** argv, const char* shortOptions, const option* longOptions);
+// The one-line message of getopt_long's ':' or '?' answer and the hint;
+// answers KOV_USAGE.
+int KovOptionError(char** argv, int code);
+// "kov: ", the text and "Try 'kov COMMAND --help'." on standard error;
+// answers KOV_USAGE.
+int KovUsageError(const char* command, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The options of a command that has only -h/--help: -1 when the arguments
+// from optind on are its operands, else the status to answer.
+int KovParseHelpOnly(int argc, char** argv);
+// The help of one command on standard output; KOV_OK, or KOV_USAGE for a
+// command there is not.
+int KovCommandHelp(const char* command);
+
+// ---- Messages ---------------------------------------------------------------
+// "kov: NAME: " and strerror(error) on standard error.
+void KovHostError(const char* name, int error);
 // Puts `path` in currentFileName and opens it as the folder, for writing or
-// only for reading; shows "?Open failed for file %s" when it cannot.
+// only for reading; shows "?Open failed for file %s" and the host's reason
+// when it cannot.
 int KovOpenFolder(const char* path, bool forWriting);
+// Creates extractTarget.name as CreateExtractTarget does; a failure shows the
+// program's own text with the host's reason after it.
+int KovCreateTarget();
 // A document ID from 1 to 65535; 0 when the text is no such number.
 WORD KovParseId(const char* text);
 // The node of the open folder with that ID and its list position (from 1);
 // shows a message and answers 0 when there is none.
 HGLOBAL KovFindDocument(WORD id, int* position);
-// The value of an option that takes one ("--to TEXT"), moving *i past it;
-// NULL when it is missing.
-const char* KovOptionValue(int argc, char** argv, int* i);
+
+// ---- Standard output --------------------------------------------------------
+// True once a write to standard output failed; the first failure's reason is
+// kept for KovFinishOutput. Long outputs ask after each record and stop.
+bool KovOutputFailed();
+// Flushes and closes standard output; a failure of any write is reported
+// ("kov: standard output: REASON") and answers KOV_FAILED, else `status`.
+int KovFinishOutput(int status);
+
+// ---- Text -------------------------------------------------------------------
+// Stored bytes as UTF-8 by the program's one rule: a valid UTF-8 sequence is
+// that character, every other byte its Windows-1252 character. Appended to
+// `out`.
+void KovDecodeText(const char* bytes, size_t length, std::string* out);
+
+// ---- Records of list and search --------------------------------------------
+enum KovFormat { KOV_COLUMNS, KOV_TSV, KOV_JSON };
+struct KovOutput {
+    KovFormat format;
+    bool nul;       // records end with NUL instead of a line break
+    WORD columns;   // the columns of KOV_COLUMNS
+};
+// "columns", "tsv" or "json"; 0 when the text is none of them.
+int KovParseFormat(const char* text, KovFormat* format);
+// The header (columns, tsv) or the opening of the array (json).
+void KovBeginRecords(KovOutput* o);
+void KovPrintRecord(KovOutput* o, const DocNode* node);
+void KovEndRecords(KovOutput* o);
+// The ISO 8601 date of a stored date (years since 1900, month and day from
+// 1) into `out` (11 bytes); empty when it is no real date.
+void KovIsoDate(int year, int month, int day, char* out);
+
+// ---- Progress ----------------------------------------------------------------
+enum KovProgressMode { KOV_PROGRESS_AUTO, KOV_PROGRESS_ON, KOV_PROGRESS_OFF };
+extern KovProgressMode kovProgressMode;
+// A progress line on standard error for `files` files of `bytes` bytes: shown
+// when forced on, or when standard error is a terminal and the work lasts
+// over a second; redrawn in place.
+void KovProgressBegin(const char* what, long files, uint64_t bytes);
+void KovProgressStep(uint64_t bytes);
+// Clears the line.
+void KovProgressEnd();

@@ -1,10 +1,20 @@
 // kov add FOLDER FILE...: files each FILE as the Add command would, with the
 // fields and options given on the command line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/capture.h"
@@ -82,53 +92,206 @@ void DescribeFile(const char* file, const AddOptions* o)
         ParseDate(o->date, &pendingAdd.month, &pendingAdd.day, &pendingAdd.year);
 }
 
+// A file found for the add: its path as given or found, and whether it is
+// standard input.
+struct Source {
+    std::string path;
+    bool standardInput;
+    uint64_t size;
+};
+
+// The regular files under `dir`, every one once, in sorted order of their
+// paths; the folder being added to is left out. 0 when the directory cannot be
+// walked (reported).
+int FindFiles(const char* dir, const struct stat* folder, std::vector<Source>* found)
+{
+    std::error_code error;
+    std::vector<std::string> paths;
+    std::filesystem::recursive_directory_iterator walk(dir, error), end;
+    for (; !error && walk != end; walk.increment(error))
+        if (walk->is_regular_file(error)) paths.push_back(walk->path().string());
+    if (error) {
+        KovHostError(dir, error.value());
+        return 0;
+    }
+    std::sort(paths.begin(), paths.end());
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const std::string& p : paths) {
+        struct stat st;
+        if (stat(p.c_str(), &st) != 0) continue;
+        if (st.st_dev == folder->st_dev && st.st_ino == folder->st_ino) continue;
+        if (seen.insert({st.st_dev, st.st_ino}).second) found->push_back({p, false, (uint64_t)st.st_size});
+    }
+    return 1;
+}
+
+// Standard input into a new temporary directory, as a file named `name`;
+// its path, or "" when it could not be written (reported).
+std::string SaveStandardInput(const char* name, char* tempDir)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::snprintf(tempDir, PATH_MAX, "%s/kov-XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
+    if (!mkdtemp(tempDir)) {
+        KovHostError(tempDir, errno);
+        tempDir[0] = 0;
+        return "";
+    }
+    std::string path = std::string(tempDir) + "/" + name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        KovHostError(path.c_str(), errno);
+        return "";
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        if (std::fwrite(buffer, 1, n, out) != n) break;
+    int failed = std::ferror(stdin) ? errno : std::ferror(out) ? errno : 0;
+    if (std::fclose(out) != 0 && !failed) failed = errno;
+    if (failed) {
+        KovHostError(std::ferror(stdin) ? "standard input" : path.c_str(), failed);
+        return "";
+    }
+    return path;
+}
+
+void RemoveStandardInput(const char* tempDir)
+{
+    std::error_code ignored;
+    if (tempDir[0]) std::filesystem::remove_all(tempDir, ignored);
+}
+
+// Files one source; 1 when filed (its ID printed), 0 when not (reported).
+int AddOne(const Source& source, const AddOptions* o, const char* stdinPath)
+{
+    const char* file = source.standardInput ? stdinPath : source.path.c_str();
+    // The host's reason for a file that cannot be read, before the program's
+    // own add would only say that the open failed.
+    int fd = open(file, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        KovHostError(source.path.c_str(), errno);
+        return 0;
+    }
+    close(fd);
+    DescribeFile(file, o);
+    ChooseFile(file);
+    if (AddDocument() != 0) return 0;
+    DocNode* node = (DocNode*)GlobalLock(folderState.docTail);
+    if (node) {
+        std::printf("%u\t%s\n", (unsigned)node->docId, source.path.c_str());
+        GlobalUnlock(folderState.docTail);
+    }
+    return 1;
+}
+
+enum { OPT_TO = 256, OPT_FROM, OPT_SUBJECT, OPT_DATE, OPT_NAME, OPT_EXTERNAL, OPT_DELETE_ADDED, OPT_PROGRESS,
+       OPT_NO_PROGRESS };
+
+const option addOptions[] = {
+    {"to", required_argument, nullptr, OPT_TO},
+    {"from", required_argument, nullptr, OPT_FROM},
+    {"subject", required_argument, nullptr, OPT_SUBJECT},
+    {"date", required_argument, nullptr, OPT_DATE},
+    {"name", required_argument, nullptr, OPT_NAME},
+    {"external", no_argument, nullptr, OPT_EXTERNAL},
+    {"delete-added", no_argument, nullptr, OPT_DELETE_ADDED},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"keep-going", no_argument, nullptr, 'k'},
+    {"progress", no_argument, nullptr, OPT_PROGRESS},
+    {"no-progress", no_argument, nullptr, OPT_NO_PROGRESS},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
 }  // namespace
 
 int KovAdd(int argc, char** argv)
 {
     AddOptions o = {nullptr, nullptr, nullptr, nullptr, false, false};
-    const char* folder = nullptr;
-    std::vector<const char*> files;
-    for (int i = 0; i < argc; i++) {
-        const char* a = argv[i];
-        const char** value = std::strcmp(a, "--to") == 0        ? &o.to
-                             : std::strcmp(a, "--from") == 0    ? &o.from
-                             : std::strcmp(a, "--subject") == 0 ? &o.subject
-                             : std::strcmp(a, "--date") == 0    ? &o.date
-                                                                : nullptr;
-        if (value) {
-            *value = KovOptionValue(argc, argv, &i);
-            if (!*value) return KovUsageError("%s takes a value", a);
-        } else if (std::strcmp(a, "--external") == 0) {
-            o.external = true;
-        } else if (std::strcmp(a, "--delete-added") == 0) {
-            o.deleteAdded = true;
-        } else if (a[0] == '-') {
-            return KovUsageError("add does not know '%s'", a);
-        } else if (!folder) {
-            folder = a;
-        } else {
-            files.push_back(a);
+    const char* stdinName = "STDIN";
+    bool recursive = false, keepGoing = false;
+    for (int c; (c = KovGetopt(argc, argv, "rkh", addOptions)) != -1;) {
+        switch (c) {
+        case OPT_TO: o.to = optarg; break;
+        case OPT_FROM: o.from = optarg; break;
+        case OPT_SUBJECT: o.subject = optarg; break;
+        case OPT_DATE: o.date = optarg; break;
+        case OPT_NAME: stdinName = optarg; break;
+        case OPT_EXTERNAL: o.external = true; break;
+        case OPT_DELETE_ADDED: o.deleteAdded = true; break;
+        case 'r': recursive = true; break;
+        case 'k': keepGoing = true; break;
+        case OPT_PROGRESS: kovProgressMode = KOV_PROGRESS_ON; break;
+        case OPT_NO_PROGRESS: kovProgressMode = KOV_PROGRESS_OFF; break;
+        case 'h': return KovCommandHelp(argv[0]);
+        default: return KovOptionError(argv, c);
         }
     }
-    if (!folder || files.empty()) return KovUsageError("add takes FOLDER and at least one FILE");
+    if (argc - optind < 2) return KovUsageError(argv[0], "add takes FOLDER and at least one FILE");
+    const char* folder = argv[optind];
     int16_t m, d, y;
-    if (o.date && !ParseDate(o.date, &m, &d, &y)) return KovUsageError("--date takes M/D/Y, such as 3/5/93");
+    if (o.date && !ParseDate(o.date, &m, &d, &y)) return KovUsageError(argv[0], "--date takes M/D/Y, such as 3/5/93");
     // As in the Add Document dialog, the two exclude each other.
-    if (o.external && o.deleteAdded) return KovUsageError("--external and --delete-added exclude each other");
+    if (o.external && o.deleteAdded) return KovUsageError(argv[0], "--external and --delete-added exclude each other");
+    if (!stdinName[0] || std::strchr(stdinName, '/') || std::strcmp(stdinName, ".") == 0 ||
+        std::strcmp(stdinName, "..") == 0)
+        return KovUsageError(argv[0], "--name takes a file name without \"/\"");
+    int stdinCount = 0;
+    for (int i = optind + 1; i < argc; i++) stdinCount += std::strcmp(argv[i], "-") == 0;
+    if (stdinCount > 1) return KovUsageError(argv[0], "standard input (\"-\") can be added once");
+    if (stdinCount && o.external) return KovUsageError(argv[0], "standard input lies on no External Volume");
     options.SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
     if (o.external) options.SettingsFlags |= SF_EXTERNAL_VOLUME;
     if (o.deleteAdded) options.SettingsFlags |= SF_DELETE_ADDED;
     if (!KovOpenFolder(folder, true)) return KOV_FAILED;
-    for (const char* file : files) {
-        DescribeFile(file, &o);
-        ChooseFile(file);
-        if (AddDocument() != 0) return KOV_FAILED;
-        DocNode* node = (DocNode*)GlobalLock(folderState.docTail);
-        if (node) {
-            std::printf("%u\t%s\n", (unsigned)node->docId, file);
-            GlobalUnlock(folderState.docTail);
+
+    struct stat folderStat = {};
+    fstat(DosStreamFd(folderState.folderStream), &folderStat);
+    // Every source is settled first, so that the progress knows the whole.
+    std::vector<Source> sources;
+    int failures = 0;
+    for (int i = optind + 1; i < argc && (keepGoing || failures == 0); i++) {
+        const char* a = argv[i];
+        struct stat st;
+        if (std::strcmp(a, "-") == 0) {
+            sources.push_back({"-", true, 0});
+        } else if (stat(a, &st) != 0) {
+            KovHostError(a, errno);
+            failures++;
+        } else if (S_ISDIR(st.st_mode) && !recursive) {
+            std::fprintf(stderr, "kov: %s: is a directory (-r files the files under it)\n", a);
+            failures++;
+        } else if (S_ISDIR(st.st_mode)) {
+            if (!FindFiles(a, &folderStat, &sources)) failures++;
+        } else if (st.st_dev == folderStat.st_dev && st.st_ino == folderStat.st_ino) {
+            std::fprintf(stderr, "kov: %s: is the folder itself\n", a);
+            failures++;
+        } else {
+            sources.push_back({a, false, (uint64_t)st.st_size});
         }
     }
-    return KOV_OK;
+    if (failures && !keepGoing) return KOV_FAILED;
+    uint64_t total = 0;
+    for (const Source& s : sources) total += s.size;
+    char tempDir[PATH_MAX] = "";
+    std::string stdinPath;
+    if (stdinCount) {
+        stdinPath = SaveStandardInput(stdinName, tempDir);
+        if (stdinPath.empty()) {
+            RemoveStandardInput(tempDir);
+            return KOV_FAILED;
+        }
+    }
+    KovProgressBegin("add", (long)sources.size(), total);
+    for (const Source& s : sources) {
+        if (KovOutputFailed()) break;
+        if (!AddOne(s, &o, stdinPath.c_str())) {
+            failures++;
+            if (!keepGoing) break;
+        }
+        KovProgressStep(s.size);
+    }
+    KovProgressEnd();
+    RemoveStandardInput(tempDir);
+    return failures ? KOV_FAILED : KOV_OK;
 }

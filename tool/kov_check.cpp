@@ -1,5 +1,10 @@
 // kov check FOLDER: walks the whole folder file and reports every damage.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/user/user.h"
 #include "tool/kov.h"
@@ -12,17 +17,24 @@ void ReportDamage(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 int KovCheck(int argc, char** argv)
 {
-    if (argc != 1 || argv[0][0] == '-') return KovUsageError("check takes one FOLDER");
+    int parsed = KovParseHelpOnly(argc, argv);
+    if (parsed >= 0) return parsed;
+    if (argc - optind != 1) return KovUsageError(argv[0], "check takes one FOLDER");
+    const char* folder = argv[optind];
     // The check reads the file itself, not a loaded index, and never writes.
-    DosStream* s = DosIsRegularFile(argv[0]) ? DosStreamOpen(argv[0], "rb") : nullptr;
+    DosStream* s = DosIsRegularFile(folder) ? DosStreamOpen(folder, "rb") : nullptr;
     if (!s) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", argv[0]);
+        int fd = open(folder, O_RDONLY | O_NONBLOCK);
+        int reason = fd < 0 ? errno : EISDIR;
+        if (fd >= 0) close(fd);
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s: %s", folder,
+                      std::strerror(reason));
         ShowQuestionBox(GetFocus(), program.messageText);
         return KOV_FAILED;
     }
-    int damages = CheckFolder(s, argv[0], ReportDamage);
+    int damages = CheckFolder(s, folder, ReportDamage);
     DosStreamClose(s);
     if (damages > 0) return KOV_FAILED;
-    std::printf("%s: no damage found\n", argv[0]);
+    std::printf("%s: no damage found\n", folder);
     return KOV_OK;
 }

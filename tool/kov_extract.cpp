@@ -1,9 +1,17 @@
 // kov extract FOLDER ID: copies one document out to a new file, from the
 // folder or from the External Volume it lies on. The target is created
 // exclusively and never overwrites a file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
@@ -48,56 +56,226 @@ int LocateOnDrive(const char* name, char* shown, char* path, int room)
     return 1;
 }
 
+// The document's node copied out of its block; 0 when it cannot be locked.
+int ReadNode(HGLOBAL handle, DocNode* node)
+{
+    DocNode* locked = (DocNode*)GlobalLock(handle);
+    if (!locked) {
+        std::snprintf(program.messageText, sizeof program.messageText, "Extract");
+        FailureBox(2);
+        return 0;
+    }
+    *node = *locked;
+    GlobalUnlock(handle);
+    return 1;
+}
+
+int RefuseDeleted()
+{
+    MessageBox(GetFocus(), "Document deleted, text not available", nullptr, MB_ICONEXCLAMATION);
+    return KOV_FAILED;
+}
+
+// One document to standard output. The copy needs a file it can seek in
+// (standard output may be a pipe), so it goes into a private temporary file
+// first, then out, and the file is removed.
+int ExtractToStandardOutput(const DocNode* node, const char* name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    char dir[HOST_PATH_ROOM];
+    std::snprintf(dir, sizeof dir, "%s/kov-XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
+    if (!mkdtemp(dir)) {
+        KovHostError(dir, errno);
+        return KOV_FAILED;
+    }
+    JoinPath(dir, name, extractTarget.name, sizeof extractTarget.name);
+    int status = KOV_FAILED;
+    if (KovCreateTarget() && CopyIntoTarget(node, name, LocateOnDrive) == EXTRACT_COPIED) {
+        FILE* in = std::fopen(extractTarget.name, "rb");
+        if (in) {
+            char buffer[65536];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && !KovOutputFailed())
+                std::fwrite(buffer, 1, n, stdout);
+            if (std::ferror(in)) KovHostError(extractTarget.name, errno);
+            else status = KOV_OK;
+            std::fclose(in);
+        } else {
+            KovHostError(extractTarget.name, errno);
+        }
+    }
+    std::remove(extractTarget.name);
+    rmdir(dir);
+    return status;
+}
+
 int ExtractTo(const DocNode* node, const char* target, const char* name)
 {
+    if (std::strcmp(target, "-") == 0) return ExtractToStandardOutput(node, name);
     std::snprintf(extractTarget.name, sizeof extractTarget.name, "%s", target);
-    if (!CreateExtractTarget()) return KOV_FAILED;
+    if (!KovCreateTarget()) return KOV_FAILED;
     return CopyIntoTarget(node, name, LocateOnDrive) == EXTRACT_COPIED ? KOV_OK : KOV_FAILED;
 }
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The name of a document in the directory: its rebuilt name, or, when that is
+// taken (there already, or by an earlier document of the run), "-ID" before
+// its extension.
+std::string NameInDirectory(const std::string& dir, const char* name, WORD id, std::set<std::string>* used)
+{
+    std::string chosen = name;
+    if (used->count(chosen) || Exists(dir + "/" + chosen)) {
+        const char* dot = std::strrchr(name, '.');
+        size_t base = dot ? (size_t)(dot - name) : chosen.size();
+        chosen = chosen.substr(0, base) + "-" + std::to_string(id) + chosen.substr(base);
+    }
+    used->insert(chosen);
+    return chosen;
+}
+
+struct ManyOptions {
+    const char* dir;
+    bool all;
+    bool deleted;
+    bool driveGiven;
+};
+
+// Every document named (or every one) into the directory; each path written
+// is printed. A document that cannot be written is reported and the rest go
+// on; the status is 1 if any was not written.
+int ExtractMany(const ManyOptions* m, const std::vector<WORD>& ids)
+{
+    std::vector<HGLOBAL> chosen;
+    if (m->all) {
+        for (HGLOBAL handle = folderState.docHead; handle;) {
+            DocNode node;
+            if (!ReadNode(handle, &node)) return KOV_FAILED;
+            if (m->deleted || !(node.flags & FLAG_DELETED)) chosen.push_back(handle);
+            handle = node.next;
+        }
+    }
+    int failures = 0;
+    for (WORD id : ids) {
+        int position = 0;
+        HGLOBAL handle = KovFindDocument(id, &position);
+        if (handle) chosen.push_back(handle);
+        else failures++;
+    }
+    uint64_t total = 0;
+    for (HGLOBAL handle : chosen) {
+        DocNode node;
+        if (ReadNode(handle, &node) && !(node.flags & FLAG_EXTERNAL)) total += node.size;
+    }
+    std::string dir = m->dir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    std::set<std::string> used;
+    KovProgressBegin("extract", (long)chosen.size(), total);
+    for (HGLOBAL handle : chosen) {
+        if (KovOutputFailed()) break;
+        DocNode node;
+        if (!ReadNode(handle, &node)) return KOV_FAILED;
+        KovProgressStep(node.flags & FLAG_EXTERNAL ? 0 : node.size);
+        if ((node.flags & FLAG_DELETED) && !m->deleted) {
+            RefuseDeleted();
+            failures++;
+            continue;
+        }
+        if ((node.flags & FLAG_EXTERNAL) && !m->driveGiven) {
+            char ref[VOLUME_REF_ROOM] = "";
+            ReadVolumeRef(&node, ref, sizeof ref);
+            std::fprintf(stderr, "kov: document %u lies on the External Volume %s; skipped (--drive fetches it)\n",
+                         (unsigned)node.docId, ref);
+            failures++;
+            continue;
+        }
+        char name[REBUILT_NAME_ROOM];
+        RebuildFileName(node.fileName, name, sizeof name);
+        std::string path = dir + "/" + NameInDirectory(dir, name, node.docId, &used);
+        if (ExtractTo(&node, path.c_str(), name) != KOV_OK) {
+            failures++;
+            continue;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    KovProgressEnd();
+    return failures ? KOV_FAILED : KOV_OK;
+}
+
+enum { OPT_ALL = 256, OPT_DELETED, OPT_DRIVE, OPT_PROGRESS, OPT_NO_PROGRESS };
+
+const option extractOptions[] = {
+    {"directory", required_argument, nullptr, 'd'},
+    {"all", no_argument, nullptr, OPT_ALL},
+    {"deleted", no_argument, nullptr, OPT_DELETED},
+    {"drive", required_argument, nullptr, OPT_DRIVE},
+    {"progress", no_argument, nullptr, OPT_PROGRESS},
+    {"no-progress", no_argument, nullptr, OPT_NO_PROGRESS},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
 
 }  // namespace
 
 int KovExtract(int argc, char** argv)
 {
-    const char* positional[2] = {nullptr, nullptr};
-    int count = 0;
     const char* target = nullptr;
-    const char* drive = "A";
-    for (int i = 0; i < argc; i++) {
-        const char* a = argv[i];
-        if (std::strcmp(a, "-o") == 0 || std::strcmp(a, "--drive") == 0) {
-            const char* value = KovOptionValue(argc, argv, &i);
-            if (!value || !value[0]) return KovUsageError("%s takes a value", a);
-            if (a[1] == 'o') target = value;
-            else drive = value;
-        } else if (a[0] == '-' || count == 2) {
-            return KovUsageError("extract takes FOLDER, ID, -o TARGET and --drive DRIVE");
-        } else {
-            positional[count++] = a;
+    ManyOptions m = {nullptr, false, false, false};
+    for (int c; (c = KovGetopt(argc, argv, "o:d:h", extractOptions)) != -1;) {
+        switch (c) {
+        case 'o': target = optarg; break;
+        case 'd': m.dir = optarg; break;
+        case OPT_ALL: m.all = true; break;
+        case OPT_DELETED: m.deleted = true; break;
+        case OPT_DRIVE:
+            driveOption = optarg;
+            m.driveGiven = true;
+            break;
+        case OPT_PROGRESS: kovProgressMode = KOV_PROGRESS_ON; break;
+        case OPT_NO_PROGRESS: kovProgressMode = KOV_PROGRESS_OFF; break;
+        case 'h': return KovCommandHelp(argv[0]);
+        default: return KovOptionError(argv, c);
         }
     }
-    if (count != 2) return KovUsageError("extract takes FOLDER and ID");
-    WORD id = KovParseId(positional[1]);
-    if (id == 0) return KovUsageError("'%s' is no document ID (1 to 65535)", positional[1]);
-    if (!KovOpenFolder(positional[0], false)) return KOV_FAILED;
+    if ((target && !target[0]) || (m.dir && !m.dir[0]) || !driveOption[0])
+        return KovUsageError(argv[0], "-o, -d and --drive take a value");
+    if (argc - optind < 1) return KovUsageError(argv[0], "extract takes FOLDER and ID");
+    const char* folder = argv[optind];
+    std::vector<WORD> ids;
+    for (int i = optind + 1; i < argc; i++) {
+        WORD id = KovParseId(argv[i]);
+        if (id == 0) return KovUsageError(argv[0], "'%s' is no document ID (1 to 65535)", argv[i]);
+        ids.push_back(id);
+    }
+    bool many = m.dir || m.all || ids.size() > 1;
+    if (m.all && !ids.empty()) return KovUsageError(argv[0], "--all takes no ID");
+    if (!m.all && ids.empty()) return KovUsageError(argv[0], "extract takes FOLDER and ID");
+    if (many && !m.dir) return KovUsageError(argv[0], "more than one document goes into a directory: -d DIR");
+    if (many && target) return KovUsageError(argv[0], "-o names one document's file; -d DIR takes many");
+    if (!KovOpenFolder(folder, false)) return KOV_FAILED;
+    if (many) {
+        struct stat st;
+        if (stat(m.dir, &st) != 0) {
+            KovHostError(m.dir, errno);
+            return KOV_FAILED;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            KovHostError(m.dir, ENOTDIR);
+            return KOV_FAILED;
+        }
+        return ExtractMany(&m, ids);
+    }
     int position = 0;
-    HGLOBAL handle = KovFindDocument(id, &position);
+    HGLOBAL handle = KovFindDocument(ids[0], &position);
     if (!handle) return KOV_FAILED;
     DocNode node;
-    DocNode* locked = (DocNode*)GlobalLock(handle);
-    if (!locked) {
-        std::snprintf(program.messageText, sizeof program.messageText, "Extract");
-        FailureBox(2);
-        return KOV_FAILED;
-    }
-    node = *locked;
-    GlobalUnlock(handle);
-    if (node.flags & FLAG_DELETED) {
-        MessageBox(GetFocus(), "Document deleted, text not available", nullptr, MB_ICONEXCLAMATION);
-        return KOV_FAILED;
-    }
+    if (!ReadNode(handle, &node)) return KOV_FAILED;
+    if ((node.flags & FLAG_DELETED) && !m.deleted) return RefuseDeleted();
     char name[REBUILT_NAME_ROOM];
     RebuildFileName(node.fileName, name, sizeof name);
-    driveOption = drive;
     return ExtractTo(&node, target ? target : name, name);
 }

@@ -1,4 +1,5 @@
-// kov list FOLDER: the header line and one DocumentLine per document.
+// kov list FOLDER: the header line and one DocumentLine per document, or the
+// documents' fields as tab-separated values or JSON.
 #include <strings.h>
 
 #include <cctype>
@@ -47,36 +48,52 @@ int ParseColumns(const char* text, WORD* flags)
     return text[0] != 0;
 }
 
+enum { OPT_COLUMNS = 256, OPT_FORMAT, OPT_DELETED, OPT_LIVE };
+
+const option listOptions[] = {
+    {"columns", required_argument, nullptr, OPT_COLUMNS}, {"format", required_argument, nullptr, OPT_FORMAT},
+    {"null", no_argument, nullptr, 'z'},                  {"deleted", no_argument, nullptr, OPT_DELETED},
+    {"live", no_argument, nullptr, OPT_LIVE},             {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
 }  // namespace
 
 int KovList(int argc, char** argv)
 {
-    const char* folder = nullptr;
-    WORD columns = options.SettingsFlags;
-    for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "--columns") == 0) {
-            const char* value = KovOptionValue(argc, argv, &i);
-            if (!value || !ParseColumns(value, &columns))
-                return KovUsageError("--columns takes names such as id,name,size or a number");
-        } else if (argv[i][0] == '-' || folder) {
-            return KovUsageError("list takes one FOLDER and --columns");
-        } else {
-            folder = argv[i];
+    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags};
+    bool deletedOnly = false, liveOnly = false;
+    for (int c; (c = KovGetopt(argc, argv, "zh", listOptions)) != -1;) {
+        switch (c) {
+        case OPT_COLUMNS:
+            if (!ParseColumns(optarg, &out.columns))
+                return KovUsageError(argv[0], "--columns takes names such as id,name,size or a number");
+            break;
+        case OPT_FORMAT:
+            if (!KovParseFormat(optarg, &out.format))
+                return KovUsageError(argv[0], "--format takes columns, tsv or json");
+            break;
+        case 'z': out.nul = true; break;
+        case OPT_DELETED: deletedOnly = true; break;
+        case OPT_LIVE: liveOnly = true; break;
+        case 'h': return KovCommandHelp(argv[0]);
+        default: return KovOptionError(argv, c);
         }
     }
-    if (!folder) return KovUsageError("list takes one FOLDER");
-    if (!KovOpenFolder(folder, false)) return KOV_FAILED;
-    char line[DOC_LINE_ROOM];
-    BuildHeaderLine(columns, line);
-    std::printf("%s\n", line);
-    for (HGLOBAL handle = folderState.docHead; handle;) {
+    if (argc - optind != 1) return KovUsageError(argv[0], "list takes one FOLDER");
+    if (deletedOnly && liveOnly) return KovUsageError(argv[0], "--deleted and --live exclude each other");
+    if (out.nul && out.format == KOV_JSON) return KovUsageError(argv[0], "--null does not go with --format=json");
+    if (!KovOpenFolder(argv[optind], false)) return KOV_FAILED;
+    KovBeginRecords(&out);
+    for (HGLOBAL handle = folderState.docHead; handle && !KovOutputFailed();) {
         DocNode* node = (DocNode*)GlobalLock(handle);
         if (!node) break;
-        BuildDocumentLine(node, columns, line);
+        bool deleted = node->flags & FLAG_DELETED;
+        if (!(deletedOnly && !deleted) && !(liveOnly && deleted)) KovPrintRecord(&out, node);
         HGLOBAL next = node->next;
         GlobalUnlock(handle);
-        std::printf("%s\n", line);
         handle = next;
     }
+    KovEndRecords(&out);
     return folderState.damaged ? KOV_FAILED : KOV_OK;
 }

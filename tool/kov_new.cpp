@@ -5,8 +5,10 @@
 
 int KovNew(int argc, char** argv)
 {
-    if (argc != 1 || argv[0][0] == '-') return KovUsageError("new takes one FOLDER");
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", argv[0]);
+    int parsed = KovParseHelpOnly(argc, argv);
+    if (parsed >= 0) return parsed;
+    if (argc - optind != 1) return KovUsageError(argv[0], "new takes one FOLDER");
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", argv[optind]);
     AddFolderExtension(folderState.currentFileName, sizeof folderState.currentFileName);
     if (CreateFolderFile(0) != CREATE_FOLDER_OK) return KOV_FAILED;
     std::printf("%s\n", folderState.folderName);

@@ -10,21 +10,17 @@
 
 int KovPrint(int argc, char** argv)
 {
-    const char* folder = nullptr;
+    static const option printOptions[] = {
+        {"pdf", required_argument, nullptr, 'p'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
     const char* pdf = nullptr;
-    for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "--pdf") == 0) {
-            pdf = KovOptionValue(argc, argv, &i);
-            if (!pdf || !*pdf) return KovUsageError("--pdf takes the name of the file to write");
-        } else if (argv[i][0] == '-' && argv[i][1] != 0) {
-            return KovUsageError("print does not know '%s'", argv[i]);
-        } else if (!folder) {
-            folder = argv[i];
-        } else {
-            return KovUsageError("print takes one FOLDER");
-        }
+    for (int c; (c = KovGetopt(argc, argv, "h", printOptions)) != -1;) {
+        if (c == 'h') return KovCommandHelp(argv[0]);
+        if (c != 'p') return KovOptionError(argv, c);
+        if (!optarg[0]) return KovUsageError(argv[0], "--pdf takes the name of the file to write");
+        pdf = optarg;
     }
-    if (!folder) return KovUsageError("print takes a FOLDER");
+    if (argc - optind != 1) return KovUsageError(argv[0], "print takes one FOLDER");
+    const char* folder = argv[optind];
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
     if (!StartWindowlessGdi()) {
         ShowQuestionBox(GetFocus(), "?Can't Print.");

@@ -1,5 +1,5 @@
 // kov search FOLDER STRING: the documents a Find in the Search dialog lists,
-// one DocumentLine each, in the folder's order.
+// one record each, in the folder's order; exit status 1 when none matched.
 #include <cstdio>
 #include <cstring>
 
@@ -8,52 +8,67 @@
 #include "state/state.h"
 #include "tool/kov.h"
 
+namespace {
+
+enum { OPT_FORMAT = 256 };
+
+const option searchOptions[] = {
+    {"index", no_argument, nullptr, 'i'},  {"text", no_argument, nullptr, 't'},
+    {"case", no_argument, nullptr, 'c'},   {"format", required_argument, nullptr, OPT_FORMAT},
+    {"null", no_argument, nullptr, 'z'},   {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+}  // namespace
+
 int KovSearch(int argc, char** argv)
 {
-    const char* folder = nullptr;
-    const char* text = nullptr;
+    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags};
     WORD chosen = 0;
     bool anyChosen = false;
-    for (int i = 0; i < argc; i++) {
-        const char* a = argv[i];
-        WORD bit = std::strcmp(a, "--index") == 0  ? SF_SEARCH_INDEX
-                   : std::strcmp(a, "--text") == 0 ? SF_SEARCH_TEXT
-                   : std::strcmp(a, "--case") == 0 ? SF_MATCH_CASE
-                                                   : 0;
+    for (int c; (c = KovGetopt(argc, argv, "zh", searchOptions)) != -1;) {
+        WORD bit = c == 'i' ? SF_SEARCH_INDEX : c == 't' ? SF_SEARCH_TEXT : c == 'c' ? SF_MATCH_CASE : 0;
         if (bit) {
             chosen |= bit;
             anyChosen = true;
-        } else if (a[0] == '-' && a[1] != 0) {
-            return KovUsageError("search does not know '%s'", a);
-        } else if (!folder) {
-            folder = a;
-        } else if (!text) {
-            text = a;
-        } else {
-            return KovUsageError("search takes one FOLDER and one STRING");
+            continue;
+        }
+        switch (c) {
+        case OPT_FORMAT:
+            if (!KovParseFormat(optarg, &out.format))
+                return KovUsageError(argv[0], "--format takes columns, tsv or json");
+            break;
+        case 'z': out.nul = true; break;
+        case 'h': return KovCommandHelp(argv[0]);
+        default: return KovOptionError(argv, c);
         }
     }
-    if (!folder || !text) return KovUsageError("search takes FOLDER and STRING");
+    if (argc - optind != 2) return KovUsageError(argv[0], "search takes FOLDER and STRING");
+    if (out.nul && out.format == KOV_JSON) return KovUsageError(argv[0], "--null does not go with --format=json");
+    const char* folder = argv[optind];
+    const char* text = argv[optind + 1];
     // Any of the three options replaces all three of SETTINGS.
     const WORD searchBits = SF_SEARCH_INDEX | SF_SEARCH_TEXT | SF_MATCH_CASE;
     WORD searchOptions = anyChosen ? chosen : (WORD)(options.SettingsFlags & searchBits);
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
 
     FindDocuments(text, searchOptions);
-    char line[DOC_LINE_ROOM];
-    for (HLOCAL h = hitList.head; h;) {
+    bool found = hitList.head != 0;
+    // The columns of hits come without a header, as the Search dialog lists them.
+    if (out.format != KOV_COLUMNS) KovBeginRecords(&out);
+    for (HLOCAL h = hitList.head; h && !KovOutputFailed();) {
         SearchHit* hit = (SearchHit*)LocalLock(h);
         if (!hit) break;
         const DocNode* node = (const DocNode*)GlobalLock(hit->document);
         if (node) {
-            BuildDocumentLine(node, options.SettingsFlags, line);
+            KovPrintRecord(&out, node);
             GlobalUnlock(hit->document);
-            std::printf("%s\n", line);
         }
         HLOCAL next = hit->next;
         LocalUnlock(h);
         h = next;
     }
+    KovEndRecords(&out);
     FreeHitList();
-    return KOV_OK;
+    return found ? KOV_OK : KOV_FAILED;
 }

@@ -31,31 +31,23 @@ void PrintLine(const char* text, int length, void*)
 
 int KovView(int argc, char** argv)
 {
-    const char* folder = nullptr;
-    const char* idText = nullptr;
+    static const option viewOptions[] = {
+        {"width", required_argument, nullptr, 'w'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
     int width = DEFAULT_WIDTH;
-    for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "--width") == 0) {
-            const char* value = KovOptionValue(argc, argv, &i);
-            char* end = nullptr;
-            long w = value ? std::strtol(value, &end, 10) : 0;
-            if (!value || *end != 0 || w < 1 || w > LARGEST_WIDTH)
-                return KovUsageError("--width takes a number of characters from 1 to %d",
-                                     LARGEST_WIDTH);
-            width = (int)w;
-        } else if (argv[i][0] == '-' && argv[i][1] != 0) {
-            return KovUsageError("view does not know '%s'", argv[i]);
-        } else if (!folder) {
-            folder = argv[i];
-        } else if (!idText) {
-            idText = argv[i];
-        } else {
-            return KovUsageError("view takes one FOLDER and one ID");
-        }
+    for (int c; (c = KovGetopt(argc, argv, "h", viewOptions)) != -1;) {
+        if (c == 'h') return KovCommandHelp(argv[0]);
+        if (c != 'w') return KovOptionError(argv, c);
+        char* end = nullptr;
+        long w = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != 0 || w < 1 || w > LARGEST_WIDTH)
+            return KovUsageError(argv[0], "--width takes a number of characters from 1 to %d", LARGEST_WIDTH);
+        width = (int)w;
     }
-    if (!folder || !idText) return KovUsageError("view takes FOLDER and ID");
+    if (argc - optind != 2) return KovUsageError(argv[0], "view takes FOLDER and ID");
+    const char* folder = argv[optind];
+    const char* idText = argv[optind + 1];
     WORD id = KovParseId(idText);
-    if (id == 0) return KovUsageError("'%s' is no document ID (1 to 65535)", idText);
+    if (id == 0) return KovUsageError(argv[0], "'%s' is no document ID (1 to 65535)", idText);
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
     int position;
     HGLOBAL handle = KovFindDocument(id, &position);

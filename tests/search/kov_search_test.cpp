@@ -61,9 +61,10 @@ TEST_F(KovFolder, SearchListsTheHitsAsDocumentLines)
     r = RunKov(dir, {"search", "F.KOV", "SMITH", "--index"});
     EXPECT_EQ(Lines(r.out), (std::vector<std::string>{listed[1]}));
 
+    // Nothing matched is exit status 1, as grep has it.
     r = RunKov(dir, {"search", "F.KOV", "LUNCH", "--text", "--case"});
     EXPECT_TRUE(r.out.empty());
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(KovFolder, SearchTakesItsOptionsFromSettings)
@@ -105,7 +106,7 @@ TEST_F(KovFolder, BadUsageAndMissingDocuments)
 {
     const UsageCase cases[] = {
         {{"search", "F.KOV"}, 2, "search takes FOLDER and STRING"},
-        {{"search", "F.KOV", "x", "--all"}, 2, "search does not know '--all'"},
+        {{"search", "F.KOV", "x", "--all"}, 2, "unknown option '--all'"},
         {{"view", "F.KOV", "1", "--width", "0"}, 2, "--width takes a number"},
         {{"view", "F.KOV", "one"}, 2, "'one' is no document ID"},
         {{"view", "F.KOV", "9"}, 1, "?No document 9 in F.KOV"},

@@ -95,8 +95,10 @@ TEST_F(KovTest, HelpAndBadUsage)
     KovRun help = Kov({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* c : {"kov new", "kov list", "kov add", "kov extract", "kov delete", "kov check",
-                          "--columns", "--delete-added", "--drive"})
+                          "kov info", "--columns"})
         EXPECT_NE(help.out.find(c), std::string::npos) << c;
+    EXPECT_NE(Kov({"help", "add"}).out.find("--delete-added"), std::string::npos);
+    EXPECT_NE(Kov({"extract", "--help"}).out.find("--drive"), std::string::npos);
 
     const std::vector<std::string> bad[] = {
         {},
@@ -155,10 +157,10 @@ TEST_F(KovTest, NewAddListExtractDeleteRoundTrip)
     WriteFile(Path("out/A.TXT"), "mine");
     KovRun again = Kov({"extract", "../LETTERS.KOV", "1"}, "out");
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "?Open Failed, File already exits - A.TXT\n");
+    EXPECT_EQ(again.err, "?Open Failed, File already exits - A.TXT: File exists\n");
     EXPECT_EQ(ReadFile(Path("out/A.TXT")), "mine");
     EXPECT_EQ(Kov({"extract", "LETTERS.KOV", "1", "-o", "out/missing/A.TXT"}).err,
-              "?Open Failed for file - out/missing/A.TXT\n");
+              "?Open Failed for file - out/missing/A.TXT: No such file or directory\n");
     ASSERT_EQ(Kov({"extract", "LETTERS.KOV", "1", "-o", "out/alpha"}).status, 0);
     EXPECT_EQ(ReadFile(Path("out/alpha")), "alpha");
 
@@ -202,7 +204,7 @@ TEST_F(KovTest, AddTakesTheFilesDateAndOnlyItsOwnFlags)
     // The first file that cannot be filed stops the rest.
     KovRun stopped = Kov({"add", "F.KOV", "MISSING.TXT", "OLD.TXT"});
     EXPECT_EQ(stopped.status, 1);
-    EXPECT_EQ(stopped.err, "Crash ?Open failed for - " + dir + "/MISSING.TXT -  1.\n");
+    EXPECT_EQ(stopped.err, "kov: MISSING.TXT: No such file or directory\n");
     EXPECT_EQ(Kov({"list", "F.KOV", "--columns", "id"}).out, "      ID\n       1\n       2\n");
 }
 
@@ -275,7 +277,7 @@ TEST_F(KovTest, DamagedFoldersAreReportedAndLeftAlone)
 
     KovRun absent = Kov({"list", "NONE.KOV"});
     EXPECT_EQ(absent.status, 1);
-    EXPECT_EQ(absent.err, "?Open failed for file NONE.KOV\n");
+    EXPECT_EQ(absent.err, "?Open failed for file NONE.KOV: No such file or directory\n");
 }
 
 }  // namespace
