@@ -1,6 +1,7 @@
 // kov run as a script runs it: its output, its messages on standard error and
 // its exit status, over folders it makes and folders made here.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -67,14 +68,30 @@ protected:
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 
     // Runs kov with `args` in the scratch directory (or `cwd` below it).
-    KovRun Kov(std::vector<std::string> args, const std::string& cwd = "")
+    KovRun Kov(std::vector<std::string> args, const std::string& cwd = "") { return KovWith(args, cwd, {}); }
+
+    struct Io {
+        std::string input;          // standard input's bytes
+        std::string outputFile;     // standard output into this file instead (/dev/full)
+        bool closedPipe = false;    // standard output a pipe whose reader is gone
+        bool ignorePipeSignal = false;
+    };
+    KovRun KovWith(std::vector<std::string> args, const std::string& cwd, const Io& io)
     {
-        std::string out = Path(".out"), err = Path(".err");
+        std::string out = Path(".out"), err = Path(".err"), in = Path(".in");
+        WriteFile(in, io.input);
+        int pipeEnds[2] = {-1, -1};
+        if (io.closedPipe && pipe(pipeEnds) != 0) return {-1, "", ""};
+        if (io.closedPipe) close(pipeEnds[0]);
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir((cwd.empty() ? dir : Path(cwd)).c_str()) != 0) _exit(99);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (io.ignorePipeSignal) signal(SIGPIPE, SIG_IGN);
+            const std::string& outName = io.outputFile.empty() ? out : io.outputFile;
+            int o = io.closedPipe ? pipeEnds[1] : open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int i = open(in.c_str(), O_RDONLY);
+            dup2(i, 0);
             dup2(o, 1);
             dup2(e, 2);
             std::vector<char*> argv{(char*)KOV_PATH};
@@ -83,9 +100,11 @@ protected:
             execv(KOV_PATH, argv.data());
             _exit(98);
         }
+        if (io.closedPipe) close(pipeEnds[1]);
         int status = 0;
         waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+        return {code, io.outputFile.empty() && !io.closedPipe ? ReadFile(out) : "", ReadFile(err)};
     }
     std::string dir;
 };
@@ -278,6 +297,249 @@ TEST_F(KovTest, DamagedFoldersAreReportedAndLeftAlone)
     KovRun absent = Kov({"list", "NONE.KOV"});
     EXPECT_EQ(absent.status, 1);
     EXPECT_EQ(absent.err, "?Open failed for file NONE.KOV: No such file or directory\n");
+}
+
+
+struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;   // exact; "*" followed by text: the output begins with it
+    std::string err;
+};
+
+class KovCommands : public KovTest {
+protected:
+    // F.KOV with three documents: A.TXT, -dash.txt and a mail, the second deleted.
+    void MakeFolder()
+    {
+        WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=3\n");
+        ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+        WriteFile(Path("A.TXT"), "alpha");
+        WriteFile(Path("-dash.txt"), "dash");
+        WriteFile(Path("mail.txt"), "To: Ann\r\nSubject: Budget\r\n\r\nbody");
+        ASSERT_EQ(Kov({"add", "F.KOV", "--date=3/5/95", "--", "A.TXT", "-dash.txt", "mail.txt"}).status, 0);
+        ASSERT_EQ(Kov({"delete", "F.KOV", "2"}).status, 0);
+    }
+    void Expect(const std::vector<Case>& cases, const std::string& cwd = "")
+    {
+        for (const Case& c : cases) {
+            KovRun r = Kov(c.args, cwd);
+            std::string what = ::testing::PrintToString(c.args);
+            EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+            if (!c.out.empty() && c.out[0] == '*')
+                EXPECT_EQ(r.out.substr(0, c.out.size() - 1), c.out.substr(1)) << what;
+            else
+                EXPECT_EQ(r.out, c.out) << what;
+            EXPECT_EQ(r.err, c.err) << what;
+        }
+    }
+};
+
+TEST_F(KovCommands, OptionsHelpAndVersion)
+{
+    MakeFolder();
+    const std::string hint = "Try 'kov list --help'.\n";
+    Expect({
+        {{"--version"}, 0, "Quorvane 2.17.1\n", ""},
+        {{"help", "list"}, 0, "*usage: kov list FOLDER", ""},
+        {{"list", "--help"}, 0, "*usage: kov list FOLDER", ""},
+        {{"add", "-h"}, 0, "*usage: kov add FOLDER FILE...", ""},
+        {{"info", "F.KOV", "--help"}, 0, "*usage: kov info FOLDER", ""},
+        {{"help", "bogus"}, 2, "", "kov: unknown command 'bogus'\nTry 'kov help --help'.\n"},
+        {{"list", "F.KOV", "--bogus"}, 2, "", "kov: unknown option '--bogus'\n" + hint},
+        {{"list", "F.KOV", "-q"}, 2, "", "kov: unknown option '-q'\n" + hint},
+        {{"list", "F.KOV", "--format"}, 2, "", "kov: option '--format' takes a value\n" + hint},
+        {{"list", "F.KOV", "--format=xml"}, 2, "", "kov: --format takes columns, tsv or json\n" + hint},
+        {{"list", "F.KOV", "--format=json", "-z"}, 2, "", "kov: --null does not go with --format=json\n" + hint},
+        {{"list", "F.KOV", "--live", "--deleted"}, 2, "", "kov: --deleted and --live exclude each other\n" + hint},
+        {{"extract", "F.KOV", "1", "-o"}, 2, "", "kov: option '-o' takes a value\nTry 'kov extract --help'.\n"},
+        {{"list", "F.KOV", "--columns=id"}, 0, "      ID\n       1\n       2\n       3\n", ""},
+        {{"list", "--columns", "id", "F.KOV", "--live"}, 0, "      ID\n       1\n       3\n", ""},
+        {{"list", "F.KOV", "--columns=id", "--deleted"}, 0, "      ID\n       2\n", ""},
+        {{"search", "F.KOV", "--index", "Budget"}, 0, "       3 mail    txt \n", ""},
+        {{"search", "F.KOV", "--index", "--", "-x"}, 1, "", ""},
+        {{"search", "F.KOV", "--index", "nothing"}, 1, "", ""},
+    });
+    EXPECT_EQ(Kov({"help", "list"}).out, Kov({"list", "-h"}).out);
+}
+
+TEST_F(KovCommands, RecordsAsTsvAndJson)
+{
+    WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=3\n");
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("a b.txt"), "x");
+    // A date its month lacks, a leap day of 2000, 1900 that had none, no date at all.
+    const char* dates[] = {"2/30/95", "2/29/100", "2/29/0", "0/0/0", "3/5/124"};
+    for (const char* date : dates)
+        ASSERT_EQ(Kov({"add", "F.KOV", "a b.txt", std::string("--date=") + date, "--to=tab\there",
+                       "--from=back\\slash", "--subject=caf\xe9 \xc3\xa9 \x93q\x94"}).status, 0);
+    ASSERT_EQ(Kov({"delete", "F.KOV", "4"}).status, 0);
+    const std::string fields = "\ttab\\there\tback\\\\slash\tcaf\xc3\xa9 \xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d\t";
+    Expect({
+        {{"list", "F.KOV", "--format=tsv"}, 0,
+         "id\tname\tsize\tdate\tto\tfrom\tsubject\tdeleted\texternal\n"
+         "1\ta_b.txt\t1\t" + fields + "0\t0\n"
+         "2\ta_b.txt\t1\t2000-02-29" + fields + "0\t0\n"
+         "3\ta_b.txt\t1\t" + fields + "0\t0\n"
+         "4\ta_b.txt\t1\t" + fields + "1\t0\n"
+         "5\ta_b.txt\t1\t2024-03-05" + fields + "0\t0\n",
+         ""},
+        {{"list", "F.KOV", "--format=tsv", "-z", "--deleted"}, 0,
+         std::string("id\tname\tsize\tdate\tto\tfrom\tsubject\tdeleted\texternal") + std::string(1, '\0') + "4\ta_b.txt\t1\t" +
+             fields + "1\t0" + std::string(1, '\0'),
+         ""},
+        {{"search", "F.KOV", "--index", "2024", "--format=json"}, 1, "[]\n", ""},
+    });
+    // The control character of the To field is shown as "?" in the columns.
+    KovRun columns = Kov({"list", "F.KOV", "--columns=to,subject", "--live"});
+    EXPECT_NE(columns.out.find(" tab?here  "), std::string::npos) << columns.out;
+    KovRun json = Kov({"list", "F.KOV", "--format=json", "--deleted"});
+    EXPECT_EQ(json.out, "[\n  {\"id\": 4, \"name\": \"a_b.txt\", \"size\": 1, \"date\": \"\", \"to\": \"tab\\there\", "
+                        "\"from\": \"back\\\\slash\", \"subject\": \"caf\xc3\xa9 \xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d\", "
+                        "\"deleted\": true, \"external\": false}\n]\n");
+    std::string command = "cd " + dir + " && " KOV_PATH " list F.KOV --format=json | python3 -m json.tool > parsed";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(ReadFile(Path("parsed")).find("\"date\": \"2024-03-05\""), std::string::npos);
+    EXPECT_EQ(Kov({"list", "F.KOV", "--format=json", "--live", "--deleted"}).status, 2);
+}
+
+TEST_F(KovCommands, Info)
+{
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("A.TXT"), "alpha");
+    ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT", "A.TXT"}).status, 0);
+    ASSERT_EQ(Kov({"delete", "F.KOV", "1"}).status, 0);
+    // The creation date is today's; it is compared on its own.
+    KovRun tsv = Kov({"info", "F.KOV", "--format=tsv"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    time_t now = time(nullptr);
+    char today[16];
+    strftime(today, sizeof today, "%Y-%m-%d", localtime(&now));
+    const std::string size = std::to_string(FOLDER_FRESH_SIZE + 2 * (5 + 1));
+    EXPECT_EQ(tsv.out, "version\tcreated\tlast_id\tdocuments\tdeleted\tblocks\tsize\texternal\n1\t" +
+                           std::string(today) + "\t2\t2\t1\t1\t" + size + "\t0\n");
+    Expect({
+        {{"info", "F.KOV"}, 0,
+         "version    1\ncreated    " + std::string(today) + "\nlast_id    2\ndocuments  2\ndeleted    1\n"
+         "blocks     1\nsize       " + size + "\nexternal   0\n",
+         ""},
+        {{"info", "F.KOV", "--format=json"}, 0,
+         "{\"version\": 1, \"created\": \"" + std::string(today) + "\", \"last_id\": 2, \"documents\": 2, "
+         "\"deleted\": 1, \"blocks\": 1, \"size\": " + size + ", \"external\": 0}\n",
+         ""},
+        {{"info", "NONE.KOV"}, 1, "", "?Open failed for file NONE.KOV: No such file or directory\n"},
+        {{"info"}, 2, "", "kov: info takes one FOLDER\nTry 'kov info --help'.\n"},
+    });
+}
+
+TEST_F(KovCommands, ExtractManyIntoADirectory)
+{
+    MakeFolder();
+    WriteFile(Path("B.TXT"), "beta");
+    ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT", "B.TXT", "--date=1/1/95"}).status, 0);
+    std::filesystem::create_directory(Path("out"));
+    WriteFile(Path("out/B.TXT"), "mine");
+    // A.TXT twice in the folder, B.TXT already there: each gets its ID.
+    Expect({
+        {{"extract", "F.KOV", "--all", "-d", "out"}, 0, "out/A.TXT\nout/mail.txt\nout/A-4.TXT\nout/B-5.TXT\n", ""},
+        {{"extract", "F.KOV", "--all", "--deleted", "--directory=out"}, 1,
+         "out/A-1.TXT\nout/-dash.txt\nout/mail-3.txt\n",
+         "?Open Failed, File already exits - out/A-4.TXT: File exists\n"
+         "?Open Failed, File already exits - out/B-5.TXT: File exists\n"},
+        {{"extract", "F.KOV", "2", "9", "-d", "out"}, 1, "", "?No document 9 in F.KOV\nDocument deleted, text not available\n"},
+        {{"extract", "F.KOV", "1", "3"}, 2, "",
+         "kov: more than one document goes into a directory: -d DIR\nTry 'kov extract --help'.\n"},
+        {{"extract", "F.KOV", "--all", "-d", "none"}, 1, "", "kov: none: No such file or directory\n"},
+        {{"extract", "F.KOV", "3", "-o", "-"}, 0, "To: Ann\r\nSubject: Budget\r\n\r\nbody", ""},
+        {{"extract", "F.KOV", "2", "-o", "-"}, 1, "", "Document deleted, text not available\n"},
+        {{"extract", "F.KOV", "2", "-o", "-", "--deleted"}, 0, "dash", ""},
+    });
+    EXPECT_EQ(ReadFile(Path("out/B.TXT")), "mine");
+    EXPECT_EQ(ReadFile(Path("out/B-5.TXT")), "beta");
+    EXPECT_EQ(ReadFile(Path("out/A-4.TXT")), "alpha");
+    EXPECT_EQ(ReadFile(Path("out/-dash.txt")), "dash");
+    EXPECT_FALSE(std::filesystem::exists(Path("-")));
+}
+
+TEST_F(KovCommands, AddFromStandardInputDirectoriesAndKeepGoing)
+{
+    WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=3\n");
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    Io memo;
+    memo.input = "To: Kim\r\n\r\nhi";
+    KovRun piped = KovWith({"add", "F.KOV", "-", "--name=memo.txt", "--subject=Piped"}, "", memo);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, "1\t-\n");
+    Io raw;
+    raw.input = "raw";
+    KovRun unnamed = KovWith({"add", "F.KOV", "-"}, "", raw);
+    EXPECT_EQ(unnamed.out, "2\t-\n");
+    std::filesystem::create_directories(Path("tree/b/c"));
+    WriteFile(Path("tree/b/c/z.txt"), "z");
+    WriteFile(Path("tree/b/a.txt"), "a");
+    WriteFile(Path("tree/B.TXT"), "B");
+    Expect({
+        {{"add", "F.KOV", "tree"}, 1, "", "kov: tree: is a directory (-r files the files under it)\n"},
+        {{"add", "F.KOV", "-r", "tree"}, 0, "3\ttree/B.TXT\n4\ttree/b/a.txt\n5\ttree/b/c/z.txt\n", ""},
+        {{"add", "F.KOV", "--keep-going", "gone.txt", "tree/B.TXT", "tree", "tree/b/a.txt"}, 1,
+         "6\ttree/B.TXT\n7\ttree/b/a.txt\n",
+         "kov: gone.txt: No such file or directory\nkov: tree: is a directory (-r files the files under it)\n"},
+        {{"add", "F.KOV", "gone.txt", "tree/B.TXT"}, 1, "", "kov: gone.txt: No such file or directory\n"},
+        {{"add", "F.KOV", "-", "-"}, 2, "", "kov: standard input (\"-\") can be added once\nTry 'kov add --help'.\n"},
+        {{"add", "F.KOV", "-", "--name=a/b"}, 2, "", "kov: --name takes a file name without \"/\"\nTry 'kov add --help'.\n"},
+        {{"add", "F.KOV", "F.KOV"}, 1, "", "kov: F.KOV: is the folder itself\n"},
+    });
+    KovRun listed = Kov({"list", "F.KOV", "--format=tsv", "--columns=id"});
+    EXPECT_NE(listed.out.find("1\tmemo.txt\t13\t"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\tKim\t\tPiped\t0\t0\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("2\tSTDIN.\t3\t"), std::string::npos) << listed.out;
+    ASSERT_EQ(Kov({"extract", "F.KOV", "1", "-o", "back"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("back")), "To: Kim\r\n\r\nhi");
+    // A folder inside the directory filed is left out of it.
+    std::filesystem::create_directory(Path("self"));
+    ASSERT_EQ(Kov({"new", "self/G.KOV"}).status, 0);
+    WriteFile(Path("self/x.txt"), "x");
+    KovRun self = Kov({"add", "self/G.KOV", "-r", "self"});
+    EXPECT_EQ(self.status, 0) << self.err;
+    EXPECT_EQ(self.out, "1\tself/x.txt\n");
+}
+
+TEST_F(KovCommands, FailedWritesToStandardOutput)
+{
+    MakeFolder();
+    Io full;
+    full.outputFile = "/dev/full";
+    KovRun r = KovWith({"list", "F.KOV"}, "", full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kov: standard output: No space left on device\n");
+    r = KovWith({"extract", "F.KOV", "1", "-o", "-"}, "", full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kov: standard output: No space left on device\n");
+    Io closed;
+    closed.closedPipe = true;
+    r = KovWith({"list", "F.KOV", "--format=json"}, "", closed);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    closed.ignorePipeSignal = true;
+    r = KovWith({"list", "F.KOV", "--format=json"}, "", closed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kov: standard output: Broken pipe\n");
+}
+
+TEST_F(KovCommands, ProgressOnlyWhenAsked)
+{
+    MakeFolder();
+    std::filesystem::create_directory(Path("out"));
+    KovRun quiet = Kov({"extract", "F.KOV", "--all", "-d", "out"});
+    EXPECT_EQ(quiet.err, "");
+    std::filesystem::remove_all(Path("out"));
+    std::filesystem::create_directory(Path("out"));
+    KovRun shown = Kov({"extract", "F.KOV", "--all", "-d", "out", "--progress"});
+    EXPECT_EQ(shown.status, 0);
+    // Redrawn in place: carriage returns, no line break.
+    EXPECT_NE(shown.err.find("\rextract: 0/2 files"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find("\rextract: 2/2 files"), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.find('\n'), std::string::npos);
+    EXPECT_EQ(Kov({"add", "F.KOV", "A.TXT", "--progress", "--no-progress"}).err, "");
 }
 
 }  // namespace
