@@ -123,8 +123,8 @@ void PrintHelp(FILE* to)
         std::fprintf(to, "  kov %s %s\n      %s\n", c.name, c.arguments, c.summary);
     std::fprintf(to,
                  "\n"
-                 "Options take their value as --opt=VALUE or --opt VALUE; \"--\" ends the\n"
-                 "options (a FILE such as -dash.txt, a STRING such as -x). `kov help COMMAND`\n"
+                 "An option's value follows \"=\" or comes as the next argument; \"--\" ends\n"
+                 "the options (for a FILE or STRING that begins with \"-\"). `kov help COMMAND`\n"
                  "tells each command's options.\n"
                  "Exit status: 0 done, 1 failed (the message says why; search: nothing\n"
                  "matched), 2 bad usage. A failed write to standard output is a failure.\n"
