@@ -43,6 +43,7 @@ for f in bin/quorvane bin/kov share/quorvane/KOV.HLP share/quorvane/KOVNOTES.HLP
 done
 
 [ "$("$prefix/bin/quorvane" --version)" = "Quorvane 2.17.1" ] || fail "quorvane --version"
+[ "$("$prefix/bin/kov" --version)" = "Quorvane 2.17.1" ] || fail "kov --version"
 
 # Nothing of the build tree may be found: the installed copy runs from
 # elsewhere, in a directory with no help files.
@@ -63,7 +64,17 @@ app=$!
 
 main=$(wait_window "^Quorvane - $work/my docs/LETTERS.KOV\$") || fail "the folder of the URL did not open"
 wait_window '^Getting Started with Quorvane$' >/dev/null || fail "the start-up help was not found"
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-xdotool key F1
-wait_window '^Quorvane Help$' >/dev/null || fail "F1 found no help file"
+# The start-up help takes the keyboard as it opens: F1 goes to the main
+# window once that is active again.
+helped=""
+for attempt in 1 2 3 4 5; do
+    for i in $(seq 1 25); do
+        xdotool windowactivate "$main" >/dev/null 2>&1 || true
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && break
+        sleep 0.2
+    done
+    xdotool key F1
+    if wait_window '^Quorvane Help$' >/dev/null; then helped=1; break; fi
+done
+[ -n "$helped" ] || fail "F1 found no help file"
 echo "PASS"
