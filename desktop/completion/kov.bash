@@ -73,7 +73,7 @@ _kov()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="new list add extract delete check search view print"
+    local commands="new list add extract delete check search view print info help"
     local _kov_program=${COMP_WORDS[0]}
     COMPREPLY=()
 
@@ -82,39 +82,60 @@ _kov()
         return
     fi
 
-    local command=${COMP_WORDS[1]} options="" valued="" arguments=""
+    local command=${COMP_WORDS[1]} options="--help -h" valued="" arguments=""
     case $command in
     new) arguments="FOLDER" ;;
     list)
-        options="--columns" valued="--columns" arguments="FOLDER"
+        options+=" --columns --format --null -z --deleted --live"
+        valued="--columns --format" arguments="FOLDER"
         ;;
     add)
-        options="--to --from --subject --date --external --delete-added"
-        valued="--to --from --subject --date" arguments="FOLDER FILE"
+        options+=" --to --from --subject --date --external --delete-added --name"
+        options+=" --keep-going -k --recursive -r --progress --no-progress"
+        valued="--to --from --subject --date --name" arguments="FOLDER FILE"
         ;;
     extract)
-        options="-o --drive" valued="-o --drive" arguments="FOLDER ID"
+        options+=" -o --drive --all --deleted --directory -d --progress --no-progress"
+        valued="-o --drive --directory -d" arguments="FOLDER ID"
         ;;
     delete) arguments="FOLDER ID" ;;
     check) arguments="FOLDER" ;;
     search)
-        options="--index --text --case" arguments="FOLDER STRING"
+        options+=" --index --text --case --format --null -z"
+        valued="--format" arguments="FOLDER STRING"
         ;;
     view)
-        options="--width" valued="--width" arguments="FOLDER ID"
+        options+=" --width" valued="--width" arguments="FOLDER ID"
         ;;
     print)
-        options="--pdf" valued="--pdf" arguments="FOLDER"
+        options+=" --pdf" valued="--pdf" arguments="FOLDER"
         ;;
+    info)
+        options+=" --format" valued="--format" arguments="FOLDER"
+        ;;
+    help) arguments="COMMAND" ;;
     *) return ;;
     esac
+
+    # A value given in one word with its option: --format=tsv.
+    if [[ $cur == --*=* ]]; then
+        local option=${cur%%=*} value=${cur#*=}
+        if [[ " $valued " == *" $option "* ]]; then
+            case $option in
+            --format) _kov_add -P "$option=" -W "columns tsv json" -- "$value" ;;
+            --columns) _kov_columns "$value"; COMPREPLY=("${COMPREPLY[@]/#/$option=}") ;;
+            esac
+        fi
+        return
+    fi
 
     # The value of an option that takes one.
     if [[ " $valued " == *" $prev "* ]]; then
         case $prev in
         --columns) _kov_columns "$cur" ;;
+        --format) _kov_add -W "columns tsv json" -- "$cur" ;;
         -o | --pdf) _kov_files "$cur" ;;
-        --drive)
+        --drive | -d | --directory)
             compopt -o filenames 2>/dev/null
             _kov_add -d -- "$cur"
             ;;
@@ -142,9 +163,11 @@ _kov()
     local -a wanted
     read -r -a wanted <<<"$arguments"
     local argument=${wanted[position]:-}
-    # add takes any number of files after the folder.
+    # add takes any number of files after the folder, extract any number of IDs.
     [[ $command == add && $position -ge 1 ]] && argument=FILE
+    [[ $command == extract && $position -ge 1 ]] && argument=ID
     case $argument in
+    COMMAND) _kov_add -W "${commands% help}" -- "$cur" ;;
     FOLDER) _kov_folders "$cur" ;;
     FILE) _kov_files "$cur" ;;
     ID) _kov_ids "$folder" "$cur" ;;

@@ -65,37 +65,44 @@ check() {
 
 folders='LETTERS.KOV Mixed.Kov My Letters.KOV more.kov.d old.kov sub'
 # command line | expected completions
-check 'kov ' '--help --version -h add check delete extract list new print search view'
+check 'kov ' '--help --version -h add check delete extract help info list new print search view'
 check 'kov de' 'delete'
 check 'kov --v' '--version'
 check 'kov list ' "$folders"
 check 'kov list L' 'LETTERS.KOV'
 check 'kov check o' 'old.kov'
-check 'kov list LETTERS.KOV --' '--columns'
+check 'kov list LETTERS.KOV --' '--columns --deleted --format --help --live --null'
 check 'kov list LETTERS.KOV --columns ' 'all date from id name size subject to'
 check 'kov list LETTERS.KOV --columns id,s' 'id,size id,subject'
 check 'kov list --columns id ' "$folders"
-check 'kov add LETTERS.KOV --' '--date --delete-added --external --from --subject --to'
+check 'kov add LETTERS.KOV --' '--date --delete-added --external --from --help --keep-going --name --no-progress --progress --recursive --subject --to'
 check 'kov add LETTERS.KOV n' 'notes.txt'
 check 'kov add LETTERS.KOV notes.txt r' 'report.pdf'
 check 'kov add --subject Budget ' "$folders"
 check 'kov add LETTERS.KOV --subject ' ''
 check 'kov extract LETTERS.KOV ' '1 17 2'
 check 'kov extract LETTERS.KOV 1' '1 17'
-check 'kov extract LETTERS.KOV 2 -' '--drive -o'
+check 'kov extract LETTERS.KOV 2 -' '--all --deleted --directory --drive --help --no-progress --progress -d -h -o'
 check 'kov extract LETTERS.KOV 2 -o r' 'report.pdf'
 check 'kov extract LETTERS.KOV 2 --drive s' 'sub'
 check 'kov extract -o copy.doc LETTERS.KOV ' '1 17 2'
 check 'kov delete old.kov ' '1 17 2'
 check 'kov delete My\ Letters.KOV ' '1 17 2'
-check 'kov view Mixed.Kov 2 --' '--width'
+check 'kov view Mixed.Kov 2 --' '--help --width'
 check 'kov view --width 60 LETTERS.KOV ' '1 17 2'
 check 'kov view LETTERS.KOV 2 ' ''
-check 'kov search LETTERS.KOV --' '--case --index --text'
+check 'kov search LETTERS.KOV --' '--case --format --help --index --null --text'
 check 'kov search LETTERS.KOV ' ''
 check 'kov print LETTERS.KOV --pdf r' 'report.pdf'
 check 'kov delete absent.kov ' ''
 check 'kov frobnicate ' ''
+check 'kov list LETTERS.KOV --format ' 'columns json tsv'
+check 'kov list LETTERS.KOV --format=t' '--format=tsv'
+check 'kov info LETTERS.KOV --format=' '--format=columns --format=json --format=tsv'
+check 'kov extract LETTERS.KOV 1 ' '1 17 2'
+check 'kov extract LETTERS.KOV --all -d s' 'sub'
+check 'kov help ' 'add check delete extract info list new print search view'
+check 'kov info ' "$folders"
 
 # The ID lists came from "kov list" of the folder named, quotes undone.
 for expected in 'list LETTERS.KOV --columns id' 'list My Letters.KOV --columns id'; do
