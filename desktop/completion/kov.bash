@@ -73,6 +73,11 @@ _kov()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
+    # bash cuts --format=tsv into "--format", "=" and "tsv": the option is
+    # then the word before the "=".
+    if [[ $prev == "=" ]] && ((COMP_CWORD > 2)); then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
     local commands="new list add extract delete check search view print info help"
     local _kov_program=${COMP_WORDS[0]}
     COMPREPLY=()

@@ -104,6 +104,16 @@ check 'kov extract LETTERS.KOV --all -d s' 'sub'
 check 'kov help ' 'add check delete extract info list new print search view'
 check 'kov info ' "$folders"
 
+# bash itself cuts a word at "=": the option is the word before it.
+COMP_WORDS=(kov list LETTERS.KOV --format = t)
+COMP_CWORD=5
+COMPREPLY=()
+_kov
+if [[ ${COMPREPLY[*]} != tsv ]]; then
+    echo "FAIL: '--format = t' completes to '${COMPREPLY[*]}', not 'tsv'" >&2
+    failures=$((failures + 1))
+fi
+
 # The ID lists came from "kov list" of the folder named, quotes undone.
 for expected in 'list LETTERS.KOV --columns id' 'list My Letters.KOV --columns id'; do
     if ! grep -qxF "$expected" "$KOV_CALLS"; then
