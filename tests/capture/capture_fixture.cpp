@@ -1,30 +1,28 @@
 #include "capture_fixture.h"
 
+#include "tests/support/files.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 void ScratchFiles::SetUp()
 {
-    char pattern[] = "/tmp/kov-capture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeTempDir("quorvane-capture");
+    ASSERT_FALSE(dir.empty());
     DosResetFaults();
 }
 
 void ScratchFiles::TearDown()
 {
     DosResetFaults();
-    std::filesystem::remove_all(dir);
+    RemoveTree(dir);
 }
 
 std::string ScratchFiles::Write(const std::string& name, const std::string& bytes)
 {
     std::string path = dir + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), (std::streamsize)bytes.size());
+    WriteFile(path, bytes);
     return path;
 }
 

@@ -7,7 +7,7 @@
 
 #include "capture/capture.h"
 #include "capture_fixture.h"
-#include "kov_run.h"
+#include "tests/support/kovrun.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "capture/capturedlg.h"
 #include "platform/user/user.h"
 #include "shell/shell.h"
-#include "tests/storedlg/dialogfixture.h"
+#include "tests/support/dialogfixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
-#include "tests/store/fixture.h"
+#include "tests/support/storefixture.h"
 
 namespace {
 

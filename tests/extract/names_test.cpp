@@ -7,7 +7,7 @@
 #include <string>
 
 #include "extract/extract.h"
-#include "tests/store/fixture.h"
+#include "tests/support/storefixture.h"
 
 namespace {
 

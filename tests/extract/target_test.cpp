@@ -10,7 +10,7 @@
 #include "extract/extract.h"
 #include "platform/console/console.h"
 #include "state/state.h"
-#include "tests/store/fixture.h"
+#include "tests/support/storefixture.h"
 
 namespace {
 

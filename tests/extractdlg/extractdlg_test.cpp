@@ -12,7 +12,7 @@
 #include "platform/kernel/kernel.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "tests/storedlg/dialogfixture.h"
+#include "tests/support/dialogfixture.h"
 
 namespace {
 

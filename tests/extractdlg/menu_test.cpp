@@ -5,16 +5,16 @@
 #include "platform/testing.h"
 #include "platform/user/user.h"
 #include "shell/shell.h"
-#include "tests/gui/guifixture.h"
+#include "tests/support/programfixture.h"
 
 namespace {
 
-class ExtractCommandTest : public GuiTest {};
+class ExtractCommandTest : public ProgramTest {};
 
 TEST_F(ExtractCommandTest, TheMenuExtractsTheSelectedDocument)
 {
     std::filesystem::create_directory(dir + "/out");
-    WriteTextFile("WIN.INI", "[KOV]\nSETTINGS=127\nDefaultPath=" + dir + "/out\n");
+    WriteFile("WIN.INI", "[KOV]\nSETTINGS=127\nDefaultPath=" + dir + "/out\n");
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(3));
     Start("ARCHIVE.KOV");
     Cell cell = MainWindowCell();
@@ -29,7 +29,7 @@ TEST_F(ExtractCommandTest, TheMenuExtractsTheSelectedDocument)
         d.click(9991);
     });
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, 900));
-    EXPECT_EQ("Document 2\n", ReadWholeFile("out/DOC2.TXT"));
+    EXPECT_EQ("Document 2\n", ReadFile("out/DOC2.TXT"));
     EXPECT_EQ(std::vector<std::string>{"EXTRACT"}, TestDialogLog());
     EXPECT_TRUE(Boxes().empty());
     Exit();

@@ -1,6 +1,6 @@
 // Adding documents from the main window: the Add command through the file
 // chooser and the Add Document dialog, and files dropped on the window.
-#include "tests/gui/guifixture.h"
+#include "tests/support/programfixture.h"
 
 #include <algorithm>
 
@@ -52,11 +52,11 @@ std::string NodeSubject(int index)
 // are filed as copies and the added files stay.
 const WORD keepAndCopy = 0xFFFF & ~(SF_DELETE_ADDED | SF_EXTERNAL_VOLUME);
 
-class AddTest : public GuiTest {
+class AddTest : public ProgramTest {
 protected:
     void StartWithFolder()
     {
-        WriteTextFile("WIN.INI", "[KOV]\nSETTINGS=" + std::to_string(keepAndCopy) + "\n");
+        WriteFile("WIN.INI", "[KOV]\nSETTINGS=" + std::to_string(keepAndCopy) + "\n");
         WriteFolder("ARCHIVE.KOV", {});
         Start("ARCHIVE.KOV");
         ASSERT_TRUE(folderState.folderOpen);
@@ -65,19 +65,19 @@ protected:
 
 TEST_F(AddTest, AddAndDropWithNoFolderOpenOnlySaySo)
 {
-    WriteTextFile("MEMO.TXT", memo);
+    WriteFile("MEMO.TXT", memo);
     Start();
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
     ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/MEMO.TXT"}));
     TestProcessEvents();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"?No folder is open.|Error|32", "?No folder is open.|Error|32"}));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{});
-    EXPECT_EQ(ReadWholeFile("MEMO.TXT"), memo);
+    EXPECT_EQ(ReadFile("MEMO.TXT"), memo);
 }
 
 TEST_F(AddTest, OpenInTheChooserShowsTheDialogAndFilesOnOk)
 {
-    WriteTextFile("MEMO.TXT", memo);
+    WriteFile("MEMO.TXT", memo);
     StartWithFolder();
     ChooseByOpen("MEMO.TXT");
     std::string id, to;
@@ -99,7 +99,7 @@ TEST_F(AddTest, OpenInTheChooserShowsTheDialogAndFilesOnOk)
 
 TEST_F(AddTest, DoubleClickOnAMailFileFilesItWithoutWaiting)
 {
-    WriteTextFile("NOTE.DOC", mail);
+    WriteFile("NOTE.DOC", mail);
     StartWithFolder();
     ChooseByDoubleClick("NOTE.DOC");
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
@@ -110,7 +110,7 @@ TEST_F(AddTest, DoubleClickOnAMailFileFilesItWithoutWaiting)
 
 TEST_F(AddTest, DoubleClickOnATextFileStillWaitsForTheUser)
 {
-    WriteTextFile("README.DOC", memo);
+    WriteFile("README.DOC", memo);
     StartWithFolder();
     ChooseByDoubleClick("README.DOC");
     bool shown = false;
@@ -126,8 +126,8 @@ TEST_F(AddTest, DoubleClickOnATextFileStillWaitsForTheUser)
 
 TEST_F(AddTest, PatternTypedInTheChooserListsAndLendsItsExtension)
 {
-    WriteTextFile("MEMO.TXT", memo);
-    WriteTextFile("NOTE.DOC", mail);
+    WriteFile("MEMO.TXT", memo);
+    WriteFile("NOTE.DOC", mail);
     StartWithFolder();
     std::vector<std::string> listed;
     std::string field;
@@ -154,7 +154,7 @@ TEST_F(AddTest, PatternTypedInTheChooserListsAndLendsItsExtension)
 
 TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
 {
-    WriteTextFile("MEMO.TXT", memo);
+    WriteFile("MEMO.TXT", memo);
     StartWithFolder();
     std::vector<int> marks;
     auto clickBoth = [&marks](TestDialog& d) {
@@ -195,9 +195,9 @@ TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
 
 TEST_F(AddTest, DroppedFilesStopAtTheFirstCancelledDialog)
 {
-    WriteTextFile("ONE.TXT", memo);
-    WriteTextFile("TWO.TXT", memo);
-    WriteTextFile("THREE.TXT", memo);
+    WriteFile("ONE.TXT", memo);
+    WriteFile("TWO.TXT", memo);
+    WriteFile("THREE.TXT", memo);
     StartWithFolder();
     std::vector<std::string> names;
     TestOnDialog("ADD", [&names](TestDialog& d) {
@@ -218,7 +218,7 @@ TEST_F(AddTest, DroppedFilesStopAtTheFirstCancelledDialog)
 
 TEST_F(AddTest, DroppedMailFileIsFiledAtOnce)
 {
-    WriteTextFile("NOTE.MSG", mail);
+    WriteFile("NOTE.MSG", mail);
     StartWithFolder();
     ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/NOTE.MSG"}));
     TestProcessEvents();

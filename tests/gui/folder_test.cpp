@@ -1,6 +1,6 @@
 // The folder commands of the main window: New Folder, Open Folder, Close
 // Folder and Delete, through their dialogs.
-#include "tests/gui/guifixture.h"
+#include "tests/support/programfixture.h"
 
 #include "platform/user/user.h"
 #include "shell/shell.h"
@@ -16,7 +16,7 @@ void TypeAndOk(int field, const char* text)
     });
 }
 
-TEST_F(GuiTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
+TEST_F(ProgramTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
 {
     Start();
     TypeAndOk(802, "LETTERS");
@@ -30,16 +30,16 @@ TEST_F(GuiTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
     EXPECT_EQ(program.dialogResult, 1);
 }
 
-TEST_F(GuiTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen)
+TEST_F(ProgramTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen)
 {
     WriteFolder("OLD.KOV", NumberedDocuments(4));
-    WriteTextFile("LETTERS.KOV", "mine");
+    WriteFile("LETTERS.KOV", "mine");
     Start("OLD.KOV");
     ASSERT_TRUE(folderState.folderOpen);
     TypeAndOk(802, "LETTERS");
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, 800));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV|Error|32"});
-    EXPECT_EQ(ReadWholeFile("LETTERS.KOV"), "mine");
+    EXPECT_EQ(ReadFile("LETTERS.KOV"), "mine");
     EXPECT_FALSE(folderState.folderOpen);
     EXPECT_EQ(program.dialogResult, 0);
     EXPECT_EQ(WindowTitle(), "Quorvane");
@@ -49,7 +49,7 @@ TEST_F(GuiTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen)
     EXPECT_EQ(ProfileKey("DefaultFolder"), "OLD.KOV");
 }
 
-TEST_F(GuiTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)
+TEST_F(ProgramTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(5));
     Start();
@@ -74,10 +74,10 @@ TEST_F(GuiTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)
     EXPECT_EQ(proposed, "*.DOC");
 }
 
-TEST_F(GuiTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheKeys)
+TEST_F(ProgramTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheKeys)
 {
     WriteFolder("OLD.KOV", NumberedDocuments(3));
-    WriteTextFile("WIN.INI", "[KOV]\nDefaultFolder=OLD.KOV\n");
+    WriteFile("WIN.INI", "[KOV]\nDefaultFolder=OLD.KOV\n");
     Start();
     ASSERT_TRUE(folderState.folderOpen);
     TypeAndOk(502, "GONE.KOV");
@@ -90,7 +90,7 @@ TEST_F(GuiTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheKeys)
     EXPECT_EQ(ProfileKey("DefaultPath"), "<absent>");
 }
 
-TEST_F(GuiTest, CloseFolderTwiceResetsTheWindowEachTime)
+TEST_F(ProgramTest, CloseFolderTwiceResetsTheWindowEachTime)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(60));
     Start("ARCHIVE.KOV");
@@ -115,18 +115,18 @@ struct DeleteCase {
     int deletedId;   // 0: none
 };
 
-class DeleteByNumber : public GuiTest, public ::testing::WithParamInterface<DeleteCase> {};
+class DeleteByNumber : public ProgramTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(DeleteByNumber, MarksOnlyTheDocumentAtThatNumber)
 {
     const DeleteCase& c = GetParam();
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(5));
-    std::string before = ReadWholeFile("ARCHIVE.KOV");
+    std::string before = ReadFile("ARCHIVE.KOV");
     Start("ARCHIVE.KOV");
     TypeAndOk(6001, c.typed);
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
     EXPECT_EQ(program.dialogResult, c.result);
-    std::string after = ReadWholeFile("ARCHIVE.KOV");
+    std::string after = ReadFile("ARCHIVE.KOV");
     std::string expected = before;
     if (c.deletedId) expected[256 + 4 + (c.deletedId - 1) * 128 + 105] = 1;
     EXPECT_EQ(after, expected);
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, DeleteByNumber,
                                            DeleteCase{"0", 9992, 0}, DeleteCase{"-1", 9992, 0},
                                            DeleteCase{"x", 9992, 0}, DeleteCase{"6", 9992, 0}));
 
-TEST_F(GuiTest, DeleteWithNoFolderOpenFindsNothing)
+TEST_F(ProgramTest, DeleteWithNoFolderOpenFindsNothing)
 {
     Start();
     TypeAndOk(6001, "1");

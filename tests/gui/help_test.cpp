@@ -1,6 +1,6 @@
 // Help: the context topic of each menu command in help mode, F1 and the
 // Help menu, help mode inside a dialog, and the About box.
-#include "tests/gui/guifixture.h"
+#include "tests/support/programfixture.h"
 
 #include "platform/user/user.h"
 #include "shell/shell.h"
@@ -18,7 +18,7 @@ const CommandHelp commandHelp[] = {
     {4000, 31}, {900, 33}, {3000, 34}, {5000, 43}, {6000, 0}, {403, 0}, {404, 0},
 };
 
-TEST_F(GuiTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
+TEST_F(ProgramTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
     Start("ARCHIVE.KOV");
@@ -49,7 +49,7 @@ TEST_F(GuiTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
     EXPECT_EQ(folderState.docCount, 2);
 }
 
-TEST_F(GuiTest, EscapeEndsHelpModeAndBringsTheArrowBack)
+TEST_F(ProgramTest, EscapeEndsHelpModeAndBringsTheArrowBack)
 {
     Start();
     TestKey(program.mainWindow, VK_F1, true);
@@ -63,7 +63,7 @@ TEST_F(GuiTest, EscapeEndsHelpModeAndBringsTheArrowBack)
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"ABOUTBOX"});
 }
 
-TEST_F(GuiTest, F1AndTheHelpMenuShowTheirFiles)
+TEST_F(ProgramTest, F1AndTheHelpMenuShowTheirFiles)
 {
     Start();
     TestKey(program.mainWindow, VK_F1);
@@ -75,10 +75,10 @@ TEST_F(GuiTest, F1AndTheHelpMenuShowTheirFiles)
     EXPECT_EQ(TestWinHelpLog().back(), "WINHELP.HLP HELP_QUIT");
 }
 
-TEST_F(GuiTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
+TEST_F(ProgramTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
 {
     WriteFolder("ARCHIVE.KOV", {});
-    WriteTextFile("MEMO.TXT", "To: Cy\r\n");
+    WriteFile("MEMO.TXT", "To: Cy\r\n");
     Start("ARCHIVE.KOV");
     TestOnDialog("OpenBox", [](TestDialog& d) {
         d.type(502, "MEMO.TXT");
@@ -103,7 +103,7 @@ TEST_F(GuiTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
     EXPECT_EQ(folderState.docCount, 0);
 }
 
-TEST_F(GuiTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
+TEST_F(ProgramTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
 {
     Start();
     std::string caption, version;
@@ -124,7 +124,7 @@ TEST_F(GuiTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
     EXPECT_EQ(TestWinHelpLog().size(), 3u);
 }
 
-TEST_F(GuiTest, AboutBoxRightAfterTheStartEndsTheStartUpHelp)
+TEST_F(ProgramTest, AboutBoxRightAfterTheStartEndsTheStartUpHelp)
 {
     Start();
     TestOnDialog("AboutBox", [](TestDialog& d) { d.key(VK_ESCAPE); });

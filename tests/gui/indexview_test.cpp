@@ -1,7 +1,7 @@
 // The index view: its rows in the fixed font, the grey italics of a deleted
 // document, scrolling both ways within its limits, and selecting with the
 // mouse.
-#include "tests/gui/guifixture.h"
+#include "tests/support/programfixture.h"
 
 #include <QImage>
 
@@ -20,9 +20,9 @@ const QRgb background = qRgb(128, 128, 128);
 const int columns = 40;
 const int rows = 10;
 
-class IndexViewTest : public GuiTest {
+class IndexViewTest : public ProgramTest {
 protected:
-    void StartWith(const std::vector<TestDocument>& docs)
+    void StartWith(const std::vector<FolderDocument>& docs)
     {
         WriteFolder("ARCHIVE.KOV", docs);
         Start("ARCHIVE.KOV");
@@ -85,7 +85,7 @@ TEST_F(IndexViewTest, HeaderAndOneRowPerDocumentOnWhiteOverTheGreyBackground)
 
 TEST_F(IndexViewTest, DeletedDocumentIsDrawnInDarkGreyItalics)
 {
-    std::vector<TestDocument> docs = NumberedDocuments(3);
+    std::vector<FolderDocument> docs = NumberedDocuments(3);
     docs[0].fileName = docs[1].fileName;
     docs[0].to = docs[1].to;
     docs[0].from = docs[1].from;
@@ -210,7 +210,7 @@ TEST_F(IndexViewTest, BarLeavesWithItsDocumentAndComesBack)
     EXPECT_EQ(indexView.highlightRow, 1);
 }
 
-TEST_F(GuiTest, WithNoFolderOpenAClickSelectsNothing)
+TEST_F(ProgramTest, WithNoFolderOpenAClickSelectsNothing)
 {
     Start();
     Cell cell = MainWindowCell();
@@ -223,7 +223,7 @@ TEST_F(GuiTest, WithNoFolderOpenAClickSelectsNothing)
 
 TEST_F(IndexViewTest, NoColumnsLeaveEmptyRowsAndABarWithoutWidth)
 {
-    WriteTextFile("WIN.INI", "[KOV]\nSETTINGS=0\n");
+    WriteFile("WIN.INI", "[KOV]\nSETTINGS=0\n");
     StartWith(NumberedDocuments(3));
     EXPECT_EQ(indexView.lineWidth, 0);
     Click(1);

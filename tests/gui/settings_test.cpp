@@ -1,6 +1,6 @@
 // The Settings dialog: every box shows and flips its bit, the double-click
 // pair, OK writing only a change, Cancel dropping every click.
-#include "tests/gui/guifixture.h"
+#include "tests/support/programfixture.h"
 
 #include "platform/user/user.h"
 #include "shell/shell.h"
@@ -20,7 +20,7 @@ const OptionBox optionBoxes[] = {
     {2010, SF_SEARCH_INDEX}, {2011, SF_SEARCH_TEXT},  {2012, SF_MATCH_CASE},
 };
 
-TEST_F(GuiTest, EachBoxShowsAndFlipsItsOwnBit)
+TEST_F(ProgramTest, EachBoxShowsAndFlipsItsOwnBit)
 {
     Start();
     for (const OptionBox& box : optionBoxes) {
@@ -40,7 +40,7 @@ TEST_F(GuiTest, EachBoxShowsAndFlipsItsOwnBit)
     }
 }
 
-TEST_F(GuiTest, DoubleClickChoicesExcludeEachOther)
+TEST_F(ProgramTest, DoubleClickChoicesExcludeEachOther)
 {
     Start();
     std::vector<int> marks;
@@ -60,7 +60,7 @@ TEST_F(GuiTest, DoubleClickChoicesExcludeEachOther)
     EXPECT_EQ(options.SettingsFlags, 0xFFFF & ~SF_DBLCLK_EXTRACT);
 }
 
-TEST_F(GuiTest, DeleteIfNotModifiedHoldsNoMark)
+TEST_F(ProgramTest, DeleteIfNotModifiedHoldsNoMark)
 {
     Start();
     std::vector<int> marks;
@@ -75,14 +75,14 @@ TEST_F(GuiTest, DeleteIfNotModifiedHoldsNoMark)
     EXPECT_FALSE(Exists("WIN.INI"));
 }
 
-TEST_F(GuiTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
+TEST_F(ProgramTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
     Start("ARCHIVE.KOV");
-    std::string before = ReadWholeFile("WIN.INI");
+    std::string before = ReadFile("WIN.INI");
     TestOnDialog("SETTINGS", [](TestDialog& d) { d.click(9991); });
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
-    EXPECT_EQ(ReadWholeFile("WIN.INI"), before);
+    EXPECT_EQ(ReadFile("WIN.INI"), before);
 
     TestOnDialog("SETTINGS", [](TestDialog& d) {
         d.click(2007);
@@ -94,7 +94,7 @@ TEST_F(GuiTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
     EXPECT_EQ(indexView.lineWidth, 124 - 41);
 }
 
-TEST_F(GuiTest, CancelDropsEveryClick)
+TEST_F(ProgramTest, CancelDropsEveryClick)
 {
     Start();
     for (int close : {9992, IDCANCEL}) {

@@ -1,7 +1,7 @@
 // Starting and ending the program: the first start of a new user, the
 // start-up folder from the command line or WIN.INI, a second copy, and the
 // end with the folder closed.
-#include "tests/gui/guifixture.h"
+#include "tests/support/programfixture.h"
 
 #include "platform/user/user.h"
 #include "shell/shell.h"
@@ -11,7 +11,7 @@ namespace {
 
 const std::string startHelp = "kov_strt.hlp HELP_INDEX";
 
-TEST_F(GuiTest, FirstStartShowsEveryColumnNoFolderAndTheStartUpHelp)
+TEST_F(ProgramTest, FirstStartShowsEveryColumnNoFolderAndTheStartUpHelp)
 {
     Start();
     EXPECT_EQ(WindowTitle(), "Quorvane");
@@ -27,10 +27,10 @@ TEST_F(GuiTest, FirstStartShowsEveryColumnNoFolderAndTheStartUpHelp)
     EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{startHelp, "kov_strt.hlp HELP_QUIT"}));
 }
 
-TEST_F(GuiTest, CommandLineFolderOpensWithItsNameAsTypedAndIsRemembered)
+TEST_F(ProgramTest, CommandLineFolderOpensWithItsNameAsTypedAndIsRemembered)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(3));
-    WriteTextFile("WIN.INI", "[KOV]\nDefaultFolder=OTHER.KOV\n");
+    WriteFile("WIN.INI", "[KOV]\nDefaultFolder=OTHER.KOV\n");
     Start("ARCHIVE.KOV");
     EXPECT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 3);
@@ -38,10 +38,10 @@ TEST_F(GuiTest, CommandLineFolderOpensWithItsNameAsTypedAndIsRemembered)
     EXPECT_EQ(ProfileKey("DefaultFolder"), "ARCHIVE.KOV");
 }
 
-TEST_F(GuiTest, MissingCommandLineFolderIsReportedAndTheRememberedOneIsNotTried)
+TEST_F(ProgramTest, MissingCommandLineFolderIsReportedAndTheRememberedOneIsNotTried)
 {
     WriteFolder("OTHER.KOV", NumberedDocuments(1));
-    WriteTextFile("WIN.INI", "[KOV]\nDefaultFolder=OTHER.KOV\n");
+    WriteFile("WIN.INI", "[KOV]\nDefaultFolder=OTHER.KOV\n");
     Start("GONE.KOV");
     EXPECT_FALSE(folderState.folderOpen);
     EXPECT_EQ(WindowTitle(), "Quorvane");
@@ -49,18 +49,18 @@ TEST_F(GuiTest, MissingCommandLineFolderIsReportedAndTheRememberedOneIsNotTried)
     EXPECT_EQ(ProfileKey("DefaultFolder"), "OTHER.KOV");
 }
 
-TEST_F(GuiTest, RememberedFolderOpensAndIsNotRewritten)
+TEST_F(ProgramTest, RememberedFolderOpensAndIsNotRewritten)
 {
     WriteFolder("OTHER.KOV", NumberedDocuments(2));
-    WriteTextFile("WIN.INI", "; mine\n[KOV]\nDefaultFolder=OTHER.KOV\n");
-    std::string before = ReadWholeFile("WIN.INI");
+    WriteFile("WIN.INI", "; mine\n[KOV]\nDefaultFolder=OTHER.KOV\n");
+    std::string before = ReadFile("WIN.INI");
     Start();
     EXPECT_TRUE(folderState.folderOpen);
     EXPECT_EQ(WindowTitle(), "Quorvane - OTHER.KOV");
-    EXPECT_EQ(ReadWholeFile("WIN.INI"), before);
+    EXPECT_EQ(ReadFile("WIN.INI"), before);
 }
 
-TEST_F(GuiTest, SecondCopyIsRefused)
+TEST_F(ProgramTest, SecondCopyIsRefused)
 {
     std::string line;
     EXPECT_FALSE(StartQuorvane(1, 1, line.data(), SW_SHOWNORMAL));
@@ -69,7 +69,7 @@ TEST_F(GuiTest, SecondCopyIsRefused)
     EXPECT_EQ(TestWinHelpLog(), std::vector<std::string>{});
 }
 
-TEST_F(GuiTest, EndingClosesTheFolderCompleteAndTellsHelpToQuit)
+TEST_F(ProgramTest, EndingClosesTheFolderCompleteAndTellsHelpToQuit)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
     long size = FileSize("ARCHIVE.KOV");
@@ -83,7 +83,7 @@ TEST_F(GuiTest, EndingClosesTheFolderCompleteAndTellsHelpToQuit)
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
-TEST_F(GuiTest, ClosingTheWindowEndsTheProgramOnce)
+TEST_F(ProgramTest, ClosingTheWindowEndsTheProgramOnce)
 {
     Start();
     HWND window = program.mainWindow;

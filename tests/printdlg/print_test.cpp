@@ -1,7 +1,8 @@
 // Printing the folder index as the user meets it: the Print command writing
 // a PDF through the printer named in WIN.INI, its progress dialog and its
 // Cancel, the failures, and `kov print` over the same operation.
-#include "tests/searchdlg/programfixture.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/dialogs.h"
 
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "platform/user/user.h"
 #include "print/print.h"
 #include "print/printdlg.h"
+#include "tests/support/kovrun.h"
 #include "shell/shell.h"
 
 namespace {
@@ -82,7 +84,7 @@ void WhilePrinting(const std::function<void()>& watch)
 
 class PrintTest : public ProgramTest {
 protected:
-    void StartOn(const std::vector<FiledDocument>& docs, const std::string& device)
+    void StartOn(const std::vector<FolderDocument>& docs, const std::string& device)
     {
         WriteWinIni(BASE, "[windows]\ndevice=" + device + "\n");
         WriteFolder("INDEX.KOV", docs);
@@ -102,7 +104,7 @@ TEST_F(PrintTest, ThreePagesCarryTheirHeadersPageNumbersAndEveryDocument)
 {
     int n = LinesOnAPdfPage(Path("probe.pdf"));
     ASSERT_GT(n, 20);
-    std::vector<FiledDocument> docs = NumberedDocuments(2 * n + 20);
+    std::vector<FolderDocument> docs = NumberedDocuments(2 * n + 20);
     docs[6].flags = 0x0001;
     StartOn(docs, PdfDevice());
     struct tm now = {};
@@ -160,7 +162,7 @@ TEST_F(PrintTest, APrinterThatCannotBeHadGivesCantPrint)
         EXPECT_TRUE(TestMenuCommand(program.mainWindow, 600));
         std::vector<std::string> boxes = Boxes();
         EXPECT_EQ(std::vector<std::string>(boxes.begin() + before, boxes.end()),
-                  std::vector<std::string>{"?Can't Print.|32"})
+                  std::vector<std::string>{"?Can't Print.|Error|32"})
             << device;
         ExpectNothingLeftOpen();
     }
@@ -191,7 +193,7 @@ TEST_F(PrintTest, KovPrintsTheSamePagesWithoutWindows)
     WriteWinIni(BASE, "[windows]\ndevice=Nowhere Printer,HPPCL,LPT1:\n");
     WriteFolder("INDEX.KOV", NumberedDocuments(3));
     WriteFolder("EMPTY.KOV", {});
-    std::string kov = std::string(KOV_BINARY) + " print ";
+    std::string kov = std::string(KovBinary()) + " print ";
 
     CommandOutput pdf = RunCommand(kov + "INDEX.KOV --pdf '" + Path("index.pdf") + "'");
     EXPECT_EQ(pdf.status, 0) << pdf.text;

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kov_run.h"
+#include "tests/support/files.h"
+#include "tests/support/kovrun.h"
 #include "state/state.h"
 
 namespace {
@@ -27,9 +28,8 @@ class KovFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kov-search-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = MakeTempDir("quorvane-kov-search");
+        ASSERT_FALSE(dir.empty());
         Settings(SF_COL_ID | SF_COL_TO | SF_COL_SUBJECT | SF_SEARCH_TEXT);
         Write("note.txt", "To: Jane Smith\r\nSubject: Lunch\r\n\r\nDear Jane, lunch at noon?\r\n");
         Write("memo.txt", "To: Board\r\n\r\nThe budget for Smith & Co.\r\n");
@@ -39,10 +39,10 @@ protected:
         listed = Lines(RunKov(dir, {"list", "F.KOV"}).out);
         ASSERT_EQ(listed.size(), 4u);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { RemoveTree(dir); }
     void Write(const std::string& name, const std::string& bytes)
     {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+        WriteFile(dir + "/" + name, bytes);
     }
     void Settings(WORD flags)
     {

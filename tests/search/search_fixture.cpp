@@ -2,19 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
 #include "search/search.h"
+#include "tests/support/files.h"
 
 void TestFolder::SetUp()
 {
-    char pattern[] = "/tmp/kov-search-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeTempDir("quorvane-search");
+    ASSERT_FALSE(dir.empty());
     DosResetFaults();
     KernelResetFaults();
     ConsoleSetQuiet(true);
@@ -35,7 +33,7 @@ void TestFolder::TearDown()
     folderState.folderStream = nullptr;
     DosResetFaults();
     KernelResetFaults();
-    std::filesystem::remove_all(dir);
+    RemoveTree(dir);
 }
 
 HGLOBAL TestFolder::Add(const DocFixture& doc)
@@ -57,7 +55,7 @@ HGLOBAL TestFolder::Add(const DocFixture& doc)
 void TestFolder::Open()
 {
     std::string path = dir + "/F.KOV";
-    std::ofstream(path, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
+    WriteFile(path, bytes);
     folderState.folderStream = DosStreamOpen(path.c_str(), "rb");
     ASSERT_NE(folderState.folderStream, nullptr);
 }

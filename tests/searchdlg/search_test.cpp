@@ -1,6 +1,7 @@
 // The Search command as a user meets it: the string, the options, the list of
 // hits and what becomes of the documents picked there.
-#include "tests/searchdlg/programfixture.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/dialogs.h"
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
@@ -26,7 +27,7 @@ void Find(TestDialog& d, const char* text)
 
 class SearchTest : public ProgramTest {
 protected:
-    void StartOn(const std::vector<FiledDocument>& docs, WORD settings = BASE)
+    void StartOn(const std::vector<FolderDocument>& docs, WORD settings = BASE)
     {
         WriteWinIni(settings);
         WriteFolder("LETTERS.KOV", docs);
@@ -124,7 +125,7 @@ TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
 
 TEST_F(SearchTest, AnEmptyStringFindsEveryDocumentThatIsNotDeleted)
 {
-    std::vector<FiledDocument> docs = NumberedDocuments(4);
+    std::vector<FolderDocument> docs = NumberedDocuments(4);
     docs[1].flags = 0x0001;
     StartOn(docs, BASE & ~SF_SEARCH_TEXT);
     std::string caption;
@@ -180,7 +181,7 @@ TEST_F(SearchTest, TheSearchBoxesChooseWhereTheStringIsLookedFor)
 
 TEST_F(SearchTest, MatchUpperLowerCaseDecidesAndIsKeptAfterCancel)
 {
-    std::vector<FiledDocument> docs = NumberedDocuments(3);
+    std::vector<FolderDocument> docs = NumberedDocuments(3);
     docs[0].to = "SMITH";
     docs[1].to = "Smith";
     docs[2].to = "Blacksmith";
@@ -283,10 +284,10 @@ TEST_F(SearchTest, APickThatCannotBeAllocatedKeepsTheDialogOpen)
         const char* box;
     };
     const Case cases[] = {
-        {9991, 1, "Crash Seach: ?Local Alloc Failed -  2.|32"},
-        {9991, 2, "Crash Search: ?Global Alloc Failed -  3.|32"},
-        {4011, 1, "Crash Seach: ?Local Alloc Failed -  2.|32"},
-        {4011, 2, "Crash Search: ?Local Alloc Failed -  3.|32"},
+        {9991, 1, "Crash Seach: ?Local Alloc Failed -  2.|Error|32"},
+        {9991, 2, "Crash Search: ?Global Alloc Failed -  3.|Error|32"},
+        {4011, 1, "Crash Seach: ?Local Alloc Failed -  2.|Error|32"},
+        {4011, 2, "Crash Search: ?Local Alloc Failed -  3.|Error|32"},
     };
     StartOn(NumberedDocuments(2));
     for (const Case& c : cases) {
@@ -328,7 +329,7 @@ TEST_F(SearchTest, AHitThatCannotBeAllocatedStillCountsButGetsNoLine)
         d.click(9992);
     });
     Search();
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash Search:?Local Alloc Failed -  1.|32"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash Search:?Local Alloc Failed -  1.|Error|32"});
     EXPECT_EQ(caption, "Search - Found 3");
     EXPECT_EQ(lines, (std::vector<std::string>{Line(2, "To 2"), Line(3, "To 3")}));
 }

@@ -1,7 +1,8 @@
 // The viewer as the user meets it: from the View command, from Search and
 // from the double click; stepping through a list, the texts it shows in
 // place of a document's, and the lines it cuts.
-#include "tests/searchdlg/programfixture.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/dialogs.h"
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
@@ -40,7 +41,7 @@ Shown ShownIn(const TestDialog& d)
 
 class ViewTest : public ProgramTest {
 protected:
-    void StartOn(const std::vector<FiledDocument>& docs, WORD settings = BASE)
+    void StartOn(const std::vector<FolderDocument>& docs, WORD settings = BASE)
     {
         WriteWinIni(settings);
         WriteFolder("LETTERS.KOV", docs);
@@ -97,7 +98,7 @@ TEST_F(ViewTest, TheViewerShowsItsOwnTextsWhereADocumentHasNone)
     word.replace(384, 16, "Word main text\r\n");
     std::string wordEmpty = word;
     word[52] = 14;
-    std::vector<FiledDocument> docs = {
+    std::vector<FolderDocument> docs = {
         {"Deleted", "", "", "GONE    TXT", "Gone text\n", 0x0001},
         {"External", "", "", "FAR     TXT", "ARCHIVE1:\\LETTERS\\", 0x0002},
         {"Empty", "", "", "EMPTY   TXT", "", 0},
@@ -190,7 +191,7 @@ TEST_F(ViewTest, AListThatCannotBeAllocatedShowsTheFailureAndNothingElse)
     KernelFailAllocAt(1);
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, 5000));
     KernelFailAllocAt(0);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash View -  1.|32"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash View -  1.|Error|32"});
     EXPECT_TRUE(TestDialogLog().empty());
 }
 
@@ -209,14 +210,14 @@ TEST_F(ViewTest, TheDoubleClickViewsWhileViewIsChosen)
 
 TEST_F(ViewTest, TheDoubleClickExtractsAtOnceWhileExtractIsChosen)
 {
-    std::vector<FiledDocument> docs = NumberedDocuments(3);
+    std::vector<FolderDocument> docs = NumberedDocuments(3);
     docs[2].flags = 0x0001;
     StartOn(docs, BASE | SF_DBLCLK_EXTRACT);
     DoubleClickRow(1);
     EXPECT_EQ(ReadFile("DOC2.TXT"), "Document 2\n");
     EXPECT_TRUE(Boxes().empty());
     DoubleClickRow(2);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Document deleted, text not available|48"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Document deleted, text not available|Error|48"});
     EXPECT_FALSE(Exists("DOC3.TXT"));
     for (const std::string& name : TestDialogLog()) EXPECT_NE(name, "VIEWBOX");
 }

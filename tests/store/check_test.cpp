@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "state/state.h"
-#include "tests/store/fixture.h"
+#include "tests/support/storefixture.h"
 
 namespace {
 

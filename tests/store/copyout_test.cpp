@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "state/state.h"
-#include "tests/store/fixture.h"
+#include "tests/support/storefixture.h"
 
 namespace {
 

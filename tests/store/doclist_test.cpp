@@ -7,7 +7,7 @@
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
 #include "state/state.h"
-#include "tests/store/fixture.h"
+#include "tests/support/storefixture.h"
 
 namespace {
 

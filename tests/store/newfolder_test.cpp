@@ -8,7 +8,7 @@
 
 #include "platform/console/console.h"
 #include "state/state.h"
-#include "tests/store/fixture.h"
+#include "tests/support/storefixture.h"
 
 namespace {
 

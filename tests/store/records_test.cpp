@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/store/fixture.h"
+#include "tests/support/storefixture.h"
 
 namespace {
 

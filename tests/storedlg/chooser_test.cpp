@@ -9,7 +9,7 @@
 
 #include "shell/shell.h"
 #include "store/storedlg.h"
-#include "tests/storedlg/dialogfixture.h"
+#include "tests/support/dialogfixture.h"
 
 namespace {
 

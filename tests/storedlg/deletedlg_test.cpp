@@ -3,7 +3,7 @@
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
 #include "store/storedlg.h"
-#include "tests/storedlg/dialogfixture.h"
+#include "tests/support/dialogfixture.h"
 
 namespace {
 

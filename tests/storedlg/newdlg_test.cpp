@@ -7,7 +7,7 @@
 #include "platform/user/user.h"
 #include "shell/shell.h"
 #include "store/storedlg.h"
-#include "tests/storedlg/dialogfixture.h"
+#include "tests/support/dialogfixture.h"
 
 namespace {
 

@@ -1,13 +1,10 @@
-#include "tests/storedlg/dialogfixture.h"
+#include "tests/support/dialogfixture.h"
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
@@ -17,9 +14,8 @@
 void DialogTest::SetUp()
 {
     TestResetAll();
-    char pattern[] = "/tmp/quorvane-dialogs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeTempDir("quorvane-dialogs");
+    ASSERT_FALSE(dir.empty());
     ASSERT_EQ(chdir(dir.c_str()), 0);
     TestUseWinIni("");
     RegisterStoreDialogs();
@@ -46,7 +42,7 @@ void DialogTest::TearDown()
     for (const std::string& problem : TestProblems()) ADD_FAILURE() << problem;
     TestResetAll();
     program.mainWindow = 0;
-    std::filesystem::remove_all(dir);
+    RemoveTree(dir);
 }
 
 int DialogTest::Run(const char* templateName, DLGPROC proc)
@@ -86,36 +82,4 @@ void DialogTest::MakeFolder(const std::string& name, int documents)
     }
     options.SettingsFlags = settings;
     chooser.chosenDirectory[0] = 0;
-}
-
-void SaveShot(const TestDialog& d, const char* name)
-{
-    const char* shots = getenv("QUORVANE_SHOTS");
-    if (!shots) return;
-    std::string path = std::string(shots) + "/" + name + ".png";
-    EXPECT_TRUE(d.savePng(path.c_str())) << path;
-}
-
-void TypeOver(TestDialog& d, int id, const char* text)
-{
-    if (text[0]) {
-        d.type(id, text);
-        return;
-    }
-    d.type(id, "x");
-    d.key(VK_BACK);
-}
-
-void WriteFile(const std::string& path, const std::string& contents)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }

@@ -1,5 +1,5 @@
-// Folder files written byte by byte by the whole-program tests, so that what
-// the program shows is checked against a file it did not write itself.
+// Folder files written byte by byte by the tests, so that what the program
+// shows is checked against a file it did not write itself.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// The whole-program tests make real windows: a QApplication runs them.
+// The entry of every test executable that makes windows, fonts, images or
+// printers: a QApplication lives for the whole run.
 #include <QApplication>
 
 #include <gtest/gtest.h>

@@ -10,6 +10,8 @@
 
 #include "platform/testing.h"
 #include "store/store.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/files.h"
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -30,13 +32,3 @@ protected:
     std::string dir;
 };
 
-// Saves the dialog as NAME.png in $QUORVANE_SHOTS when that is set, for a
-// person to compare with its template.
-void SaveShot(const TestDialog& d, const char* name);
-
-// Replaces the field's text as a user would, also with nothing: the text is
-// selected and typed over, or deleted.
-void TypeOver(TestDialog& d, int id, const char* text);
-
-void WriteFile(const std::string& path, const std::string& contents);
-std::string ReadFile(const std::string& path);

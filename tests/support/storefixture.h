@@ -1,5 +1,5 @@
-// A scratch directory with a folder in it, and every seam reset, for the
-// tests of the folder store.
+// A temporary directory with a folder in it, and every seam reset, for the
+// tests of the logic over the folder store (console message boxes).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/store.h"
+#include "tests/support/files.h"
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -34,13 +35,3 @@ protected:
     std::string folder;   // the folder's path
     std::string dir;
 };
-
-void WriteFile(const std::string& path, const std::string& contents);
-std::string ReadFile(const std::string& path);
-long FileSize(const std::string& path);
-unsigned U16(const std::string& bytes, size_t at);
-unsigned long U32(const std::string& bytes, size_t at);
-// Overwrites bytes of a file in place.
-void Patch(const std::string& path, long at, const std::string& bytes);
-std::string Le16(unsigned v);
-std::string Le32(unsigned long v);

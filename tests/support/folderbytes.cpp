@@ -1,4 +1,4 @@
-#include "tests/gui/testfolder.h"
+#include "tests/support/folderbytes.h"
 
 namespace {
 

@@ -1,13 +1,10 @@
-#include "tests/store/fixture.h"
+#include "tests/support/storefixture.h"
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
@@ -15,9 +12,8 @@
 
 void StoreTest::SetUp()
 {
-    char pattern[] = "/tmp/quorvane-store-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeTempDir("quorvane-store");
+    ASSERT_FALSE(dir.empty());
     folder = Path("FOLDER.KOV");
     setenv("QUORVANE_WININI", Path("WIN.INI").c_str(), 1);
     KernelResetFaults();
@@ -36,7 +32,7 @@ void StoreTest::TearDown()
     DosResetFaults();
     CloseFolder();
     EXPECT_EQ(KernelLiveBlocks(), 0);
-    std::filesystem::remove_all(dir);
+    RemoveTree(dir);
 }
 
 std::vector<std::string> StoreTest::Boxes() const
@@ -96,45 +92,3 @@ std::vector<DocNode> StoreTest::Nodes() const
     }
     return nodes;
 }
-
-void WriteFile(const std::string& path, const std::string& contents)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << contents;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-long FileSize(const std::string& path)
-{
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    return error ? -1 : (long)size;
-}
-
-unsigned U16(const std::string& b, size_t at)
-{
-    return (unsigned char)b.at(at) | ((unsigned char)b.at(at + 1) << 8);
-}
-
-unsigned long U32(const std::string& b, size_t at)
-{
-    return U16(b, at) | ((unsigned long)U16(b, at + 2) << 16);
-}
-
-void Patch(const std::string& path, long at, const std::string& bytes)
-{
-    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-    f.seekp(at);
-    f.write(bytes.data(), (std::streamsize)bytes.size());
-}
-
-std::string Le16(unsigned v) { return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)}; }
-
-std::string Le32(unsigned long v) { return Le16(v & 0xFFFF) + Le16((v >> 16) & 0xFFFF); }

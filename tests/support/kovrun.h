@@ -1,0 +1,27 @@
+// Runs the built kov binary as a script would, and other commands the tests
+// read the output of.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct KovResult {
+    int status;   // the exit status, -1 when kov did not end by itself
+    std::string out;
+    std::string err;
+};
+
+// The path of the kov binary of this build.
+const char* KovBinary();
+
+// Runs `kov args...` in `dir` (or in `cwd` when given), with WIN.INI at
+// dir/WIN.INI; its output and messages are kept apart.
+KovResult RunKov(const std::string& dir, const std::vector<std::string>& args,
+                 const std::string& cwd = "");
+
+// What a shell command prints on both outputs, and how it ended.
+struct CommandOutput {
+    std::string text;
+    int status;
+};
+CommandOutput RunCommand(const std::string& command);
