@@ -31,7 +31,11 @@ struct ChoiceCase {
     Reader reader;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    static const char* const readers[] = {"Word", "mail", "text"};
+    *os << c.name << " read as " << readers[c.reader];
+}
 
 const std::string MAIL = "\x03\nTo: MailTo\r\nFrom: MailFrom\r\n";
 const std::string TEXT = "To: TextTo\r\n";

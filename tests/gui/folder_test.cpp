@@ -8,6 +8,8 @@
 
 namespace {
 
+class FolderCommandTest : public ProgramTest {};
+
 void TypeAndOk(int field, const char* text)
 {
     TestOnDialog([field, text = std::string(text)](TestDialog& d) {
@@ -16,7 +18,7 @@ void TypeAndOk(int field, const char* text)
     });
 }
 
-TEST_F(ProgramTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
+TEST_F(FolderCommandTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
 {
     Start();
     TypeAndOk(802, "LETTERS");
@@ -30,7 +32,7 @@ TEST_F(ProgramTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
     EXPECT_EQ(program.dialogResult, 1);
 }
 
-TEST_F(ProgramTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen)
+TEST_F(FolderCommandTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen)
 {
     WriteFolder("OLD.KOV", NumberedDocuments(4));
     WriteFile("LETTERS.KOV", "mine");
@@ -49,7 +51,7 @@ TEST_F(ProgramTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen)
     EXPECT_EQ(ProfileKey("DefaultFolder"), "OLD.KOV");
 }
 
-TEST_F(ProgramTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)
+TEST_F(FolderCommandTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(5));
     Start();
@@ -74,7 +76,7 @@ TEST_F(ProgramTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)
     EXPECT_EQ(proposed, "*.DOC");
 }
 
-TEST_F(ProgramTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheKeys)
+TEST_F(FolderCommandTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheKeys)
 {
     WriteFolder("OLD.KOV", NumberedDocuments(3));
     WriteFile("WIN.INI", "[KOV]\nDefaultFolder=OLD.KOV\n");
@@ -90,7 +92,7 @@ TEST_F(ProgramTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheKeys)
     EXPECT_EQ(ProfileKey("DefaultPath"), "<absent>");
 }
 
-TEST_F(ProgramTest, CloseFolderTwiceResetsTheWindowEachTime)
+TEST_F(FolderCommandTest, CloseFolderTwiceResetsTheWindowEachTime)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(60));
     Start("ARCHIVE.KOV");
@@ -115,6 +117,8 @@ struct DeleteCase {
     int deletedId;   // 0: none
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
 class DeleteByNumber : public ProgramTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(DeleteByNumber, MarksOnlyTheDocumentAtThatNumber)
@@ -137,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, DeleteByNumber,
                                            DeleteCase{"0", 9992, 0}, DeleteCase{"-1", 9992, 0},
                                            DeleteCase{"x", 9992, 0}, DeleteCase{"6", 9992, 0}));
 
-TEST_F(ProgramTest, DeleteWithNoFolderOpenFindsNothing)
+TEST_F(FolderCommandTest, DeleteWithNoFolderOpenFindsNothing)
 {
     Start();
     TypeAndOk(6001, "1");

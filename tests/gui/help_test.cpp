@@ -8,6 +8,8 @@
 
 namespace {
 
+class HelpTest : public ProgramTest {};
+
 struct CommandHelp {
     int id;
     int context;   // 0: none
@@ -18,7 +20,7 @@ const CommandHelp commandHelp[] = {
     {4000, 31}, {900, 33}, {3000, 34}, {5000, 43}, {6000, 0}, {403, 0}, {404, 0},
 };
 
-TEST_F(ProgramTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
+TEST_F(HelpTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
     Start("ARCHIVE.KOV");
@@ -49,7 +51,7 @@ TEST_F(ProgramTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
     EXPECT_EQ(folderState.docCount, 2);
 }
 
-TEST_F(ProgramTest, EscapeEndsHelpModeAndBringsTheArrowBack)
+TEST_F(HelpTest, EscapeEndsHelpModeAndBringsTheArrowBack)
 {
     Start();
     TestKey(program.mainWindow, VK_F1, true);
@@ -63,7 +65,7 @@ TEST_F(ProgramTest, EscapeEndsHelpModeAndBringsTheArrowBack)
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"ABOUTBOX"});
 }
 
-TEST_F(ProgramTest, F1AndTheHelpMenuShowTheirFiles)
+TEST_F(HelpTest, F1AndTheHelpMenuShowTheirFiles)
 {
     Start();
     TestKey(program.mainWindow, VK_F1);
@@ -75,7 +77,7 @@ TEST_F(ProgramTest, F1AndTheHelpMenuShowTheirFiles)
     EXPECT_EQ(TestWinHelpLog().back(), "WINHELP.HLP HELP_QUIT");
 }
 
-TEST_F(ProgramTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
+TEST_F(HelpTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
 {
     WriteFolder("ARCHIVE.KOV", {});
     WriteFile("MEMO.TXT", "To: Cy\r\n");
@@ -103,7 +105,7 @@ TEST_F(ProgramTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
     EXPECT_EQ(folderState.docCount, 0);
 }
 
-TEST_F(ProgramTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
+TEST_F(HelpTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
 {
     Start();
     std::string caption, version;
@@ -124,7 +126,7 @@ TEST_F(ProgramTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
     EXPECT_EQ(TestWinHelpLog().size(), 3u);
 }
 
-TEST_F(ProgramTest, AboutBoxRightAfterTheStartEndsTheStartUpHelp)
+TEST_F(HelpTest, AboutBoxRightAfterTheStartEndsTheStartUpHelp)
 {
     Start();
     TestOnDialog("AboutBox", [](TestDialog& d) { d.key(VK_ESCAPE); });

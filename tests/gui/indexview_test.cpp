@@ -11,6 +11,8 @@
 
 namespace {
 
+class IndexViewStartTest : public ProgramTest {};
+
 const QRgb white = qRgb(255, 255, 255);
 const QRgb black = qRgb(0, 0, 0);
 const QRgb deletedGrey = qRgb(64, 64, 64);
@@ -210,7 +212,7 @@ TEST_F(IndexViewTest, BarLeavesWithItsDocumentAndComesBack)
     EXPECT_EQ(indexView.highlightRow, 1);
 }
 
-TEST_F(ProgramTest, WithNoFolderOpenAClickSelectsNothing)
+TEST_F(IndexViewStartTest, WithNoFolderOpenAClickSelectsNothing)
 {
     Start();
     Cell cell = MainWindowCell();

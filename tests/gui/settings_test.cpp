@@ -8,6 +8,8 @@
 
 namespace {
 
+class SettingsTest : public ProgramTest {};
+
 struct OptionBox {
     int id;
     WORD bit;
@@ -20,7 +22,7 @@ const OptionBox optionBoxes[] = {
     {2010, SF_SEARCH_INDEX}, {2011, SF_SEARCH_TEXT},  {2012, SF_MATCH_CASE},
 };
 
-TEST_F(ProgramTest, EachBoxShowsAndFlipsItsOwnBit)
+TEST_F(SettingsTest, EachBoxShowsAndFlipsItsOwnBit)
 {
     Start();
     for (const OptionBox& box : optionBoxes) {
@@ -40,7 +42,7 @@ TEST_F(ProgramTest, EachBoxShowsAndFlipsItsOwnBit)
     }
 }
 
-TEST_F(ProgramTest, DoubleClickChoicesExcludeEachOther)
+TEST_F(SettingsTest, DoubleClickChoicesExcludeEachOther)
 {
     Start();
     std::vector<int> marks;
@@ -60,7 +62,7 @@ TEST_F(ProgramTest, DoubleClickChoicesExcludeEachOther)
     EXPECT_EQ(options.SettingsFlags, 0xFFFF & ~SF_DBLCLK_EXTRACT);
 }
 
-TEST_F(ProgramTest, DeleteIfNotModifiedHoldsNoMark)
+TEST_F(SettingsTest, DeleteIfNotModifiedHoldsNoMark)
 {
     Start();
     std::vector<int> marks;
@@ -75,7 +77,7 @@ TEST_F(ProgramTest, DeleteIfNotModifiedHoldsNoMark)
     EXPECT_FALSE(Exists("WIN.INI"));
 }
 
-TEST_F(ProgramTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
+TEST_F(SettingsTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
     Start("ARCHIVE.KOV");
@@ -94,7 +96,7 @@ TEST_F(ProgramTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
     EXPECT_EQ(indexView.lineWidth, 124 - 41);
 }
 
-TEST_F(ProgramTest, CancelDropsEveryClick)
+TEST_F(SettingsTest, CancelDropsEveryClick)
 {
     Start();
     for (int close : {9992, IDCANCEL}) {

@@ -9,9 +9,11 @@
 
 namespace {
 
+class StartupTest : public ProgramTest {};
+
 const std::string startHelp = "kov_strt.hlp HELP_INDEX";
 
-TEST_F(ProgramTest, FirstStartShowsEveryColumnNoFolderAndTheStartUpHelp)
+TEST_F(StartupTest, FirstStartShowsEveryColumnNoFolderAndTheStartUpHelp)
 {
     Start();
     EXPECT_EQ(WindowTitle(), "Quorvane");
@@ -27,7 +29,7 @@ TEST_F(ProgramTest, FirstStartShowsEveryColumnNoFolderAndTheStartUpHelp)
     EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{startHelp, "kov_strt.hlp HELP_QUIT"}));
 }
 
-TEST_F(ProgramTest, CommandLineFolderOpensWithItsNameAsTypedAndIsRemembered)
+TEST_F(StartupTest, CommandLineFolderOpensWithItsNameAsTypedAndIsRemembered)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(3));
     WriteFile("WIN.INI", "[KOV]\nDefaultFolder=OTHER.KOV\n");
@@ -38,7 +40,7 @@ TEST_F(ProgramTest, CommandLineFolderOpensWithItsNameAsTypedAndIsRemembered)
     EXPECT_EQ(ProfileKey("DefaultFolder"), "ARCHIVE.KOV");
 }
 
-TEST_F(ProgramTest, MissingCommandLineFolderIsReportedAndTheRememberedOneIsNotTried)
+TEST_F(StartupTest, MissingCommandLineFolderIsReportedAndTheRememberedOneIsNotTried)
 {
     WriteFolder("OTHER.KOV", NumberedDocuments(1));
     WriteFile("WIN.INI", "[KOV]\nDefaultFolder=OTHER.KOV\n");
@@ -49,7 +51,7 @@ TEST_F(ProgramTest, MissingCommandLineFolderIsReportedAndTheRememberedOneIsNotTr
     EXPECT_EQ(ProfileKey("DefaultFolder"), "OTHER.KOV");
 }
 
-TEST_F(ProgramTest, RememberedFolderOpensAndIsNotRewritten)
+TEST_F(StartupTest, RememberedFolderOpensAndIsNotRewritten)
 {
     WriteFolder("OTHER.KOV", NumberedDocuments(2));
     WriteFile("WIN.INI", "; mine\n[KOV]\nDefaultFolder=OTHER.KOV\n");
@@ -60,7 +62,7 @@ TEST_F(ProgramTest, RememberedFolderOpensAndIsNotRewritten)
     EXPECT_EQ(ReadFile("WIN.INI"), before);
 }
 
-TEST_F(ProgramTest, SecondCopyIsRefused)
+TEST_F(StartupTest, SecondCopyIsRefused)
 {
     std::string line;
     EXPECT_FALSE(StartQuorvane(1, 1, line.data(), SW_SHOWNORMAL));
@@ -69,7 +71,7 @@ TEST_F(ProgramTest, SecondCopyIsRefused)
     EXPECT_EQ(TestWinHelpLog(), std::vector<std::string>{});
 }
 
-TEST_F(ProgramTest, EndingClosesTheFolderCompleteAndTellsHelpToQuit)
+TEST_F(StartupTest, EndingClosesTheFolderCompleteAndTellsHelpToQuit)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
     long size = FileSize("ARCHIVE.KOV");
@@ -83,7 +85,7 @@ TEST_F(ProgramTest, EndingClosesTheFolderCompleteAndTellsHelpToQuit)
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
-TEST_F(ProgramTest, ClosingTheWindowEndsTheProgramOnce)
+TEST_F(StartupTest, ClosingTheWindowEndsTheProgramOnce)
 {
     Start();
     HWND window = program.mainWindow;

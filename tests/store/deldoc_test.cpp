@@ -6,7 +6,7 @@
 
 namespace {
 
-class DeleteTest : public StoreTest {
+class DeleteDocumentTest : public StoreTest {
 protected:
     void SetUp() override
     {
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(DeleteTest, RewritesOnlyTheFlagsWordOfThatSlot)
+TEST_F(DeleteDocumentTest, RewritesOnlyTheFlagsWordOfThatSlot)
 {
     std::string before = ReadFile(folder);
     ASSERT_EQ(MarkDocumentDeleted(3), 1);
@@ -34,13 +34,13 @@ TEST_F(DeleteTest, RewritesOnlyTheFlagsWordOfThatSlot)
     EXPECT_EQ(ReadFile(folder), after);
 }
 
-TEST_F(DeleteTest, TheFirstDocumentsFlagsLieAt365)
+TEST_F(DeleteDocumentTest, TheFirstDocumentsFlagsLieAt365)
 {
     ASSERT_EQ(MarkDocumentDeleted(1), 1);
     EXPECT_EQ(U16(ReadFile(folder), 365), (unsigned)FLAG_DELETED);
 }
 
-TEST_F(DeleteTest, PositionsWithoutADocumentChangeNothing)
+TEST_F(DeleteDocumentTest, PositionsWithoutADocumentChangeNothing)
 {
     std::string before = ReadFile(folder);
     for (int position : {0, -1, 6, 32767}) EXPECT_EQ(MarkDocumentDeleted(position), 0) << position;
@@ -48,7 +48,7 @@ TEST_F(DeleteTest, PositionsWithoutADocumentChangeNothing)
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(DeleteTest, AnExternalVolumeDocumentKeepsItsOwnBit)
+TEST_F(DeleteDocumentTest, AnExternalVolumeDocumentKeepsItsOwnBit)
 {
     options.SettingsFlags |= SF_EXTERNAL_VOLUME;
     DosSetTestVolumeLabel("ARCHIVE1");
@@ -57,7 +57,7 @@ TEST_F(DeleteTest, AnExternalVolumeDocumentKeepsItsOwnBit)
     EXPECT_EQ(U16(ReadFile(folder), 260 + 5 * INDEX_ENTRY_SIZE + ENTRY_FLAGS_OFFSET), 3u);
 }
 
-TEST_F(DeleteTest, FailuresAreShownAndTheFileKeepsItsMark)
+TEST_F(DeleteDocumentTest, FailuresAreShownAndTheFileKeepsItsMark)
 {
     const struct {
         DosFaultKind kind;

@@ -7,7 +7,7 @@
 
 namespace {
 
-class DeleteTest : public DialogTest {
+class DeleteDialogTest : public DialogTest {
 protected:
     void SetUp() override
     {
@@ -45,7 +45,7 @@ protected:
     std::string before;   // the folder file before the dialog
 };
 
-TEST_F(DeleteTest, MarksTheDocumentAtThePositionTyped)
+TEST_F(DeleteDialogTest, MarksTheDocumentAtThePositionTyped)
 {
     struct Case {
         const char* typed;
@@ -66,7 +66,7 @@ TEST_F(DeleteTest, MarksTheDocumentAtThePositionTyped)
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(DeleteTest, ANumberWithNoDocumentEndsAsCancel)
+TEST_F(DeleteDialogTest, ANumberWithNoDocumentEndsAsCancel)
 {
     for (const char* typed : {"0", "-1", "x", "", "6", "99999999999"}) {
         SCOPED_TRACE(typed);
@@ -77,14 +77,14 @@ TEST_F(DeleteTest, ANumberWithNoDocumentEndsAsCancel)
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(DeleteTest, NothingIsDeletedWithNoFolderOpen)
+TEST_F(DeleteDialogTest, NothingIsDeletedWithNoFolderOpen)
 {
     CloseFolder();
     EXPECT_EQ(9992, Delete("1"));
     EXPECT_EQ(before, ReadFile(Path("F.KOV")));
 }
 
-TEST_F(DeleteTest, CancelAndEnterDeleteNothing)
+TEST_F(DeleteDialogTest, CancelAndEnterDeleteNothing)
 {
     TestOnDialog("DELBOX", [](TestDialog& d) {
         d.type(6001, "1");
@@ -101,7 +101,7 @@ TEST_F(DeleteTest, CancelAndEnterDeleteNothing)
     EXPECT_EQ(before, ReadFile(Path("F.KOV")));
 }
 
-TEST_F(DeleteTest, AFailedMarkIsShownAndStillEndsWithOne)
+TEST_F(DeleteDialogTest, AFailedMarkIsShownAndStillEndsWithOne)
 {
     DosFailAt(DOS_FAULT_SEEK, 1);
     EXPECT_EQ(1, Delete("2"));

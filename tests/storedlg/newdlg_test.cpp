@@ -11,7 +11,7 @@
 
 namespace {
 
-using NewFolderTest = DialogTest;
+using NewFolderDialogTest = DialogTest;
 
 long FileSize(const std::string& path)
 {
@@ -37,7 +37,7 @@ void TypeName(const char* name)
     });
 }
 
-TEST_F(NewFolderTest, CreatesOpensAndRemembersTheFolder)
+TEST_F(NewFolderDialogTest, CreatesOpensAndRemembersTheFolder)
 {
     struct Case {
         const char* typed;
@@ -62,7 +62,7 @@ TEST_F(NewFolderTest, CreatesOpensAndRemembersTheFolder)
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(NewFolderTest, AnExistingNameIsRefusedAndLeavesNoFolderOpen)
+TEST_F(NewFolderDialogTest, AnExistingNameIsRefusedAndLeavesNoFolderOpen)
 {
     MakeFolder("OTHER.KOV", 1);
     WriteFile(Path("LETTERS.KOV"), "someone else's file");
@@ -80,7 +80,7 @@ TEST_F(NewFolderTest, AnExistingNameIsRefusedAndLeavesNoFolderOpen)
     EXPECT_EQ("(absent)", Profile("DefaultFolder"));
 }
 
-TEST_F(NewFolderTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
+TEST_F(NewFolderDialogTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
 {
     MakeFolder("OTHER.KOV", 1);
     TestOnDialog("NEWBOX", [](TestDialog& d) {
@@ -95,7 +95,7 @@ TEST_F(NewFolderTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
     EXPECT_EQ(-1, FileSize(Path(".KOV")));
 }
 
-TEST_F(NewFolderTest, CancelChangesNothing)
+TEST_F(NewFolderDialogTest, CancelChangesNothing)
 {
     MakeFolder("OTHER.KOV", 2);
     program.dialogResult = 1;
