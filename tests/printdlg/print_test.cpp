@@ -24,17 +24,20 @@ namespace {
 // the blanks of the fixed font.
 const WORD BASE = SF_ALL_COLUMNS | SF_SEARCH_INDEX;
 
-// The lines a page of this PDF printer holds, worked out as the print
-// operation does.
+// The lines a page of this PDF printer holds by the page layout's own rule:
+// the page height in device units over the line height of the printer's
+// default font (tmHeight + tmExternalLeading), rounded down, less 4 for the
+// two header lines and the margins.
 int LinesOnAPdfPage(const std::string& probe)
 {
     HDC dc = CreateDC("PDF", "Quorvane PDF", probe.c_str(), nullptr);
     if (!dc) return 0;
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    int lines = LinesPerPage(GetDeviceCaps(dc, VERTRES), tm.tmHeight + tm.tmExternalLeading);
+    int pageHeight = GetDeviceCaps(dc, VERTRES);
+    int lineHeight = tm.tmHeight + tm.tmExternalLeading;
     DeleteDC(dc);
-    return lines;
+    return lineHeight > 0 ? pageHeight / lineHeight - 4 : 0;
 }
 
 std::string PdfText(const std::string& pdf, int page)
