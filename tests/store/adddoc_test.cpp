@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -384,11 +385,25 @@ TEST_F(AddDocumentTest, NoFolderOpenFilesNothing)
 TEST_F(AddDocumentTest, SeekFailureInAddindexblockEndsTheProgram)
 {
     AddMany(128);
-    // The add seeks once to the end after taking the lock and then at the
-    // header and at the first block before addindexblock's own seek.
-    DosFailAt(DOS_FAULT_SEEK, 4);
-    EXPECT_EXIT(Add("NEXT.TXT", "next"), ::testing::ExitedWithCode(1),
-                "\\?addindexblock; seek failed\\.");
+    // The 129th document needs a new block. Each seek of the add fails in
+    // turn: the ones before addindexblock's fail the add and leave the file
+    // as it was, so the next try, on the folder opened again, reaches one
+    // seek further, until the seek to
+    // the end for the new block fails and ends the program. An add that gets
+    // through without that happening ends the child with 0, and the test
+    // fails.
+    EXPECT_EXIT(
+        {
+            for (long n = 1; n < 100; n++) {
+                DosFailAt(DOS_FAULT_SEEK, n);
+                int result = Add("NEXT.TXT", "next");
+                DosResetFaults();
+                if (result == 0) break;
+                Reopen();   // a failed read of the chain marks the folder damaged
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "\\?addindexblock; seek failed\\.");
 }
 
 }  // namespace
