@@ -2,11 +2,12 @@
 // readers as the Add Document dialog, unless its options give them.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "capture/capture.h"
 #include "capture_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/kovrun.h"
 
 namespace {
@@ -39,39 +40,39 @@ std::string Columns(const std::string& to, const std::string& from, const std::s
     return line;
 }
 
-TEST_F(KovAdd, Word1Document)
-{
-    std::string doc = WordDocument(WORD1_MAGIC, WORD1_BLOCK_POS_OFFSET, 600,
-                                   {"", "", "Board", "Budget 1993", "", "", "J. Smith"});
-    EXPECT_EQ(FileAndList("BUDGET.DOC", doc), Columns("Board", "J. Smith", "Budget 1993"));
-}
+std::string Sample(const char* name) { return ReadFile(std::string(CAPTURE_SAMPLES) + "/" + name); }
 
-TEST_F(KovAdd, Word2Document)
-{
-    std::ifstream in(CAPTURE_SAMPLES "/NEWSSLID.DOC", std::ios::binary);
-    std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(FileAndList("NEWSSLID.DOC", doc),
-              Columns("NEWS intro slides", "Chris Rusbridge", ""));
-}
+struct KovAddCase {
+    const char* what;   // the case's name
+    const char* name;   // the file added
+    std::string bytes;
+    std::vector<std::string> options;
+    std::string to, from, subject;   // as kov list shows them
+};
+
+void PrintTo(const KovAddCase& c, std::ostream* os) { *os << c.what; }
 
 // The readers pad To and From to 20 characters; confirming keeps 19.
-TEST_F(KovAdd, MailFile)
+const KovAddCase addCases[] = {
+    {"Word 1 document", "BUDGET.DOC",
+     WordDocument(WORD1_MAGIC, WORD1_BLOCK_POS_OFFSET, 600, {"", "", "Board", "Budget 1993", "", "", "J. Smith"}),
+     {}, "Board", "J. Smith", "Budget 1993"},
+    {"Word 2 document", "NEWSSLID.DOC", Sample("NEWSSLID.DOC"), {}, "NEWS intro slides", "Chris Rusbridge", ""},
+    {"mail file", "mail.msg", "\x03\nTo: Ann\r\nFrom: Bob\r\nSubject: Hi\r\n", {}, "Ann", "Bob", "Hi"},
+    {"text file", "note.txt", "Subj: Lunch\r\nTo: Jane Smith\r\n\r\ntext\r\n", {}, "Jane Smith", "", "Lunch"},
+    {"options win over the file", "note.txt", "To: Jane\r\nFrom: Joe\r\nSubject: S\r\n",
+     {"--to", "Given", "--subject", "Typed"}, "Given", "Joe", "Typed"},
+};
+
+class KovAddFields : public KovAdd, public ::testing::WithParamInterface<KovAddCase> {};
+
+TEST_P(KovAddFields, TakenFromTheFileUnlessGiven)
 {
-    EXPECT_EQ(FileAndList("mail.msg", "\x03\nTo: Ann\r\nFrom: Bob\r\nSubject: Hi\r\n"),
-              Columns("Ann", "Bob", "Hi"));
+    const KovAddCase& c = GetParam();
+    ASSERT_FALSE(c.bytes.empty()) << c.name;
+    EXPECT_EQ(FileAndList(c.name, c.bytes, c.options), Columns(c.to, c.from, c.subject));
 }
 
-TEST_F(KovAdd, TextFile)
-{
-    EXPECT_EQ(FileAndList("note.txt", "Subj: Lunch\r\nTo: Jane Smith\r\n\r\ntext\r\n"),
-              Columns("Jane Smith", "", "Lunch"));
-}
-
-TEST_F(KovAdd, OptionsWinOverTheFile)
-{
-    EXPECT_EQ(FileAndList("note.txt", "To: Jane\r\nFrom: Joe\r\nSubject: S\r\n",
-                          {"--to", "Given", "--subject", "Typed"}),
-              Columns("Given", "Joe", "Typed"));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, KovAddFields, ::testing::ValuesIn(addCases));
 
 }  // namespace
