@@ -21,51 +21,62 @@ export XDG_RUNTIME_DIR="$work"
 printf '[KOV]\nSETTINGS=57215\n' > WIN.INI
 printf 'To: Ann\r\nFrom: Bob\r\nSubject: Budget\r\n\r\nThe figures are in.\r\n' > MEMO.TXT
 
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
-"$program" >"$work/out.log" 2>&1 &
-app=$!
-
 fail() {
     echo "FAIL: $*" >&2
-    cat "$work/out.log" >&2
+    cat "$work/out.log" >&2 2>/dev/null || true
     exit 1
 }
 
-# The main window, once it is up; the start-up help opens beside it.
-window=""
-for i in $(seq 1 50); do
-    window=$(xdotool search --name '^Quorvane$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || fail "no main window"
+# Runs the command until it succeeds, for at most 10 seconds; what it waits
+# for is named in the failure.
+wait_for() {
+    what=$1
+    shift
+    deadline=$(($(date +%s) + 10))
+    until "$@" >/dev/null 2>&1; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
 
-# Raise the window and give it the keyboard; a window that is active already
-# gets no activation event, so nothing waits for one.
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+is_shown() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; }
+is_gone() { ! is_shown "$1"; }
+# The window manager answers for the desktops once it manages the screen.
+wm_ready() { xdotool get_desktop; }
+main_window() { xdotool search --onlyvisible --name '^Quorvane$' | head -n 1 | grep .; }
+
+openbox >/dev/null 2>&1 &
+wm=$!
+wait_for "the window manager" wm_ready
+"$program" >"$work/out.log" 2>&1 &
+app=$!
+
+# The main window, once it is up; the start-up help opens beside it.
+wait_for "the main window" main_window
+window=$(main_window)
+
+# Raises the window and gives it the keyboard, and waits until it has it.
 activate() {
     xdotool windowactivate "$1" >/dev/null 2>&1 || true
-    sleep 0.3
+    wait_for "window $1 to be active" is_active "$1"
 }
 
 press() {
     activate "$1"
     shift
     xdotool key --delay 80 "$@"
-    sleep 0.5
 }
 
 # The dialog that comes up with this title, once it is up; with a second
 # argument, another than that window (the Add chooser and the Add Document
 # dialog share their title).
+find_dialog() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -v "^${2:-none}\$" | head -n 1 | grep .
+}
 dialog() {
-    for i in $(seq 1 50); do
-        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -v "^${2:-none}\$" | head -n 1) || true
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.2
-    done
-    fail "no dialog \"$1\""
+    wait_for "the dialog \"$1\"" find_dialog "$@"
+    find_dialog "$@"
 }
 
 press "$window" alt+f n
@@ -73,6 +84,7 @@ box=$(dialog "New Folder")
 activate "$box"
 xdotool type --delay 50 LETTERS
 press "$box" Return
+wait_for "New Folder to close" is_gone "$box"
 [ -f LETTERS.KOV ] || fail "New Folder made no LETTERS.KOV"
 
 press "$window" alt+a
@@ -83,13 +95,11 @@ xdotool type --delay 50 MEMO.TXT
 press "$chooser" Return
 box=$(dialog "Add Document to Folder" "$chooser")
 press "$box" Return
+wait_for "the Add Document dialog to close" is_gone "$box"
 
 press "$window" alt+f x
-for i in $(seq 1 50); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$app" 2>/dev/null && fail "Exit did not end the program"
+program_ended() { ! kill -0 "$app"; }
+wait_for "Exit to end the program" program_ended
 
 size=$(stat -c %s LETTERS.KOV)
 expected=$((16644 + $(stat -c %s MEMO.TXT) + 1))
