@@ -10,6 +10,7 @@
 
 #include "capture/capturedlg.h"
 #include "platform/user/user.h"
+#include "resources/KOV.h"
 #include "shell/shell.h"
 #include "tests/support/dialogfixture.h"
 
@@ -91,15 +92,15 @@ TEST_F(AddDialogTest, ATextFileWaitsForTheUserEvenWithAutoAccept)
     TestOnDialog("ADD", [this](TestDialog& d) {
         SaveShot(d, "add");
         EXPECT_EQ("Add Document to Folder", d.caption());
-        EXPECT_EQ("1", d.text(3001));
-        EXPECT_EQ(Path("note.txt"), d.text(3002));
-        EXPECT_EQ(std::to_string(std::strlen(TEXT_FILE)), d.text(3003));
-        EXPECT_EQ("6/15/93", d.text(3004));
-        EXPECT_EQ("Jane Smith", Trimmed(d.text(3005).c_str()));
-        EXPECT_EQ("", d.text(3006));
-        EXPECT_EQ("Lunch", Trimmed(d.text(3007).c_str()));
-        d.type(3006, "Me");
-        d.click(9991);
+        EXPECT_EQ("1", d.text(IDC_ADD_ID));
+        EXPECT_EQ(Path("note.txt"), d.text(IDC_ADD_NAME));
+        EXPECT_EQ(std::to_string(std::strlen(TEXT_FILE)), d.text(IDC_ADD_SIZE));
+        EXPECT_EQ("6/15/93", d.text(IDC_ADD_DATE));
+        EXPECT_EQ("Jane Smith", Trimmed(d.text(IDC_ADD_TO).c_str()));
+        EXPECT_EQ("", d.text(IDC_ADD_FROM));
+        EXPECT_EQ("Lunch", Trimmed(d.text(IDC_ADD_SUBJECT).c_str()));
+        d.type(IDC_ADD_FROM, "Me");
+        d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(1, RunAdd());
     EXPECT_EQ(0, pendingAdd.autoAccept);
@@ -112,8 +113,8 @@ TEST_F(AddDialogTest, ShowsTheIdTheDocumentWillGet)
     Choose("note.txt", TEXT_FILE, 0);
     auto expectId = [this](const char* id) {
         TestOnDialog("ADD", [id](TestDialog& d) {
-            EXPECT_EQ(id, d.text(3001));
-            d.click(9992);
+            EXPECT_EQ(id, d.text(IDC_ADD_ID));
+            d.click(IDC_CANCELBTN);
         });
         EXPECT_EQ(0, RunAdd());
     };
@@ -147,9 +148,9 @@ TEST_F(AddDialogTest, TheFullNameHasOneSlashAndADroppedPathStandsAlone)
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       c.name.c_str());
         TestOnDialog("ADD", [&c](TestDialog& d) {
-            EXPECT_EQ(c.shown, d.text(3002));
-            EXPECT_EQ("6/15/93", d.text(3004));
-            d.click(9992);
+            EXPECT_EQ(c.shown, d.text(IDC_ADD_NAME));
+            EXPECT_EQ("6/15/93", d.text(IDC_ADD_DATE));
+            d.click(IDC_CANCELBTN);
         });
         RunAdd();
     }
@@ -160,11 +161,11 @@ TEST_F(AddDialogTest, AFileThatCannotBeOpenedShowsOnlyItsName)
     Choose("note.txt", TEXT_FILE, 0);
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "missing.txt");
     TestOnDialog("ADD", [this](TestDialog& d) {
-        EXPECT_EQ(Path("missing.txt"), d.text(3002));
-        EXPECT_EQ("", d.text(3003));
-        EXPECT_EQ("", d.text(3004));
-        EXPECT_EQ("", d.text(3005));
-        d.click(9992);
+        EXPECT_EQ(Path("missing.txt"), d.text(IDC_ADD_NAME));
+        EXPECT_EQ("", d.text(IDC_ADD_SIZE));
+        EXPECT_EQ("", d.text(IDC_ADD_DATE));
+        EXPECT_EQ("", d.text(IDC_ADD_TO));
+        d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, RunAdd());
     EXPECT_EQ(0, program.dialogResult);
@@ -184,29 +185,29 @@ TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
     Choose("note.txt", TEXT_FILE, 0);
     options.SettingsFlags = 0xFFFF;
     TestOnDialog("ADD", [](TestDialog& d) {
-        EXPECT_EQ(1, d.checked(3008));
-        EXPECT_EQ(1, d.checked(3009));
+        EXPECT_EQ(1, d.checked(IDC_ADD_DELETE));
+        EXPECT_EQ(1, d.checked(IDC_ADD_EXTERNAL));
         struct Step {
             int click, deleteMark, externalMark;
-        } steps[] = {{3009, 1, 0}, {3009, 0, 1}, {3008, 1, 0}, {3008, 0, 0}, {3009, 0, 1}};
+        } steps[] = {{IDC_ADD_EXTERNAL, 1, 0}, {IDC_ADD_EXTERNAL, 0, 1}, {IDC_ADD_DELETE, 1, 0}, {IDC_ADD_DELETE, 0, 0}, {IDC_ADD_EXTERNAL, 0, 1}};
         for (const Step& s : steps) {
             d.click(s.click);
-            EXPECT_EQ(s.deleteMark, d.checked(3008)) << s.click;
-            EXPECT_EQ(s.externalMark, d.checked(3009)) << s.click;
+            EXPECT_EQ(s.deleteMark, d.checked(IDC_ADD_DELETE)) << s.click;
+            EXPECT_EQ(s.externalMark, d.checked(IDC_ADD_EXTERNAL)) << s.click;
         }
-        d.click(9992);
+        d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, RunAdd());
     EXPECT_EQ(0xFFFF, options.SettingsFlags);
     EXPECT_EQ("(absent)", Profile("SETTINGS"));
 
-    TestOnDialog("ADD", [](TestDialog& d) { d.click(9991); });
+    TestOnDialog("ADD", [](TestDialog& d) { d.click(IDC_AFFIRM); });
     EXPECT_EQ(1, RunAdd());
     EXPECT_EQ("(absent)", Profile("SETTINGS"));  // nothing changed, nothing written
 
     TestOnDialog("ADD", [](TestDialog& d) {
-        d.click(3009);
-        d.click(9991);
+        d.click(IDC_ADD_EXTERNAL);
+        d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(1, RunAdd());
     EXPECT_EQ(0xFFFF & ~SF_EXTERNAL_VOLUME, options.SettingsFlags);
@@ -226,8 +227,8 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
         SCOPED_TRACE(c.date);
         Choose("note.txt", TEXT_FILE, 0);
         TestOnDialog("ADD", [&c](TestDialog& d) {
-            TypeOver(d, 3004, c.date);
-            d.click(9991);
+            TypeOver(d, IDC_ADD_DATE, c.date);
+            d.click(IDC_AFFIRM);
         });
         EXPECT_EQ(1, RunAdd());
         EXPECT_EQ(c.month, pendingAdd.month);
@@ -245,9 +246,9 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
     for (const Fields& f : fields) {
         Choose("note.txt", TEXT_FILE, 0);
         TestOnDialog("ADD", [&f](TestDialog& d) {
-            d.type(3005, f.to.c_str());
-            d.type(3007, f.subject.c_str());
-            d.click(9991);
+            d.type(IDC_ADD_TO, f.to.c_str());
+            d.type(IDC_ADD_SUBJECT, f.subject.c_str());
+            d.click(IDC_AFFIRM);
         });
         EXPECT_EQ(1, RunAdd());
         EXPECT_EQ(f.keptTo, pendingAdd.to);
@@ -275,7 +276,7 @@ TEST_F(AddDialogTest, ShowsTheHelpCursorWhileHelpModeIsOn)
         SendMessage(d.hwnd, WM_SETCURSOR, (WPARAM)d.hwnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         EXPECT_EQ(helpState.helpCursor, TestCurrentCursor());
         helpState.helpMode = 0;
-        d.click(9992);
+        d.click(IDC_CANCELBTN);
     });
     RunAdd();
     helpState.helpCursor = 0;

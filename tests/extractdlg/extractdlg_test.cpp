@@ -10,6 +10,7 @@
 
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
+#include "resources/KOV.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "tests/support/dialogfixture.h"
@@ -70,24 +71,24 @@ TEST_F(ExtractTest, ANameThatExistsIsNamedAndTheDialogComesBack)
     TestOnDialog("EXTRACT", [](TestDialog& d) {
         SaveShot(d, "extract");
         EXPECT_EQ("Extract Document", d.caption());
-        EXPECT_EQ("2", d.text(902));
-        EXPECT_EQ("BUDGET.TXT", d.text(903));
-        EXPECT_EQ("10", d.text(904));
-        EXPECT_EQ("3/5/93", d.text(905));
-        EXPECT_EQ("Bob", d.text(906));
-        EXPECT_EQ("Alice", d.text(907));
-        EXPECT_EQ("Budget for 1993", d.text(908));
-        EXPECT_EQ("BUDGET.TXT", d.text(909));
-        EXPECT_EQ(909, d.focus());
-        EXPECT_EQ(0, d.checked(910));
-        EXPECT_EQ(0, d.checked(911));
-        d.click(9991);
+        EXPECT_EQ("2", d.text(IDC_EX_ID));
+        EXPECT_EQ("BUDGET.TXT", d.text(IDC_EX_NAME));
+        EXPECT_EQ("10", d.text(IDC_EX_SIZE));
+        EXPECT_EQ("3/5/93", d.text(IDC_EX_DATE));
+        EXPECT_EQ("Bob", d.text(IDC_EX_TO));
+        EXPECT_EQ("Alice", d.text(IDC_EX_FROM));
+        EXPECT_EQ("Budget for 1993", d.text(IDC_EX_SUBJECT));
+        EXPECT_EQ("BUDGET.TXT", d.text(IDC_EX_TARGET));
+        EXPECT_EQ(IDC_EX_TARGET, d.focus());
+        EXPECT_EQ(0, d.checked(IDC_EX_LAUNCH));
+        EXPECT_EQ(0, d.checked(IDC_EX_NOTMODIFIED));
+        d.click(IDC_AFFIRM);
     });
     TestOnDialog("EXTRACT", [](TestDialog& d) {
-        EXPECT_EQ("2", d.text(902));
-        EXPECT_EQ("BUDGET.TXT", d.text(909));
-        d.type(909, "out/BUDGET.TXT");
-        d.click(9991);
+        EXPECT_EQ("2", d.text(IDC_EX_ID));
+        EXPECT_EQ("BUDGET.TXT", d.text(IDC_EX_TARGET));
+        d.type(IDC_EX_TARGET, "out/BUDGET.TXT");
+        d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(1, ExtractDocument(ExtractSelected));
     ASSERT_EQ(1u, TestMessageBoxLog().size());
@@ -111,8 +112,8 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
     WriteFile(Path("out/D1.TXT"), "mine");
     const std::string proposed = Path("out/D1.TXT");
     TestOnDialog("EXTRACT", [proposed](TestDialog& d) {
-        EXPECT_EQ(proposed, d.text(909));
-        d.click(9992);
+        EXPECT_EQ(proposed, d.text(IDC_EX_TARGET));
+        d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelectedNow));
     EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - " + proposed}, Boxes());
@@ -152,8 +153,8 @@ TEST_F(ExtractTest, TheProposedNameJoinsTheChosenDirectory)
         std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
         std::string shown;
         TestOnDialog("EXTRACT", [&shown](TestDialog& d) {
-            shown = d.text(909);
-            d.click(9992);
+            shown = d.text(IDC_EX_TARGET);
+            d.click(IDC_CANCELBTN);
         });
         EXPECT_EQ(0, ExtractDocument(ExtractSelected));
         EXPECT_EQ(c.proposed, shown) << c.directory;
@@ -183,8 +184,8 @@ TEST_F(ExtractTest, TheExtensionOfTheTargetPicksTheApplication)
     } cases[] = {{"OUT.V2/NOTES", 1}, {"OUT.V2/NOTES.TXT", 2}};
     for (const Case& c : cases) {
         TestOnDialog("EXTRACT", [&c](TestDialog& d) {
-            d.type(909, c.typed);
-            d.click(9991);
+            d.type(IDC_EX_TARGET, c.typed);
+            d.click(IDC_AFFIRM);
         });
         EXPECT_EQ(1, ExtractDocument(ExtractSelected)) << c.typed;
         EXPECT_EQ("notes", ReadFile(Path(c.typed)));
@@ -199,14 +200,14 @@ TEST_F(ExtractTest, TheLaunchBoxIsKeptEvenWhenTheDialogIsCancelled)
     ReadProfile();
     MakeFolder("F.KOV", 1);
     TestOnDialog("EXTRACT", [](TestDialog& d) {
-        EXPECT_EQ(0, d.checked(910));
-        d.click(910);
-        EXPECT_EQ(1, d.checked(910));
-        EXPECT_EQ(909, d.focus());
-        d.click(911);
-        EXPECT_EQ(0, d.checked(911));
-        EXPECT_EQ(909, d.focus());
-        d.click(9992);
+        EXPECT_EQ(0, d.checked(IDC_EX_LAUNCH));
+        d.click(IDC_EX_LAUNCH);
+        EXPECT_EQ(1, d.checked(IDC_EX_LAUNCH));
+        EXPECT_EQ(IDC_EX_TARGET, d.focus());
+        d.click(IDC_EX_NOTMODIFIED);
+        EXPECT_EQ(0, d.checked(IDC_EX_NOTMODIFIED));
+        EXPECT_EQ(IDC_EX_TARGET, d.focus());
+        d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelected));
     EXPECT_EQ(SF_LAUNCH | 0x1000, options.SettingsFlags);
@@ -214,8 +215,8 @@ TEST_F(ExtractTest, TheLaunchBoxIsKeptEvenWhenTheDialogIsCancelled)
 
     // Escape cancels too, and commits the same way.
     TestOnDialog("EXTRACT", [](TestDialog& d) {
-        EXPECT_EQ(1, d.checked(910));
-        d.click(910);
+        EXPECT_EQ(1, d.checked(IDC_EX_LAUNCH));
+        d.click(IDC_EX_LAUNCH);
         d.key(VK_ESCAPE);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelected));
@@ -242,8 +243,8 @@ TEST_F(ExtractTest, NothingHappensWithNoDocumentToActOn)
     indexView.selectedIndex = -1;
     std::vector<std::string> shown;
     auto cancel = [&shown](TestDialog& d) {
-        shown.push_back(d.text(902));
-        d.click(9992);
+        shown.push_back(d.text(IDC_EX_ID));
+        d.click(IDC_CANCELBTN);
     };
     TestOnDialog("EXTRACT", cancel);
     EXPECT_EQ(0, ExtractDocument(ExtractSelected));
@@ -260,9 +261,9 @@ TEST_F(ExtractTest, ADocumentThatCannotBeReachedLeavesNoFile)
     indexView.selectedIndex = 1;
     KernelFailLockAt(1);
     TestOnDialog("EXTRACT", [](TestDialog& d) {
-        EXPECT_EQ("", d.text(909));
-        d.type(909, "ANY.TXT");
-        d.click(9991);
+        EXPECT_EQ("", d.text(IDC_EX_TARGET));
+        d.type(IDC_EX_TARGET, "ANY.TXT");
+        d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(-1, ExtractDocument(ExtractSelected));
     EXPECT_EQ((std::vector<std::string>{"Crash Extract -  1.", "Crash Extract -  3."}), Boxes());
@@ -302,18 +303,18 @@ protected:
 
 TEST_F(ExternalTest, TheDocumentIsFetchedThroughTheDriveLetterTyped)
 {
-    TestOnDialog("EXTRACT", [](TestDialog& d) { d.click(9991); });
+    TestOnDialog("EXTRACT", [](TestDialog& d) { d.click(IDC_AFFIRM); });
     TestOnDialog("MV", [](TestDialog& d) {
         SaveShot(d, "mv");
         EXPECT_EQ("Mount Volume", d.caption());
-        EXPECT_EQ("ARCHIVE1:\\LETTERS\\", d.text(5002));
-        EXPECT_EQ("A", d.text(5005));
-        EXPECT_EQ(5005, d.focus());
-        d.type(5005, "1");
-        d.click(9991);
-        EXPECT_EQ(5005, d.focus());
-        d.type(5005, "b:");
-        d.click(9991);
+        EXPECT_EQ("ARCHIVE1:\\LETTERS\\", d.text(IDC_MV_VOLUME));
+        EXPECT_EQ("A", d.text(IDC_MV_DRIVE));
+        EXPECT_EQ(IDC_MV_DRIVE, d.focus());
+        d.type(IDC_MV_DRIVE, "1");
+        d.click(IDC_AFFIRM);
+        EXPECT_EQ(IDC_MV_DRIVE, d.focus());
+        d.type(IDC_MV_DRIVE, "b:");
+        d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(1, ExtractDocument(ExtractSelected));
     EXPECT_EQ("on the volume", ReadFile(Path("out/R.TXT")));
@@ -324,16 +325,16 @@ TEST_F(ExternalTest, TheDocumentIsFetchedThroughTheDriveLetterTyped)
 
 TEST_F(ExternalTest, ACancelledOrEmptyDriveLeavesNoTarget)
 {
-    TestOnDialog("EXTRACT", [](TestDialog& d) { d.click(9991); });
-    TestOnDialog("MV", [](TestDialog& d) { d.click(9992); });
+    TestOnDialog("EXTRACT", [](TestDialog& d) { d.click(IDC_AFFIRM); });
+    TestOnDialog("MV", [](TestDialog& d) { d.click(IDC_CANCELBTN); });
     EXPECT_EQ(0, ExtractDocument(ExtractSelected));
     EXPECT_TRUE(Boxes().empty());
 
     // Drive A is neither listed nor a mounted removable volume.
-    TestOnDialog("EXTRACT", [](TestDialog& d) { d.click(9991); });
+    TestOnDialog("EXTRACT", [](TestDialog& d) { d.click(IDC_AFFIRM); });
     TestOnDialog("MV", [](TestDialog& d) {
-        d.type(5005, "a");
-        d.click(9991);
+        d.type(IDC_MV_DRIVE, "a");
+        d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(-1, ExtractDocument(ExtractSelected));
     EXPECT_EQ(std::vector<std::string>{"Failed to open EXTERNAL file - a:\\LETTERS\\R.TXT"}, Boxes());

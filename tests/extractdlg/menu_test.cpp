@@ -4,6 +4,7 @@
 
 #include "platform/testing.h"
 #include "platform/user/user.h"
+#include "resources/KOV.h"
 #include "shell/shell.h"
 #include "tests/support/programfixture.h"
 
@@ -22,13 +23,13 @@ TEST_F(ExtractCommandTest, TheMenuExtractsTheSelectedDocument)
     ASSERT_EQ(1, indexView.selectedIndex);
     const std::string proposed = dir + "/out/DOC2.TXT";
     TestOnDialog("EXTRACT", [proposed](TestDialog& d) {
-        EXPECT_EQ("2", d.text(902));
-        EXPECT_EQ("DOC2.TXT", d.text(903));
-        EXPECT_EQ("To 2", d.text(906));
-        EXPECT_EQ(proposed, d.text(909));
-        d.click(9991);
+        EXPECT_EQ("2", d.text(IDC_EX_ID));
+        EXPECT_EQ("DOC2.TXT", d.text(IDC_EX_NAME));
+        EXPECT_EQ("To 2", d.text(IDC_EX_TO));
+        EXPECT_EQ(proposed, d.text(IDC_EX_TARGET));
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 900));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_EXTRACT));
     EXPECT_EQ("Document 2\n", ReadFile("out/DOC2.TXT"));
     EXPECT_EQ(std::vector<std::string>{"EXTRACT"}, TestDialogLog());
     EXPECT_TRUE(Boxes().empty());

@@ -1,5 +1,6 @@
 // Adding documents from the main window: the Add command through the file
 // chooser and the Add Document dialog, and files dropped on the window.
+#include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ const char* const memo = "To: Cy\r\nFrom: Di\r\nSubject: Lunch\r\n\r\nAt noon.\r
 
 int LineOf(const TestDialog& d, const std::string& name)
 {
-    std::vector<std::string> lines = d.lines(504);
+    std::vector<std::string> lines = d.lines(IDC_OPEN_LIST);
     auto it = std::find(lines.begin(), lines.end(), name);
     return it == lines.end() ? -1 : (int)(it - lines.begin());
 }
@@ -24,8 +25,8 @@ int LineOf(const TestDialog& d, const std::string& name)
 void ChooseByOpen(const char* name)
 {
     TestOnDialog("OpenBox", [name = std::string(name)](TestDialog& d) {
-        d.type(502, name.c_str());
-        d.click(9991);
+        d.type(IDC_OPEN_NAME, name.c_str());
+        d.click(IDC_AFFIRM);
     });
 }
 
@@ -34,7 +35,7 @@ void ChooseByDoubleClick(const char* name)
     TestOnDialog("OpenBox", [name = std::string(name)](TestDialog& d) {
         int line = LineOf(d, name);
         ASSERT_GE(line, 0) << name << " is not listed";
-        d.doubleClick(504, line);
+        d.doubleClick(IDC_OPEN_LIST, line);
     });
 }
 
@@ -67,7 +68,7 @@ TEST_F(AddTest, AddAndDropWithNoFolderOpenOnlySaySo)
 {
     WriteFile("MEMO.TXT", memo);
     Start();
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/MEMO.TXT"}));
     TestProcessEvents();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"?No folder is open.|Error|32", "?No folder is open.|Error|32"}));
@@ -82,11 +83,11 @@ TEST_F(AddTest, OpenInTheChooserShowsTheDialogAndFilesOnOk)
     ChooseByOpen("MEMO.TXT");
     std::string id, to;
     TestOnDialog("ADD", [&](TestDialog& d) {
-        id = d.text(3001);
-        to = d.text(3005);
-        d.click(9991);
+        id = d.text(IDC_ADD_ID);
+        to = d.text(IDC_ADD_TO);
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(id, "1");
     EXPECT_EQ(to.substr(0, 2), "Cy");
     ASSERT_EQ(folderState.docCount, 1);
@@ -102,7 +103,7 @@ TEST_F(AddTest, DoubleClickOnAMailFileFilesItWithoutWaiting)
     WriteFile("NOTE.DOC", mail);
     StartWithFolder();
     ChooseByDoubleClick("NOTE.DOC");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(TestPendingDialogHandlers(), 0);
     ASSERT_EQ(folderState.docCount, 1);
     EXPECT_EQ(NodeSubject(0), "Budget");
@@ -116,9 +117,9 @@ TEST_F(AddTest, DoubleClickOnATextFileStillWaitsForTheUser)
     bool shown = false;
     TestOnDialog("ADD", [&shown](TestDialog& d) {
         shown = true;
-        d.click(9992);
+        d.click(IDC_CANCELBTN);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_TRUE(shown);
     EXPECT_EQ(folderState.docCount, 0);
     EXPECT_EQ(FileSize("ARCHIVE.KOV"), 16644);
@@ -132,19 +133,19 @@ TEST_F(AddTest, PatternTypedInTheChooserListsAndLendsItsExtension)
     std::vector<std::string> listed;
     std::string field;
     TestOnDialog("OpenBox", [&](TestDialog& d) {
-        d.type(502, "*.TXT");
-        d.click(9991);
-        listed = d.lines(504);
-        field = d.text(502);
-        d.type(502, "MEMO");
-        d.click(9991);
+        d.type(IDC_OPEN_NAME, "*.TXT");
+        d.click(IDC_AFFIRM);
+        listed = d.lines(IDC_OPEN_LIST);
+        field = d.text(IDC_OPEN_NAME);
+        d.type(IDC_OPEN_NAME, "MEMO");
+        d.click(IDC_AFFIRM);
     });
     std::string name;
     TestOnDialog("ADD", [&name](TestDialog& d) {
-        name = d.text(3002);
-        d.click(9992);
+        name = d.text(IDC_ADD_NAME);
+        d.click(IDC_CANCELBTN);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(field, "*.TXT");
     EXPECT_NE(std::find(listed.begin(), listed.end(), "MEMO.TXT"), listed.end());
     EXPECT_EQ(std::find(listed.begin(), listed.end(), "NOTE.DOC"), listed.end());
@@ -158,22 +159,22 @@ TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
     StartWithFolder();
     std::vector<int> marks;
     auto clickBoth = [&marks](TestDialog& d) {
-        marks.push_back(d.checked(3008));
-        marks.push_back(d.checked(3009));
-        d.click(3009);
-        marks.push_back(d.checked(3008));
-        marks.push_back(d.checked(3009));
-        d.click(3008);
-        marks.push_back(d.checked(3008));
-        marks.push_back(d.checked(3009));
+        marks.push_back(d.checked(IDC_ADD_DELETE));
+        marks.push_back(d.checked(IDC_ADD_EXTERNAL));
+        d.click(IDC_ADD_EXTERNAL);
+        marks.push_back(d.checked(IDC_ADD_DELETE));
+        marks.push_back(d.checked(IDC_ADD_EXTERNAL));
+        d.click(IDC_ADD_DELETE);
+        marks.push_back(d.checked(IDC_ADD_DELETE));
+        marks.push_back(d.checked(IDC_ADD_EXTERNAL));
     };
     const std::vector<int> expected = {0, 0, 0, 1, 1, 0};
     ChooseByOpen("MEMO.TXT");
     TestOnDialog("ADD", [&](TestDialog& d) {
         clickBoth(d);
-        d.click(9992);
+        d.click(IDC_CANCELBTN);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(marks, expected);
     EXPECT_EQ(options.SettingsFlags, keepAndCopy);
     EXPECT_EQ(folderState.docCount, 0);
@@ -182,9 +183,9 @@ TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
     ChooseByOpen("MEMO.TXT");
     TestOnDialog("ADD", [&](TestDialog& d) {
         clickBoth(d);
-        d.click(9991);
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(marks, expected);
     EXPECT_EQ(options.SettingsFlags, keepAndCopy | SF_DELETE_ADDED);
     EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(keepAndCopy | SF_DELETE_ADDED));
@@ -201,12 +202,12 @@ TEST_F(AddTest, DroppedFilesStopAtTheFirstCancelledDialog)
     StartWithFolder();
     std::vector<std::string> names;
     TestOnDialog("ADD", [&names](TestDialog& d) {
-        names.push_back(d.text(3002));
-        d.click(9991);
+        names.push_back(d.text(IDC_ADD_NAME));
+        d.click(IDC_AFFIRM);
     });
     TestOnDialog("ADD", [&names](TestDialog& d) {
-        names.push_back(d.text(3002));
-        d.click(9992);
+        names.push_back(d.text(IDC_ADD_NAME));
+        d.click(IDC_CANCELBTN);
     });
     ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/ONE.TXT", dir + "/TWO.TXT", dir + "/THREE.TXT"}));
     TestProcessEvents();

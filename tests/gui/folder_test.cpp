@@ -1,5 +1,6 @@
 // The folder commands of the main window: New Folder, Open Folder, Close
 // Folder and Delete, through their dialogs.
+#include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 
 #include "platform/user/user.h"
@@ -14,15 +15,15 @@ void TypeAndOk(int field, const char* text)
 {
     TestOnDialog([field, text = std::string(text)](TestDialog& d) {
         d.type(field, text.c_str());
-        d.click(9991);
+        d.click(IDC_AFFIRM);
     });
 }
 
 TEST_F(FolderCommandTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
 {
     Start();
-    TypeAndOk(802, "LETTERS");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 800));
+    TypeAndOk(IDC_NEW_NAME, "LETTERS");
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_NEWFOLDER));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"NEWBOX"});
     EXPECT_EQ(FileSize("LETTERS.KOV"), 16644);
     EXPECT_TRUE(folderState.folderOpen);
@@ -38,8 +39,8 @@ TEST_F(FolderCommandTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen
     WriteFile("LETTERS.KOV", "mine");
     Start("OLD.KOV");
     ASSERT_TRUE(folderState.folderOpen);
-    TypeAndOk(802, "LETTERS");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 800));
+    TypeAndOk(IDC_NEW_NAME, "LETTERS");
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_NEWFOLDER));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV|Error|32"});
     EXPECT_EQ(ReadFile("LETTERS.KOV"), "mine");
     EXPECT_FALSE(folderState.folderOpen);
@@ -55,8 +56,8 @@ TEST_F(FolderCommandTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatter
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(5));
     Start();
-    TypeAndOk(502, "ARCHIVE");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 500));
+    TypeAndOk(IDC_OPEN_NAME, "ARCHIVE");
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
     ASSERT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 5);
     EXPECT_EQ(WindowTitle(), "Quorvane - ARCHIVE.KOV");
@@ -69,10 +70,10 @@ TEST_F(FolderCommandTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatter
 
     std::string proposed;
     TestOnDialog("OpenBox", [&proposed](TestDialog& d) {
-        proposed = d.text(502);
-        d.click(9992);
+        proposed = d.text(IDC_OPEN_NAME);
+        d.click(IDC_CANCELBTN);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(proposed, "*.DOC");
 }
 
@@ -82,8 +83,8 @@ TEST_F(FolderCommandTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheK
     WriteFile("WIN.INI", "[KOV]\nDefaultFolder=OLD.KOV\n");
     Start();
     ASSERT_TRUE(folderState.folderOpen);
-    TypeAndOk(502, "GONE.KOV");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 500));
+    TypeAndOk(IDC_OPEN_NAME, "GONE.KOV");
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open failed for file GONE.KOV|Error|32"});
     EXPECT_FALSE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 0);
@@ -100,7 +101,7 @@ TEST_F(FolderCommandTest, CloseFolderTwiceResetsTheWindowEachTime)
     TestProcessEvents();
     EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
     for (int time = 0; time < 2; time++) {
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, 1000));
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_CLOSEFOLDER));
         TestProcessEvents();
         EXPECT_FALSE(folderState.folderOpen);
         EXPECT_EQ(folderState.docCount, 0);
@@ -127,8 +128,8 @@ TEST_P(DeleteByNumber, MarksOnlyTheDocumentAtThatNumber)
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(5));
     std::string before = ReadFile("ARCHIVE.KOV");
     Start("ARCHIVE.KOV");
-    TypeAndOk(6001, c.typed);
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
+    TypeAndOk(IDC_DEL_NUMBER, c.typed);
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
     EXPECT_EQ(program.dialogResult, c.result);
     std::string after = ReadFile("ARCHIVE.KOV");
     std::string expected = before;
@@ -138,15 +139,15 @@ TEST_P(DeleteByNumber, MarksOnlyTheDocumentAtThatNumber)
 
 INSTANTIATE_TEST_SUITE_P(Typed, DeleteByNumber,
                          ::testing::Values(DeleteCase{"3", 1, 3}, DeleteCase{"2x", 1, 2},
-                                           DeleteCase{"0", 9992, 0}, DeleteCase{"-1", 9992, 0},
-                                           DeleteCase{"x", 9992, 0}, DeleteCase{"6", 9992, 0}));
+                                           DeleteCase{"0", IDC_CANCELBTN, 0}, DeleteCase{"-1", IDC_CANCELBTN, 0},
+                                           DeleteCase{"x", IDC_CANCELBTN, 0}, DeleteCase{"6", IDC_CANCELBTN, 0}));
 
 TEST_F(FolderCommandTest, DeleteWithNoFolderOpenFindsNothing)
 {
     Start();
-    TypeAndOk(6001, "1");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
-    EXPECT_EQ(program.dialogResult, 9992);
+    TypeAndOk(IDC_DEL_NUMBER, "1");
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
+    EXPECT_EQ(program.dialogResult, IDC_CANCELBTN);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Help: the context topic of each menu command in help mode, F1 and the
 // Help menu, help mode inside a dialog, and the About box.
+#include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 
 #include "platform/user/user.h"
@@ -16,8 +17,8 @@ struct CommandHelp {
 };
 
 const CommandHelp commandHelp[] = {
-    {800, 11}, {500, 12}, {1000, 13}, {600, 14}, {2000, 15}, {700, 29}, {400, 30},
-    {4000, 31}, {900, 33}, {3000, 34}, {5000, 43}, {6000, 0}, {403, 0}, {404, 0},
+    {IDM_NEWFOLDER, 11}, {IDM_OPENFOLDER, 12}, {IDM_CLOSEFOLDER, 13}, {IDM_PRINT, 14}, {IDM_SETTINGS, 15}, {IDM_EXIT, 29}, {IDM_ABOUT, 30},
+    {IDM_SEARCH, 31}, {IDM_EXTRACT, 33}, {IDM_ADD, 34}, {IDM_VIEW, 43}, {IDM_DELETE, 0}, {IDM_HELPINDEX, 0}, {IDM_USINGHELP, 0},
 };
 
 TEST_F(HelpTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
@@ -60,8 +61,8 @@ TEST_F(HelpTest, EscapeEndsHelpModeAndBringsTheArrowBack)
     EXPECT_EQ(helpState.helpMode, 0);
     EXPECT_EQ(TestCurrentCursor(), LoadCursor(0, IDC_ARROW));
     // Help mode over, the next command runs.
-    TestOnDialog("AboutBox", [](TestDialog& d) { d.click(9991); });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 400));
+    TestOnDialog("AboutBox", [](TestDialog& d) { d.click(IDC_AFFIRM); });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"ABOUTBOX"});
 }
 
@@ -69,8 +70,8 @@ TEST_F(HelpTest, F1AndTheHelpMenuShowTheirFiles)
 {
     Start();
     TestKey(program.mainWindow, VK_F1);
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 403));
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 404));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_HELPINDEX));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_USINGHELP));
     EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOV.HLP HELP_INDEX",
                                                           "KOV.HLP HELP_INDEX", "WINHELP.HLP HELP_INDEX"}));
     Exit();
@@ -83,8 +84,8 @@ TEST_F(HelpTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
     WriteFile("MEMO.TXT", "To: Cy\r\n");
     Start("ARCHIVE.KOV");
     TestOnDialog("OpenBox", [](TestDialog& d) {
-        d.type(502, "MEMO.TXT");
-        d.click(9991);
+        d.type(IDC_OPEN_NAME, "MEMO.TXT");
+        d.click(IDC_AFFIRM);
     });
     std::vector<int> modes;
     std::string stillUp;
@@ -97,7 +98,7 @@ TEST_F(HelpTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
         d.key(VK_F1);
         d.key(VK_ESCAPE);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(modes, (std::vector<int>{1, 0}));
     EXPECT_EQ(stillUp, "Add Document to Folder");
     EXPECT_EQ(TestWinHelpLog().back(), "KOV.HLP HELP_INDEX");
@@ -111,11 +112,11 @@ TEST_F(HelpTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
     std::string caption, version;
     TestOnDialog("AboutBox", [&](TestDialog& d) {
         caption = d.caption();
-        version = d.text(406);
-        d.click(401);
-        d.click(9991);
+        version = d.text(IDC_ABOUT_VERSION);
+        d.click(IDC_ABOUT_NEW);
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 400));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
     EXPECT_EQ(caption, "About KOV");
     EXPECT_EQ(version, "Version 2.17.1");
     EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_INDEX",
@@ -130,7 +131,7 @@ TEST_F(HelpTest, AboutBoxRightAfterTheStartEndsTheStartUpHelp)
 {
     Start();
     TestOnDialog("AboutBox", [](TestDialog& d) { d.key(VK_ESCAPE); });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 400));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
     EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_QUIT"}));
 }
 

@@ -1,5 +1,6 @@
 // The Settings dialog: every box shows and flips its bit, the double-click
 // pair, OK writing only a change, Cancel dropping every click.
+#include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 
 #include "platform/user/user.h"
@@ -16,10 +17,10 @@ struct OptionBox {
 };
 
 const OptionBox optionBoxes[] = {
-    {2001, SF_COL_ID},       {2002, SF_COL_NAME},     {2003, SF_COL_SIZE},
-    {2004, SF_COL_DATE},     {2005, SF_COL_TO},       {2006, SF_COL_FROM},
-    {2007, SF_COL_SUBJECT},  {2008, SF_DELETE_ADDED}, {2009, SF_LAUNCH},
-    {2010, SF_SEARCH_INDEX}, {2011, SF_SEARCH_TEXT},  {2012, SF_MATCH_CASE},
+    {IDC_SET_ID, SF_COL_ID},       {IDC_SET_NAME, SF_COL_NAME},     {IDC_SET_SIZE, SF_COL_SIZE},
+    {IDC_SET_DATE, SF_COL_DATE},     {IDC_SET_TO, SF_COL_TO},       {IDC_SET_FROM, SF_COL_FROM},
+    {IDC_SET_SUBJECT, SF_COL_SUBJECT},  {IDC_SET_DELETEADDED, SF_DELETE_ADDED}, {IDC_SET_LAUNCH, SF_LAUNCH},
+    {IDC_SET_SRCHINDEX, SF_SEARCH_INDEX}, {IDC_SET_SRCHTEXT, SF_SEARCH_TEXT},  {IDC_SET_MATCHCASE, SF_MATCH_CASE},
 };
 
 TEST_F(SettingsTest, EachBoxShowsAndFlipsItsOwnBit)
@@ -32,9 +33,9 @@ TEST_F(SettingsTest, EachBoxShowsAndFlipsItsOwnBit)
             shown = d.checked(box.id);
             d.click(box.id);
             afterClick = d.checked(box.id);
-            d.click(9991);
+            d.click(IDC_AFFIRM);
         });
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
         EXPECT_EQ(shown, 1) << box.id;
         EXPECT_EQ(afterClick, 0) << box.id;
         EXPECT_EQ(options.SettingsFlags, before & ~box.bit) << box.id;
@@ -49,14 +50,14 @@ TEST_F(SettingsTest, DoubleClickChoicesExcludeEachOther)
     std::string caption;
     TestOnDialog("SETTINGS", [&](TestDialog& d) {
         caption = d.caption();
-        for (int id : {0, 2015, 2015, 2016}) {
+        for (int id : {0, IDC_SET_DBLEXTRACT, IDC_SET_DBLEXTRACT, IDC_SET_DBLVIEW}) {
             if (id) d.click(id);
-            marks.push_back(d.checked(2015));
-            marks.push_back(d.checked(2016));
+            marks.push_back(d.checked(IDC_SET_DBLEXTRACT));
+            marks.push_back(d.checked(IDC_SET_DBLVIEW));
         }
-        d.click(9991);
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
     EXPECT_EQ(caption, "Settings");
     EXPECT_EQ(marks, (std::vector<int>{1, 1, 1, 0, 1, 0, 0, 1}));
     EXPECT_EQ(options.SettingsFlags, 0xFFFF & ~SF_DBLCLK_EXTRACT);
@@ -67,12 +68,12 @@ TEST_F(SettingsTest, DeleteIfNotModifiedHoldsNoMark)
     Start();
     std::vector<int> marks;
     TestOnDialog("SETTINGS", [&](TestDialog& d) {
-        marks.push_back(d.checked(2014));
-        d.click(2014);
-        marks.push_back(d.checked(2014));
-        d.click(9991);
+        marks.push_back(d.checked(IDC_SET_NOTMODIFIED));
+        d.click(IDC_SET_NOTMODIFIED);
+        marks.push_back(d.checked(IDC_SET_NOTMODIFIED));
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
     EXPECT_EQ(marks, (std::vector<int>{0, 0}));
     EXPECT_FALSE(Exists("WIN.INI"));
 }
@@ -82,15 +83,15 @@ TEST_F(SettingsTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
     Start("ARCHIVE.KOV");
     std::string before = ReadFile("WIN.INI");
-    TestOnDialog("SETTINGS", [](TestDialog& d) { d.click(9991); });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
+    TestOnDialog("SETTINGS", [](TestDialog& d) { d.click(IDC_AFFIRM); });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
     EXPECT_EQ(ReadFile("WIN.INI"), before);
 
     TestOnDialog("SETTINGS", [](TestDialog& d) {
-        d.click(2007);
-        d.click(9991);
+        d.click(IDC_SET_SUBJECT);
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
     TestProcessEvents();
     EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(0xFFFF & ~SF_COL_SUBJECT));
     EXPECT_EQ(indexView.lineWidth, 124 - 41);
@@ -99,18 +100,18 @@ TEST_F(SettingsTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
 TEST_F(SettingsTest, CancelDropsEveryClick)
 {
     Start();
-    for (int close : {9992, IDCANCEL}) {
+    for (int close : {IDC_CANCELBTN, IDCANCEL}) {
         TestOnDialog("SETTINGS", [close](TestDialog& d) {
-            d.click(2001);
-            d.click(2015);
-            d.click(2012);
+            d.click(IDC_SET_ID);
+            d.click(IDC_SET_DBLEXTRACT);
+            d.click(IDC_SET_MATCHCASE);
             if (close == IDCANCEL) {
                 d.key(VK_ESCAPE);
             } else {
                 d.click(close);
             }
         });
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, 2000));
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
         EXPECT_EQ(options.SettingsFlags, 0xFFFF);
     }
     EXPECT_FALSE(Exists("WIN.INI"));

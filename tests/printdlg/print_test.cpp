@@ -1,6 +1,7 @@
 // Printing the folder index as the user meets it: the Print command writing
 // a PDF through the printer named in WIN.INI, its progress dialog and its
 // Cancel, the failures, and `kov print` over the same operation.
+#include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/dialogs.h"
 
@@ -81,7 +82,7 @@ void WhilePrinting(const std::function<void()>& watch)
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, watch);
     timer.start();
-    EXPECT_TRUE(TestMenuCommand(program.mainWindow, 600));
+    EXPECT_TRUE(TestMenuCommand(program.mainWindow, IDM_PRINT));
     timer.stop();
 }
 
@@ -123,10 +124,10 @@ TEST_F(PrintTest, ThreePagesCarryTheirHeadersPageNumbersAndEveryDocument)
     WhilePrinting([&] {
         if (!printState.dialog) return;
         TestDialog d = TestDialogOf(printState.dialog);
-        std::string seen = d.caption() + "|" + d.text(5002) + "|" + d.text(5003) + "|" +
+        std::string seen = d.caption() + "|" + d.text(IDC_PRINT_PRINTER) + "|" + d.text(IDC_PRINT_PAGE) + "|" +
                            std::to_string(IsWindowEnabled(program.mainWindow));
         if (progress.empty() || progress.back() != seen) progress.push_back(seen);
-        if (d.text(5003) == "Page 2") SaveShot(d, "PRINT");
+        if (d.text(IDC_PRINT_PAGE) == "Page 2") SaveShot(d, "PRINT");
     });
 
     std::string shown = "Print - INDEX.KOV|Quorvane PDF, PDF, " + Path("index.pdf") + "|Page ";
@@ -162,7 +163,7 @@ TEST_F(PrintTest, APrinterThatCannotBeHadGivesCantPrint)
     for (const char* device : {"", "Nowhere Printer,HPPCL,LPT1:", "JustAName", "Quorvane PDF,PDF,/no/such/dir/x.pdf"}) {
         WriteWinIni(BASE, std::string("[windows]\ndevice=") + device + "\n");
         size_t before = Boxes().size();
-        EXPECT_TRUE(TestMenuCommand(program.mainWindow, 600));
+        EXPECT_TRUE(TestMenuCommand(program.mainWindow, IDM_PRINT));
         std::vector<std::string> boxes = Boxes();
         EXPECT_EQ(std::vector<std::string>(boxes.begin() + before, boxes.end()),
                   std::vector<std::string>{"?Can't Print.|Error|32"})
@@ -180,8 +181,8 @@ TEST_F(PrintTest, CancelDuringAPageStopsTheJobAndGivesTheMainWindowBack)
     WhilePrinting([&] {
         if (!printState.dialog) return;
         TestDialog d = TestDialogOf(printState.dialog);
-        pages.push_back(d.text(5003));
-        d.click(9992);
+        pages.push_back(d.text(IDC_PRINT_PAGE));
+        d.click(IDC_CANCELBTN);
         enabledAtOnce = IsWindowEnabled(program.mainWindow);
     });
     EXPECT_EQ(pages, std::vector<std::string>{"Page 1"}) << "no further page is started";

@@ -1,5 +1,6 @@
 // The Search command as a user meets it: the string, the options, the list of
 // hits and what becomes of the documents picked there.
+#include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/dialogs.h"
 
@@ -21,8 +22,8 @@ std::string Line(int id, const std::string& to)
 
 void Find(TestDialog& d, const char* text)
 {
-    d.type(4003, text);
-    d.click(4005);
+    d.type(IDC_SRCH_TEXT, text);
+    d.click(IDC_SRCH_FIND);
 }
 
 class SearchTest : public ProgramTest {
@@ -33,7 +34,7 @@ protected:
         WriteFolder("LETTERS.KOV", docs);
         Start("LETTERS.KOV");
     }
-    void Search() { ASSERT_TRUE(TestMenuCommand(program.mainWindow, 4000)); }
+    void Search() { ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SEARCH)); }
 };
 
 TEST_F(SearchTest, ExtractTakesThePickedDocumentsInListOrderAndACancelStopsNoneOfTheOthers)
@@ -42,15 +43,15 @@ TEST_F(SearchTest, ExtractTakesThePickedDocumentsInListOrderAndACancelStopsNoneO
     int blocks = KernelLiveBlocks();
     TestOnDialog("SRCHBOX", [](TestDialog& d) {
         Find(d, "");
-        d.select(4004, 4);
-        d.select(4004, 0);
-        d.select(4004, 2);
-        d.click(9991);
+        d.select(IDC_SRCH_LIST, 4);
+        d.select(IDC_SRCH_LIST, 0);
+        d.select(IDC_SRCH_LIST, 2);
+        d.click(IDC_AFFIRM);
     });
     std::vector<std::string> ids;
-    for (int answer : {9991, 9992, 9991})
+    for (int answer : {IDC_AFFIRM, IDC_CANCELBTN, IDC_AFFIRM})
         TestOnDialog("EXTRACT", [&ids, answer](TestDialog& d) {
-            ids.push_back(d.text(902));
+            ids.push_back(d.text(IDC_EX_ID));
             d.click(answer);
         });
     Search();
@@ -68,12 +69,12 @@ TEST_F(SearchTest, DoubleClickOnALineExtractsLikeTheExtractButton)
     StartOn(NumberedDocuments(3));
     TestOnDialog("SRCHBOX", [](TestDialog& d) {
         Find(d, "Subject 2");
-        d.doubleClick(4004, 0);
+        d.doubleClick(IDC_SRCH_LIST, 0);
     });
     std::vector<std::string> ids;
     TestOnDialog("EXTRACT", [&ids](TestDialog& d) {
-        ids.push_back(d.text(902));
-        d.click(9992);
+        ids.push_back(d.text(IDC_EX_ID));
+        d.click(IDC_CANCELBTN);
     });
     Search();
     EXPECT_EQ(ids, std::vector<std::string>{"2"});
@@ -94,23 +95,23 @@ TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
         size_t before = TestDialogLog().size();
         TestOnDialog("SRCHBOX", [](TestDialog& d) {
             Find(d, "To 3");
-            d.click(4008);
-            d.select(4004, 0);
-            d.click(4011);
+            d.click(IDC_SRCH_MATCHCASE);
+            d.select(IDC_SRCH_LIST, 0);
+            d.click(IDC_SRCH_VIEW);
         });
         std::string shown;
         TestOnDialog("VIEWBOX", [&](TestDialog& d) {
-            shown = d.caption() + "|" + d.text(4042);
-            if (std::string(c.how) == "ok") d.click(9991);
-            else if (std::string(c.how) == "cancel") d.click(9992);
+            shown = d.caption() + "|" + d.text(IDC_VIEW_LINE);
+            if (std::string(c.how) == "ok") d.click(IDC_AFFIRM);
+            else if (std::string(c.how) == "cancel") d.click(IDC_CANCELBTN);
             else d.close();
         });
         std::string again;
         if (c.dialogs.size() == 3)
             TestOnDialog("SRCHBOX", [&again](TestDialog& d) {
-                again = d.caption() + "|" + d.text(4003) + "|" + std::to_string(d.lines(4004).size()) + "|" +
-                        std::to_string(d.checked(4008));
-                d.click(9992);
+                again = d.caption() + "|" + d.text(IDC_SRCH_TEXT) + "|" + std::to_string(d.lines(IDC_SRCH_LIST).size()) + "|" +
+                        std::to_string(d.checked(IDC_SRCH_MATCHCASE));
+                d.click(IDC_CANCELBTN);
             });
         Search();
         EXPECT_EQ(shown, "View Document - 1 of 1|" + Line(3, "To 3")) << c.how;
@@ -133,8 +134,8 @@ TEST_F(SearchTest, AnEmptyStringFindsEveryDocumentThatIsNotDeleted)
     TestOnDialog("SRCHBOX", [&](TestDialog& d) {
         Find(d, "");
         caption = d.caption();
-        lines = d.lines(4004);
-        d.click(9992);
+        lines = d.lines(IDC_SRCH_LIST);
+        d.click(IDC_CANCELBTN);
     });
     Search();
     EXPECT_EQ(caption, "Search - Found 3");
@@ -152,10 +153,10 @@ TEST_F(SearchTest, TheSearchBoxesChooseWhereTheStringIsLookedFor)
     };
     const Case cases[] = {
         {{}, "Document 2", {Line(2, "To 2")}},
-        {{4007}, "Document 2", {".... No Match ...."}},
-        {{4006}, "Document 2", {Line(2, "To 2")}},
-        {{4006}, "To 2", {".... No Match ...."}},
-        {{4006, 4007}, "", {".... No Match ...."}},
+        {{IDC_SRCH_DOCTEXT}, "Document 2", {".... No Match ...."}},
+        {{IDC_SRCH_INDEX}, "Document 2", {Line(2, "To 2")}},
+        {{IDC_SRCH_INDEX}, "To 2", {".... No Match ...."}},
+        {{IDC_SRCH_INDEX, IDC_SRCH_DOCTEXT}, "", {".... No Match ...."}},
     };
     StartOn(NumberedDocuments(3));
     for (const Case& c : cases) {
@@ -169,13 +170,13 @@ TEST_F(SearchTest, TheSearchBoxesChooseWhereTheStringIsLookedFor)
             }
             Find(d, c.text);
             focus.push_back(d.focus());
-            lines = d.lines(4004);
+            lines = d.lines(IDC_SRCH_LIST);
             for (int id : c.clicks) d.click(id);
-            d.click(9992);
+            d.click(IDC_CANCELBTN);
         });
         Search();
         EXPECT_EQ(lines, c.lines) << c.text;
-        EXPECT_EQ(focus, std::vector<int>(c.clicks.size() + 1, 4003)) << "the field is ready for a new string";
+        EXPECT_EQ(focus, std::vector<int>(c.clicks.size() + 1, IDC_SRCH_TEXT)) << "the field is ready for a new string";
     }
 }
 
@@ -191,11 +192,11 @@ TEST_F(SearchTest, MatchUpperLowerCaseDecidesAndIsKeptAfterCancel)
     TestOnDialog("SRCHBOX", [&](TestDialog& d) {
         Find(d, "Smith");
         found.push_back(d.caption());
-        d.click(4008);
-        mark = d.checked(4008);
+        d.click(IDC_SRCH_MATCHCASE);
+        mark = d.checked(IDC_SRCH_MATCHCASE);
         Find(d, "Smith");
         found.push_back(d.caption());
-        found.push_back(d.lines(4004).at(0));
+        found.push_back(d.lines(IDC_SRCH_LIST).at(0));
         d.key(VK_ESCAPE);
     });
     Search();
@@ -212,11 +213,11 @@ TEST_F(SearchTest, TheBoxesShowTheirOptionsAndDeleteIfNotModifiedNeverMarks)
     StartOn(NumberedDocuments(1), BASE | SF_LAUNCH);
     std::vector<int> marks;
     TestOnDialog("SRCHBOX", [&](TestDialog& d) {
-        for (int id : {4006, 4007, 4008, 4009, 4010}) marks.push_back(d.checked(id));
-        d.click(4009);
-        d.click(4010);
-        for (int id : {4009, 4010}) marks.push_back(d.checked(id));
-        d.click(9992);
+        for (int id : {IDC_SRCH_INDEX, IDC_SRCH_DOCTEXT, IDC_SRCH_MATCHCASE, IDC_SRCH_LAUNCH, IDC_SRCH_NOTMODIFIED}) marks.push_back(d.checked(id));
+        d.click(IDC_SRCH_LAUNCH);
+        d.click(IDC_SRCH_NOTMODIFIED);
+        for (int id : {IDC_SRCH_LAUNCH, IDC_SRCH_NOTMODIFIED}) marks.push_back(d.checked(id));
+        d.click(IDC_CANCELBTN);
     });
     Search();
     EXPECT_EQ(marks, (std::vector<int>{1, 1, 0, 1, 0, 0, 0}));
@@ -228,10 +229,10 @@ TEST_F(SearchTest, TheBoxesShowTheirOptionsAndDeleteIfNotModifiedNeverMarks)
 TEST_F(SearchTest, TheNoMatchLinePickedAlonePicksNothing)
 {
     StartOn(NumberedDocuments(2));
-    for (int button : {9991, 4011}) {
+    for (int button : {IDC_AFFIRM, IDC_SRCH_VIEW}) {
         TestOnDialog("SRCHBOX", [button](TestDialog& d) {
             Find(d, "no such words");
-            d.select(4004, 0);
+            d.select(IDC_SRCH_LIST, 0);
             d.click(button);
         });
         Search();
@@ -247,7 +248,7 @@ TEST_F(SearchTest, ExtractWithNothingPickedEndsAsCancel)
     StartOn(NumberedDocuments(2));
     TestOnDialog("SRCHBOX", [](TestDialog& d) {
         Find(d, "");
-        d.click(9991);
+        d.click(IDC_AFFIRM);
     });
     Search();
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"SRCHBOX"});
@@ -260,14 +261,14 @@ TEST_F(SearchTest, ASecondFindEmptiesTheListAndCountsItsLinesAfresh)
     TestOnDialog("SRCHBOX", [&lines](TestDialog& d) {
         Find(d, "");
         Find(d, "Document 3");
-        lines = d.lines(4004);
-        d.select(4004, 0);
-        d.click(9991);
+        lines = d.lines(IDC_SRCH_LIST);
+        d.select(IDC_SRCH_LIST, 0);
+        d.click(IDC_AFFIRM);
     });
     std::string id;
     TestOnDialog("EXTRACT", [&id](TestDialog& d) {
-        id = d.text(902);
-        d.click(9992);
+        id = d.text(IDC_EX_ID);
+        d.click(IDC_CANCELBTN);
     });
     Search();
     EXPECT_EQ(lines, std::vector<std::string>{Line(3, "To 3")});
@@ -284,10 +285,10 @@ TEST_F(SearchTest, APickThatCannotBeAllocatedKeepsTheDialogOpen)
         const char* box;
     };
     const Case cases[] = {
-        {9991, 1, "Crash Seach: ?Local Alloc Failed -  2.|Error|32"},
-        {9991, 2, "Crash Search: ?Global Alloc Failed -  3.|Error|32"},
-        {4011, 1, "Crash Seach: ?Local Alloc Failed -  2.|Error|32"},
-        {4011, 2, "Crash Search: ?Local Alloc Failed -  3.|Error|32"},
+        {IDC_AFFIRM, 1, "Crash Seach: ?Local Alloc Failed -  2.|Error|32"},
+        {IDC_AFFIRM, 2, "Crash Search: ?Global Alloc Failed -  3.|Error|32"},
+        {IDC_SRCH_VIEW, 1, "Crash Seach: ?Local Alloc Failed -  2.|Error|32"},
+        {IDC_SRCH_VIEW, 2, "Crash Search: ?Local Alloc Failed -  3.|Error|32"},
     };
     StartOn(NumberedDocuments(2));
     for (const Case& c : cases) {
@@ -297,12 +298,12 @@ TEST_F(SearchTest, APickThatCannotBeAllocatedKeepsTheDialogOpen)
         std::string after;
         TestOnDialog("SRCHBOX", [&](TestDialog& d) {
             Find(d, "");
-            d.select(4004, 1);
+            d.select(IDC_SRCH_LIST, 1);
             KernelFailAllocAt(c.failAt);
             d.click(c.button);
             KernelFailAllocAt(0);
             after = d.caption();
-            d.click(9992);
+            d.click(IDC_CANCELBTN);
         });
         Search();
         std::vector<std::string> shown = Boxes();
@@ -320,13 +321,13 @@ TEST_F(SearchTest, AHitThatCannotBeAllocatedStillCountsButGetsNoLine)
     std::string caption;
     std::vector<std::string> lines;
     TestOnDialog("SRCHBOX", [&](TestDialog& d) {
-        d.type(4003, "");
+        d.type(IDC_SRCH_TEXT, "");
         KernelFailAllocAt(1);
-        d.click(4005);
+        d.click(IDC_SRCH_FIND);
         KernelFailAllocAt(0);
         caption = d.caption();
-        lines = d.lines(4004);
-        d.click(9992);
+        lines = d.lines(IDC_SRCH_LIST);
+        d.click(IDC_CANCELBTN);
     });
     Search();
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash Search:?Local Alloc Failed -  1.|Error|32"});
@@ -340,16 +341,16 @@ TEST_F(SearchTest, PickingReachesLinesPastThirtyTwoThousand)
     StartOn(NumberedDocuments(33000), BASE & ~SF_SEARCH_TEXT);
     TestOnDialog("SRCHBOX", [](TestDialog& d) {
         Find(d, "");
-        d.select(4004, 32999);
-        d.select(4004, 32768);
-        d.select(4004, 1);
-        d.click(9991);
+        d.select(IDC_SRCH_LIST, 32999);
+        d.select(IDC_SRCH_LIST, 32768);
+        d.select(IDC_SRCH_LIST, 1);
+        d.click(IDC_AFFIRM);
     });
     std::vector<std::string> ids;
     for (int k = 0; k < 3; k++)
         TestOnDialog("EXTRACT", [&ids](TestDialog& d) {
-            ids.push_back(d.text(902));
-            d.click(9992);
+            ids.push_back(d.text(IDC_EX_ID));
+            d.click(IDC_CANCELBTN);
         });
     Search();
     EXPECT_EQ(ids, (std::vector<std::string>{"2", "32769", "33000"}));
@@ -362,9 +363,9 @@ TEST_F(SearchTest, WithNoFolderOpenNothingIsFound)
     std::vector<std::string> lines;
     TestOnDialog("SRCHBOX", [&lines](TestDialog& d) {
         Find(d, "");
-        lines = d.lines(4004);
-        d.select(4004, 0);
-        d.click(4011);
+        lines = d.lines(IDC_SRCH_LIST);
+        d.select(IDC_SRCH_LIST, 0);
+        d.click(IDC_SRCH_VIEW);
     });
     Search();
     EXPECT_EQ(lines, std::vector<std::string>{".... No Match ...."});
@@ -376,15 +377,15 @@ TEST_F(SearchTest, Shot)
     StartOn(NumberedDocuments(4), BASE | SF_COL_NAME | SF_COL_SUBJECT | SF_LAUNCH);
     TestOnDialog("SRCHBOX", [](TestDialog& d) {
         Find(d, "Document");
-        d.select(4004, 1);
-        d.select(4004, 2);
+        d.select(IDC_SRCH_LIST, 1);
+        d.select(IDC_SRCH_LIST, 2);
         SaveShot(d, "SRCHBOX");
-        d.click(4011);
+        d.click(IDC_SRCH_VIEW);
     });
     TestOnDialog("VIEWBOX", [](TestDialog& d) {
-        d.click(4041);
+        d.click(IDC_VIEW_NEXT);
         SaveShot(d, "VIEWBOX");
-        d.click(9992);
+        d.click(IDC_CANCELBTN);
     });
     Search();
     EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"SRCHBOX", "VIEWBOX"}));

@@ -1,6 +1,7 @@
 // The viewer as the user meets it: from the View command, from Search and
 // from the double click; stepping through a list, the texts it shows in
 // place of a document's, and the lines it cuts.
+#include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/dialogs.h"
 
@@ -36,7 +37,7 @@ std::ostream& operator<<(std::ostream& out, const Shown& s)
 
 Shown ShownIn(const TestDialog& d)
 {
-    return Shown{d.caption(), d.text(4042), d.lines(4046)};
+    return Shown{d.caption(), d.text(IDC_VIEW_LINE), d.lines(IDC_VIEW_LIST)};
 }
 
 class ViewTest : public ProgramTest {
@@ -55,9 +56,9 @@ protected:
         Shown shown;
         TestOnDialog("VIEWBOX", [&shown](TestDialog& d) {
             shown = ShownIn(d);
-            d.click(9991);
+            d.click(IDC_AFFIRM);
         });
-        EXPECT_TRUE(TestMenuCommand(program.mainWindow, 5000));
+        EXPECT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
         return shown;
     }
 };
@@ -66,22 +67,22 @@ TEST_F(ViewTest, StepsThroughThePickedDocumentsWithinTheList)
 {
     StartOn(NumberedDocuments(4));
     TestOnDialog("SRCHBOX", [](TestDialog& d) {
-        d.type(4003, "");
-        d.click(4005);
-        for (int line : {0, 1, 3}) d.select(4004, line);
-        d.click(4011);
+        d.type(IDC_SRCH_TEXT, "");
+        d.click(IDC_SRCH_FIND);
+        for (int line : {0, 1, 3}) d.select(IDC_SRCH_LIST, line);
+        d.click(IDC_SRCH_VIEW);
     });
     std::vector<Shown> shown;
     TestOnDialog("VIEWBOX", [&shown](TestDialog& d) {
         shown.push_back(ShownIn(d));
-        for (int button : {4040, 4041, 4041, 4041, 4040}) {
+        for (int button : {IDC_VIEW_PREV, IDC_VIEW_NEXT, IDC_VIEW_NEXT, IDC_VIEW_NEXT, IDC_VIEW_PREV}) {
             d.click(button);
             shown.push_back(ShownIn(d));
         }
-        d.click(9992);
+        d.click(IDC_CANCELBTN);
     });
     int blocks = KernelLiveBlocks();
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 4000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SEARCH));
     auto at = [](int position, int id) {
         return Shown{"View Document - " + std::to_string(position) + " of 3", Line(id, "To " + std::to_string(id)),
                      {"Document " + std::to_string(id)}};
@@ -168,18 +169,18 @@ TEST_F(ViewTest, WithNoDocumentThereNothingHappens)
     WriteFolder("EMPTY.KOV", {});
     Start("");
     int blocks = KernelLiveBlocks();
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 5000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
     DoubleClickRow(0);
     EXPECT_TRUE(TestDialogLog().empty());
 
     TestOnDialog("OpenBox", [](TestDialog& d) {
-        d.type(502, "EMPTY.KOV");
-        d.click(9991);
+        d.type(IDC_OPEN_NAME, "EMPTY.KOV");
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 500));
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 5000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
     indexView.selectedIndex = 5;
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 5000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"OpenBox"});
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(KernelLiveBlocks(), blocks);
@@ -189,7 +190,7 @@ TEST_F(ViewTest, AListThatCannotBeAllocatedShowsTheFailureAndNothingElse)
 {
     StartOn(NumberedDocuments(2));
     KernelFailAllocAt(1);
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 5000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
     KernelFailAllocAt(0);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash View -  1.|Error|32"});
     EXPECT_TRUE(TestDialogLog().empty());
@@ -201,7 +202,7 @@ TEST_F(ViewTest, TheDoubleClickViewsWhileViewIsChosen)
     Shown shown;
     TestOnDialog("VIEWBOX", [&shown](TestDialog& d) {
         shown = ShownIn(d);
-        d.click(9992);
+        d.click(IDC_CANCELBTN);
     });
     DoubleClickRow(1);
     EXPECT_EQ(shown, (Shown{"View Document - 1 of 1", Line(2, "To 2"), {"Document 2"}}));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "resources/KOV.h"
 #include "shell/shell.h"
 #include "store/storedlg.h"
 #include "tests/support/dialogfixture.h"
@@ -36,13 +37,13 @@ protected:
 
 bool Lists(const TestDialog& d, const char* line)
 {
-    std::vector<std::string> lines = d.lines(504);
+    std::vector<std::string> lines = d.lines(IDC_OPEN_LIST);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 int LineOf(const TestDialog& d, const char* line)
 {
-    std::vector<std::string> lines = d.lines(504);
+    std::vector<std::string> lines = d.lines(IDC_OPEN_LIST);
     auto at = std::find(lines.begin(), lines.end(), line);
     EXPECT_NE(at, lines.end()) << line;
     return (int)(at - lines.begin());
@@ -59,15 +60,15 @@ TEST_F(ChooserTest, OpenFolderAcceptsANameAndGivesBackTheAddPattern)
     TestOnDialog("OpenBox", [this](TestDialog& d) {
         SaveShot(d, "openbox-folder");
         EXPECT_EQ("Open Folder", d.caption());
-        EXPECT_EQ("Open Folder", d.text(501));
-        EXPECT_EQ("*.KOV", d.text(502));
-        EXPECT_EQ(502, d.focus());
-        EXPECT_EQ(here, d.text(503));
+        EXPECT_EQ("Open Folder", d.text(IDC_OPEN_LABEL));
+        EXPECT_EQ("*.KOV", d.text(IDC_OPEN_NAME));
+        EXPECT_EQ(IDC_OPEN_NAME, d.focus());
+        EXPECT_EQ(here, d.text(IDC_OPEN_DIR));
         EXPECT_TRUE(Lists(d, "ARCHIVE.KOV"));
         EXPECT_FALSE(Lists(d, "NOTES.DOC"));
         EXPECT_TRUE(Lists(d, "[LETTERS]"));
-        d.type(502, "ARCHIVE");
-        d.click(9991);
+        d.type(IDC_OPEN_NAME, "ARCHIVE");
+        d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(0, Run("OpenBox", OPEN));
     EXPECT_EQ(1, program.dialogResult);
@@ -79,12 +80,12 @@ TEST_F(ChooserTest, OpenFolderAcceptsANameAndGivesBackTheAddPattern)
 
     TestOnDialog("OpenBox", [](TestDialog& d) {
         SaveShot(d, "openbox-add");
-        EXPECT_EQ("Open File &Name", d.text(501));
-        EXPECT_EQ("*.DOC", d.text(502));
+        EXPECT_EQ("Open File &Name", d.text(IDC_OPEN_LABEL));
+        EXPECT_EQ("*.DOC", d.text(IDC_OPEN_NAME));
         EXPECT_TRUE(Lists(d, "NOTES.DOC"));
         EXPECT_FALSE(Lists(d, "ARCHIVE.KOV"));
-        d.type(502, "NOTES");
-        d.click(9991);
+        d.type(IDC_OPEN_NAME, "NOTES");
+        d.click(IDC_AFFIRM);
     });
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(1, program.dialogResult);
@@ -96,10 +97,10 @@ TEST_F(ChooserTest, OpenFolderCancelledGivesBackTheAddPatternToo)
 {
     program.dialogResult = 1;
     TestOnDialog("OpenBox", [](TestDialog& d) {
-        d.type(502, "DATA/*.TXT");
-        d.click(9991);
+        d.type(IDC_OPEN_NAME, "DATA/*.TXT");
+        d.click(IDC_AFFIRM);
         EXPECT_STREQ(".TXT", options.addDefaultExtension);
-        d.click(9992);
+        d.click(IDC_CANCELBTN);
     });
     Run("OpenBox", OPEN);
     EXPECT_EQ(0, program.dialogResult);
@@ -116,15 +117,15 @@ TEST_F(ChooserTest, ATypedPatternIsListedAndItsExtensionAdopted)
         std::snprintf(options.addFileSpec, sizeof options.addFileSpec, "*.DOC");
         std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, ".DOC");
         TestOnDialog("OpenBox", [this](TestDialog& d) {
-            d.type(502, "DATA/*.TXT");
-            d.click(9991);
-            EXPECT_EQ(here + "/DATA", d.text(503));
+            d.type(IDC_OPEN_NAME, "DATA/*.TXT");
+            d.click(IDC_AFFIRM);
+            EXPECT_EQ(here + "/DATA", d.text(IDC_OPEN_DIR));
             EXPECT_TRUE(Lists(d, "A.TXT"));
             EXPECT_TRUE(Lists(d, "B.TXT"));
             EXPECT_FALSE(Lists(d, "C.DOC"));
-            EXPECT_EQ("*.TXT", d.text(502));
-            d.type(502, "REPORT");
-            d.click(9991);
+            EXPECT_EQ("*.TXT", d.text(IDC_OPEN_NAME));
+            d.type(IDC_OPEN_NAME, "REPORT");
+            d.click(IDC_AFFIRM);
         });
         Run("OpenBox", c.proc);
         EXPECT_EQ(1, program.dialogResult);
@@ -141,19 +142,19 @@ TEST_F(ChooserTest, ListLinesNavigateIntoDirectoriesAndDrives)
 {
     TestUseWinIni(("[Drives]\nA=" + Path("DATA") + "\n").c_str());
     TestOnDialog("OpenBox", [this](TestDialog& d) {
-        d.select(504, LineOf(d, "[LETTERS]"));
-        EXPECT_EQ("LETTERS/*.DOC", d.text(502));
-        d.click(9991);
-        EXPECT_EQ(here + "/LETTERS", d.text(503));
+        d.select(IDC_OPEN_LIST, LineOf(d, "[LETTERS]"));
+        EXPECT_EQ("LETTERS/*.DOC", d.text(IDC_OPEN_NAME));
+        d.click(IDC_AFFIRM);
+        EXPECT_EQ(here + "/LETTERS", d.text(IDC_OPEN_DIR));
         EXPECT_TRUE(Lists(d, "BUDGET.DOC"));
-        d.select(504, LineOf(d, "[-a-]"));
-        EXPECT_EQ("a:*.DOC", d.text(502));
-        d.click(9991);
+        d.select(IDC_OPEN_LIST, LineOf(d, "[-a-]"));
+        EXPECT_EQ("a:*.DOC", d.text(IDC_OPEN_NAME));
+        d.click(IDC_AFFIRM);
         EXPECT_TRUE(Lists(d, "C.DOC"));
         EXPECT_FALSE(Lists(d, "A.TXT"));
-        d.select(504, LineOf(d, "C.DOC"));
-        EXPECT_EQ("C.DOC", d.text(502));
-        d.click(9991);
+        d.select(IDC_OPEN_LIST, LineOf(d, "C.DOC"));
+        EXPECT_EQ("C.DOC", d.text(IDC_OPEN_NAME));
+        d.click(IDC_AFFIRM);
     });
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(1, program.dialogResult);
@@ -163,15 +164,15 @@ TEST_F(ChooserTest, ListLinesNavigateIntoDirectoriesAndDrives)
 
 TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
 {
-    TestOnDialog("OpenBox", [](TestDialog& d) { d.doubleClick(504, LineOf(d, "NOTES.DOC")); });
+    TestOnDialog("OpenBox", [](TestDialog& d) { d.doubleClick(IDC_OPEN_LIST, LineOf(d, "NOTES.DOC")); });
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(1, program.dialogResult);
     EXPECT_EQ(1, pendingAdd.autoAccept);
     EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
 
     TestOnDialog("OpenBox", [](TestDialog& d) {
-        d.select(504, LineOf(d, "NOTES.DOC"));
-        d.click(9991);
+        d.select(IDC_OPEN_LIST, LineOf(d, "NOTES.DOC"));
+        d.click(IDC_AFFIRM);
     });
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(1, program.dialogResult);
@@ -179,9 +180,9 @@ TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
 
     // A double click on a directory goes into it and leaves the chooser open.
     TestOnDialog("OpenBox", [this](TestDialog& d) {
-        d.doubleClick(504, LineOf(d, "[LETTERS]"));
-        EXPECT_EQ(here + "/LETTERS", d.text(503));
-        d.doubleClick(504, LineOf(d, "BUDGET.DOC"));
+        d.doubleClick(IDC_OPEN_LIST, LineOf(d, "[LETTERS]"));
+        EXPECT_EQ(here + "/LETTERS", d.text(IDC_OPEN_DIR));
+        d.doubleClick(IDC_OPEN_LIST, LineOf(d, "BUDGET.DOC"));
     });
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(1, pendingAdd.autoAccept);
@@ -198,14 +199,14 @@ TEST_F(ChooserTest, BadNamesAreRefusedAndTheChooserStays)
         // Only Open Folder reports the empty name as not done at once.
         int resultAfterEmpty = c.proc == OPEN ? 0 : 1;
         TestOnDialog("OpenBox", [resultAfterEmpty](TestDialog& d) {
-            TypeOver(d, 502, "");
-            d.click(9991);
-            EXPECT_EQ("", d.text(502));
+            TypeOver(d, IDC_OPEN_NAME, "");
+            d.click(IDC_AFFIRM);
+            EXPECT_EQ("", d.text(IDC_OPEN_NAME));
             EXPECT_EQ(resultAfterEmpty, program.dialogResult);
-            d.type(502, "averyverylongname*.TXT");
-            d.click(9991);
-            EXPECT_EQ("averyverylongname*.TXT", d.text(502));
-            d.click(9992);
+            d.type(IDC_OPEN_NAME, "averyverylongname*.TXT");
+            d.click(IDC_AFFIRM);
+            EXPECT_EQ("averyverylongname*.TXT", d.text(IDC_OPEN_NAME));
+            d.click(IDC_CANCELBTN);
         });
         Run("OpenBox", c.proc);
         EXPECT_EQ(0, program.dialogResult);
@@ -222,14 +223,14 @@ TEST_F(ChooserTest, BadNamesAreRefusedAndTheChooserStays)
 TEST_F(ChooserTest, ADirectoryThatCannotBeListedChangesNothing)
 {
     TestOnDialog("OpenBox", [this](TestDialog& d) {
-        std::vector<std::string> lines = d.lines(504);
-        d.type(502, "nosuch/*.TXT");
-        d.click(9991);
-        EXPECT_EQ("nosuch/*.TXT", d.text(502));
-        EXPECT_EQ(lines, d.lines(504));
-        EXPECT_EQ(here, d.text(503));
-        d.type(502, "NOTES");
-        d.click(9991);
+        std::vector<std::string> lines = d.lines(IDC_OPEN_LIST);
+        d.type(IDC_OPEN_NAME, "nosuch/*.TXT");
+        d.click(IDC_AFFIRM);
+        EXPECT_EQ("nosuch/*.TXT", d.text(IDC_OPEN_NAME));
+        EXPECT_EQ(lines, d.lines(IDC_OPEN_LIST));
+        EXPECT_EQ(here, d.text(IDC_OPEN_DIR));
+        d.type(IDC_OPEN_NAME, "NOTES");
+        d.click(IDC_AFFIRM);
     });
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(std::vector<std::string>{"?Directory not found - nosuch/"}, Boxes());
@@ -245,10 +246,10 @@ TEST_F(ChooserTest, AChooserDirectoryThatIsGoneListsTheCurrentOne)
         SCOPED_TRACE(c.caption);
         std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", Path("gone").c_str());
         TestOnDialog("OpenBox", [this](TestDialog& d) {
-            EXPECT_EQ(here, d.text(503));
+            EXPECT_EQ(here, d.text(IDC_OPEN_DIR));
             EXPECT_TRUE(Lists(d, "[LETTERS]"));
-            d.type(502, "REPORT");
-            d.click(9991);
+            d.type(IDC_OPEN_NAME, "REPORT");
+            d.click(IDC_AFFIRM);
         });
         Run("OpenBox", c.proc);
         EXPECT_EQ(here, chooser.chosenDirectory);

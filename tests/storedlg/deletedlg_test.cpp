@@ -2,6 +2,7 @@
 // flags word it rewrites, and the results the command sees.
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
+#include "resources/KOV.h"
 #include "store/storedlg.h"
 #include "tests/support/dialogfixture.h"
 
@@ -19,10 +20,10 @@ protected:
     int Delete(const char* typed)
     {
         TestOnDialog("DELBOX", [typed](TestDialog& d) {
-            EXPECT_EQ(6001, d.focus());
+            EXPECT_EQ(IDC_DEL_NUMBER, d.focus());
             SaveShot(d, "delbox");
-            TypeOver(d, 6001, typed);
-            d.click(9991);
+            TypeOver(d, IDC_DEL_NUMBER, typed);
+            d.click(IDC_AFFIRM);
         });
         int result = Run("DELBOX", DELETE);
         if (folderState.folderStream) DosFlush(folderState.folderStream);
@@ -70,7 +71,7 @@ TEST_F(DeleteDialogTest, ANumberWithNoDocumentEndsAsCancel)
 {
     for (const char* typed : {"0", "-1", "x", "", "6", "99999999999"}) {
         SCOPED_TRACE(typed);
-        EXPECT_EQ(9992, Delete(typed));
+        EXPECT_EQ(IDC_CANCELBTN, Delete(typed));
         EXPECT_EQ(before, ReadFile(Path("F.KOV")));
     }
     for (int position = 1; position <= 5; position++) EXPECT_EQ(0, Flags(position));
@@ -80,22 +81,22 @@ TEST_F(DeleteDialogTest, ANumberWithNoDocumentEndsAsCancel)
 TEST_F(DeleteDialogTest, NothingIsDeletedWithNoFolderOpen)
 {
     CloseFolder();
-    EXPECT_EQ(9992, Delete("1"));
+    EXPECT_EQ(IDC_CANCELBTN, Delete("1"));
     EXPECT_EQ(before, ReadFile(Path("F.KOV")));
 }
 
 TEST_F(DeleteDialogTest, CancelAndEnterDeleteNothing)
 {
     TestOnDialog("DELBOX", [](TestDialog& d) {
-        d.type(6001, "1");
+        d.type(IDC_DEL_NUMBER, "1");
         d.key(VK_RETURN);   // Cancel is the default button
     });
-    EXPECT_EQ(9992, Run("DELBOX", DELETE));
+    EXPECT_EQ(IDC_CANCELBTN, Run("DELBOX", DELETE));
     TestOnDialog("DELBOX", [](TestDialog& d) {
-        d.type(6001, "1");
+        d.type(IDC_DEL_NUMBER, "1");
         d.key(VK_ESCAPE);
     });
-    EXPECT_EQ(9992, Run("DELBOX", DELETE));
+    EXPECT_EQ(IDC_CANCELBTN, Run("DELBOX", DELETE));
     EXPECT_EQ(0, Flags(1));
     DosFlush(folderState.folderStream);
     EXPECT_EQ(before, ReadFile(Path("F.KOV")));

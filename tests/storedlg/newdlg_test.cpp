@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/user/user.h"
+#include "resources/KOV.h"
 #include "shell/shell.h"
 #include "store/storedlg.h"
 #include "tests/support/dialogfixture.h"
@@ -30,10 +31,10 @@ void TypeName(const char* name)
 {
     TestOnDialog("NEWBOX", [name](TestDialog& d) {
         EXPECT_EQ("New Folder", d.caption());
-        EXPECT_EQ(802, d.focus());
+        EXPECT_EQ(IDC_NEW_NAME, d.focus());
         SaveShot(d, "newbox");
-        d.type(802, name);
-        d.click(9991);
+        d.type(IDC_NEW_NAME, name);
+        d.click(IDC_AFFIRM);
     });
 }
 
@@ -84,8 +85,8 @@ TEST_F(NewFolderDialogTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
 {
     MakeFolder("OTHER.KOV", 1);
     TestOnDialog("NEWBOX", [](TestDialog& d) {
-        d.click(9991);
-        d.click(9992);
+        d.click(IDC_AFFIRM);
+        d.click(IDC_CANCELBTN);
     });
     Run("NEWBOX", NEW);
     EXPECT_EQ(std::vector<std::string>{"No filename Specified."}, Boxes());
@@ -100,7 +101,7 @@ TEST_F(NewFolderDialogTest, CancelChangesNothing)
     MakeFolder("OTHER.KOV", 2);
     program.dialogResult = 1;
     TestOnDialog("NEWBOX", [](TestDialog& d) {
-        d.type(802, "LETTERS");
+        d.type(IDC_NEW_NAME, "LETTERS");
         d.key(VK_ESCAPE);
     });
     Run("NEWBOX", NEW);
