@@ -116,7 +116,7 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
         d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelectedNow));
-    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - " + proposed}, Boxes());
+    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - " + proposed + "|Error|32"}, Boxes());
     EXPECT_EQ("mine", ReadFile(Path("out/D1.TXT")));
 }
 
@@ -131,7 +131,7 @@ TEST_F(ExtractTest, ADeletedDocumentIsRefusedAndNothingIsCreated)
     }
     program.CurrentDocument = DocAt(1);
     EXPECT_EQ(0, ExtractDocument(ExtractCurrent));
-    EXPECT_EQ(std::vector<std::string>(3, "Document deleted, text not available"), Boxes());
+    EXPECT_EQ(std::vector<std::string>(3, "Document deleted, text not available|Error|48"), Boxes());
     EXPECT_EQ(MB_ICONEXCLAMATION, TestMessageBoxLog()[0].style);
     EXPECT_TRUE(Entries("out").empty());
 }
@@ -266,7 +266,7 @@ TEST_F(ExtractTest, ADocumentThatCannotBeReachedLeavesNoFile)
         d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(-1, ExtractDocument(ExtractSelected));
-    EXPECT_EQ((std::vector<std::string>{"Crash Extract -  1.", "Crash Extract -  3."}), Boxes());
+    EXPECT_EQ((std::vector<std::string>{"Crash Extract -  1.|Error|32", "Crash Extract -  3.|Error|32"}), Boxes());
     EXPECT_FALSE(std::filesystem::exists(Path("ANY.TXT")));
 }
 
@@ -318,7 +318,7 @@ TEST_F(ExternalTest, TheDocumentIsFetchedThroughTheDriveLetterTyped)
     });
     EXPECT_EQ(1, ExtractDocument(ExtractSelected));
     EXPECT_EQ("on the volume", ReadFile(Path("out/R.TXT")));
-    ASSERT_EQ(std::vector<std::string>{"Drive letters must be A - Z"}, Boxes());
+    ASSERT_EQ(std::vector<std::string>{"Drive letters must be A - Z|Error|48"}, Boxes());
     EXPECT_EQ(MB_ICONEXCLAMATION, TestMessageBoxLog()[0].style);
     EXPECT_TRUE(FolderAtItsEnd());
 }
@@ -337,7 +337,7 @@ TEST_F(ExternalTest, ACancelledOrEmptyDriveLeavesNoTarget)
         d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(-1, ExtractDocument(ExtractSelected));
-    EXPECT_EQ(std::vector<std::string>{"Failed to open EXTERNAL file - a:\\LETTERS\\R.TXT"}, Boxes());
+    EXPECT_EQ(std::vector<std::string>{"Failed to open EXTERNAL file - a:\\LETTERS\\R.TXT|Error|16"}, Boxes());
     EXPECT_EQ(MB_ICONSTOP, TestMessageBoxLog()[0].style);
     EXPECT_TRUE(Entries("out").empty());
     EXPECT_TRUE(FolderAtItsEnd());

@@ -212,8 +212,8 @@ TEST_F(ChooserTest, BadNamesAreRefusedAndTheChooserStays)
         EXPECT_EQ(0, program.dialogResult);
         std::vector<std::string> all = Boxes();
         std::vector<std::string> shown(all.begin() + (long)before, all.end());
-        EXPECT_EQ((std::vector<std::string>{"No filename Specified.",
-                                            "?Pattern too long - averyverylongname*.TXT"}),
+        EXPECT_EQ((std::vector<std::string>{"No filename Specified.|Error|32",
+                                            "?Pattern too long - averyverylongname*.TXT|Error|32"}),
                   shown);
         EXPECT_STREQ("*.DOC", options.addFileSpec);
         EXPECT_STREQ(".DOC", options.addDefaultExtension);
@@ -233,7 +233,7 @@ TEST_F(ChooserTest, ADirectoryThatCannotBeListedChangesNothing)
         d.click(IDC_AFFIRM);
     });
     Run("OpenBox", ADDOPEN);
-    EXPECT_EQ(std::vector<std::string>{"?Directory not found - nosuch/"}, Boxes());
+    EXPECT_EQ(std::vector<std::string>{"?Directory not found - nosuch/|Error|32"}, Boxes());
     EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
     EXPECT_EQ(here, chooser.chosenDirectory);
     EXPECT_STREQ("*.DOC", options.addFileSpec);

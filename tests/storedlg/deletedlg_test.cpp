@@ -106,7 +106,7 @@ TEST_F(DeleteDialogTest, AFailedMarkIsShownAndStillEndsWithOne)
 {
     DosFailAt(DOS_FAULT_SEEK, 1);
     EXPECT_EQ(1, Delete("2"));
-    EXPECT_EQ(std::vector<std::string>{"Crash ?Delete;Seek Failed. -  1."}, Boxes());
+    EXPECT_EQ(std::vector<std::string>{"Crash ?Delete;Seek Failed. -  1.|Error|32"}, Boxes());
     EXPECT_EQ(FLAG_DELETED, Flags(2));
     EXPECT_EQ(before, ReadFile(Path("F.KOV")));
 }

@@ -70,7 +70,7 @@ TEST_F(NewFolderDialogTest, AnExistingNameIsRefusedAndLeavesNoFolderOpen)
     TypeName("LETTERS");
     Run("NEWBOX", NEW);
     EXPECT_EQ(0, program.dialogResult);
-    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV"}, Boxes());
+    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV|Error|32"}, Boxes());
     ASSERT_EQ(1u, TestMessageBoxLog().size());
     EXPECT_EQ(program.mainWindow, TestMessageBoxLog()[0].owner);
     EXPECT_EQ((UINT)MB_ICONQUESTION, TestMessageBoxLog()[0].style);
@@ -89,7 +89,7 @@ TEST_F(NewFolderDialogTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
         d.click(IDC_CANCELBTN);
     });
     Run("NEWBOX", NEW);
-    EXPECT_EQ(std::vector<std::string>{"No filename Specified."}, Boxes());
+    EXPECT_EQ(std::vector<std::string>{"No filename Specified.|Error|32"}, Boxes());
     EXPECT_EQ(0, program.dialogResult);
     EXPECT_EQ(1, folderState.folderOpen);
     EXPECT_EQ(1, folderState.docCount);

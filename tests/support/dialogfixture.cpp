@@ -53,7 +53,8 @@ int DialogTest::Run(const char* templateName, DLGPROC proc)
 std::vector<std::string> DialogTest::Boxes() const
 {
     std::vector<std::string> texts;
-    for (const TestMessageBoxEntry& box : TestMessageBoxLog()) texts.push_back(box.text);
+    for (const TestMessageBoxEntry& box : TestMessageBoxLog())
+        texts.push_back(box.text + "|" + box.caption + "|" + std::to_string(box.style));
     return texts;
 }
 

@@ -21,7 +21,8 @@ protected:
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     // Runs the dialog as its command does, owned by the main window.
     int Run(const char* templateName, DLGPROC proc);
-    // The texts of the message boxes shown since the test began.
+    // The message boxes shown since the test began, as "text|caption|style",
+    // the format of the whole-program fixture.
     std::vector<std::string> Boxes() const;
     std::string Profile(const char* key) const;
 
