@@ -1,13 +1,15 @@
 // Exclusive create and its three causes of failure.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ class CreateNew : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = MakeScratchDir();
+        dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { RemoveTree(dir); }
@@ -43,11 +45,11 @@ TEST_F(CreateNew, MakesAFileForReadingAndWriting)
 TEST_F(CreateNew, AnExistingFileIsLeftAlone)
 {
     std::string path = dir + "/BUDGET.DOC";
-    WriteFileText(path, "the user's own");
+    WriteFile(path, "the user's own");
     int fd = 7;
     EXPECT_EQ(DosCreateNew(path.c_str(), &fd), DOS_CREATE_EXISTS);
     EXPECT_EQ(fd, -1);
-    EXPECT_EQ(ReadFileText(path), "the user's own");
+    EXPECT_EQ(ReadFile(path), "the user's own");
     std::string link = dir + "/LINK.DOC";
     ASSERT_EQ(symlink((dir + "/nowhere").c_str(), link.c_str()), 0);
     EXPECT_EQ(DosCreateNew(link.c_str(), &fd), DOS_CREATE_EXISTS) << "not through a dangling link";
@@ -78,7 +80,7 @@ TEST_F(CreateNew, TooManyOpenFiles)
 
 TEST_F(CreateNew, AnyOtherCause)
 {
-    WriteFileText(dir + "/plain", "x");
+    WriteFile(dir + "/plain", "x");
     for (std::string path : {dir + "/no/such/dir/A.DOC", dir + "/plain/A.DOC", std::string()}) {
         int fd;
         EXPECT_EQ(DosCreateNew(path.c_str(), &fd), DOS_CREATE_OTHER) << path;

@@ -2,10 +2,12 @@
 // that begin with a drive letter resolved on a scratch tree.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -14,12 +16,12 @@ protected:
     void SetUp() override
     {
         DosResetFaults();
-        dir = MakeScratchDir();
+        dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
         wininiEnv = new ScopedEnv("QUORVANE_WININI", (dir + "/WIN.INI").c_str());
         userEnv = new ScopedEnv("USER", "tester");
         mounts = dir + "/mounts";
-        WriteFileText(mounts, "/dev/vda1 / ext4 rw 0 0\n");
+        WriteFile(mounts, "/dev/vda1 / ext4 rw 0 0\n");
         DosSetTestMounts(mounts.c_str());
     }
     void TearDown() override
@@ -46,7 +48,7 @@ protected:
 
 TEST_F(Drives, LettersComeFromWinIniWithoutRegardToCase)
 {
-    WriteFileText(dir + "/WIN.INI", "[Drives]\nA=/media/me/ARCHIVE1\nd=/srv/data\n");
+    WriteFile(dir + "/WIN.INI", "[Drives]\nA=/media/me/ARCHIVE1\nd=/srv/data\n");
     EXPECT_EQ(Root('A'), "/media/me/ARCHIVE1");
     EXPECT_EQ(Root('a'), "/media/me/ARCHIVE1");
     EXPECT_EQ(Root('D'), "/srv/data");
@@ -62,7 +64,7 @@ TEST_F(Drives, LettersComeFromWinIniWithoutRegardToCase)
 
 TEST_F(Drives, AnUnlistedAOrBIsTheFirstRemovableVolume)
 {
-    WriteFileText(mounts,
+    WriteFile(mounts,
                   "/dev/vda1 / ext4 rw 0 0\n"
                   "/dev/sdc1 /media/other/THEIRS vfat rw 0 0\n"
                   "/dev/sdb1 /run/media/tester/MY\\040STICK vfat rw 0 0\n"
@@ -70,7 +72,7 @@ TEST_F(Drives, AnUnlistedAOrBIsTheFirstRemovableVolume)
     EXPECT_EQ(Root('A'), "/run/media/tester/MY STICK");
     EXPECT_EQ(Root('b'), "/run/media/tester/MY STICK");
     EXPECT_EQ(Root('C'), "(none)");
-    WriteFileText(dir + "/WIN.INI", "[drives]\nb=/mnt/floppy\nZ=/z\n");
+    WriteFile(dir + "/WIN.INI", "[drives]\nb=/mnt/floppy\nZ=/z\n");
     EXPECT_EQ(Root('B'), "/mnt/floppy");
     char letters[27];
     EXPECT_EQ(DosDriveLetters(letters, sizeof letters), 3);
@@ -85,10 +87,10 @@ TEST_F(Drives, PathsResolveThroughTheTableWithoutRegardToCase)
     mkdir(root.c_str(), 0755);
     mkdir((root + "/Letters").c_str(), 0755);
     mkdir((root + "/Letters/1993").c_str(), 0755);
-    WriteFileText(root + "/Letters/1993/Report.TXT", "x");
-    WriteFileText(root + "/Letters/1993/report.txt", "y");
-    WriteFileText(root + "/Letters/1993/Budget.doc", "z");
-    WriteFileText(dir + "/WIN.INI", "[Drives]\nA=" + root + "/\n");
+    WriteFile(root + "/Letters/1993/Report.TXT", "x");
+    WriteFile(root + "/Letters/1993/report.txt", "y");
+    WriteFile(root + "/Letters/1993/Budget.doc", "z");
+    WriteFile(dir + "/WIN.INI", "[Drives]\nA=" + root + "/\n");
     struct Case {
         const char* path;
         std::string expected;

@@ -1,5 +1,7 @@
 // File times, the kind of a file, the clock and volume labels.
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -7,7 +9,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ protected:
     void SetUp() override
     {
         DosResetFaults();
-        dir = MakeScratchDir();
+        dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
@@ -30,7 +32,7 @@ protected:
 TEST_F(Files, TheModificationTimeIsLocalTime)
 {
     std::string path = dir + "/LETTER.DOC";
-    WriteFileText(path, "x");
+    WriteFile(path, "x");
     timeval times[2] = {{741484800, 0}, {741484800, 0}};  // 1993-07-01 00:00 UTC
     ASSERT_EQ(utimes(path.c_str(), times), 0);
     ScopedEnv tz("TZ", "EST5");
@@ -46,7 +48,7 @@ TEST_F(Files, TheModificationTimeIsLocalTime)
 
 TEST_F(Files, OnlyRegularFilesCount)
 {
-    WriteFileText(dir + "/file", "x");
+    WriteFile(dir + "/file", "x");
     symlink((dir + "/file").c_str(), (dir + "/link").c_str());
     symlink((dir + "/gone").c_str(), (dir + "/dangling").c_str());
     struct Case {

@@ -3,6 +3,8 @@
 // that act like real I/O errors, and large copies through the buffer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sys/file.h>
 
 #include <cerrno>
@@ -11,7 +13,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ protected:
     void SetUp() override
     {
         DosResetFaults();
-        dir = MakeScratchDir();
+        dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
         path = dir + "/FOLDER.KOV";
     }
@@ -31,7 +33,7 @@ protected:
     }
     DosStream* OpenWith(const std::string& contents, const char* mode = "rb+")
     {
-        WriteFileText(path, contents);
+        WriteFile(path, contents);
         DosStream* s = DosStreamOpen(path.c_str(), mode);
         EXPECT_NE(s, nullptr);
         return s;
@@ -68,7 +70,7 @@ TEST_F(Stream, IntegersAreLittleEndianBothWays)
     EXPECT_TRUE(DosEof(s));
     EXPECT_FALSE(DosError(s));
     EXPECT_EQ(DosStreamClose(s), 0);
-    std::string bytes = ReadFileText(path);
+    std::string bytes = ReadFile(path);
     ASSERT_EQ(bytes.size(), 5 * 2 + 5 * 4u);
     EXPECT_EQ(bytes.substr(4, 2), "\x34\x12");
     EXPECT_EQ(bytes.substr(10 + 12, 4), std::string("\x78\x56\x34\x12", 4));
@@ -117,7 +119,7 @@ TEST_F(Stream, ReadsAndWritesAlternateAtTheRightPositions)
     EXPECT_EQ(DosRead(s, &back[0], 1000), 1000u);
     EXPECT_EQ(back, expected);
     EXPECT_EQ(DosStreamClose(s), 0);
-    EXPECT_EQ(ReadFileText(path), expected);
+    EXPECT_EQ(ReadFile(path), expected);
 }
 
 TEST_F(Stream, AWritePastTheEndLeavesZerosBetween)
@@ -132,7 +134,7 @@ TEST_F(Stream, AWritePastTheEndLeavesZerosBetween)
     ASSERT_EQ(DosSeek(s, 0, SEEK_END), 0);
     EXPECT_EQ(DosTell(s), 101);
     EXPECT_EQ(DosStreamClose(s), 0);
-    std::string bytes = ReadFileText(path);
+    std::string bytes = ReadFile(path);
     EXPECT_EQ(bytes, "0123456789" + std::string(90, '\0') + "x");
 }
 
@@ -163,7 +165,7 @@ TEST_F(Stream, ErrorsStayUntilClearedAndCloseReportsThem)
     s = OpenWith("abc", "rb");
     EXPECT_EQ(DosWrite(s, "x", 1), 0u);
     EXPECT_EQ(DosStreamClose(s), -1) << "an error on the stream is not reported as success";
-    EXPECT_EQ(ReadFileText(path), "abc");
+    EXPECT_EQ(ReadFile(path), "abc");
 }
 
 TEST_F(Stream, AWriteTheDiskRefusesIsAnErrorAtFlushAndClose)
@@ -194,7 +196,7 @@ TEST_F(Stream, ModesAndDescriptors)
         EXPECT_EQ(DosStreamOpen(path.c_str(), bad), nullptr) << bad;
         EXPECT_EQ(errno, EINVAL);
     }
-    WriteFileText(path, "old contents");
+    WriteFile(path, "old contents");
     DosStream* s = DosStreamOpen(path.c_str(), "wb");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(DosStreamSize(s), 0) << "wb empties the file";
@@ -211,7 +213,7 @@ TEST_F(Stream, ModesAndDescriptors)
     EXPECT_EQ(DosWrite(s, "new", 3), 3u);
     EXPECT_EQ(DosStreamClose(s), 0);
     EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the stream closed its descriptor";
-    EXPECT_EQ(ReadFileText(path), "new");
+    EXPECT_EQ(ReadFile(path), "new");
 }
 
 TEST_F(Stream, TheLockExcludesOthersAndTheUnlockWritesFirst)
@@ -224,7 +226,7 @@ TEST_F(Stream, TheLockExcludesOthersAndTheUnlockWritesFirst)
     EXPECT_EQ(errno, EWOULDBLOCK);
     EXPECT_EQ(DosWrite(s, "filed", 5), 5u);
     EXPECT_EQ(DosUnlock(s), 0);
-    EXPECT_EQ(ReadFileText(path), "filed") << "written while the lock was held";
+    EXPECT_EQ(ReadFile(path), "filed") << "written while the lock was held";
     EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     close(other);
     EXPECT_EQ(DosSync(s), 0);
@@ -324,19 +326,19 @@ TEST_F(Stream, DurabilityFaultsKeepTheWaitingBytes)
     EXPECT_EQ(DosWrite(s, "filed", 5), 5u);
     DosFailAt(DOS_FAULT_FLUSH, 1);
     EXPECT_EQ(DosFlush(s), -1);
-    EXPECT_EQ(ReadFileText(path), "") << "nothing written by the failed flush";
+    EXPECT_EQ(ReadFile(path), "") << "nothing written by the failed flush";
     DosClearError(s);
     EXPECT_EQ(DosFlush(s), 0);
-    EXPECT_EQ(ReadFileText(path), "filed");
+    EXPECT_EQ(ReadFile(path), "filed");
 
     EXPECT_EQ(DosWrite(s, "+", 1), 1u);
     DosFailAt(DOS_FAULT_FLUSH, 1);
     DosFailAt(DOS_FAULT_SYNC, 1);
     EXPECT_EQ(DosSync(s), -1);
-    EXPECT_EQ(ReadFileText(path), "filed");
+    EXPECT_EQ(ReadFile(path), "filed");
     DosClearError(s);
     EXPECT_EQ(DosSync(s), -1) << "the sync fault is still armed: the flush came first";
-    EXPECT_EQ(ReadFileText(path), "filed+");
+    EXPECT_EQ(ReadFile(path), "filed+");
     DosClearError(s);
     EXPECT_EQ(DosSync(s), 0);
 
@@ -357,7 +359,7 @@ TEST_F(Stream, DurabilityFaultsKeepTheWaitingBytes)
     close(other);
     DosClearError(s);
     EXPECT_EQ(DosStreamClose(s), 0);
-    EXPECT_EQ(ReadFileText(path), "filed+!");
+    EXPECT_EQ(ReadFile(path), "filed+!");
 }
 
 TEST_F(Stream, AStickyFaultFailsEveryLaterCallUntilReset)
@@ -376,7 +378,7 @@ TEST_F(Stream, AStickyFaultFailsEveryLaterCallUntilReset)
     DosClearError(s);
     EXPECT_EQ(DosGetc(s), '2');
     EXPECT_EQ(DosStreamClose(s), 0);
-    EXPECT_EQ(ReadFileText(path), "0w23456789");
+    EXPECT_EQ(ReadFile(path), "0w23456789");
 }
 
 TEST_F(Stream, ACopyThroughTheBufferKeepsEveryByte)
@@ -386,7 +388,7 @@ TEST_F(Stream, ACopyThroughTheBufferKeepsEveryByte)
     const size_t kSize = 5 * 1024 * 1024 + 4321;
     std::string source = RandomBytes(kSize, 7);
     std::string in = dir + "/in.bin";
-    WriteFileText(in, source);
+    WriteFile(in, source);
 
     DosStream* from = DosStreamOpen(in.c_str(), "rb");
     DosStream* to = DosStreamOpen(path.c_str(), "wb");
@@ -395,7 +397,7 @@ TEST_F(Stream, ACopyThroughTheBufferKeepsEveryByte)
     EXPECT_TRUE(DosEof(from));
     EXPECT_EQ(DosStreamClose(from), 0);
     EXPECT_EQ(DosStreamClose(to), 0);
-    EXPECT_TRUE(ReadFileText(path) == source) << "byte-wise copy differs";
+    EXPECT_TRUE(ReadFile(path) == source) << "byte-wise copy differs";
 
     const size_t chunks[] = {1, 7, 4096, 300000, 1 << 20, 3 << 20};
     from = DosStreamOpen(in.c_str(), "rb");
@@ -421,7 +423,7 @@ TEST_F(Stream, ACopyThroughTheBufferKeepsEveryByte)
     EXPECT_FALSE(DosError(from));
     EXPECT_EQ(DosStreamClose(from), 0);
     EXPECT_EQ(DosStreamClose(to), 0);
-    EXPECT_TRUE(ReadFileText(path) == source) << "chunked copy differs";
+    EXPECT_TRUE(ReadFile(path) == source) << "chunked copy differs";
 }
 
 TEST_F(Stream, ABigWriteInTheMiddleKeepsWhatIsAroundIt)
@@ -436,7 +438,7 @@ TEST_F(Stream, ABigWriteInTheMiddleKeepsWhatIsAroundIt)
     EXPECT_EQ(DosGetc(s), (unsigned char)expected[1001 + patch.size()]);
     EXPECT_EQ(DosStreamSize(s), (int64_t)expected.size());
     EXPECT_EQ(DosStreamClose(s), 0);
-    EXPECT_TRUE(ReadFileText(path) == expected);
+    EXPECT_TRUE(ReadFile(path) == expected);
 }
 
 }  // namespace

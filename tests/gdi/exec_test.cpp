@@ -2,6 +2,8 @@
 // file name; and the test driver's logging in their place.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,7 +18,7 @@
 
 #include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ protected:
     {
         GdiSetTestMode(false);
         GdiWinExecLog().clear();
-        dir = MakeScratchDir();
+        dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override

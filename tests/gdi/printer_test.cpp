@@ -2,6 +2,8 @@
 // jobs that are abandoned or cannot start.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -15,7 +17,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_backend.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ class GdiPrinter : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = MakeScratchDir();
+        dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
         pdf = dir + "/index.pdf";
         abortAnswers.clear();
@@ -265,10 +267,10 @@ TEST_F(GdiPrinter, WithoutQtPrintSupportAJobIsHandedToTheSpooler)
     ASSERT_TRUE(TextOut(dc, 150, 0, "spooled page", 12));
     EXPECT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
     EXPECT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
-    std::string args = ReadFileText(spool + "/args");
+    std::string args = ReadFile(spool + "/args");
     std::string head = "-d\noffice\n-t\n KOV - TEST.KOV\n--\n" + dir + "/quorvane-print-";
     EXPECT_EQ(args.compare(0, head.size(), head), 0) << args;
-    EXPECT_EQ(ReadFileText(spool + "/job.pdf").compare(0, 5, "%PDF-"), 0);
+    EXPECT_EQ(ReadFile(spool + "/job.pdf").compare(0, 5, "%PDF-"), 0);
     EXPECT_NE(Output("pdftotext '" + spool + "/job.pdf' -").find("spooled page"), std::string::npos);
     EXPECT_TRUE(DeleteDC(dc));
     std::string handed = args.substr(args.rfind("--\n") + 3);
@@ -276,7 +278,7 @@ TEST_F(GdiPrinter, WithoutQtPrintSupportAJobIsHandedToTheSpooler)
     EXPECT_FALSE(Exists(handed)) << "the temporary PDF goes with the DC";
 
     // A spooler that refuses the job fails ENDDOC and leaves nothing behind.
-    WriteFileText(dir + "/refuse", "");
+    WriteFile(dir + "/refuse", "");
     dc = CreateDC("HPPCL", "office", "LPT1:", nullptr);
     ASSERT_NE(dc, 0u);
     StartJob(dc);

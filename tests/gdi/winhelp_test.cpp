@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -15,7 +17,7 @@
 #include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ protected:
     {
         GdiSetTestMode(false);
         GdiWinHelpLog().clear();
-        dir = MakeScratchDir();
+        dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
         ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
         ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -3,6 +3,8 @@
 // else, refusals that leave the file alone, atomic replacement and the host's
 // answers for the printer and for extensions.
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,7 +13,7 @@
 
 #include "platform/kernel/hostdefaults.h"
 #include "platform/kernel/kernel.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ class Profile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = MakeScratchDir();
+        dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
         ini = dir + "/WIN.INI";
         bin = dir + "/bin";
@@ -76,7 +78,7 @@ TEST_F(Profile, PathFollowsTheEnvironment)
 
 TEST_F(Profile, SectionsAndKeysMatchWithoutRegardToCase)
 {
-    WriteFileText(ini, "; options\n[KOV]\nDefaultFolder = /home/me/LETTERS.KOV \n"
+    WriteFile(ini, "; options\n[KOV]\nDefaultFolder = /home/me/LETTERS.KOV \n"
                        "  Settings=511\n[Extensions]\ntxt=gedit ^.txt\n");
     struct Case {
         const char* section;
@@ -106,7 +108,7 @@ TEST_F(Profile, AMissingWinIniGivesTheDefaults)
 
 TEST_F(Profile, ValuesAndDefaultsAreCutToTheRoomLessOne)
 {
-    WriteFileText(ini, "[KOV]\nextexsion=.DOCUMENT\n");
+    WriteFile(ini, "[KOV]\nextexsion=.DOCUMENT\n");
     struct Case {
         int room;
         const char* value;
@@ -126,7 +128,7 @@ TEST_F(Profile, ValuesAndDefaultsAreCutToTheRoomLessOne)
 
 TEST_F(Profile, NumbersAreTheLeadingDigits)
 {
-    WriteFileText(ini, "[KOV]\na=123\nb=  42abc\nc=abc\nd=\ne=-5\nf=65535\ng=65536\nh=7 8\n");
+    WriteFile(ini, "[KOV]\na=123\nb=  42abc\nc=abc\nd=\ne=-5\nf=65535\ng=65536\nh=7 8\n");
     struct Case {
         const char* key;
         UINT expected;
@@ -181,9 +183,9 @@ TEST_F(Profile, AWriteChangesOnlyItsOwnLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFileText(ini, c.before);
+        WriteFile(ini, c.before);
         EXPECT_TRUE(WriteProfileString(c.section, c.key, c.value));
-        EXPECT_EQ(ReadFileText(ini), c.after);
+        EXPECT_EQ(ReadFile(ini), c.after);
         EXPECT_EQ(Get(c.section, c.key), c.value);
         ExpectNoLeftovers();
     }
@@ -194,13 +196,13 @@ TEST_F(Profile, AWriteCreatesWinIniAndItsDirectory)
     std::string nested = dir + "/config/quorvane/WIN.INI";
     ScopedEnv env("QUORVANE_WININI", nested.c_str());
     EXPECT_TRUE(WriteProfileString("KOV", "DefaultPath", "/home/me/letters"));
-    EXPECT_EQ(ReadFileText(nested), "[KOV]\nDefaultPath=/home/me/letters\n");
+    EXPECT_EQ(ReadFile(nested), "[KOV]\nDefaultPath=/home/me/letters\n");
 }
 
 TEST_F(Profile, LineBreaksAndMisleadingNamesAreRefused)
 {
     const std::string before = "[KOV]\nSETTINGS=5\n";
-    WriteFileText(ini, before);
+    WriteFile(ini, before);
     struct Case {
         const char* section;
         const char* key;
@@ -221,7 +223,7 @@ TEST_F(Profile, LineBreaksAndMisleadingNamesAreRefused)
     for (const Case& c : cases) {
         EXPECT_FALSE(WriteProfileString(c.section, c.key, c.value))
             << (c.section ? c.section : "(null)") << " / " << c.key;
-        EXPECT_EQ(ReadFileText(ini), before);
+        EXPECT_EQ(ReadFile(ini), before);
     }
     ExpectNoLeftovers();
     unlink(ini.c_str());
@@ -232,7 +234,7 @@ TEST_F(Profile, LineBreaksAndMisleadingNamesAreRefused)
 TEST_F(Profile, AFailedWriteLeavesTheOldFileWhole)
 {
     const std::string before = "[KOV]\nSETTINGS=5\n; keep me\n";
-    WriteFileText(ini, before);
+    WriteFile(ini, before);
     // The new text cannot be written out in full: a file size limit below its
     // length makes the write fail halfway.
     pid_t pid = fork();
@@ -247,7 +249,7 @@ TEST_F(Profile, AFailedWriteLeavesTheOldFileWhole)
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write must answer FALSE";
-    EXPECT_EQ(ReadFileText(ini), before);
+    EXPECT_EQ(ReadFile(ini), before);
     ExpectNoLeftovers();
 }
 
@@ -255,16 +257,16 @@ TEST_F(Profile, AWinIniThatCannotBeReadIsNotReplaced)
 {
     // A directory where WIN.INI should be opens but cannot be read.
     mkdir(ini.c_str(), 0755);
-    WriteFileText(ini + "/inside", "x");
+    WriteFile(ini + "/inside", "x");
     EXPECT_FALSE(WriteProfileString("KOV", "SETTINGS", "1"));
-    EXPECT_EQ(ReadFileText(ini + "/inside"), "x");
+    EXPECT_EQ(ReadFile(ini + "/inside"), "x");
     EXPECT_EQ(Get("KOV", "SETTINGS", "d"), "d");
 }
 
 TEST_F(Profile, AReadOnlyDirectoryRefusesTheWrite)
 {
     const std::string before = "[KOV]\nSETTINGS=5\n";
-    WriteFileText(ini, before);
+    WriteFile(ini, before);
     chmod(ini.c_str(), 0666);
     chmod(dir.c_str(), 0555);
     // Permissions do not bind root: then the write is tried as nobody.
@@ -279,38 +281,38 @@ TEST_F(Profile, AReadOnlyDirectoryRefusesTheWrite)
     chmod(dir.c_str(), 0755);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write must answer FALSE";
-    EXPECT_EQ(ReadFileText(ini), before);
+    EXPECT_EQ(ReadFile(ini), before);
     ExpectNoLeftovers();
 }
 
 TEST_F(Profile, AWriteKeepsTheFilesModeAndALinkStaysALink)
 {
     std::string real = dir + "/real.ini";
-    WriteFileText(real, "[KOV]\nSETTINGS=5\n");
+    WriteFile(real, "[KOV]\nSETTINGS=5\n");
     chmod(real.c_str(), 0640);
     ASSERT_EQ(symlink(real.c_str(), ini.c_str()), 0);
     EXPECT_TRUE(WriteProfileString("KOV", "SETTINGS", "6"));
     struct stat st;
     ASSERT_EQ(lstat(ini.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(ReadFileText(real), "[KOV]\nSETTINGS=6\n");
+    EXPECT_EQ(ReadFile(real), "[KOV]\nSETTINGS=6\n");
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(Profile, EveryCallReadsTheFileAgain)
 {
-    WriteFileText(ini, "[KOV]\nSETTINGS=5\n");
+    WriteFile(ini, "[KOV]\nSETTINGS=5\n");
     EXPECT_EQ(GetProfileInt("KOV", "SETTINGS", 0), 5u);
-    WriteFileText(ini, "[KOV]\nSETTINGS=9\n");
+    WriteFile(ini, "[KOV]\nSETTINGS=9\n");
     EXPECT_EQ(GetProfileInt("KOV", "SETTINGS", 0), 9u);
     EXPECT_TRUE(WriteProfileString("KOV", "DefaultPath", "/p"));
-    EXPECT_EQ(ReadFileText(ini), "[KOV]\nSETTINGS=9\nDefaultPath=/p\n");
+    EXPECT_EQ(ReadFile(ini), "[KOV]\nSETTINGS=9\nDefaultPath=/p\n");
 }
 
 TEST_F(Profile, NullNamesListAndRemove)
 {
-    WriteFileText(ini, "[Drives]\nA=/media/a\nc=/home\n; x\nA=/dup\n[KOV]\nSETTINGS=1\n[drives]\nD=/d\n");
+    WriteFile(ini, "[Drives]\nA=/media/a\nc=/home\n; x\nA=/dup\n[KOV]\nSETTINGS=1\n[drives]\nD=/d\n");
     char list[64];
     int n = GetProfileString("DRIVES", nullptr, "", list, sizeof list);
     EXPECT_EQ(std::string(list, (size_t)n + 1), std::string("A\0c\0D\0", 7));
@@ -322,9 +324,9 @@ TEST_F(Profile, NullNamesListAndRemove)
     EXPECT_EQ(std::string(list, (size_t)n), std::string("Drives\0KOV\0", 11));
 
     EXPECT_TRUE(WriteProfileString("drives", "a", nullptr));
-    EXPECT_EQ(ReadFileText(ini), "[Drives]\nc=/home\n; x\n[KOV]\nSETTINGS=1\n[drives]\nD=/d\n");
+    EXPECT_EQ(ReadFile(ini), "[Drives]\nc=/home\n; x\n[KOV]\nSETTINGS=1\n[drives]\nD=/d\n");
     EXPECT_TRUE(WriteProfileString("Drives", nullptr, nullptr));
-    EXPECT_EQ(ReadFileText(ini), "[KOV]\nSETTINGS=1\n");
+    EXPECT_EQ(ReadFile(ini), "[KOV]\nSETTINGS=1\n");
 }
 
 TEST_F(Profile, TheHostsDefaultPrinterAnswersForAMissingDevice)
@@ -336,9 +338,9 @@ TEST_F(Profile, TheHostsDefaultPrinterAnswersForAMissingDevice)
     EXPECT_EQ(Get("windows", "device", none), "Office_Laser,CUPS,Office_Laser");
     EXPECT_EQ(Get("Windows", "DEVICE", none, 10), "Office_La");
 
-    WriteFileText(ini, "[windows]\ndevice=PDF,PDF,/tmp/out.pdf\n");
+    WriteFile(ini, "[windows]\ndevice=PDF,PDF,/tmp/out.pdf\n");
     EXPECT_EQ(Get("windows", "device", none), "PDF,PDF,/tmp/out.pdf") << "WIN.INI wins";
-    WriteFileText(ini, "[windows]\ndevice=\n");
+    WriteFile(ini, "[windows]\ndevice=\n");
     EXPECT_EQ(Get("windows", "device", none), "") << "an empty entry is the user's choice";
 
     unlink(ini.c_str());
@@ -372,7 +374,7 @@ TEST_F(Profile, ALpstatThatHangsDoesNotHangTheProgram)
 
 TEST_F(Profile, XdgOpenAnswersForAMissingExtension)
 {
-    WriteFileText(ini, "[Extensions]\ndoc=editor.exe ^.doc\nnone=\n");
+    WriteFile(ini, "[Extensions]\ndoc=editor.exe ^.doc\nnone=\n");
     EXPECT_EQ(Get("Extensions", "txt", ""), "") << "no xdg-open on the PATH";
 
     WriteScript(bin + "/xdg-open", "exit 0");

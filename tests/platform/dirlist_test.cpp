@@ -1,6 +1,8 @@
 // Directory listings in a dialog's list box, on a temporary tree.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,7 @@
 #include <string>
 
 #include "tests/platform/fixture.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ protected:
     void SetUp() override
     {
         StartPlatformTest();
-        root = MakeScratchDir();
+        root = MakeTempDir("platform");
         ASSERT_FALSE(root.empty());
         drive = root + "/ARCHIVE1";
         for (const std::string& dir : {root + "/LETTERS", root + "/.hidden", drive}) mkdir(dir.c_str(), 0700);

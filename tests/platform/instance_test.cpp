@@ -1,17 +1,19 @@
 // The previous instance's lock.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <string>
 
 #include "platform/user/instance.h"
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 
 namespace {
 
 TEST(InstanceTest, ASecondInstanceFindsTheFirstsLock)
 {
-    std::string runtime = MakeScratchDir();
+    std::string runtime = MakeTempDir("platform");
     ASSERT_FALSE(runtime.empty());
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     std::string saved = old ? old : "";

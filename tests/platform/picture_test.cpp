@@ -9,7 +9,7 @@
 #include <cstring>
 #include <functional>
 
-#include "tests/kernel/scratch.h"
+#include "tests/support/files.h"
 #include "tests/platform/fixture.h"
 
 namespace {
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         StartPlatformTest();
-        dir = MakeScratchDir();
+        dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { RemoveTree(dir); }
