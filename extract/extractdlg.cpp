@@ -32,19 +32,12 @@ void FailedToReach(int spot)
 // FALSE when a node on the way could not be reached (shown).
 BOOL FindSelectedDocument()
 {
-    HGLOBAL node = folderState.docHead;
-    for (int step = 0; step < indexView.selectedIndex && node; step++) {
-        const DocNode* locked = (const DocNode*)GlobalLock(node);
-        if (!locked) {
-            program.CurrentDocument = 0;
-            FailedToReach(1);
-            return FALSE;
-        }
-        HGLOBAL next = locked->next;
-        GlobalUnlock(node);
-        node = next;
+    WORD lockFailed = 0;
+    program.CurrentDocument = DocAt(indexView.selectedIndex < 0 ? 0 : indexView.selectedIndex, &lockFailed);
+    if (lockFailed) {
+        FailedToReach(1);
+        return FALSE;
     }
-    program.CurrentDocument = node;
     return TRUE;
 }
 

@@ -48,18 +48,16 @@ HGLOBAL LayOutPrintPage(const PrintLayout* layout, HGLOBAL first, int pageNumber
     BuildHeaderLine(layout->columns, line);
     Print(out, context, PRINT_HEADER_FONT, h, line);
 
-    HGLOBAL handle = first;
-    for (int k = 0; k < layout->linesPerPage && handle; k++) {
-        const DocNode* node = (const DocNode*)GlobalLock(handle);
-        if (!node)
-            return 0;
+    DocWalk walk;
+    const DocNode* node = FirstDoc(&walk, first);
+    for (int k = 0; k < layout->linesPerPage && node; k++) {
         BuildDocumentLine(node, layout->columns, line);
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
         Print(out, context, PRINT_BODY_FONT, (k + HEADER_ROWS) * h, line);
-        handle = next;
+        node = NextDoc(&walk);
     }
-    return handle;
+    HGLOBAL next = walk.handle;
+    EndDocWalk(&walk);
+    return next;
 }
 
 int LayOutPrintIndex(const PrintLayout* layout, HGLOBAL first, const PrintPageSteps* steps)

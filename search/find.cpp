@@ -95,20 +95,13 @@ int FindDocuments(const char* text, WORD options)
         FoldSearchText(wanted);
 
     int found = 0;
-    HGLOBAL handle = folderState.docHead;
-    while (handle) {
-        program.CurrentDocument = handle;
-        const DocNode* node = (const DocNode*)GlobalLock(handle);
-        if (!node)
-            break;
-        bool hit = DocumentHolds(node, wanted, options);
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        if (hit) {
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
+        program.CurrentDocument = walk.handle;
+        if (DocumentHolds(node, wanted, options)) {
             found++;
-            AppendHit(handle);
+            AppendHit(walk.handle);
         }
-        handle = next;
     }
     return found;
 }

@@ -130,17 +130,11 @@ BOOL ViewerCommand(HWND dialog, WPARAM id)
 // ends before it, or when a node on the way cannot be reached (shown).
 HGLOBAL SelectedDocument(int index)
 {
-    HGLOBAL handle = folderState.docHead;
-    for (int k = 0; k < index && handle; k++) {
-        const DocNode* node = (const DocNode*)GlobalLock(handle);
-        if (!node) {
-            std::snprintf(program.messageText, sizeof program.messageText, "Extract");
-            FailureBox(1);
-            return 0;
-        }
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        handle = next;
+    WORD lockFailed = 0;
+    HGLOBAL handle = DocAt(index < 0 ? 0 : index, &lockFailed);
+    if (lockFailed) {
+        std::snprintf(program.messageText, sizeof program.messageText, "Extract");
+        FailureBox(1);
     }
     return handle;
 }

@@ -75,33 +75,16 @@ void FitBars(HWND window)
     SetScrollRange(window, SB_VERT, 0, vertical, TRUE);
 }
 
-// The node shown on the first row: topIndex steps from the head, or 0 when
-// the list ends first.
-HGLOBAL FirstVisibleNode()
-{
-    HGLOBAL handle = folderState.docHead;
-    for (int i = 0; i < indexView.topIndex && handle; i++) {
-        const DocNode* node = (const DocNode*)GlobalLock(handle);
-        if (!node) return 0;
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        handle = next;
-    }
-    return handle;
-}
-
+// Draws the rows from the node on the first row (topIndex steps from the
+// head); a node that cannot be locked ends the rows.
 void DrawRows(HDC dc, CharCell cell, HFONT fixed, HFONT italic)
 {
-    HGLOBAL handle = FirstVisibleNode();
+    DocWalk walk;
+    const DocNode* node = FirstDoc(&walk, DocAt(indexView.topIndex));
     char line[DOC_LINE_ROOM];
-    for (int row = 1; row <= indexView.visibleRows && handle; row++) {
-        const DocNode* node = (const DocNode*)GlobalLock(handle);
-        if (!node) return;
+    for (int row = 1; row <= indexView.visibleRows && node; row++, node = NextDoc(&walk)) {
         int length = BuildDocumentLine(node, options.SettingsFlags, line);
-        bool deleted = (node->flags & FLAG_DELETED) != 0;
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        if (deleted) {
+        if (node->flags & FLAG_DELETED) {
             if (italic) SelectObject(dc, italic);
             COLORREF previous = SetTextColor(dc, DELETED_TEXT_COLOUR);
             DrawCutLine(dc, row * cell.height, line, length);
@@ -110,8 +93,8 @@ void DrawRows(HDC dc, CharCell cell, HFONT fixed, HFONT italic)
         } else {
             DrawCutLine(dc, row * cell.height, line, length);
         }
-        handle = next;
     }
+    EndDocWalk(&walk);
 }
 
 void DrawSelectionBar(HDC dc, CharCell cell)

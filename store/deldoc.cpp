@@ -38,26 +38,17 @@ int WriteDeletedFlags(const DocNode* node)
 int MarkDocumentDeleted(int position)
 {
     if (position < 1 || position > folderState.docCount) return 0;
-    HGLOBAL handle = folderState.docHead;
-    for (int i = 1; i < position && handle; i++) {
-        DocNode* node = (DocNode*)GlobalLock(handle);
-        if (!node) {
-            ShowDeleteFailure("?GlobalLock Failed; Delete.");
-            return -1;
-        }
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        handle = next;
-    }
-    if (!handle) return 0;
-    DocNode* node = (DocNode*)GlobalLock(handle);
-    if (!node) {
+    DocWalk walk;
+    DocNode* node = FirstDoc(&walk, folderState.docHead);
+    for (int i = 1; i < position && node; i++) node = NextDoc(&walk);
+    if (walk.lockFailed) {
         ShowDeleteFailure("?GlobalLock Failed; Delete.");
         return -1;
     }
+    if (!node) return 0;
     node->flags |= FLAG_DELETED;
     int written = folderState.folderStream ? WriteDeletedFlags(node) : 0;
-    GlobalUnlock(handle);
+    EndDocWalk(&walk);
     return written ? 1 : -1;
 }
 

@@ -189,30 +189,53 @@ void LoadIndex()
 
 void FreeDocList()
 {
-    HGLOBAL handle = folderState.docHead;
-    while (handle) {
-        DocNode* node = (DocNode*)GlobalLock(handle);
-        if (!node) break;
+    DocWalk walk;
+    DocNode* node = FirstDoc(&walk, folderState.docHead);
+    while (node) {
+        HGLOBAL handle = walk.handle;
         HGLOBAL next = node->next;
-        GlobalUnlock(handle);
+        EndDocWalk(&walk);
         GlobalFree(handle);
-        handle = next;
+        node = FirstDoc(&walk, next);
     }
     folderState.docHead = 0;
     folderState.docTail = 0;
     folderState.docCount = 0;
 }
 
-HGLOBAL DocAt(int index)
+DocNode* FirstDoc(DocWalk* walk, HGLOBAL first)
 {
+    walk->handle = first;
+    walk->node = first ? (DocNode*)GlobalLock(first) : nullptr;
+    walk->lockFailed = first && !walk->node;
+    if (!walk->node) walk->handle = 0;
+    return walk->node;
+}
+
+DocNode* NextDoc(DocWalk* walk)
+{
+    if (!walk->node) return nullptr;
+    HGLOBAL next = walk->node->next;
+    EndDocWalk(walk);
+    return FirstDoc(walk, next);
+}
+
+void EndDocWalk(DocWalk* walk)
+{
+    if (walk->node) GlobalUnlock(walk->handle);
+    walk->handle = 0;
+    walk->node = nullptr;
+}
+
+HGLOBAL DocAt(int index, WORD* lockFailed)
+{
+    if (lockFailed) *lockFailed = 0;
     if (index < 0) return 0;
-    HGLOBAL handle = folderState.docHead;
-    for (int i = 0; i < index && handle; i++) {
-        DocNode* node = (DocNode*)GlobalLock(handle);
-        if (!node) return 0;
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        handle = next;
-    }
+    DocWalk walk;
+    FirstDoc(&walk, folderState.docHead);
+    for (int i = 0; i < index && walk.node; i++) NextDoc(&walk);
+    HGLOBAL handle = walk.handle;
+    EndDocWalk(&walk);
+    if (lockFailed) *lockFailed = walk.lockFailed;
     return handle;
 }

@@ -102,8 +102,26 @@ extern PendingAdd pendingAdd;
 void LoadIndex();
 // Frees every DocNode; safe on an empty list.
 void FreeDocList();
-// The node at list position `index` (from 0), 0 when there is none.
-HGLOBAL DocAt(int index);
+// ---- Walking the document list ----
+// Every walk along the DocList holds one node locked at a time. A node that
+// cannot be locked ends the walk, and the walk says so in `lockFailed`; the
+// caller decides what to show.
+struct DocWalk {
+    HGLOBAL handle;    // the node locked now, 0 once the walk has ended
+    DocNode* node;     // that node, locked
+    WORD lockFailed;   // 1 when the walk ended at a node it could not lock
+};
+// Starts a walk at `first` (0 for an empty walk): its node locked, or
+// nullptr when there is none or it cannot be locked.
+DocNode* FirstDoc(DocWalk* walk, HGLOBAL first);
+// Unlocks the walk's node and locks the next: nullptr at the end of the list
+// or when the next cannot be locked.
+DocNode* NextDoc(DocWalk* walk);
+// Unlocks the node of a walk left before its end; safe on an ended walk.
+void EndDocWalk(DocWalk* walk);
+// The node at list position `index` (from 0), 0 when there is none or when a
+// node on the way cannot be locked (then *lockFailed = 1, when given).
+HGLOBAL DocAt(int index, WORD* lockFailed = nullptr);
 // Appends a new node holding `fields` (its links aside) at the tail of the
 // DocList and counts it. Nothing is shown; the caller owns the message.
 enum NodeResult { NODE_OK = 0, NODE_NO_MEMORY, NODE_NO_LOCK };

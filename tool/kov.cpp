@@ -239,18 +239,15 @@ WORD KovParseId(const char* text)
 
 HGLOBAL KovFindDocument(WORD id, int* position)
 {
-    HGLOBAL handle = folderState.docHead;
-    for (int at = 1; handle; at++) {
-        DocNode* node = (DocNode*)GlobalLock(handle);
-        if (!node) break;
-        WORD docId = node->docId;
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        if (docId == id) {
+    DocWalk walk;
+    int at = 1;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk), at++) {
+        if (node->docId == id) {
+            HGLOBAL handle = walk.handle;
+            EndDocWalk(&walk);
             *position = at;
             return handle;
         }
-        handle = next;
     }
     std::snprintf(program.messageText, sizeof program.messageText, "?No document %u in %s", (unsigned)id,
                   folderState.folderName);

@@ -43,15 +43,11 @@ int KovInfo(int argc, char** argv)
     int64_t size = 0;
     int summary = ReadFolderSummary(folderState.folderStream, &header, &blocks, &size);
     long documents = 0, deleted = 0, external = 0;
-    for (HGLOBAL handle = folderState.docHead; handle;) {
-        DocNode* node = (DocNode*)GlobalLock(handle);
-        if (!node) break;
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
         documents++;
         if (node->flags & FLAG_DELETED) deleted++;
         if (node->flags & FLAG_EXTERNAL) external++;
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        handle = next;
     }
     char created[11];
     // The header keeps its month from 0, the documents theirs from 1.

@@ -85,15 +85,13 @@ int KovList(int argc, char** argv)
     if (out.nul && out.format == KOV_JSON) return KovUsageError(argv[0], "--null does not go with --format=json");
     if (!KovOpenFolder(argv[optind], false)) return KOV_FAILED;
     KovBeginRecords(&out);
-    for (HGLOBAL handle = folderState.docHead; handle && !KovOutputFailed();) {
-        DocNode* node = (DocNode*)GlobalLock(handle);
-        if (!node) break;
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node && !KovOutputFailed();
+         node = NextDoc(&walk)) {
         bool deleted = node->flags & FLAG_DELETED;
         if (!(deletedOnly && !deleted) && !(liveOnly && deleted)) KovPrintRecord(&out, node);
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        handle = next;
     }
+    EndDocWalk(&walk);
     KovEndRecords(&out);
     return folderState.damaged ? KOV_FAILED : KOV_OK;
 }

@@ -81,6 +81,40 @@ TEST_F(DocListTest, DocAtWalksByPosition)
     }
 }
 
+TEST_F(DocListTest, AWalkVisitsEveryNodeInOrderAndLeavesNoneLocked)
+{
+    AddMany(3);
+    std::vector<int> ids;
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk))
+        ids.push_back(node->docId);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(walk.lockFailed, 0);
+    EXPECT_EQ(walk.handle, 0u);
+    // Every node is unlocked again: freeing the list leaves no block behind.
+    FreeDocList();
+    EXPECT_EQ(KernelLiveBlocks(), 0);
+}
+
+TEST_F(DocListTest, ANodeThatCannotBeLockedEndsTheWalkAndSaysSo)
+{
+    AddMany(3);
+    KernelFailLockAt(2);
+    int visited = 0;
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk))
+        visited++;
+    EXPECT_EQ(visited, 1);
+    EXPECT_EQ(walk.lockFailed, 1);
+    KernelFailLockAt(1);
+    WORD lockFailed = 0;
+    EXPECT_EQ(DocAt(2, &lockFailed), 0u);
+    EXPECT_EQ(lockFailed, 1);
+    KernelResetFaults();
+    EXPECT_NE(DocAt(2, &lockFailed), 0u);
+    EXPECT_EQ(lockFailed, 0);
+}
+
 TEST_F(DocListTest, FreeDocListReleasesEveryNode)
 {
     AddMany(5);
