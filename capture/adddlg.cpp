@@ -29,16 +29,6 @@ WORD NextDocumentId()
     return (WORD)(header.lastDocId + 1);
 }
 
-// chooser.chosenDirectory, a "/" unless it is empty or already ends in one, and
-// currentFileName: the same name AddDocument will copy.
-void BuildFullName(char* fullName, int room)
-{
-    size_t length = std::strlen(chooser.chosenDirectory);
-    char last = length ? chooser.chosenDirectory[length - 1] : 0;
-    const char* separator = length == 0 || last == '/' || last == '\\' ? "" : "/";
-    std::snprintf(fullName, (size_t)room, "%s%s%s", chooser.chosenDirectory, separator,
-                  folderState.currentFileName);
-}
 
 void SetCheck(HWND dialog, int id, WORD bit)
 {
@@ -96,7 +86,8 @@ void InitAddDocument(HWND dialog)
     char text[HOST_PATH_ROOM * 2 + 2];
     std::snprintf(text, sizeof text, "%u", (unsigned)NextDocumentId());
     SetDlgItemText(dialog, IDC_ADD_ID, text);
-    BuildFullName(text, sizeof text);
+    // The same name AddDocument will copy.
+    JoinPath(chooser.chosenDirectory, folderState.currentFileName, text, sizeof text);
     SetDlgItemText(dialog, IDC_ADD_NAME, text);
     ShowChosenFile(dialog, text);
     if (pendingAdd.autoAccept) ConfirmAdd(dialog);

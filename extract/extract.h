@@ -48,12 +48,10 @@ BOOL MOUNTVOLUME(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // (nothing when there is none); when longer, its first 8 characters, "." and
 // at most 3 more of it. LETTER  DOC gives LETTER.DOC, BUDGET93XLS gives
 // BUDGET93.XLS, README gives README. A stored name is foreign input: the
-// result is one path component ("/" and "\" as "_", never "." or "..").
+// result is one path component ("/" and "\" as "_", never "." or "..") that
+// names a file in the directory it is joined to (no drive letter: "C:" as "C_").
 void RebuildFileName(const char* fileName, char* out, int room);
 
-// The proposed target: the directory, a "/" unless it is empty or already
-// ends in a separator, and the name. Empty when it does not fit.
-void ProposeTargetName(const char* directory, const char* name, char* out, int room);
 
 // The External Volume file as the original names it: the drive letter, ":",
 // the VolumeRef text after its first ":" (nothing without one) and the name.

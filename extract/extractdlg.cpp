@@ -69,7 +69,7 @@ void ProposeTarget(HWND dialog, const DocNode* node)
     char name[REBUILT_NAME_ROOM];
     RebuildFileName(node->fileName, name, sizeof name);
     char target[HOST_PATH_ROOM];
-    ProposeTargetName(chooser.chosenDirectory, name, target, sizeof target);
+    JoinPath(chooser.chosenDirectory, name, target, sizeof target);
     SetDlgItemText(dialog, IDC_EX_TARGET, target);
 }
 

@@ -46,17 +46,12 @@ void RebuildFileName(const char* fileName, char* out, int room)
     name[n] = 0;
     for (size_t i = 0; i < n; i++)
         if (IsSeparator(name[i])) name[i] = '_';
+    // A drive letter in front would make the name stand alone when it is
+    // joined to the target directory.
+    if (n > 1 && name[1] == ':') name[1] = '_';
     // "." and ".." would name the target's directory or the one above it.
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) std::memset(name, '_', n);
     std::snprintf(out, (size_t)room, "%s", name);
-}
-
-void ProposeTargetName(const char* directory, const char* name, char* out, int room)
-{
-    size_t length = std::strlen(directory);
-    const char* separator = length == 0 || IsSeparator(directory[length - 1]) ? "" : "/";
-    int n = std::snprintf(out, (size_t)room, "%s%s%s", directory, separator, name);
-    if (n < 0 || n >= room) out[0] = 0;
 }
 
 void BuildExternalName(int letter, const char* volumeRef, const char* name, char* out, int room)

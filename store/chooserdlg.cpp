@@ -54,10 +54,8 @@ void ListTypedPattern(HWND dialog)
 
 BOOL ListChooserDirectory(HWND dialog)
 {
-    size_t length = std::strlen(chooser.chooserDirectory);
-    const char* separator = length == 0 || chooser.chooserDirectory[length - 1] == '/' ? "" : "/";
     char path[HOST_PATH_ROOM + SPEC_ROOM + 1];
-    std::snprintf(path, sizeof path, "%s%s%s", chooser.chooserDirectory, separator, options.addFileSpec);
+    JoinPath(chooser.chooserDirectory, options.addFileSpec, path, sizeof path);
     BOOL listed = DlgDirList(dialog, path, IDC_OPEN_LIST, IDC_OPEN_DIR, DDL_DIRECTORY | DDL_DRIVES);
     SetDlgItemText(dialog, IDC_OPEN_NAME, options.addFileSpec);
     return listed;

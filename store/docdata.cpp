@@ -21,19 +21,16 @@ int IsDrivePath(const char* path)
     return std::isalpha((unsigned char)path[0]) && path[1] == ':';
 }
 
-// chooser.chosenDirectory, a "/" unless it is empty or already ends in one, and
-// currentFileName; a path on a drive letter resolved through the drive table.
+// currentFileName in chooser.chosenDirectory (a name with its whole path
+// stands alone); a path on a drive letter resolved through the drive table.
 // 0 when it does not fit a host path or names an unknown drive.
 int BuildSourcePath(char* joined, int joinedRoom, char* path)
 {
-    const char* dir = chooser.chosenDirectory;
-    size_t length = std::strlen(dir);
-    const char* separator = length == 0 || dir[length - 1] == '/' || dir[length - 1] == '\\' ? "" : "/";
-    int n = std::snprintf(joined, (size_t)joinedRoom, "%s%s%s", dir, separator,
-                          folderState.currentFileName);
-    if (n < 0 || n >= HOST_PATH_ROOM) return 0;
+    JoinPath(chooser.chosenDirectory, folderState.currentFileName, joined, joinedRoom);
+    size_t n = std::strlen(joined);
+    if (n >= HOST_PATH_ROOM) return 0;
     if (IsDrivePath(joined)) return DosResolvePath(joined, path, HOST_PATH_ROOM);
-    std::memcpy(path, joined, (size_t)n + 1);
+    std::memcpy(path, joined, n + 1);
     return 1;
 }
 

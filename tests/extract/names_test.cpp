@@ -53,34 +53,9 @@ TEST(RebuildFileName, NamesOneFileInTheTargetDirectory)
         {"            ", "_"},
         {".           ", "__"},
         {"..          ", "..."},
+        {"C:X     TXT ", "C_X.TXT"},
     };
     for (const Case& c : cases) EXPECT_EQ(Rebuilt(c.stored), c.name) << c.stored;
-}
-
-TEST(ProposeTargetName, JoinsTheChosenDirectoryOnce)
-{
-    struct Case {
-        const char* directory;
-        const char* proposed;
-    } cases[] = {
-        {"", "LETTER.DOC"},
-        {"/home/me/letters", "/home/me/letters/LETTER.DOC"},
-        {"/home/me/letters/", "/home/me/letters/LETTER.DOC"},
-        {"/", "/LETTER.DOC"},
-        {"C:\\", "C:\\LETTER.DOC"},
-        {"C:\\WORK", "C:\\WORK/LETTER.DOC"},
-    };
-    for (const Case& c : cases) {
-        char out[HOST_PATH_ROOM];
-        ProposeTargetName(c.directory, "LETTER.DOC", out, sizeof out);
-        EXPECT_STREQ(out, c.proposed) << c.directory;
-    }
-    // A directory at the host's path length leaves no room for the name: no
-    // shortened name that would land somewhere else.
-    std::string deep(HOST_PATH_ROOM - 5, 'd');
-    char out[HOST_PATH_ROOM];
-    ProposeTargetName(deep.c_str(), "LETTER.DOC", out, sizeof out);
-    EXPECT_STREQ(out, "");
 }
 
 TEST(BuildExternalName, TakesTheDirectoryAfterTheLabel)

@@ -4,6 +4,7 @@
 #include "tests/support/programfixture.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
@@ -96,6 +97,27 @@ TEST_F(AddTest, OpenInTheChooserShowsTheDialogAndFilesOnOk)
     // The next start lists the directory the file came from.
     EXPECT_EQ(ProfileKey("DefaultPath"), dir);
     EXPECT_EQ(chooser.chooserDirectory, dir);
+}
+
+TEST_F(AddTest, AFullPathTypedInTheChooserStandsAlone)
+{
+    std::filesystem::create_directory(dir + "/elsewhere");
+    WriteFile("elsewhere/MEMO.TXT", memo);
+    StartWithFolder();
+    const std::string full = dir + "/elsewhere/MEMO.TXT";
+    ChooseByOpen(full.c_str());
+    std::string shown;
+    TestOnDialog("ADD", [&](TestDialog& d) {
+        shown = d.text(IDC_ADD_NAME);
+        d.click(IDC_AFFIRM);
+    });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    EXPECT_EQ(shown, full);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_EQ(folderState.docCount, 1);
+    EXPECT_EQ(NodeSubject(0), "Lunch");
+    EXPECT_EQ(FileSize("ARCHIVE.KOV"), 16644 + (long)std::string(memo).size() + 1);
+    EXPECT_EQ(ReadFile("elsewhere/MEMO.TXT"), memo);
 }
 
 TEST_F(AddTest, DoubleClickOnAMailFileFilesItWithoutWaiting)

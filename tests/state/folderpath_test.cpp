@@ -26,6 +26,8 @@ TEST(JoinPath, JoinsTheListedDirectoryAndTheName)
         // A name on a drive of the drive table is resolved later, as it is.
         {"/home/ann", "A:LETTERS.KOV", "A:LETTERS.KOV"},
         {"/home/ann\\", "ARCHIVE.KOV", "/home/ann\\ARCHIVE.KOV"},
+        {"C:\\", "LETTER.DOC", "C:\\LETTER.DOC"},
+        {"C:\\WORK", "LETTER.DOC", "C:\\WORK/LETTER.DOC"},
     };
     for (const JoinCase& c : cases) {
         char out[HOST_PATH_ROOM];
