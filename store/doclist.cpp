@@ -13,31 +13,33 @@ FolderState folderState = {0, "", "", -1, nullptr, 0, 0, 0, 0, 0};
 namespace {
 
 // A text field of the node as stored, blanks over its width when empty.
-void LoadTextField(char* to, const char* from, int width)
+void LoadTextField(char* to, const char* from, size_t width)
 {
     if (from[0] == 0) {
-        std::memset(to, ' ', (size_t)width);
+        std::memset(to, ' ', width);
     } else {
-        std::memcpy(to, from, (size_t)width);
+        std::memcpy(to, from, width);
     }
     to[width] = 0;
 }
 
-// The node straight from the slot's bytes, at the offsets of the IndexEntry.
+// The node of the entry held in the slot's bytes.
 void NodeFromSlot(const BYTE* slot, DWORD slotPos, DocNode* node)
 {
-    node->docId = Get16(slot);
+    IndexEntry e;
+    DecodeIndexEntry(slot, &e);
+    node->docId = e.docId;
     node->entryPos = slotPos;
-    node->dataPos = Get32(slot + 2);
-    LoadTextField(node->to, (const char*)slot + 6, 20);
-    LoadTextField(node->from, (const char*)slot + 26, 20);
-    LoadTextField(node->subject, (const char*)slot + 46, 40);
-    node->year = slot[86];
-    node->month = slot[87];
-    node->day = slot[88];
-    LoadTextField(node->fileName, (const char*)slot + 89, 12);
-    node->size = Get32(slot + 101);
-    node->flags = Get16(slot + ENTRY_FLAGS_OFFSET);
+    node->dataPos = e.dataPos;
+    LoadTextField(node->to, e.to, sizeof e.to);
+    LoadTextField(node->from, e.from, sizeof e.from);
+    LoadTextField(node->subject, e.subject, sizeof e.subject);
+    node->year = e.year;
+    node->month = e.month;
+    node->day = e.day;
+    LoadTextField(node->fileName, e.fileName, sizeof e.fileName);
+    node->size = e.size;
+    node->flags = e.flags;
 }
 
 // Shows why a node could not be made; loading stops there.

@@ -84,7 +84,7 @@ void CheckBlock(FolderCheck* c, const ChainWalk* walk)
     int freeSeen = 0;
     for (int k = 0; k < walk->header.slotsPerBlock; k++) {
         IndexEntry e;
-        ParseIndexEntry(&slots[(size_t)k * INDEX_ENTRY_SIZE], &e);
+        DecodeIndexEntry(&slots[(size_t)k * INDEX_ENTRY_SIZE], &e);
         DWORD slotPos = walk->blockPos + 4 + (DWORD)k * INDEX_ENTRY_SIZE;
         if (e.docId == 0) {
             freeSeen = 1;

@@ -58,43 +58,47 @@ int WriteFolderHeaderRecord(DosStream* s, const FolderHeader* h)
     return DosError(s) ? -1 : 0;
 }
 
-void ParseIndexEntry(const BYTE* b, IndexEntry* e)
+// The offsets of the IndexEntry's fields in its slot.
+enum EntryOffset {
+    AT_DOC_ID = 0, AT_DATA_POS = 2, AT_TO = 6, AT_FROM = 26, AT_SUBJECT = 46,
+    AT_YEAR = 86, AT_MONTH = 87, AT_DAY = 88, AT_FILE_NAME = 89, AT_SIZE = 101,
+    AT_FLAGS = ENTRY_FLAGS_OFFSET
+};
+
+void DecodeIndexEntry(const BYTE* b, IndexEntry* e)
 {
-    e->docId = Get16(b);
-    e->dataPos = Get32(b + 2);
-    std::memcpy(e->to, b + 6, 20);
-    std::memcpy(e->from, b + 26, 20);
-    std::memcpy(e->subject, b + 46, 40);
-    e->year = b[86];
-    e->month = b[87];
-    e->day = b[88];
-    std::memcpy(e->fileName, b + 89, 12);
-    e->size = Get32(b + 101);
-    e->flags = Get16(b + ENTRY_FLAGS_OFFSET);
+    e->docId = Get16(b + AT_DOC_ID);
+    e->dataPos = Get32(b + AT_DATA_POS);
+    std::memcpy(e->to, b + AT_TO, sizeof e->to);
+    std::memcpy(e->from, b + AT_FROM, sizeof e->from);
+    std::memcpy(e->subject, b + AT_SUBJECT, sizeof e->subject);
+    e->year = b[AT_YEAR];
+    e->month = b[AT_MONTH];
+    e->day = b[AT_DAY];
+    std::memcpy(e->fileName, b + AT_FILE_NAME, sizeof e->fileName);
+    e->size = Get32(b + AT_SIZE);
+    e->flags = Get16(b + AT_FLAGS);
 }
 
-int ReadIndexEntry(DosStream* s, IndexEntry* e)
+void EncodeIndexEntry(const IndexEntry* e, BYTE* b)
 {
-    BYTE b[INDEX_ENTRY_USED];
-    if (DosRead(s, b, sizeof b) != sizeof b) return -1;
-    ParseIndexEntry(b, e);
-    return DosError(s) ? -1 : 0;
+    Put16(b + AT_DOC_ID, e->docId);
+    Put32(b + AT_DATA_POS, e->dataPos);
+    std::memcpy(b + AT_TO, e->to, sizeof e->to);
+    std::memcpy(b + AT_FROM, e->from, sizeof e->from);
+    std::memcpy(b + AT_SUBJECT, e->subject, sizeof e->subject);
+    b[AT_YEAR] = e->year;
+    b[AT_MONTH] = e->month;
+    b[AT_DAY] = e->day;
+    std::memcpy(b + AT_FILE_NAME, e->fileName, sizeof e->fileName);
+    Put32(b + AT_SIZE, e->size);
+    Put16(b + AT_FLAGS, e->flags);
 }
 
 int WriteIndexEntryRecord(DosStream* s, const IndexEntry* e)
 {
     BYTE b[INDEX_ENTRY_USED];
-    Put16(b, e->docId);
-    Put32(b + 2, e->dataPos);
-    std::memcpy(b + 6, e->to, 20);
-    std::memcpy(b + 26, e->from, 20);
-    std::memcpy(b + 46, e->subject, 40);
-    b[86] = e->year;
-    b[87] = e->month;
-    b[88] = e->day;
-    std::memcpy(b + 89, e->fileName, 12);
-    Put32(b + 101, e->size);
-    Put16(b + ENTRY_FLAGS_OFFSET, e->flags);
+    EncodeIndexEntry(e, b);
     if (DosWrite(s, b, sizeof b) != sizeof b) return -1;
     return DosError(s) ? -1 : 0;
 }

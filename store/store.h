@@ -47,9 +47,11 @@ struct IndexEntry {
 // little-endian. Each answers 0, or -1 when the stream failed or ended.
 int ReadFolderHeader(DosStream* s, FolderHeader* h);        // seeks to 0
 int WriteFolderHeaderRecord(DosStream* s, const FolderHeader* h); // at the current pos
-int ReadIndexEntry(DosStream* s, IndexEntry* e);            // at the current pos, 107 bytes
-// The IndexEntry held in the first 107 bytes of a slot read into memory.
-void ParseIndexEntry(const BYTE* slot, IndexEntry* e);
+// The one codec of the IndexEntry: its fields to and from the first 107
+// bytes (INDEX_ENTRY_USED) of a slot, at their offsets in the slot.
+void DecodeIndexEntry(const BYTE* slot, IndexEntry* e);
+void EncodeIndexEntry(const IndexEntry* e, BYTE* slot);
+// The encoded entry written at the current pos.
 int WriteIndexEntryRecord(DosStream* s, const IndexEntry* e);
 // A text field as stored: the characters (at most width - 1), a NUL, blanks.
 void StoreTextField(char* field, int width, const char* text);

@@ -2,6 +2,7 @@
 // back little-endian.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/support/storefixture.h"
@@ -88,7 +89,7 @@ TEST(StoredFileName, ForeignStoredNamesStayOneComponent)
 
 class RecordTest : public StoreTest {};
 
-TEST_F(RecordTest, HeaderAndEntryReadBackLittleEndian)
+TEST_F(RecordTest, HeaderAndEntryReadBackLittleEndianAtTheirOffsets)
 {
     std::string bytes = Le16(1) + Le32(0x01020304) + Le16(0x0A0B) + "\x5D\x02\x1F" +
                         std::string(2, '\0') + Le16(0xBEEF) + std::string(241, '\0');
@@ -105,9 +106,9 @@ TEST_F(RecordTest, HeaderAndEntryReadBackLittleEndian)
     EXPECT_EQ(h.createdMonth, 2);
     EXPECT_EQ(h.createdDay, 31);
     EXPECT_EQ(h.lastDocId, 0xBEEF);
-    ASSERT_EQ(DosSeek(s, 256, SEEK_SET), 0);
+    DosStreamClose(s);
     IndexEntry e;
-    ASSERT_EQ(ReadIndexEntry(s, &e), 0);
+    DecodeIndexEntry((const BYTE*)entry.data(), &e);
     EXPECT_EQ(e.docId, 0x1234);
     EXPECT_EQ(e.dataPos, 0xA1B2C3D4u);
     EXPECT_EQ(e.year, 201);
@@ -115,10 +116,39 @@ TEST_F(RecordTest, HeaderAndEntryReadBackLittleEndian)
     EXPECT_EQ(std::string(e.fileName, 12), "LETTER  DOC ");
     EXPECT_EQ(e.size, 0xDEADBEEFu);
     EXPECT_EQ(e.flags, 3);
-    // A slot cut short by the end of the file is a failure, not a record.
-    ASSERT_EQ(DosSeek(s, 300, SEEK_SET), 0);
-    EXPECT_EQ(ReadIndexEntry(s, &e), -1);
-    DosStreamClose(s);
+    EXPECT_EQ(std::string(e.to, 20), std::string(20, 'x'));
+}
+
+TEST(IndexEntryCodec, EncodesEachFieldAtItsOffsetAndDecodesItBack)
+{
+    IndexEntry e;
+    e.docId = 0x0102;
+    e.dataPos = 0x03040506;
+    StoreTextField(e.to, 20, "Ann");
+    StoreTextField(e.from, 20, "Bob");
+    StoreTextField(e.subject, 40, "Budget");
+    e.year = 93;
+    e.month = 3;
+    e.day = 5;
+    std::memcpy(e.fileName, "LETTER  DOC ", 12);
+    e.size = 0x0708090A;
+    e.flags = FLAG_EXTERNAL;
+    BYTE slot[INDEX_ENTRY_USED];
+    EncodeIndexEntry(&e, slot);
+    std::string b((const char*)slot, sizeof slot);
+    std::string expected = Le16(0x0102) + Le32(0x03040506) + "Ann" + std::string(1, '\0') +
+                           std::string(16, ' ') + "Bob" + std::string(1, '\0') + std::string(16, ' ') +
+                           "Budget" + std::string(1, '\0') + std::string(33, ' ') + "\x5D\x03\x05" +
+                           "LETTER  DOC " + Le32(0x0708090A) + Le16(FLAG_EXTERNAL);
+    EXPECT_EQ(b, expected);
+    IndexEntry back;
+    DecodeIndexEntry(slot, &back);
+    EXPECT_EQ(back.docId, e.docId);
+    EXPECT_EQ(back.dataPos, e.dataPos);
+    EXPECT_EQ(std::string(back.subject, 40), std::string(e.subject, 40));
+    EXPECT_EQ(std::string(back.fileName, 12), "LETTER  DOC ");
+    EXPECT_EQ(back.size, e.size);
+    EXPECT_EQ(back.flags, FLAG_EXTERNAL);
 }
 
 }  // namespace
