@@ -130,28 +130,3 @@ void BuildStoredFileName(const char* path, char stored[12])
     CopyNamePart(stored, name, baseLength);
     CopyNamePart(stored + 8, extension, strnlen(extension, 4));
 }
-
-// A stored name is foreign input: whatever it holds, the name rebuilt from it
-// names one file in the target directory.
-void StoredNameToFileName(const char stored[12], char* out, int room)
-{
-    char name[14];
-    int length = 0;
-    for (int part = 0; part < 2; part++) {
-        int start = part == 0 ? 0 : 8, end = part == 0 ? 8 : 12;
-        while (start < end && stored[start] == ' ') start++;
-        int stop = start;
-        while (stop < end && stored[stop] != 0) stop++;
-        while (stop > start && stored[stop - 1] == ' ') stop--;
-        if (part == 1 && stop > start) name[length++] = '.';
-        for (int i = start; i < stop; i++) name[length++] = stored[i] == '/' ? '_' : stored[i];
-    }
-    name[length] = 0;
-    if (length == 0) {
-        name[length++] = '_';
-        name[length] = 0;
-    } else if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-        std::memset(name, '_', (size_t)length);
-    }
-    std::snprintf(out, (size_t)room, "%s", name);
-}

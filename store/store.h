@@ -57,10 +57,6 @@ int WriteIndexEntryRecord(DosStream* s, const IndexEntry* e);
 void StoreTextField(char* field, int width, const char* text);
 // The 12-character stored file name of a file name or path (without NUL).
 void BuildStoredFileName(const char* path, char stored[12]);
-// The file name rebuilt from a stored name for a file to create: the base and
-// the extension trimmed of blanks, joined by "." (none when the extension is
-// empty), kept to one path component ("/" as "_", never "", "." or "..").
-void StoredNameToFileName(const char stored[12], char* out, int room);
 
 // ---- The document list ----------------------------------------------------
 // The DocNode of every document of the open folder, in index order (DocNode

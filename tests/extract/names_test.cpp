@@ -41,6 +41,35 @@ TEST(RebuildFileName, FollowsTheStoredWords)
     for (const Case& c : cases) EXPECT_EQ(Rebuilt(c.stored), c.name) << c.stored;
 }
 
+TEST(RebuildFileName, GivesBackTheNameAFileWasStoredUnder)
+{
+    const struct {
+        const char* path;
+        const char* rebuilt;
+    } cases[] = {
+        {"LETTER.DOC", "LETTER.DOC"},
+        {"A.TXT", "A.TXT"},
+        {"REPORT", "REPORT."},
+        {"A.B.C", "A.B.C"},
+        {"BUDGET93.XLS", "BUDGET93.XLS"},
+        {"/home/me/mail/NOTE.TXT", "NOTE.TXT"},
+        {"C:\\MAIL\\NOTE.TXT", "NOTE.TXT"},
+        {"..hidden.txt", "hidden.txt"},
+        {"Quarterly Report.pdf", "Quarterl.pdf"},
+        {"archive.tar.gz", "archive.tar."},
+        {"VeryLongName", "VeryLong."},
+        {"my doc.txt", "my_doc.txt"},
+        {"notes.markdown", "notes.mark"},
+    };
+    for (const auto& c : cases) {
+        char stored[13] = {};
+        BuildStoredFileName(c.path, stored);
+        char rebuilt[REBUILT_NAME_ROOM];
+        RebuildFileName(stored, rebuilt, sizeof rebuilt);
+        EXPECT_STREQ(rebuilt, c.rebuilt) << c.path;
+    }
+}
+
 TEST(RebuildFileName, NamesOneFileInTheTargetDirectory)
 {
     struct Case {
@@ -54,6 +83,7 @@ TEST(RebuildFileName, NamesOneFileInTheTargetDirectory)
         {".           ", "__"},
         {"..          ", "..."},
         {"C:X     TXT ", "C_X.TXT"},
+        {"a/b     c/d ", "a_b.c_d"},
     };
     for (const Case& c : cases) EXPECT_EQ(Rebuilt(c.stored), c.name) << c.stored;
 }

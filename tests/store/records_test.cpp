@@ -35,55 +35,31 @@ TEST(StoreTextField, CharactersThenNulThenBlanks)
 struct NameCase {
     const char* path;
     const char* stored;
-    const char* rebuilt;
 };
 
-TEST(StoredFileName, BuiltFromTheNameAndRebuiltForExtraction)
+TEST(StoredFileName, BuiltFromTheNameWithoutItsDirectory)
 {
     const NameCase cases[] = {
-        {"LETTER.DOC", "LETTER  DOC ", "LETTER.DOC"},
-        {"A.TXT", "A       TXT ", "A.TXT"},
-        {"REPORT", "REPORT      ", "REPORT"},
-        {"A.B.C", "A       B.C ", "A.B.C"},
-        {"BUDGET93.XLS", "BUDGET93XLS ", "BUDGET93.XLS"},
-        {"/home/me/mail/NOTE.TXT", "NOTE    TXT ", "NOTE.TXT"},
-        {"C:\\MAIL\\NOTE.TXT", "NOTE    TXT ", "NOTE.TXT"},
-        {"..hidden.txt", "hidden  txt ", "hidden.txt"},
+        {"LETTER.DOC", "LETTER  DOC "},
+        {"A.TXT", "A       TXT "},
+        {"REPORT", "REPORT      "},
+        {"A.B.C", "A       B.C "},
+        {"BUDGET93.XLS", "BUDGET93XLS "},
+        {"/home/me/mail/NOTE.TXT", "NOTE    TXT "},
+        {"C:\\MAIL\\NOTE.TXT", "NOTE    TXT "},
+        {"..hidden.txt", "hidden  txt "},
         // A long base keeps its first 8 characters and the last extension.
-        {"Quarterly Report.pdf", "Quarterlpdf ", "Quarterl.pdf"},
-        {"archive.tar.gz", "archive tar.", "archive.tar."},
-        {"VeryLongName", "VeryLong    ", "VeryLong"},
-        // Blanks inside the name would end it early on the way back.
-        {"my doc.txt", "my_doc  txt ", "my_doc.txt"},
-        {"notes.markdown", "notes   mark", "notes.mark"},
+        {"Quarterly Report.pdf", "Quarterlpdf "},
+        {"archive.tar.gz", "archive tar."},
+        {"VeryLongName", "VeryLong    "},
+        // Blanks inside the name would end it early when it is rebuilt.
+        {"my doc.txt", "my_doc  txt "},
+        {"notes.markdown", "notes   mark"},
     };
     for (const NameCase& c : cases) {
         char stored[12];
         BuildStoredFileName(c.path, stored);
         EXPECT_EQ(std::string(stored, 12), c.stored) << c.path;
-        char rebuilt[16];
-        StoredNameToFileName(stored, rebuilt, sizeof rebuilt);
-        EXPECT_STREQ(rebuilt, c.rebuilt) << c.path;
-    }
-}
-
-TEST(StoredFileName, ForeignStoredNamesStayOneComponent)
-{
-    const struct {
-        std::string stored;
-        const char* rebuilt;
-    } cases[] = {
-        {"../../etcpas", ".._.._et.cpas"},
-        {"..          ", "__"},
-        {".           ", "_"},
-        {"            ", "_"},
-        {"a/b     c/d ", "a_b.c_d"},
-        {std::string("AB\0\0    TXT ", 12), "AB.TXT"},
-    };
-    for (const auto& c : cases) {
-        char rebuilt[16];
-        StoredNameToFileName(c.stored.data(), rebuilt, sizeof rebuilt);
-        EXPECT_STREQ(rebuilt, c.rebuilt) << c.stored;
     }
 }
 
