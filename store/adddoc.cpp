@@ -12,8 +12,6 @@
 #include "store/chain.h"
 
 PendingAdd pendingAdd;
-DWORD addedSize;
-char addedFileName[13];
 
 namespace {
 
@@ -72,8 +70,10 @@ void UndoIdAndSlot(WORD lastDocId, DWORD slotPos)
     DosClearError(folder);
 }
 
-// Steps 7 and 8: the next ID at pos 13 and the slot, synced together.
-int WriteIdAndEntry(DWORD slotPos, DWORD dataPos, WORD* docId)
+// The next ID, one more than lastDocId, written at its place in the header,
+// then the new document's slot; both synced together. When either cannot be
+// written whole, both are put back.
+int WriteIdAndEntry(DWORD slotPos, const StoredData* stored, WORD* docId)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0) {
@@ -86,7 +86,7 @@ int WriteIdAndEntry(DWORD slotPos, DWORD dataPos, WORD* docId)
         return 0;
     }
     *docId = (WORD)(lastDocId + 1);
-    if (DosWriteU16(folder, *docId) != 0 || WriteIndexEntry(slotPos, dataPos, *docId) != 0 ||
+    if (DosWriteU16(folder, *docId) != 0 || WriteIndexEntry(slotPos, stored, *docId) != 0 ||
         DosError(folder) || DosSync(folder) != 0) {
         UndoIdAndSlot(lastDocId, slotPos);
         ShowDiskError(1);
@@ -95,23 +95,23 @@ int WriteIdAndEntry(DWORD slotPos, DWORD dataPos, WORD* docId)
     return 1;
 }
 
-// Steps 9 to 11: the new document's node, with the texts and the date as
-// entered.
-int AppendAddedNode(DWORD slotPos, DWORD dataPos, WORD docId)
+// The new document's node at the tail of the DocList, with the texts and the
+// date as entered.
+int AppendAddedNode(DWORD slotPos, const StoredData* stored, WORD docId)
 {
     DocNode fields;
     std::memset(&fields, 0, sizeof fields);
     fields.docId = docId;
     fields.entryPos = slotPos;
-    fields.dataPos = dataPos;
+    fields.dataPos = stored->dataPos;
     std::snprintf(fields.to, sizeof fields.to, "%.20s", pendingAdd.to);
     std::snprintf(fields.from, sizeof fields.from, "%.20s", pendingAdd.from);
     std::snprintf(fields.subject, sizeof fields.subject, "%.40s", pendingAdd.subject);
     fields.year = pendingAdd.year;
     fields.month = pendingAdd.month;
     fields.day = pendingAdd.day;
-    std::memcpy(fields.fileName, addedFileName, sizeof fields.fileName);
-    fields.size = addedSize;
+    BuildStoredFileName(folderState.currentFileName, fields.fileName);
+    fields.size = stored->size;
     fields.flags = addSource.flags;
     NodeResult result = AppendDocNode(&fields);
     if (result == NODE_NO_MEMORY) {
@@ -163,19 +163,18 @@ int FileDocument()
         if (blockPos == 0) return -1;
         slotPos = blockPos + 4;
     }
-    DWORD dataPos = 0;
-    int stored = (flags & FLAG_EXTERNAL) ? StoreVolumeRef(&dataPos) : StoreDocumentBytes(&dataPos);
-    if (!stored) return -1;
+    StoredData stored = {0, 0};
+    if (!((flags & FLAG_EXTERNAL) ? StoreVolumeRef(&stored) : StoreDocumentBytes(&stored))) return -1;
     // The bytes reach the disk before an index entry points at them.
     if (DosSync(folder) != 0) {
         ShowDiskError(1);
         return -1;
     }
     WORD docId = 0;
-    if (!WriteIdAndEntry(slotPos, dataPos, &docId)) return -1;
+    if (!WriteIdAndEntry(slotPos, &stored, &docId)) return -1;
     // Only a document that is safely filed has its source deleted.
     if (!(flags & FLAG_EXTERNAL) && (options.SettingsFlags & SF_DELETE_ADDED)) std::remove(addSource.path);
-    int appended = AppendAddedNode(slotPos, dataPos, docId);
+    int appended = AppendAddedNode(slotPos, &stored, docId);
     DosSeek(folder, 0, SEEK_END);
     return appended ? 0 : -1;
 }
@@ -204,11 +203,11 @@ DWORD addindexblock(DWORD lastBlockPos)
     return blockPos;
 }
 
-int WriteIndexEntry(DWORD slotPos, DWORD dataPos, WORD docId)
+int WriteIndexEntry(DWORD slotPos, const StoredData* stored, WORD docId)
 {
     IndexEntry e;
     e.docId = docId;
-    e.dataPos = dataPos;
+    e.dataPos = stored->dataPos;
     StoreTextField(e.to, 20, pendingAdd.to);
     StoreTextField(e.from, 20, pendingAdd.from);
     StoreTextField(e.subject, 40, pendingAdd.subject);
@@ -216,9 +215,7 @@ int WriteIndexEntry(DWORD slotPos, DWORD dataPos, WORD docId)
     e.month = (BYTE)(pendingAdd.month & 0xFF);
     e.day = (BYTE)(pendingAdd.day & 0xFF);
     BuildStoredFileName(folderState.currentFileName, e.fileName);
-    std::memcpy(addedFileName, e.fileName, 12);
-    addedFileName[12] = 0;
-    e.size = addedSize;
+    e.size = stored->size;
     e.flags = addSource.flags;
     if (DosSeek(folderState.folderStream, slotPos, SEEK_SET) != 0) return -1;
     return WriteIndexEntryRecord(folderState.folderStream, &e);

@@ -17,3 +17,19 @@ extern AddSource addSource;
 // label and builds the VolumeRef). 1 when ready; 0 when refused, reported.
 int OpenAddSource(WORD flags);
 void CloseAddSource();
+
+// What the data step of an add put into the folder: where its bytes (or its
+// VolumeRef) begin and the document's size, for its IndexEntry and its node.
+struct StoredData {
+    DWORD dataPos;
+    DWORD size;
+};
+// The data step over the opened source: the document's bytes and trailer, or
+// its VolumeRef, appended at the end of the folder. 1 with *stored, or 0 on
+// failure (already reported).
+int StoreDocumentBytes(StoredData* stored);
+int StoreVolumeRef(StoredData* stored);
+// The slot of the document described by pendingAdd, the stored data and its
+// ID, written at slotPos: 0 when written (into the stream's buffer), -1 when
+// the stream failed.
+int WriteIndexEntry(DWORD slotPos, const StoredData* stored, WORD docId);

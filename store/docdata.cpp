@@ -174,7 +174,7 @@ void CloseAddSource()
     addSource.stream = nullptr;
 }
 
-int StoreDocumentBytes(DWORD* dataPos)
+int StoreDocumentBytes(StoredData* stored)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, 0, SEEK_END) != 0) {
@@ -182,18 +182,18 @@ int StoreDocumentBytes(DWORD* dataPos)
         return 0;
     }
     DWORD pos = (DWORD)DosTell(folder);
-    CopyResult copied = CopyStreamBytes(addSource.stream, folder, addSource.size, &addedSize);
+    CopyResult copied = CopyStreamBytes(addSource.stream, folder, addSource.size, &stored->size);
     if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED ||
         DosPutc(folder, DOC_TRAILER) < 0 || DosFlush(folder) != 0 || DosError(folder)) {
         ShowDiskError(1);
         return 0;
     }
     CloseAddSource();
-    *dataPos = pos;
+    stored->dataPos = pos;
     return 1;
 }
 
-int StoreVolumeRef(DWORD* dataPos)
+int StoreVolumeRef(StoredData* stored)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, 0, SEEK_END) != 0) {
@@ -207,7 +207,7 @@ int StoreVolumeRef(DWORD* dataPos)
         ShowDiskError(1);
         return 0;
     }
-    addedSize = addSource.size;
-    *dataPos = pos;
+    stored->size = addSource.size;
+    stored->dataPos = pos;
     return 1;
 }

@@ -145,21 +145,12 @@ int AddDocument();
 // Appends a zeroed block and links it from the block at lastBlockPos; the new
 // block's pos, or 0 when it could not be written (reported, nothing linked).
 DWORD addindexblock(DWORD lastBlockPos);
-// The data step of AddDocument, over the source it has opened: 1 with
-// *dataPos, or 0 on failure (already reported).
-int StoreDocumentBytes(DWORD* dataPos);
-int StoreVolumeRef(DWORD* dataPos);
 // The label of the volume that holds the document being added (the chosen
 // directory, else the directory of currentFileName, else the current one)
 // into `label` (13 bytes); 1 when found.
 int GetVolumeLabel(char* label);
-// 0 when written (into the stream's buffer), -1 when the stream failed.
-int WriteIndexEntry(DWORD slotPos, DWORD dataPos, WORD docId);
 // Room for a VolumeRef text and its NUL: a label, ":" and a host directory.
 #define VOLUME_REF_ROOM (HOST_PATH_ROOM + 32)
-// Size and stored name of the last add (set by the data step and WriteIndexEntry).
-extern DWORD addedSize;
-extern char addedFileName[13];
 
 // Marks the document at list position `position` (from 1) as deleted, in its
 // node and in its slot. 1 when it was marked, 0 when there is no document
