@@ -58,9 +58,9 @@ void InvertRow(HDC dc, CharCell cell, int row)
     InvertRect(dc, &bar);
 }
 
-// Steps 6 and 8 of a paint: the horizontal bar hidden while the line fits the
-// window (which also resets the offset), the vertical bar while every document
-// fits. Showing or hiding a bar resizes the client area; the platform keeps
+// The scroll bars, set at every paint once the rows and columns are known:
+// the horizontal bar hidden while the line fits the window (which also resets
+// the offset), the vertical bar while every document fits. Showing or hiding a bar resizes the client area; the platform keeps
 // the image this paint draws into until it ends, and then asks for a paint of
 // the new size.
 void FitBars(HWND window)
