@@ -123,7 +123,6 @@ int AppendAddedNode(DWORD slotPos, const StoredData* stored, WORD docId)
         FailureBox(1);
         return 0;
     }
-    SetScrollRange(GetFocus(), SB_VERT, 0, folderState.docCount, TRUE);
     return 1;
 }
 

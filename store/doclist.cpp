@@ -186,7 +186,6 @@ void LoadIndex()
         folderState.damaged = 1;
         ShowFolderDamage(loader.owner, folderState.currentFileName, damage);
     }
-    SetScrollRange(loader.owner, SB_VERT, 0, folderState.docCount, TRUE);
 }
 
 void FreeDocList()
