@@ -43,8 +43,8 @@ void AddCommand()
     if (!program.dialogResult) return;
     RunModalDialog("ADD", ADDDETAIL);
     if (!program.dialogResult) return;
-    AddDocument();
-    RepaintIndexView(TRUE);
+    // A document that was not filed has said why; the list is as it was.
+    if (AddDocument() == 0) RepaintIndexView(TRUE);
     WriteProfileString(PROFILE_SECTION, "DefaultPath", chooser.chosenDirectory);
     std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", chooser.chosenDirectory);
 }
@@ -56,12 +56,14 @@ void AddDroppedFiles(HDROP drop)
         return;
     }
     UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
+    int filed = 0;
     for (UINT i = 0; i < count; i++) {
         if (!TakeDroppedPath(drop, i)) break;
         pendingAdd.autoAccept = 1;
         if (RunModalDialog("ADD", ADDDETAIL) != 1) break;
-        AddDocument();
+        // A file that was not filed has said why; the next one is still tried.
+        if (AddDocument() == 0) filed++;
     }
     DragFinish(drop);
-    RepaintIndexView(TRUE);
+    if (filed) RepaintIndexView(TRUE);
 }

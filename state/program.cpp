@@ -1,5 +1,8 @@
 // The program's own values, the index view's place and the help state, each
 // with the reset that puts it back as it is before start-up.
+#include <cstdio>
+#include <cstdlib>
+
 #include "state/state.h"
 
 const WORD versionMajor = 2;
@@ -23,4 +26,10 @@ void ResetIndexView()
 void ResetHelpState()
 {
     helpState = HelpState{};
+}
+
+void EndProgramOnFailure(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+    std::exit(1);
 }

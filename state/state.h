@@ -92,6 +92,11 @@ struct ProgramState {
 extern ProgramState program;
 void ResetProgramState();
 
+// The one failure that ends the program (a folder whose end cannot be
+// reached while an index block is appended): `text` and a line end on the
+// standard error stream, then exit status 1.
+[[noreturn]] void EndProgramOnFailure(const char* text);
+
 // ---- The index view -------------------------------------------------------
 // Positions run to 65,534 in a folder of 65,535 documents, beyond a 16-bit
 // signed value, so the view keeps them as ints. The main window draws it;

@@ -2,7 +2,6 @@
 // last one is full, storing its data, handing out its ID, writing its
 // IndexEntry and appending its node to the DocList.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/kernel/kernel.h"
@@ -184,8 +183,7 @@ DWORD addindexblock(DWORD lastBlockPos)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, 0, SEEK_END) != 0) {
-        std::fprintf(stderr, "?addindexblock; seek failed.\n");
-        std::exit(1);
+        EndProgramOnFailure("?addindexblock; seek failed.");
     }
     DWORD blockPos = (DWORD)DosTell(folder);
     // The new block is whole on disk before the chain leads to it.
