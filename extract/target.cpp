@@ -39,7 +39,7 @@ int CloseTarget()
 void DiscardTarget()
 {
     CloseTarget();
-    std::remove(extractTarget.path);
+    DosRemoveFile(extractTarget.path);
 }
 
 // An External Volume file is copied up to its end, whatever its size.
@@ -62,7 +62,7 @@ ExtractCopyResult FinishTarget(CopyResult copied)
         return EXTRACT_FAILED;
     }
     if (CloseTarget() != 0) {
-        std::remove(extractTarget.path);
+        DosRemoveFile(extractTarget.path);
         ShowDiskError(DISK_ERROR_SPOT);
         return EXTRACT_FAILED;
     }
@@ -88,7 +88,7 @@ int CreateExtractTarget()
         extractTarget.stream = DosStreamFromFd(fd, "wb");
         if (extractTarget.stream) return 1;
         close(fd);
-        std::remove(extractTarget.path);
+        DosRemoveFile(extractTarget.path);
         result = DOS_CREATE_OTHER;
     }
     ShowCreateFailure(GetFocus(), result, extractTarget.name);

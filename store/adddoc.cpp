@@ -171,7 +171,7 @@ int FileDocument()
     WORD docId = 0;
     if (!WriteIdAndEntry(slotPos, &stored, &docId)) return -1;
     // Only a document that is safely filed has its source deleted.
-    if (!(flags & FLAG_EXTERNAL) && (options.SettingsFlags & SF_DELETE_ADDED)) std::remove(addSource.path);
+    if (!(flags & FLAG_EXTERNAL) && (options.SettingsFlags & SF_DELETE_ADDED)) DosRemoveFile(addSource.path);
     int appended = AppendAddedNode(slotPos, &stored, docId);
     DosSeek(folder, 0, SEEK_END);
     return appended ? 0 : -1;

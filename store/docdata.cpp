@@ -1,7 +1,5 @@
 // The data step of an add: finding and opening the source, copying its bytes
 // into the folder, or recording where it lies on an External Volume.
-#include <sys/stat.h>
-
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -45,10 +43,7 @@ void ShowSourceOpenFailure(const char* path)
 // The open folder file filed into itself would copy itself without end.
 int IsOpenFolder(const char* path)
 {
-    struct stat source, folder;
-    if (stat(path, &source) != 0) return 0;
-    if (fstat(DosStreamFd(folderState.folderStream), &folder) != 0) return 0;
-    return source.st_dev == folder.st_dev && source.st_ino == folder.st_ino;
+    return DosIsStreamFile(path, folderState.folderStream);
 }
 
 // The directory part of a path, "." when it has none.
@@ -68,8 +63,8 @@ void DirectoryOf(const char* path, char* dir)
 void MountRelative(const char* dir, char* rel)
 {
     char full[PATH_MAX];
-    struct stat st;
-    if (!realpath(dir, full) || stat(full, &st) != 0) {
+    unsigned long long device;
+    if (!DosRealPath(dir, full, sizeof full) || !DosDeviceOf(full, &device)) {
         std::snprintf(rel, HOST_PATH_ROOM, "%s", dir[0] == '/' ? dir + 1 : dir);
         return;
     }
@@ -80,8 +75,8 @@ void MountRelative(const char* dir, char* rel)
         char parent[PATH_MAX];
         std::snprintf(parent, sizeof parent, "%.*s", parentLength == 0 ? 1 : (int)parentLength,
                       full);
-        struct stat up;
-        if (stat(parent, &up) != 0 || up.st_dev != st.st_dev) break;
+        unsigned long long parentDevice;
+        if (!DosDeviceOf(parent, &parentDevice) || parentDevice != device) break;
         mountLength = parentLength == 0 ? 1 : parentLength;
     }
     const char* tail = full + mountLength;

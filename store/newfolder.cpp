@@ -24,7 +24,7 @@ int WriteFirstBlock(DosStream* s)
 void DiscardNewFolder()
 {
     DosStreamClose(folderState.folderStream);
-    unlink(folderState.currentFileName);
+    DosRemoveFile(folderState.currentFileName);
     folderState.folderStream = nullptr;
     folderState.folderHandle = -1;
     folderState.folderOpen = 0;
@@ -61,7 +61,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
     DosStream* stream = DosStreamFromFd(fd, "rb+");
     if (!stream) {
         close(fd);
-        unlink(folderState.currentFileName);
+        DosRemoveFile(folderState.currentFileName);
         ShowCreateFailure(owner, DOS_CREATE_OTHER, folderState.currentFileName);
         return CREATE_FOLDER_FAILED;
     }

@@ -67,8 +67,8 @@ void ChooseFile(const char* file)
         std::snprintf(dir, sizeof dir, "%.*s", length, file);
     }
     bool onDrive = file[0] != 0 && file[1] == ':';
-    char full[PATH_MAX];
-    if (!onDrive && realpath(dir, full)) {
+    char full[HOST_PATH_ROOM];
+    if (!onDrive && DosRealPath(dir, full, sizeof full)) {
         std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", full);
     } else {
         std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir);

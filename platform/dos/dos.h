@@ -138,3 +138,15 @@ void DosSetTestClock(const struct tm* now);
 void DosSetTestMounts(const char* path);
 // Every seam above back to normal.
 void DosResetFaults();
+
+// ---- Host file calls of the program ---------------------------------------
+// Each is one call of the host, so that a fault seam can reach it.
+// Removes the file `path`; 0, or -1 when it could not be removed.
+int DosRemoveFile(const char* path);
+// The absolute path of the existing `path`, with every link, "." and ".."
+// resolved, into `out` (room bytes); 1 when resolved and it fits.
+int DosRealPath(const char* path, char* out, int room);
+// The device that holds the existing `path` into *device; 1 when found.
+int DosDeviceOf(const char* path, unsigned long long* device);
+// TRUE when `path` names the file open in `s` (the same device and inode).
+BOOL DosIsStreamFile(const char* path, DosStream* s);
