@@ -1,5 +1,6 @@
-// Printing the folder index: the splitting of WIN.INI's printer value and the
-// layout of the printed pages. This header is what other folders may call.
+// Printing the folder index: the splitting of WIN.INI's printer value, the
+// layout of the printed pages and the print operation over a printer DC.
+// This header is what other folders may call.
 #pragma once
 
 #include <ctime>
@@ -61,3 +62,37 @@ struct PrintPageSteps {
 // remain and endPage allows: an empty DocList gives no page. Answers the
 // number of pages laid out.
 int LayOutPrintIndex(const PrintLayout* layout, HGLOBAL first, const PrintPageSteps* steps);
+
+// ---- The print operation ----------------------------------------------------
+// What the print operation does with windows: note the owner and show the
+// wait cursor, open the progress dialog, give the abort procedure, show the
+// page in hand, tell whether the user cancelled, and tidy up. `kov`, which
+// makes no windows, prints without them.
+struct PrintWindows {
+    // Notes the owner, clears the abort flag, shows the wait cursor; answers
+    // the owner of the message boxes.
+    HWND (*begin)();
+    // Disables the owner and opens the progress dialog for the printer. FALSE
+    // when the dialog could not be made; the owner is then enabled again.
+    BOOL (*openDialog)(const char* device, const char* driver, const char* port);
+    // The abort procedure for SETABORTPROC; 0 when its instance cannot be made.
+    FARPROC (*abortProcedure)();
+    void (*showPage)(int pageNumber);
+    BOOL (*aborted)();
+    // Closes the progress dialog as its Cancel would when `closeDialog` is
+    // TRUE (a failure); else, unless the user cancelled, enables the owner and
+    // destroys the dialog. Frees the procedure instances and brings back the
+    // cursor. Safe whatever was opened.
+    void (*end)(BOOL closeDialog);
+};
+
+// Prints the index of the open folder on the default printer of WIN.INI's
+// [windows] "device" value. "?Can't Print." when there is none or it cannot
+// be opened; other failures as the job steps meet them. `windows` may be 0.
+// Answers as PrintFolderIndexOn.
+int PrintFolderIndex(const PrintWindows* windows);
+// The same on the printer named by device, driver and port (driver "PDF"
+// writes the file named by port). Answers the number of pages spooled, -1
+// when the job failed (shown); a cancelled job answers the pages before it.
+int PrintFolderIndexOn(const char* device, const char* driver, const char* port,
+                       const PrintWindows* windows);

@@ -5,7 +5,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
-#include "print/printdlg.h"
+#include "print/print.h"
 #include "tool/kov.h"
 
 int KovPrint(int argc, char** argv)

@@ -1,6 +1,7 @@
-// ExtractDocument: the Extract dialog, again for the same document until a
-// target can be created; the copy under the hourglass, with the Mount Volume
-// dialog for a document on an External Volume; then the launch.
+// ExtractDocument, the extraction operation: the Extract dialog, again for
+// the same document until a target can be created; the copy under the
+// hourglass, with the Mount Volume dialog for a document on an External
+// Volume; then the launch.
 #include <cstdio>
 
 #include "extract/extract.h"

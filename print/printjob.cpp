@@ -10,7 +10,6 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 #include "print/print.h"
-#include "print/printdlg.h"
 #include "state/state.h"
 #include "store/store.h"
 
