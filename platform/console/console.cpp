@@ -1,3 +1,6 @@
+// The console backend of USER for kov, which makes no windows: a message box
+// prints its text on standard error and answers as OK would; a window has no
+// focus.
 #include "platform/console/console.h"
 
 #include <cstdio>
@@ -24,5 +27,3 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 }
 
 HWND GetFocus() { return 0; }
-void SetScrollRange(HWND, int, int, int, BOOL) {}
-int SetScrollPos(HWND, int, int, BOOL) { return 0; }
