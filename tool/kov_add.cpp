@@ -203,95 +203,139 @@ const option addOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-}  // namespace
+// What the command line of one add asks for, beyond the fields.
+struct AddRun {
+    AddOptions fields;
+    const char* stdinName;
+    bool recursive;
+    bool keepGoing;
+};
 
-int KovAdd(int argc, char** argv)
+// The options into *run; answers -1 to go on, else the exit status (help,
+// or a usage error).
+int ParseAddOptions(int argc, char** argv, AddRun* run)
 {
-    AddOptions o = {nullptr, nullptr, nullptr, nullptr, false, false};
-    const char* stdinName = "STDIN";
-    bool recursive = false, keepGoing = false;
+    AddOptions& o = run->fields;
     for (int c; (c = KovGetopt(argc, argv, "rkh", addOptions)) != -1;) {
         switch (c) {
         case OPT_TO: o.to = optarg; break;
         case OPT_FROM: o.from = optarg; break;
         case OPT_SUBJECT: o.subject = optarg; break;
         case OPT_DATE: o.date = optarg; break;
-        case OPT_NAME: stdinName = optarg; break;
+        case OPT_NAME: run->stdinName = optarg; break;
         case OPT_EXTERNAL: o.external = true; break;
         case OPT_DELETE_ADDED: o.deleteAdded = true; break;
-        case 'r': recursive = true; break;
-        case 'k': keepGoing = true; break;
+        case 'r': run->recursive = true; break;
+        case 'k': run->keepGoing = true; break;
         case OPT_PROGRESS: kovProgressMode = KOV_PROGRESS_ON; break;
         case OPT_NO_PROGRESS: kovProgressMode = KOV_PROGRESS_OFF; break;
         case 'h': return KovCommandHelp(argv[0]);
         default: return KovOptionError(argv, c);
         }
     }
+    return -1;
+}
+
+// The arguments that cannot go together, refused before the folder is
+// opened; answers -1 when they can, else the usage error's status.
+int CheckAddUsage(int argc, char** argv, const AddRun& run, int* stdinCount)
+{
+    const AddOptions& o = run.fields;
     if (argc - optind < 2) return KovUsageError(argv[0], "add takes FOLDER and at least one FILE");
-    const char* folder = argv[optind];
     int16_t m, d, y;
     if (o.date && !ParseDate(o.date, &m, &d, &y)) return KovUsageError(argv[0], "--date takes M/D/Y, such as 3/5/93");
     // As in the Add Document dialog, the two exclude each other.
     if (o.external && o.deleteAdded) return KovUsageError(argv[0], "--external and --delete-added exclude each other");
-    if (!stdinName[0] || std::strchr(stdinName, '/') || std::strcmp(stdinName, ".") == 0 ||
-        std::strcmp(stdinName, "..") == 0)
+    const char* name = run.stdinName;
+    if (!name[0] || std::strchr(name, '/') || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
         return KovUsageError(argv[0], "--name takes a file name without \"/\"");
-    int stdinCount = 0;
-    for (int i = optind + 1; i < argc; i++) stdinCount += std::strcmp(argv[i], "-") == 0;
-    if (stdinCount > 1) return KovUsageError(argv[0], "standard input (\"-\") can be added once");
-    if (stdinCount && o.external) return KovUsageError(argv[0], "standard input lies on no External Volume");
-    options.SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
-    if (o.external) options.SettingsFlags |= SF_EXTERNAL_VOLUME;
-    if (o.deleteAdded) options.SettingsFlags |= SF_DELETE_ADDED;
-    if (!KovOpenFolder(folder, true)) return KOV_FAILED;
+    *stdinCount = 0;
+    for (int i = optind + 1; i < argc; i++) *stdinCount += std::strcmp(argv[i], "-") == 0;
+    if (*stdinCount > 1) return KovUsageError(argv[0], "standard input (\"-\") can be added once");
+    if (*stdinCount && o.external) return KovUsageError(argv[0], "standard input lies on no External Volume");
+    return -1;
+}
 
+// Every source of the command line settled before anything is filed, so that
+// the progress knows the whole: a directory walked (with -r), anything that
+// cannot be filed reported. Answers the number reported; without
+// --keep-going the first ends the settling.
+int SettleSources(int argc, char** argv, const AddRun& run, std::vector<Source>* sources)
+{
     struct stat folderStat = {};
     fstat(DosStreamFd(folderState.folderStream), &folderStat);
-    // Every source is settled first, so that the progress knows the whole.
-    std::vector<Source> sources;
     int failures = 0;
-    for (int i = optind + 1; i < argc && (keepGoing || failures == 0); i++) {
+    for (int i = optind + 1; i < argc && (run.keepGoing || failures == 0); i++) {
         const char* a = argv[i];
         struct stat st;
         if (std::strcmp(a, "-") == 0) {
-            sources.push_back({"-", true, 0});
+            sources->push_back({"-", true, 0});
         } else if (stat(a, &st) != 0) {
             KovHostError(a, errno);
             failures++;
-        } else if (S_ISDIR(st.st_mode) && !recursive) {
+        } else if (S_ISDIR(st.st_mode) && !run.recursive) {
             std::fprintf(stderr, "kov: %s: is a directory (-r files the files under it)\n", a);
             failures++;
         } else if (S_ISDIR(st.st_mode)) {
-            if (!FindFiles(a, &folderStat, &sources)) failures++;
+            if (!FindFiles(a, &folderStat, sources)) failures++;
         } else if (st.st_dev == folderStat.st_dev && st.st_ino == folderStat.st_ino) {
             std::fprintf(stderr, "kov: %s: is the folder itself\n", a);
             failures++;
         } else {
-            sources.push_back({a, false, (uint64_t)st.st_size});
+            sources->push_back({a, false, (uint64_t)st.st_size});
         }
     }
-    if (failures && !keepGoing) return KOV_FAILED;
+    return failures;
+}
+
+// Files the settled sources in turn, with the progress line; answers how
+// many failed. Without --keep-going the first failure ends the run.
+int FileSources(const std::vector<Source>& sources, const AddRun& run, const char* stdinPath)
+{
     uint64_t total = 0;
     for (const Source& s : sources) total += s.size;
+    int failures = 0;
+    KovProgressBegin("add", (long)sources.size(), total);
+    for (const Source& s : sources) {
+        if (KovOutputFailed()) break;
+        if (!AddOne(s, &run.fields, stdinPath)) {
+            failures++;
+            if (!run.keepGoing) break;
+        }
+        KovProgressStep(s.size);
+    }
+    KovProgressEnd();
+    return failures;
+}
+
+}  // namespace
+
+int KovAdd(int argc, char** argv)
+{
+    AddRun run = {{nullptr, nullptr, nullptr, nullptr, false, false}, "STDIN", false, false};
+    int status = ParseAddOptions(argc, argv, &run);
+    if (status >= 0) return status;
+    int stdinCount = 0;
+    status = CheckAddUsage(argc, argv, run, &stdinCount);
+    if (status >= 0) return status;
+    options.SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
+    if (run.fields.external) options.SettingsFlags |= SF_EXTERNAL_VOLUME;
+    if (run.fields.deleteAdded) options.SettingsFlags |= SF_DELETE_ADDED;
+    if (!KovOpenFolder(argv[optind], true)) return KOV_FAILED;
+
+    std::vector<Source> sources;
+    int failures = SettleSources(argc, argv, run, &sources);
+    if (failures && !run.keepGoing) return KOV_FAILED;
     char tempDir[PATH_MAX] = "";
     std::string stdinPath;
     if (stdinCount) {
-        stdinPath = SaveStandardInput(stdinName, tempDir);
+        stdinPath = SaveStandardInput(run.stdinName, tempDir);
         if (stdinPath.empty()) {
             RemoveStandardInput(tempDir);
             return KOV_FAILED;
         }
     }
-    KovProgressBegin("add", (long)sources.size(), total);
-    for (const Source& s : sources) {
-        if (KovOutputFailed()) break;
-        if (!AddOne(s, &o, stdinPath.c_str())) {
-            failures++;
-            if (!keepGoing) break;
-        }
-        KovProgressStep(s.size);
-    }
-    KovProgressEnd();
+    failures += FileSources(sources, run, stdinPath.c_str());
     RemoveStandardInput(tempDir);
     return failures ? KOV_FAILED : KOV_OK;
 }
