@@ -11,7 +11,10 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             libgmock-dev libbenchmark-dev \
             fonts-dejavu-core xvfb xauth xdotool openbox poppler-utils \
             xdg-utils desktop-file-utils appstream shared-mime-info \
-            libglib2.0-bin groff-base qt6-wayland bash-completion
+            libglib2.0-bin groff-base qt6-wayland bash-completion \
+            libpoppler-cpp-dev libzip-dev libpugixml-dev libgmime-3.0-dev \
+            libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr \
+            libxxhash-dev zlib1g-dev qpdf
 
 BUILD       := build
 ASAN_BUILD  := build-asan

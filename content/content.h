@@ -1,0 +1,131 @@
+// The text of today's documents: which kind a file is by its content, the
+// To/From/Subject its properties name, the text of its pages, paragraphs,
+// mail bodies or scanned images, and a cache of the text that is costly to
+// make. Every other folder may call what this header lists; it calls only
+// the platform. No routine throws; each answers by its return value.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---- The kind of a document, told by its bytes ----------------------------
+enum ContentKind {
+    KIND_OTHER = 0,  // plain text, Word 1/2 and everything unknown
+    KIND_PDF,        // begins %PDF- (within its first 1,024 bytes)
+    KIND_OOXML,      // a zip holding [Content_Types].xml: .docx, .xlsx, .pptx
+    KIND_ODF,        // a zip whose mimetype is application/vnd.oasis.opendocument.*
+    KIND_MAIL,       // an Internet message: header lines up to a blank line
+    KIND_TIFF,
+    KIND_PNG,
+    KIND_JPEG,
+};
+
+ContentKind ContentKindOf(const unsigned char* bytes, size_t size);
+// A short lower-case name for messages and listings ("pdf", "docx/xlsx/pptx" ...).
+const char* ContentKindName(ContentKind kind);
+// Answers 1 for the kinds whose text is costly (PDF, zipped XML, images),
+// which the cache keeps.
+int ContentKindCached(ContentKind kind);
+
+// ---- Fields from document properties --------------------------------------
+// Rooms of the fields as the Add dialog reads them back: 19 bytes of UTF-8
+// for To and From, 39 for Subject, each with its terminating zero.
+#define CONTENT_TO_ROOM 20
+#define CONTENT_FROM_ROOM 20
+#define CONTENT_SUBJECT_ROOM 40
+
+struct ContentFields {
+    ContentKind kind;
+    // 1 when the kind has a property reader here (PDF, OOXML, ODF): the
+    // header readers are then not tried, even when this reader failed.
+    int kindKnown;
+    // 1 when at least one field was found.
+    int found;
+    // Why the reader found nothing although the kind is known ("encrypted",
+    // "damaged"), empty otherwise.
+    std::string reason;
+    char to[CONTENT_TO_ROOM];
+    char from[CONTENT_FROM_ROOM];
+    char subject[CONTENT_SUBJECT_ROOM];
+};
+
+// Fill `fields` from the document's properties: PDF Info Title/Author (else
+// XMP dc:title/dc:creator), OOXML docProps/core.xml dc:title (else
+// dc:subject) and dc:creator, ODF meta.xml dc:title (else dc:subject) and
+// meta:initial-creator (else dc:creator). Values are UTF-8, cut at a
+// character boundary to fit their rooms. Answers 1 when a field was found,
+// 0 when none was (see kindKnown), -1 when the file cannot be read.
+int ReadContentFields(const unsigned char* bytes, size_t size, ContentFields* fields);
+int ReadContentFieldsOfFile(const char* path, ContentFields* fields);
+
+// ---- The text of a document -----------------------------------------------
+enum TextStatus {
+    TEXT_FAILED = -1,  // the kind has text but it could not be made: see reason
+    TEXT_BYTES = 0,    // the kind has no text of its own: use the stored bytes
+    TEXT_MADE = 1,     // `text` holds the document's text
+};
+
+struct DocumentText {
+    int status;           // a TextStatus
+    ContentKind kind;
+    std::string text;     // UTF-8, paragraphs and lines ended by '\n'
+    std::string reason;   // for TEXT_FAILED: "encrypted", "damaged", ...
+    int fromCache;        // 1 when it came out of the cache
+    int ocr;              // 1 when some of it was read by OCR
+};
+
+#define CONTENT_DEFAULT_OCR "eng"
+#define CONTENT_DEFAULT_CACHE_MIB 512
+
+struct TextOptions {
+    // Tesseract's languages, "eng" or "eng+deu" (the OcrLanguages key).
+    std::string ocrLanguages = CONTENT_DEFAULT_OCR;
+    // The bound of the cache in MiB (the TextCacheMiB key); 0 keeps nothing.
+    long cacheMiB = CONTENT_DEFAULT_CACHE_MIB;
+    // The cache's directory; empty: $XDG_CACHE_HOME/quorvane/text, else
+    // ~/.cache/quorvane/text.
+    std::string cacheDir;
+};
+
+// Makes the text of a document of the given kind: PDF pages (pages without
+// text are rendered at 300 dpi and read by OCR), the paragraphs of OOXML and
+// ODF files, the decoded text parts of a mail with its main headers, and OCR
+// of TIFF (fax G3/G4 too), PNG and JPEG images. Every other kind answers
+// TEXT_BYTES.
+DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKind kind,
+                              const TextOptions& options);
+
+// The same, through the cache for the costly kinds: a document whose bytes
+// were read before gets its text back without opening it again.
+DocumentText CachedDocumentText(const unsigned char* bytes, size_t size,
+                                const TextOptions& options);
+
+// The cache's directory for these options (created on the first write).
+std::string TextCacheDirectory(const TextOptions& options);
+// Trims the cache to its bound, oldest entries first; answers the bytes its
+// entries take afterwards, -1 when the directory cannot be read.
+long long TrimTextCache(const TextOptions& options);
+
+// ---- Many documents on every core -----------------------------------------
+// Makes the text of `count` documents on a pool of threads sized by the
+// host's cores (through the cache). `readBytes(i, bytes)` fills the bytes of
+// document i and answers 1, or 0 when they cannot be read (the document is
+// then answered TEXT_FAILED "unreadable"); it is called from the workers, so
+// it must be safe to call at once from several threads. `receive(i, text)`
+// is called for each document, one call at a time, in no set order. A
+// nonzero `*cancel` stops handing out documents. Answers the number of
+// documents received.
+size_t MakeManyDocumentTexts(size_t count,
+                             const std::function<int(size_t, std::vector<unsigned char>*)>& readBytes,
+                             const std::function<void(size_t, const DocumentText&)>& receive,
+                             const TextOptions& options, const volatile int* cancel = nullptr);
+
+// ---- Counts, for tests and benchmarks -------------------------------------
+struct ContentCounts {
+    unsigned long pdfLoads;   // Poppler documents opened
+    unsigned long zipOpens;   // zipped XML documents opened for their text
+    unsigned long ocrImages;  // images and pages read by OCR
+};
+ContentCounts ContentCountsNow();

@@ -1,0 +1,48 @@
+// The text of many documents at once, one worker per core: each takes the
+// next document, reads its bytes through the caller, makes (or finds) its
+// text and hands it back under one lock. Poppler documents and Tesseract
+// engines belong to the worker that made them.
+#include <mutex>
+#include <thread>
+
+#include "content/contentint.h"
+
+size_t MakeManyDocumentTexts(size_t count,
+                             const std::function<int(size_t, std::vector<unsigned char>*)>& readBytes,
+                             const std::function<void(size_t, const DocumentText&)>& receive,
+                             const TextOptions& options, const volatile int* cancel)
+{
+    std::atomic<size_t> next{0};
+    std::mutex receiving;
+    size_t received = 0;
+    auto work = [&]() {
+        std::vector<unsigned char> bytes;
+        for (;;) {
+            if (cancel && *cancel) return;
+            size_t i = next++;
+            if (i >= count) return;
+            DocumentText text;
+            if (readBytes(i, &bytes)) {
+                text = CachedDocumentText(bytes.data(), bytes.size(), options);
+            } else {
+                text.status = TEXT_FAILED;
+                text.kind = KIND_OTHER;
+                text.reason = "unreadable";
+                text.fromCache = 0;
+                text.ocr = 0;
+            }
+            std::lock_guard<std::mutex> lock(receiving);
+            receive(i, text);
+            received++;
+        }
+    };
+    size_t threads = std::thread::hardware_concurrency();
+    if (threads == 0) threads = 1;
+    if (threads > count) threads = count;
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; t++) pool.emplace_back(work);
+    // The calling thread works too, so one document needs no thread at all.
+    if (count > 0) work();
+    for (std::thread& t : pool) t.join();
+    return received;
+}

@@ -1,0 +1,180 @@
+// PDF documents through Poppler's C++ interface: the Info dictionary and
+// XMP metadata for the fields, each page's text, and OCR of the pages that
+// carry none (scans and faxes saved as PDF).
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <pugixml.hpp>
+
+#include "content/contentint.h"
+
+std::atomic<unsigned long> contentPdfLoads{0};
+
+namespace {
+
+const int kOcrDpi = 300;
+
+// Poppler reports every oddity of a damaged file on standard error; the
+// program says once what it could not read instead.
+void QuietPoppler(const std::string&, void*) {}
+
+void SilencePoppler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { poppler::set_debug_error_function(QuietPoppler, nullptr); });
+}
+
+// PDFDocEncoding differs from Latin-1 in 0x18-0x1F and 0x80-0xA0. Poppler
+// hands a string without a byte order mark back byte by byte, so those
+// bytes arrive as control characters, which a text string never means; they
+// are read here as PDFDocEncoding. (0xA0 stays a no-break space: in a
+// UTF-16 string it is one, and the two cannot be told apart here.)
+const unsigned short kPdfDoc18[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+const unsigned short kPdfDoc80[32] = {
+    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD};
+
+std::string InfoString(const poppler::ustring& value)
+{
+    std::vector<unsigned short> units(value.begin(), value.end());
+    for (unsigned short& u : units) {
+        if (u >= 0x18 && u <= 0x1F)
+            u = kPdfDoc18[u - 0x18];
+        else if (u >= 0x80 && u <= 0x9F)
+            u = kPdfDoc80[u - 0x80];
+        else if (u == 0x7F)
+            u = 0xFFFD;
+    }
+    return Utf16ToUtf8(units.data(), units.size());
+}
+
+std::string UstringToUtf8(const poppler::ustring& value)
+{
+    return Utf16ToUtf8(value.data(), value.size());
+}
+
+bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// The text of the first rdf:li (the x-default one where a language
+// alternative names it) under the XMP property `name`.
+std::string XmpValue(const pugi::xml_document& xmp, const char* name)
+{
+    pugi::xml_node prop =
+        xmp.find_node([name](const pugi::xml_node& n) { return strcmp(n.name(), name) == 0; });
+    if (!prop) return std::string();
+    pugi::xml_node first, chosen;
+    for (pugi::xml_node list = prop.first_child(); list; list = list.next_sibling()) {
+        for (pugi::xml_node li = list.child("rdf:li"); li; li = li.next_sibling("rdf:li")) {
+            if (!first) first = li;
+            if (!chosen && strcmp(li.attribute("xml:lang").as_string(), "x-default") == 0)
+                chosen = li;
+        }
+    }
+    if (!chosen) chosen = first;
+    if (chosen) return chosen.child_value();
+    return prop.child_value();
+}
+
+std::unique_ptr<poppler::document> LoadPdf(const unsigned char* bytes, size_t size,
+                                           std::string* reason)
+{
+    SilencePoppler();
+    if (size > (size_t)INT_MAX) {
+        *reason = "too large";
+        return nullptr;
+    }
+    contentPdfLoads++;
+    // Poppler reads the bytes in place; they outlive the document here.
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_raw_data((const char*)bytes, (int)size));
+    if (!doc) {
+        *reason = "damaged";
+        return nullptr;
+    }
+    if (doc->is_locked()) {
+        *reason = "encrypted";
+        return nullptr;
+    }
+    return doc;
+}
+
+bool HasText(const std::string& s) { return !Blank(s); }
+
+// Renders page `page` at 300 dpi in grey and reads it by OCR.
+int OcrPage(const poppler::page& page, const TextOptions& options, std::string* text,
+            std::string* reason)
+{
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_gray8);
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    poppler::image image = renderer.render_page(&page, kOcrDpi, kOcrDpi);
+    if (!image.is_valid()) {
+        *reason = "page cannot be rendered";
+        return 0;
+    }
+    return OcrGreyImage((const unsigned char*)image.const_data(), image.width(), image.height(),
+                        image.bytes_per_row(), kOcrDpi, options.ocrLanguages, text, reason);
+}
+
+}  // namespace
+
+int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title,
+                  std::string* author, std::string* reason)
+{
+    std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, reason);
+    if (!doc) return 0;
+    *title = InfoString(doc->get_title());
+    *author = InfoString(doc->get_author());
+    if (Blank(*title) || Blank(*author)) {
+        std::string packet = UstringToUtf8(doc->metadata());
+        pugi::xml_document xmp;
+        if (!packet.empty() && xmp.load_buffer(packet.data(), packet.size())) {
+            if (Blank(*title)) *title = XmpValue(xmp, "dc:title");
+            if (Blank(*author)) *author = XmpValue(xmp, "dc:creator");
+        }
+    }
+    return 1;
+}
+
+void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options,
+                 DocumentText* out)
+{
+    std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, &out->reason);
+    if (!doc) {
+        out->status = TEXT_FAILED;
+        return;
+    }
+    int pages = doc->pages();
+    int ocrFailed = 0;
+    std::string ocrReason;
+    for (int i = 0; i < pages; i++) {
+        std::unique_ptr<poppler::page> page(doc->create_page(i));
+        if (!page) continue;
+        std::string text =
+            UstringToUtf8(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+        if (!HasText(text)) {
+            text.clear();
+            out->ocr = 1;
+            if (!OcrPage(*page, options, &text, &ocrReason)) ocrFailed++;
+        }
+        out->text += text;
+        if (!out->text.empty() && out->text.back() != '\n') out->text.push_back('\n');
+    }
+    // A document whose every page needed OCR and got none has no text to
+    // give; one with some text gives what it has.
+    if (ocrFailed > 0 && !HasText(out->text)) {
+        out->status = TEXT_FAILED;
+        out->reason = ocrReason;
+        out->text.clear();
+        return;
+    }
+    out->status = TEXT_MADE;
+}

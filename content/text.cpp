@@ -1,0 +1,30 @@
+// The text of a document, chosen by its kind.
+#include "content/contentint.h"
+
+std::atomic<unsigned long> contentZipOpens{0};
+
+DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKind kind,
+                              const TextOptions& options)
+{
+    DocumentText out;
+    out.status = TEXT_BYTES;
+    out.kind = kind;
+    out.fromCache = 0;
+    out.ocr = 0;
+    switch (kind) {
+    case KIND_PDF: MakePdfText(bytes, size, options, &out); break;
+    case KIND_OOXML:
+    case KIND_ODF: MakeZipText(bytes, size, kind, &out); break;
+    case KIND_MAIL: MakeMailText(bytes, size, &out); break;
+    case KIND_TIFF:
+    case KIND_PNG:
+    case KIND_JPEG: MakeImageText(bytes, size, kind, options, &out); break;
+    default: break;
+    }
+    return out;
+}
+
+ContentCounts ContentCountsNow()
+{
+    return ContentCounts{contentPdfLoads.load(), contentZipOpens.load(), contentOcrImages.load()};
+}
