@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 
@@ -164,6 +165,17 @@ std::string EntryBytes(const Key& key, size_t docSize, const DocumentText& text,
     return entry;
 }
 
+// Marks an entry used now. The clock is read to the nanosecond, as the
+// file system's own stamps come in ticks that many writes can share, and
+// the trim must tell the oldest.
+void MarkUsed(const std::string& path)
+{
+    struct timespec now[2];
+    clock_gettime(CLOCK_REALTIME, &now[0]);
+    now[1] = now[0];
+    utimensat(AT_FDCWD, path.c_str(), now, 0);
+}
+
 int WriteAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
@@ -249,7 +261,12 @@ void WriteEntry(const std::string& dir, const Key& key, const std::string& bytes
     int failed = WriteAll(fd, bytes);
     if (close(fd) != 0) failed = -1;
     std::string path = dir + "/" + key.name;
-    if (failed || rename(temporary.c_str(), path.c_str()) != 0) {
+    if (failed) {
+        unlink(temporary.c_str());
+        return;
+    }
+    MarkUsed(temporary);
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
         return;
     }
@@ -284,8 +301,9 @@ long long TrimTextCache(const TextOptions& options)
     return total;
 }
 
-DocumentText CachedDocumentText(const unsigned char* bytes, size_t size,
-                                const TextOptions& options)
+namespace {
+
+DocumentText TextThroughCache(const unsigned char* bytes, size_t size, const TextOptions& options)
 {
     ContentKind kind = ContentKindOf(bytes, size);
     if (!ContentKindCached(kind) || options.cacheMiB <= 0)
@@ -297,10 +315,28 @@ DocumentText CachedDocumentText(const unsigned char* bytes, size_t size,
     if (ReadEntry(path, key, size, options, &out)) {
         // A use makes the entry young again, so the bound trims what is
         // not read any more.
-        utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+        MarkUsed(path);
         return out;
     }
     out = MakeDocumentText(bytes, size, kind, options);
     if (out.status == TEXT_MADE) WriteEntry(dir, key, EntryBytes(key, size, out, options), options);
     return out;
+}
+
+}  // namespace
+
+DocumentText CachedDocumentText(const unsigned char* bytes, size_t size,
+                                const TextOptions& options)
+{
+    try {
+        return TextThroughCache(bytes, size, options);
+    } catch (...) {
+        DocumentText out;
+        out.status = TEXT_FAILED;
+        out.kind = ContentKindOf(bytes, size);
+        out.reason = "out of memory";
+        out.fromCache = 0;
+        out.ocr = 0;
+        return out;
+    }
 }

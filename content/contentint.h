@@ -38,9 +38,11 @@ void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind,
 int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPerRow, int dpi,
                  const std::string& languages, std::string* text, std::string* reason);
 
-// Names the entries of a zip held in memory; for kind detection.
+// Answers 1 when the zip held in memory has entry `name` (and, with
+// firstBytes, reads its first `want` bytes); *opened tells whether libzip
+// could open the zip at all.
 int ZipHasEntry(const unsigned char* bytes, size_t size, const char* name,
-                std::string* firstBytes, size_t want);
+                std::string* firstBytes, size_t want, int* opened);
 
 extern std::atomic<unsigned long> contentPdfLoads;
 extern std::atomic<unsigned long> contentZipOpens;

@@ -25,8 +25,13 @@ int ReadContentFields(const unsigned char* bytes, size_t size, ContentFields* fi
     if (kind != KIND_PDF && kind != KIND_OOXML && kind != KIND_ODF) return 0;
     fields->kindKnown = 1;
     std::string title, author;
-    int read = kind == KIND_PDF ? ReadPdfFields(bytes, size, &title, &author, &fields->reason)
+    int read = 0;
+    try {
+        read = kind == KIND_PDF ? ReadPdfFields(bytes, size, &title, &author, &fields->reason)
                                 : ReadZipFields(bytes, size, kind, &title, &author, &fields->reason);
+    } catch (...) {
+        fields->reason = "out of memory";
+    }
     if (!read) return 0;
     // None of these formats names a recipient, so To stays empty.
     CopyField(fields->subject, sizeof fields->subject, title);

@@ -78,13 +78,35 @@ bool IsMail(const unsigned char* bytes, size_t size)
     return fields > 0 && (mailOnly || (from && other));
 }
 
+const char kOdfType[] = "application/vnd.oasis.opendocument.";
+
+// A zip that libzip cannot open (cut short, damaged) is still known by the
+// name of its first entry, which both formats put first: OOXML writers
+// "[Content_Types].xml", ODF "mimetype", stored, its text right after.
+ContentKind FirstEntryKind(const unsigned char* bytes, size_t size)
+{
+    if (size < 30) return KIND_OTHER;
+    size_t nameLength = bytes[26] | (bytes[27] << 8);
+    size_t extraLength = bytes[28] | (bytes[29] << 8);
+    if (30 + nameLength > size) return KIND_OTHER;
+    std::string name((const char*)bytes + 30, nameLength);
+    if (name == "[Content_Types].xml") return KIND_OOXML;
+    size_t data = 30 + nameLength + extraLength;
+    size_t n = sizeof kOdfType - 1;
+    if (name == "mimetype" && bytes[8] == 0 && data + n <= size &&
+        memcmp(bytes + data, kOdfType, n) == 0)
+        return KIND_ODF;
+    return KIND_OTHER;
+}
+
 ContentKind ZipKind(const unsigned char* bytes, size_t size)
 {
-    if (ZipHasEntry(bytes, size, "[Content_Types].xml", nullptr, 0)) return KIND_OOXML;
     std::string mimetype;
-    static const char odf[] = "application/vnd.oasis.opendocument.";
-    if (ZipHasEntry(bytes, size, "mimetype", &mimetype, 128) &&
-        mimetype.compare(0, sizeof odf - 1, odf) == 0)
+    int opened = 0;
+    if (ZipHasEntry(bytes, size, "[Content_Types].xml", nullptr, 0, &opened)) return KIND_OOXML;
+    if (!opened) return FirstEntryKind(bytes, size);
+    if (ZipHasEntry(bytes, size, "mimetype", &mimetype, 128, &opened) &&
+        mimetype.compare(0, sizeof kOdfType - 1, kOdfType) == 0)
         return KIND_ODF;
     return KIND_OTHER;
 }

@@ -40,7 +40,11 @@ size_t MakeManyDocumentTexts(size_t count,
     if (threads == 0) threads = 1;
     if (threads > count) threads = count;
     std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; t++) pool.emplace_back(work);
+    // A host that refuses more threads gets the work done by fewer.
+    try {
+        for (size_t t = 1; t < threads; t++) pool.emplace_back(work);
+    } catch (...) {
+    }
     // The calling thread works too, so one document needs no thread at all.
     if (count > 0) work();
     for (std::thread& t : pool) t.join();

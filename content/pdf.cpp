@@ -6,6 +6,7 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -60,7 +61,7 @@ std::string UstringToUtf8(const poppler::ustring& value)
     return Utf16ToUtf8(value.data(), value.size());
 }
 
-bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 // The text of the first rdf:li (the x-default one where a language
 // alternative names it) under the XMP property `name`.
@@ -160,6 +161,8 @@ void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& opt
         if (!page) continue;
         std::string text =
             UstringToUtf8(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+        // Poppler ends a page with a form feed; pages here end with a line.
+        text.erase(std::remove(text.begin(), text.end(), '\f'), text.end());
         if (!HasText(text)) {
             text.clear();
             out->ocr = 1;

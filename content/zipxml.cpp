@@ -215,10 +215,11 @@ std::vector<std::string> OoxmlTextParts(ZipDoc* doc)
 }  // namespace
 
 int ZipHasEntry(const unsigned char* bytes, size_t size, const char* name,
-                std::string* firstBytes, size_t want)
+                std::string* firstBytes, size_t want, int* opened)
 {
     ZipDoc doc;
-    if (!OpenZip(bytes, size, &doc)) return 0;
+    *opened = OpenZip(bytes, size, &doc);
+    if (!*opened) return 0;
     return ReadEntry(&doc, name, firstBytes, want);
 }
 

@@ -1,0 +1,78 @@
+// Documents made by the tests themselves: PDFs written object by object
+// with compressed content streams, Office and OpenDocument zips written
+// with libzip, pages of text rendered at 300 dpi and saved as PNG or TIFF G4.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+
+// ---- PDF ------------------------------------------------------------------
+// A PDF string literal of raw bytes (PDFDocEncoding), escaped.
+std::string PdfLiteral(const std::string& bytes);
+// A PDF hex string of UTF-16BE with its byte order mark, from UTF-8.
+std::string PdfUtf16(const std::string& utf8);
+
+struct PdfSpec {
+    std::vector<std::string> pageLines;  // one text page per entry; lines split by '\n'
+    std::string infoTitle;               // PDF string tokens, "" for none
+    std::string infoAuthor;
+    std::string xmp;                     // an XMP packet, "" for none
+    // A page that is only an image: 8-bit grey pixels at 300 dpi.
+    std::vector<unsigned char> imagePixels;
+    int imageWidth = 0, imageHeight = 0;
+};
+std::string MakePdf(const PdfSpec& spec);
+
+// An XMP packet with dc:title and dc:creator.
+std::string XmpPacket(const std::string& title, const std::string& creator);
+
+// Encrypts a PDF with a user password through qpdf; answers "" when qpdf is
+// not there.
+std::string EncryptPdf(const std::string& pdf, const std::string& dir);
+
+// ---- Zips -----------------------------------------------------------------
+struct ZipPart {
+    std::string name;
+    std::string bytes;
+    bool stored;  // kept uncompressed, as ODF's mimetype must be
+};
+std::string MakeZip(const std::vector<ZipPart>& parts, const std::string& dir);
+
+// A .docx of paragraphs (each a vector of runs), with core properties.
+std::string MakeDocx(const std::vector<std::vector<std::string>>& paragraphs,
+                     const std::string& title, const std::string& subject,
+                     const std::string& creator, const std::string& dir);
+// An .odt whose content.xml body is `bodyXml`, with meta.xml properties.
+std::string MakeOdt(const std::string& bodyXml, const std::string& title,
+                    const std::string& subject, const std::string& initialCreator,
+                    const std::string& creator, const std::string& dir);
+
+// ---- Scans ----------------------------------------------------------------
+struct GreyImage {
+    std::vector<unsigned char> pixels;  // width * height, one byte each
+    int width = 0, height = 0;
+};
+// A line of text rendered at 300 dpi (Helvetica, 24 points).
+GreyImage RenderTextImage(const std::string& line);
+std::string EncodePng(const GreyImage& image);
+std::string EncodeTiffG4(const GreyImage& image);
+
+// ---- Helpers --------------------------------------------------------------
+std::string MakeTempDir();
+void RemoveTree(const std::string& dir);
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+std::vector<std::string> ListDir(const std::string& dir);
+
+inline DocumentText TextOf(const std::string& bytes, const TextOptions& options)
+{
+    return MakeDocumentText((const unsigned char*)bytes.data(), bytes.size(),
+                            ContentKindOf((const unsigned char*)bytes.data(), bytes.size()),
+                            options);
+}
+inline DocumentText CachedTextOf(const std::string& bytes, const TextOptions& options)
+{
+    return CachedDocumentText((const unsigned char*)bytes.data(), bytes.size(), options);
+}

@@ -1,0 +1,198 @@
+// The text of PDFs, Office and OpenDocument files and mail: what each kind
+// gives, in what order, and what a document whose text cannot be made says.
+#include <gtest/gtest.h>
+
+#include "content/content.h"
+#include "fixtures.h"
+
+namespace {
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = MakeTempDir();
+        options.cacheDir = dir + "/cache";
+    }
+    void TearDown() override { RemoveTree(dir); }
+    std::string dir;
+    TextOptions options;
+};
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(TextTest, PdfPagesInOrderFromCompressedStreams)
+{
+    PdfSpec spec;
+    spec.pageLines = {"Quarterly invoice for the garden works\nDue in thirty days",
+                      "Second page: the hedge", "Third page (final)"};
+    std::string pdf = MakePdf(spec);
+    ASSERT_EQ(pdf.find("Quarterly"), std::string::npos) << "the content must be compressed";
+    DocumentText t = TextOf(pdf, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    EXPECT_EQ(t.kind, KIND_PDF);
+    EXPECT_EQ(t.ocr, 0);
+    size_t a = t.text.find("Quarterly invoice for the garden works");
+    size_t b = t.text.find("Due in thirty days");
+    size_t c = t.text.find("Second page: the hedge");
+    size_t d = t.text.find("Third page (final)");
+    ASSERT_NE(a, std::string::npos) << t.text;
+    ASSERT_NE(b, std::string::npos) << t.text;
+    ASSERT_NE(c, std::string::npos) << t.text;
+    ASSERT_NE(d, std::string::npos) << t.text;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_LT(c, d);
+    // Lines stay lines, so the viewer and the search see them apart.
+    EXPECT_NE(t.text.substr(a, b - a).find('\n'), std::string::npos);
+}
+
+TEST_F(TextTest, DocxParagraphsBecomeLines)
+{
+    std::string docx = MakeDocx({{"The ", "ware", "house", " lease"}, {"Rent", "\t", "1200"}, {"Caf\xc3\xa9 & co"}},
+                                "", "", "", dir);
+    DocumentText t = TextOf(docx, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    EXPECT_EQ(t.text, "The warehouse lease\nRent\t1200\nCaf\xc3\xa9 & co\n");
+}
+
+TEST_F(TextTest, PresentationSlidesInTheirNumberOrder)
+{
+    auto slide = [](const char* words) {
+        return std::string("<p:sld xmlns:p=\"p\" xmlns:a=\"a\"><p:cSld><p:spTree><p:sp><p:txBody>"
+                           "<a:p><a:r><a:t>") + words + "</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
+    };
+    std::string pptx = MakeZip({{"[Content_Types].xml", "<Types/>", false},
+                                {"ppt/slides/slide10.xml", slide("tenth"), false},
+                                {"ppt/slides/slide2.xml", slide("second"), false},
+                                {"ppt/slides/slide1.xml", slide("first"), false}},
+                               dir);
+    DocumentText t = TextOf(pptx, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    EXPECT_EQ(t.text, "first\nsecond\ntenth\n");
+}
+
+TEST_F(TextTest, OdtParagraphsHeadingsAndSpaces)
+{
+    std::string odt = MakeOdt(
+        "<text:h>Minutes</text:h><text:p>The <text:span>ware</text:span>house roof"
+        "<text:line-break/>leaks</text:p><text:p>A<text:s text:c=\"3\"/>B<text:tab/>C</text:p>",
+        "", "", "", "", dir);
+    DocumentText t = TextOf(odt, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    EXPECT_EQ(t.text, "Minutes\nThe warehouse roof\nleaks\nA   B\tC\n");
+}
+
+std::string Base64(const std::string& in)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        unsigned v = (unsigned char)in[i] << 16;
+        if (i + 1 < in.size()) v |= (unsigned char)in[i + 1] << 8;
+        if (i + 2 < in.size()) v |= (unsigned char)in[i + 2];
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < in.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? alphabet[v & 63] : '=';
+        if (out.size() % 77 == 76) out += "\r\n";
+    }
+    return out;
+}
+
+struct MailCase {
+    const char* name;
+    std::string mail;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+void PrintTo(const MailCase& c, std::ostream* os) { *os << c.name; }
+
+class MailText : public TextTest, public ::testing::WithParamInterface<MailCase> {};
+
+TEST_P(MailText, BodiesAreDecodedToUtf8)
+{
+    const MailCase& c = GetParam();
+    ASSERT_EQ(ContentKindOf((const unsigned char*)c.mail.data(), c.mail.size()), KIND_MAIL);
+    DocumentText t = TextOf(c.mail, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    for (const std::string& p : c.present) EXPECT_TRUE(Contains(t.text, p)) << p << " in\n" << t.text;
+    for (const std::string& a : c.absent) EXPECT_FALSE(Contains(t.text, a)) << a << " in\n" << t.text;
+}
+
+const std::string kHead = "From: Green Gardens <office@gardens.example>\r\nTo: Anna Berg <anna@example.org>\r\n"
+                          "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?= from the garden\r\nMIME-Version: 1.0\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, MailText,
+    ::testing::Values(
+        MailCase{"base64 windows-1252",
+                 kHead + "Content-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                     Base64("Quarterly invoice: Caf\xe9 terrace \x80 1.200, \x93quoted\x94\r\n") + "\r\n",
+                 {"Quarterly invoice: Caf\xc3\xa9 terrace \xe2\x82\xac 1.200, \xe2\x80\x9cquoted\xe2\x80\x9d",
+                  "Subject: Gr\xc3\xbc\xc3\x9f" "e from the garden", "Anna Berg"},
+                 {"UXVhcnRlcmx5"}},
+        MailCase{"quoted-printable utf-8",
+                 kHead + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+                         "Die Lieferung f=C3=BCr das Lager (warehouse) kommt am Montag, eine sehr lange Zei=\r\nle.\r\n",
+                 {"Die Lieferung f\xc3\xbcr das Lager (warehouse)", "eine sehr lange Zeile."},
+                 {"=C3=BC"}},
+        MailCase{"latin-1 label read as windows-1252",
+                 kHead + "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                         "Price \x80 5, na\xefve\r\n",
+                 {"Price \xe2\x82\xac 5, na\xc3\xafve"}, {}},
+        MailCase{"multipart: text parts, plain preferred over html, attachment skipped",
+                 kHead + "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n--outer\r\n"
+                         "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n--alt\r\n"
+                         "Content-Type: text/plain; charset=us-ascii\r\n\r\nPlain words here\r\n--alt\r\n"
+                         "Content-Type: text/html; charset=us-ascii\r\n\r\n<p>Html <b>words</b></p>\r\n--alt--\r\n"
+                         "--outer\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                     Base64("BINARYSTUFF") + "\r\n--outer--\r\n",
+                 {"Plain words here"}, {"<p>", "Html", "BINARYSTUFF", "QklOQVJZ"}},
+        MailCase{"html only",
+                 kHead + "Content-Type: text/html; charset=utf-8\r\n\r\n<html><style>p{color:red}</style><p>Dear&nbsp;Anna,</p>"
+                         "<p>the <b>warehouse</b> &amp; yard</p></html>\r\n",
+                 {"Dear Anna,", "the warehouse & yard"}, {"<b>", "color:red"}}));
+
+TEST_F(TextTest, DamagedDocumentsSayWhyTheyHaveNoText)
+{
+    std::string docx = MakeDocx({{"x"}}, "", "", "", dir);
+    std::string pdf;
+    {
+        PdfSpec spec;
+        spec.pageLines = {"Secret words"};
+        pdf = MakePdf(spec);
+    }
+    std::string locked = EncryptPdf(pdf, dir);
+    ASSERT_FALSE(locked.empty()) << "qpdf is missing: install the Debian package qpdf";
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"pdf without body", "%PDF-1.4\n%garbage\n", "damaged"},
+        {"docx cut short", docx.substr(0, docx.size() / 2), "damaged"},
+        {"encrypted pdf", locked, "encrypted"},
+        {"png cut short", EncodePng(RenderTextImage("x")).substr(0, 40), "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentText t = TextOf(c.bytes, options);
+        EXPECT_EQ(t.status, TEXT_FAILED);
+        EXPECT_EQ(t.reason, c.reason);
+        EXPECT_EQ(t.text, "");
+    }
+}
+
+TEST_F(TextTest, PlainTextIsLeftToTheStoredBytes)
+{
+    DocumentText t = TextOf("To: Jane\r\nQuarterly invoice\r\n", options);
+    EXPECT_EQ(t.status, TEXT_BYTES);
+    EXPECT_EQ(t.text, "");
+}
+
+}  // namespace
