@@ -308,7 +308,11 @@ GreyImage RenderTextImage(const std::string& line)
                      " >> >> /Contents " + Ref(content) + " >>");
     o.Set(pages, "<< /Type /Pages /Kids [" + Ref(page) + "] /Count 1 >>");
     o.Set(catalog, "<< /Type /Catalog /Pages " + Ref(pages) + " >>");
-    std::string pdf = o.Build(catalog, 0);
+    return RenderPdfPage(o.Build(catalog, 0));
+}
+
+GreyImage RenderPdfPage(const std::string& pdf)
+{
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.data(), (int)pdf.size()));
     std::unique_ptr<poppler::page> p(doc->create_page(0));
     poppler::page_renderer renderer;

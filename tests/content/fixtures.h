@@ -56,6 +56,8 @@ struct GreyImage {
 };
 // A line of text rendered at 300 dpi (Helvetica, 24 points).
 GreyImage RenderTextImage(const std::string& line);
+// The first page of a PDF rendered at 300 dpi.
+GreyImage RenderPdfPage(const std::string& pdf);
 std::string EncodePng(const GreyImage& image);
 std::string EncodeTiffG4(const GreyImage& image);
 

@@ -1,0 +1,143 @@
+// The text of today's documents against the command-line tools that make
+// it: the first extraction over 1,000 small PDFs on every core against
+// pdftotext under xargs -P, and OCR of a 300 dpi page against the tesseract
+// command. Run bare it makes its own files and compares both; its
+// subcommands let a whole-process timer run each side alone:
+//   bench_content make DIR    writes DIR/pdf/*.pdf and DIR/page.png
+//   bench_content pdf DIR     the text of every PDF in DIR, on every core
+//   bench_content ocr IMAGE   the OCR text of one image
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/benchutil.h"
+#include "content/content.h"
+#include "tests/content/fixtures.h"
+
+namespace {
+
+const int kPdfs = 1000;
+const char* kWords[] = {"invoice", "garden", "hedge", "warehouse", "lease", "quarterly", "delivery",
+                        "payment", "roof", "tenant", "meeting", "minutes", "budget", "order"};
+
+std::string PageText(int doc, int page)
+{
+    std::string text;
+    for (int line = 0; line < 24; line++) {
+        text += "Document " + std::to_string(doc) + " page " + std::to_string(page + 1) + ":";
+        for (int w = 0; w < 7; w++) text += std::string(" ") + kWords[(doc * 7 + line * 3 + w) % 14];
+        text += "\n";
+    }
+    return text;
+}
+
+void MakeFiles(const std::string& dir)
+{
+    mkdir(dir.c_str(), 0755);
+    mkdir((dir + "/pdf").c_str(), 0755);
+    for (int i = 0; i < kPdfs; i++) {
+        PdfSpec spec;
+        for (int p = 0; p < 1 + i % 3; p++) spec.pageLines.push_back(PageText(i, p));
+        char name[64];
+        snprintf(name, sizeof name, "/pdf/doc%04d.pdf", i);
+        WriteFile(dir + name, MakePdf(spec));
+    }
+    // A letter page of 24 lines, as a scanner saves it.
+    PdfSpec letter;
+    letter.pageLines = {PageText(1, 0)};
+    WriteFile(dir + "/page.png", EncodePng(RenderPdfPage(MakePdf(letter))));
+}
+
+std::vector<std::string> PdfsIn(const std::string& dir)
+{
+    std::vector<std::string> paths;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d)) {
+            size_t n = strlen(e->d_name);
+            if (n > 4 && strcmp(e->d_name + n - 4, ".pdf") == 0) paths.push_back(dir + "/" + e->d_name);
+        }
+        closedir(d);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The first extraction: no cache, every document opened.
+int ExtractAll(const std::string& dir)
+{
+    std::vector<std::string> paths = PdfsIn(dir);
+    TextOptions options;
+    options.cacheMiB = 0;
+    std::atomic<size_t> bytes{0};
+    size_t failed = 0;
+    MakeManyDocumentTexts(
+        paths.size(),
+        [&](size_t i, std::vector<unsigned char>* out) {
+            std::string b = ReadFile(paths[i]);
+            out->assign(b.begin(), b.end());
+            return b.empty() ? 0 : 1;
+        },
+        [&](size_t, const DocumentText& t) {
+            if (t.status == TEXT_MADE)
+                bytes += t.text.size();
+            else
+                failed++;
+        },
+        options);
+    printf("%zu documents, %zu bytes of text, %zu failed\n", paths.size(), bytes.load(), failed);
+    return failed ? 1 : 0;
+}
+
+int OcrOne(const std::string& path)
+{
+    std::string bytes = ReadFile(path);
+    TextOptions options;
+    options.cacheMiB = 0;
+    DocumentText t = TextOf(bytes, options);
+    if (t.status != TEXT_MADE) {
+        fprintf(stderr, "%s: %s\n", path.c_str(), t.reason.c_str());
+        return 1;
+    }
+    fwrite(t.text.data(), 1, t.text.size(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && strcmp(argv[1], "make") == 0) {
+        MakeFiles(argv[2]);
+        return 0;
+    }
+    if (argc == 3 && strcmp(argv[1], "pdf") == 0) return ExtractAll(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "ocr") == 0) return OcrOne(argv[2]);
+    if (argc != 1) {
+        fprintf(stderr, "usage: %s [make DIR | pdf DIR | ocr IMAGE]\n", argv[0]);
+        return 2;
+    }
+    std::string dir = ScratchDir();
+    MakeFiles(dir);
+    std::string self = argv[0];
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::string pdftotext = "cd '" + dir + "/pdf' && ls | xargs -P " + std::to_string(cores) +
+                            " -n 8 sh -c 'for f; do pdftotext \"$f\" -; done' sh >/dev/null";
+    std::string ours = "'" + self + "' pdf '" + dir + "/pdf' >/dev/null";
+    double peer = BestOf(3, [&] { return TimeCommand(pdftotext); });
+    double mine = BestOf(3, [&] { return TimeCommand(ours); });
+    int rc = Verdict("first text of 1,000 PDFs, every core (pdftotext -P)", mine, peer, 1.0);
+    std::string tesseract = "tesseract '" + dir + "/page.png' - >/dev/null 2>&1";
+    std::string ocr = "'" + self + "' ocr '" + dir + "/page.png' >/dev/null";
+    peer = BestOf(3, [&] { return TimeCommand(tesseract); });
+    mine = BestOf(3, [&] { return TimeCommand(ocr); });
+    rc |= Verdict("OCR of a 300 dpi page (tesseract command)", mine, peer, 1.2);
+    RemoveTree(dir);
+    return rc;
+}
