@@ -55,6 +55,9 @@ tesseract::TessBaseAPI* EngineFor(const std::string& languages, std::string* rea
     // Tesseract's remarks on a page ("Detected 12 diacritics") are not the
     // user's concern.
     engine.api->SetVariable("debug_file", "/dev/null");
+    // A letter or a fax has columns, a letterhead and a footer: find the
+    // blocks as the tesseract command does, rather than read one block.
+    engine.api->SetPageSegMode(tesseract::PSM_AUTO);
     return engine.api.get();
 }
 
