@@ -32,7 +32,7 @@ std::string PageText(int doc, int page)
     std::string text;
     for (int line = 0; line < 24; line++) {
         text += "Document " + std::to_string(doc) + " page " + std::to_string(page + 1) + ":";
-        for (int w = 0; w < 7; w++) text += std::string(" ") + kWords[(doc * 7 + line * 3 + w) % 14];
+        for (int w = 0; w < 4; w++) text += std::string(" ") + kWords[(doc * 7 + line * 3 + w) % 14];
         text += "\n";
     }
     return text;
