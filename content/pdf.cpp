@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,8 @@ std::atomic<unsigned long> contentPdfLoads{0};
 namespace {
 
 const int kOcrDpi = 300;
+// About a letter page at 600 dpi.
+const double kOcrPixels = 36e6;
 
 // Poppler reports every oddity of a damaged file on standard error; the
 // program says once what it could not read instead.
@@ -108,7 +111,31 @@ std::unique_ptr<poppler::document> LoadPdf(const unsigned char* bytes, size_t si
 
 bool HasText(const std::string& s) { return !Blank(s); }
 
-// Renders page `page` at 300 dpi in grey and reads it by OCR.
+// The resolution a page is rendered at for OCR: 300 dpi, less for a page
+// so large (a plan, a poster) that its image would pass kOcrPixels.
+int OcrDpi(const poppler::page& page)
+{
+    poppler::rectf box = page.page_rect();
+    double inches = (box.width() / 72.0) * (box.height() / 72.0);
+    if (inches <= 0) return kOcrDpi;
+    double dpi = std::sqrt(kOcrPixels / inches);
+    return dpi >= kOcrDpi ? kOcrDpi : std::max(72, (int)dpi);
+}
+
+// Whether a rendered page shows anything at all: an empty page is not
+// worth a second of OCR.
+bool HasInk(const poppler::image& image)
+{
+    const unsigned char* data = (const unsigned char*)image.const_data();
+    for (int y = 0; y < image.height(); y++) {
+        const unsigned char* row = data + (size_t)y * image.bytes_per_row();
+        for (int x = 0; x < image.width(); x++)
+            if (row[x] < 160) return true;
+    }
+    return false;
+}
+
+// Renders page `page` in grey and reads it by OCR.
 int OcrPage(const poppler::page& page, const TextOptions& options, std::string* text,
             std::string* reason)
 {
@@ -116,13 +143,15 @@ int OcrPage(const poppler::page& page, const TextOptions& options, std::string* 
     renderer.set_image_format(poppler::image::format_gray8);
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    poppler::image image = renderer.render_page(&page, kOcrDpi, kOcrDpi);
+    int dpi = OcrDpi(page);
+    poppler::image image = renderer.render_page(&page, dpi, dpi);
     if (!image.is_valid()) {
         *reason = "page cannot be rendered";
         return 0;
     }
+    if (!HasInk(image)) return 1;
     return OcrGreyImage((const unsigned char*)image.const_data(), image.width(), image.height(),
-                        image.bytes_per_row(), kOcrDpi, options.ocrLanguages, text, reason);
+                        image.bytes_per_row(), dpi, options.ocrLanguages, text, reason);
 }
 
 }  // namespace

@@ -75,6 +75,17 @@ TEST_F(OcrTest, ReadsAPdfPageThatIsOnlyAnImage)
     ExpectReads(MakePdf(spec), KIND_PDF);
 }
 
+TEST_F(OcrTest, AnEmptyPageIsNotReadByOcr)
+{
+    PdfSpec spec;
+    spec.pageLines = {""};
+    unsigned long before = ContentCountsNow().ocrImages;
+    DocumentText t = TextOf(MakePdf(spec), options);
+    EXPECT_EQ(t.status, TEXT_MADE) << t.reason;
+    EXPECT_EQ(t.text, "");
+    EXPECT_EQ(ContentCountsNow().ocrImages, before);
+}
+
 TEST_F(OcrTest, AMissingLanguageIsAReasonNotACrash)
 {
     options.ocrLanguages = "zzz";
