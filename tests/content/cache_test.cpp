@@ -16,7 +16,7 @@ class CacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = MakeTempDir();
+        dir = MakeTempDir("content-test");
         options.cacheDir = dir + "/cache";
     }
     void TearDown() override { RemoveTree(dir); }

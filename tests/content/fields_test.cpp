@@ -12,7 +12,7 @@ namespace {
 
 class FieldsTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = MakeTempDir(); }
+    void SetUp() override { dir = MakeTempDir("content-test"); }
     void TearDown() override { RemoveTree(dir); }
     int Read(const std::string& bytes)
     {

@@ -9,9 +9,8 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -211,7 +210,7 @@ std::string EncryptPdf(const std::string& pdf, const std::string& dir)
 std::string MakeZip(const std::vector<ZipPart>& parts, const std::string& dir)
 {
     std::string path = dir + "/made.zip";
-    std::filesystem::remove(path);
+    remove(path.c_str());
     int error = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!za) return std::string();
@@ -374,40 +373,9 @@ std::string EncodeTiffG4(const GreyImage& image)
     return out;
 }
 
-std::string MakeTempDir()
-{
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/content-test-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
-}
-
-void RemoveTree(const std::string& dir)
-{
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), (std::streamsize)bytes.size());
-}
-
 std::vector<std::string> ListDir(const std::string& dir)
 {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+    std::vector<std::string> names = DirEntries(dir);
     std::sort(names.begin(), names.end());
     return names;
 }

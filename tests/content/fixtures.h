@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "tests/support/files.h"
 
 // ---- PDF ------------------------------------------------------------------
 // A PDF string literal of raw bytes (PDFDocEncoding), escaped.
@@ -62,10 +63,7 @@ std::string EncodePng(const GreyImage& image);
 std::string EncodeTiffG4(const GreyImage& image);
 
 // ---- Helpers --------------------------------------------------------------
-std::string MakeTempDir();
-void RemoveTree(const std::string& dir);
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
+// The cache directory's entries, sorted.
 std::vector<std::string> ListDir(const std::string& dir);
 
 inline DocumentText TextOf(const std::string& bytes, const TextOptions& options)

@@ -8,7 +8,7 @@ namespace {
 
 class KindTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = MakeTempDir(); }
+    void SetUp() override { dir = MakeTempDir("content-test"); }
     void TearDown() override { RemoveTree(dir); }
     ContentKind Kind(const std::string& bytes)
     {

@@ -17,7 +17,7 @@ class ManyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = MakeTempDir();
+        dir = MakeTempDir("content-test");
         options.cacheDir = dir + "/cache";
         for (int i = 0; i < 40; i++) {
             PdfSpec spec;

@@ -28,7 +28,7 @@ protected:
     }
     void SetUp() override
     {
-        dir = MakeTempDir();
+        dir = MakeTempDir("content-test");
         options.cacheDir = dir + "/cache";
     }
     void TearDown() override { RemoveTree(dir); }

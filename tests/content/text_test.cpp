@@ -11,7 +11,7 @@ class TextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = MakeTempDir();
+        dir = MakeTempDir("content-test");
         options.cacheDir = dir + "/cache";
     }
     void TearDown() override { RemoveTree(dir); }
