@@ -89,6 +89,12 @@ struct TextOptions {
     std::string cacheDir;
 };
 
+// The options as WIN.INI's [KOV] section sets them: OcrLanguages= (default
+// eng; a value that is no list of language names joined by "+" is not
+// taken) and TextCacheMiB= (default 512; 0 keeps nothing). The cache lies
+// in its default place.
+TextOptions ProfileTextOptions();
+
 // Makes the text of a document of the given kind: PDF pages (pages without
 // text are rendered at 300 dpi and read by OCR), the paragraphs of OOXML and
 // ODF files, the decoded text parts of a mail with its main headers, and OCR
