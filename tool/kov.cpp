@@ -94,6 +94,17 @@ const KovCommand commands[] = {
      "  A STRING that begins with \"-\" follows \"--\".\n"},
     {"view", KovView, "FOLDER ID [--width=W]", "a document's text as the viewer shows it",
      "  --width=W        the viewer's width in characters (default 80)\n"},
+    {"text", KovText, "FOLDER ID", "a document's text: PDF pages, Office and OpenDocument paragraphs,\n"
+     "      mail bodies decoded, scans read by OCR; other files as stored",
+     "  The text made of a PDF, Office, OpenDocument file or scan is kept in the cache\n"
+     "  ($XDG_CACHE_HOME/quorvane/text, at most TextCacheMiB= of [KOV], default 512).\n"
+     "  OCR reads the languages of OcrLanguages= of [KOV] (default eng, e.g. eng+deu).\n"
+     "  A document whose text cannot be made (damaged, encrypted) fails with the reason.\n"},
+    {"index", KovIndex, "FOLDER [--progress|--no-progress]",
+     "make the text of every document ahead, into the cache, on every core",
+     "  Each document whose text cannot be made is listed: ID, stored name and the\n"
+     "  reason; it is still searched by its stored bytes, and the exit status stays 0.\n"
+     "  --progress, --no-progress  the progress line, as for add\n"},
     {"print", KovPrint, "FOLDER [--pdf=FILE]", "print the index to the default printer or a PDF file",
      "  --pdf=FILE       write the pages into FILE instead (default: the printer of the\n"
      "                   \"device\" key of [windows] in WIN.INI, else the host's default)\n"},

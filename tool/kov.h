@@ -25,6 +25,8 @@ int KovSearch(int argc, char** argv);
 int KovView(int argc, char** argv);
 int KovPrint(int argc, char** argv);
 int KovInfo(int argc, char** argv);
+int KovText(int argc, char** argv);
+int KovIndex(int argc, char** argv);
 
 // ---- Options and usage ------------------------------------------------------
 // getopt_long over a command's arguments, quiet, with a missing value told

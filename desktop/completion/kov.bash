@@ -78,7 +78,7 @@ _kov()
     if [[ $prev == "=" ]] && ((COMP_CWORD > 2)); then
         prev=${COMP_WORDS[COMP_CWORD - 2]}
     fi
-    local commands="new list add extract delete check search view print info help"
+    local commands="new list add extract delete check search view text index print info help"
     local _kov_program=${COMP_WORDS[0]}
     COMPREPLY=()
 
@@ -111,6 +111,10 @@ _kov()
         ;;
     view)
         options+=" --width" valued="--width" arguments="FOLDER ID"
+        ;;
+    text) arguments="FOLDER ID" ;;
+    index)
+        options+=" --progress --no-progress" arguments="FOLDER"
         ;;
     print)
         options+=" --pdf" valued="--pdf" arguments="FOLDER"

@@ -65,7 +65,7 @@ check() {
 
 folders='LETTERS.KOV Mixed.Kov My Letters.KOV more.kov.d old.kov sub'
 # command line | expected completions
-check 'kov ' '--help --version -h add check delete extract help info list new print search view'
+check 'kov ' '--help --version -h add check delete extract help index info list new print search text view'
 check 'kov de' 'delete'
 check 'kov --v' '--version'
 check 'kov list ' "$folders"
@@ -101,7 +101,7 @@ check 'kov list LETTERS.KOV --format=t' '--format=tsv'
 check 'kov info LETTERS.KOV --format=' '--format=columns --format=json --format=tsv'
 check 'kov extract LETTERS.KOV 1 ' '1 17 2'
 check 'kov extract LETTERS.KOV --all -d s' 'sub'
-check 'kov help ' 'add check delete extract info list new print search view'
+check 'kov help ' 'add check delete extract index info list new print search text view'
 check 'kov info ' "$folders"
 
 # bash itself cuts a word at "=": the option is the word before it.

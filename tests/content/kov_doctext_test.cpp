@@ -1,0 +1,86 @@
+// kov text and kov index over a folder made by kov itself: the text each
+// kind gives, the reasons of those that have none, and the cache filled.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "content/content.h"
+#include "fixtures.h"
+#include "tests/support/kovrun.h"
+
+namespace {
+
+class KovDocTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = MakeTempDir("content-kov");
+        cache.reset(new ScopedEnv("XDG_CACHE_HOME", (dir + "/cache").c_str()));
+        ASSERT_EQ(RunKov(dir, {"new", "F.KOV"}).status, 0);
+    }
+    void TearDown() override
+    {
+        cache.reset();
+        RemoveTree(dir);
+    }
+    void Add(const std::string& name, const std::string& bytes)
+    {
+        WriteFile(dir + "/" + name, bytes);
+        KovResult r = RunKov(dir, {"add", "F.KOV", name});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::string dir;
+    std::unique_ptr<ScopedEnv> cache;
+};
+
+TEST_F(KovDocTextTest, TextOfEachKind)
+{
+    PdfSpec spec;
+    spec.pageLines = {"Quarterly invoice for the garden works"};
+    Add("invoice.pdf", MakePdf(spec));
+    Add("lease.docx", MakeDocx({{"The ", "warehouse", " lease"}}, "", "", "", dir));
+    Add("note.txt", "Caf\xe9 notes\r\n");
+    Add("broken.pdf", "%PDF-1.4\n%cut short");
+    Add("gone.txt", "deleted words\n");
+    ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "5"}).status, 0);
+
+    KovResult r = RunKov(dir, {"text", "F.KOV", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Quarterly invoice for the garden works"), std::string::npos) << r.out;
+    r = RunKov(dir, {"text", "F.KOV", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "The warehouse lease\n");
+    // A plain file is shown by the one rule for stored bytes.
+    r = RunKov(dir, {"text", "F.KOV", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Caf\xc3\xa9 notes\r\n");
+    r = RunKov(dir, {"text", "F.KOV", "4"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    r = RunKov(dir, {"text", "F.KOV", "5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("deleted"), std::string::npos) << r.err;
+    EXPECT_EQ(RunKov(dir, {"text", "F.KOV"}).status, 2);
+}
+
+TEST_F(KovDocTextTest, IndexFillsTheCacheAndListsWhatHasNoText)
+{
+    for (int i = 0; i < 5; i++) {
+        PdfSpec spec;
+        spec.pageLines = {"Letter number " + std::to_string(i)};
+        Add("letter" + std::to_string(i) + ".pdf", MakePdf(spec));
+    }
+    Add("broken.pdf", "%PDF-1.4\n%cut short");
+    Add("plain.txt", "words\n");
+    KovResult r = RunKov(dir, {"index", "F.KOV", "--no-progress"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "6\tbroken  pdf \tpdf: damaged\n");
+    EXPECT_EQ(DirEntries(dir + "/cache/quorvane/text").size(), 5u);
+    // The bound of [KOV] holds after the run.
+    WriteFile(dir + "/WIN.INI", "[KOV]\r\nTextCacheMiB=0\r\n");
+    EXPECT_EQ(RunKov(dir, {"index", "F.KOV", "--no-progress"}).status, 0);
+    EXPECT_TRUE(DirEntries(dir + "/cache/quorvane/text").empty());
+}
+
+}  // namespace

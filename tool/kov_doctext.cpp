@@ -1,0 +1,158 @@
+// kov text FOLDER ID and kov index FOLDER: a document's text as the text of
+// today's documents gives it (the pages of a PDF, the paragraphs of an
+// Office or OpenDocument file, a mail's decoded bodies, the OCR of a scan),
+// and the cache of that text filled ahead for a whole folder.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "platform/kernel/kernel.h"
+#include "state/state.h"
+#include "tool/kov.h"
+
+namespace {
+
+// Where a document's bytes lie in the folder.
+struct StoredDocument {
+    WORD docId;
+    char fileName[13];
+    DWORD dataPos;
+    DWORD size;
+};
+
+// Reads a document's stored bytes through the open folder's stream; answers
+// 1 when all of them were read.
+int ReadStoredBytes(const StoredDocument& doc, std::vector<unsigned char>* bytes)
+{
+    bytes->resize(doc.size);
+    if (doc.size == 0) return 1;
+    DosStream* s = folderState.folderStream;
+    if (DosSeek(s, doc.dataPos, SEEK_SET) != 0) return 0;
+    return DosRead(s, bytes->data(), doc.size) == doc.size;
+}
+
+StoredDocument StoredOf(const DocNode* node)
+{
+    StoredDocument doc;
+    doc.docId = node->docId;
+    std::memcpy(doc.fileName, node->fileName, sizeof doc.fileName);
+    doc.fileName[sizeof doc.fileName - 1] = 0;
+    doc.dataPos = node->dataPos;
+    doc.size = node->size;
+    return doc;
+}
+
+// Every document whose bytes the folder holds: neither deleted nor on an
+// External Volume.
+std::vector<StoredDocument> StoredDocuments()
+{
+    std::vector<StoredDocument> docs;
+    for (HGLOBAL h = folderState.docHead; h;) {
+        const DocNode* node = (const DocNode*)GlobalLock(h);
+        if (!node) break;
+        if (!(node->flags & (FLAG_DELETED | FLAG_EXTERNAL))) docs.push_back(StoredOf(node));
+        HGLOBAL next = node->next;
+        GlobalUnlock(h);
+        h = next;
+    }
+    return docs;
+}
+
+}  // namespace
+
+int KovText(int argc, char** argv)
+{
+    int parsed = KovParseHelpOnly(argc, argv);
+    if (parsed >= 0) return parsed;
+    if (argc - optind != 2) return KovUsageError(argv[0], "text takes FOLDER and ID");
+    WORD id = KovParseId(argv[optind + 1]);
+    if (id == 0) return KovUsageError(argv[0], "'%s' is no document ID (1 to 65535)", argv[optind + 1]);
+    if (!KovOpenFolder(argv[optind], false)) return KOV_FAILED;
+    int position = 0;
+    HGLOBAL handle = KovFindDocument(id, &position);
+    if (!handle) return KOV_FAILED;
+    const DocNode* node = (const DocNode*)GlobalLock(handle);
+    if (!node) return KOV_FAILED;
+    WORD flags = node->flags;
+    StoredDocument doc = StoredOf(node);
+    GlobalUnlock(handle);
+    if (flags & FLAG_DELETED) {
+        std::fprintf(stderr, "kov: document %u is deleted: its text is not available\n", id);
+        return KOV_FAILED;
+    }
+    if (flags & FLAG_EXTERNAL) {
+        std::fprintf(stderr, "kov: document %u is on an External Volume: the folder holds no text of it\n", id);
+        return KOV_FAILED;
+    }
+    std::vector<unsigned char> bytes;
+    if (!ReadStoredBytes(doc, &bytes)) {
+        std::fprintf(stderr, "kov: document %u: its bytes cannot be read from the folder\n", id);
+        return KOV_FAILED;
+    }
+    DocumentText text = CachedDocumentText(bytes.data(), bytes.size(), ProfileTextOptions());
+    if (text.status == TEXT_FAILED) {
+        std::fprintf(stderr, "kov: document %u (%s): no text: %s\n", id, ContentKindName(text.kind),
+                     text.reason.c_str());
+        return KOV_FAILED;
+    }
+    std::string out;
+    if (text.status == TEXT_MADE)
+        out = text.text;
+    else
+        KovDecodeText((const char*)bytes.data(), bytes.size(), &out);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return KOV_OK;
+}
+
+int KovIndex(int argc, char** argv)
+{
+    enum { OPT_PROGRESS = 1000, OPT_NO_PROGRESS };
+    static const option indexOptions[] = {{"progress", no_argument, nullptr, OPT_PROGRESS},
+                                          {"no-progress", no_argument, nullptr, OPT_NO_PROGRESS},
+                                          {"help", no_argument, nullptr, 'h'},
+                                          {nullptr, 0, nullptr, 0}};
+    for (int c; (c = KovGetopt(argc, argv, "h", indexOptions)) != -1;) {
+        if (c == 'h') return KovCommandHelp(argv[0]);
+        if (c == OPT_PROGRESS)
+            kovProgressMode = KOV_PROGRESS_ON;
+        else if (c == OPT_NO_PROGRESS)
+            kovProgressMode = KOV_PROGRESS_OFF;
+        else
+            return KovOptionError(argv, c);
+    }
+    if (argc - optind != 1) return KovUsageError(argv[0], "index takes FOLDER");
+    if (!KovOpenFolder(argv[optind], false)) return KOV_FAILED;
+    std::vector<StoredDocument> docs = StoredDocuments();
+    uint64_t total = 0;
+    for (const StoredDocument& d : docs) total += d.size;
+    TextOptions options = ProfileTextOptions();
+    std::mutex folderRead;
+    std::vector<std::string> failures(docs.size());
+    KovProgressBegin("index", (long)docs.size(), total);
+    // The folder has one stream: the workers take turns reading from it and
+    // make the text at once.
+    MakeManyDocumentTexts(
+        docs.size(),
+        [&](size_t i, std::vector<unsigned char>* bytes) {
+            std::lock_guard<std::mutex> lock(folderRead);
+            return ReadStoredBytes(docs[i], bytes);
+        },
+        [&](size_t i, const DocumentText& text) {
+            if (text.status == TEXT_FAILED)
+                failures[i] = std::string(ContentKindName(text.kind)) + ": " + text.reason;
+            KovProgressStep(docs[i].size);
+        },
+        options);
+    KovProgressEnd();
+    // Those without text are listed in the folder's order; they are still
+    // searched by their bytes, so the run has not failed.
+    for (size_t i = 0; i < docs.size() && !KovOutputFailed(); i++) {
+        if (!failures[i].empty())
+            std::printf("%u\t%s\t%s\n", docs[i].docId, docs[i].fileName, failures[i].c_str());
+    }
+    TrimTextCache(options);
+    return KOV_OK;
+}
