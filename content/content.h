@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
+
 // ---- The kind of a document, told by its bytes ----------------------------
 enum ContentKind {
     KIND_OTHER = 0,  // plain text, Word 1/2 and everything unknown
@@ -59,6 +61,10 @@ struct ContentFields {
 // 0 when none was (see kindKnown), -1 when the file cannot be read.
 int ReadContentFields(const unsigned char* bytes, size_t size, ContentFields* fields);
 int ReadContentFieldsOfFile(const char* path, ContentFields* fields);
+// The same through an open stream, read from offset 0 (its position is left
+// anywhere). A file that is neither a PDF nor a zip is not read past its
+// first 1,024 bytes.
+int ReadContentFieldsOfStream(DosStream* file, ContentFields* fields);
 
 // ---- The text of a document -----------------------------------------------
 enum TextStatus {

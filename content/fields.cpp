@@ -40,19 +40,43 @@ int ReadContentFields(const unsigned char* bytes, size_t size, ContentFields* fi
     return fields->found;
 }
 
+int ReadContentFieldsOfStream(DosStream* file, ContentFields* fields)
+{
+    EmptyFields(fields, KIND_OTHER);
+    // Only a PDF or a zip can be a kind with properties: any other file is
+    // passed over after its first bytes, however large it is.
+    unsigned char head[1024];
+    if (DosSeek(file, 0, SEEK_SET) != 0) return -1;
+    size_t got = DosRead(file, head, sizeof head);
+    if (DosError(file)) return -1;
+    ContentKind guess = ContentKindOf(head, got);
+    bool zip = got >= 4 && memcmp(head, "PK\x03\x04", 4) == 0;
+    if (guess != KIND_PDF && !zip) {
+        fields->kind = guess;
+        return 0;
+    }
+    int64_t size = DosStreamSize(file);
+    if (size < 0 || DosSeek(file, 0, SEEK_SET) != 0) return -1;
+    std::string bytes;
+    try {
+        bytes.resize((size_t)size);
+    } catch (...) {
+        fields->kind = guess;
+        fields->kindKnown = 1;
+        fields->reason = "out of memory";
+        return 0;
+    }
+    if (size > 0) bytes.resize(DosRead(file, &bytes[0], (size_t)size));
+    if (DosError(file)) return -1;
+    return ReadContentFields((const unsigned char*)bytes.data(), bytes.size(), fields);
+}
+
 int ReadContentFieldsOfFile(const char* path, ContentFields* fields)
 {
     EmptyFields(fields, KIND_OTHER);
     DosStream* s = DosStreamOpen(path, "rb");
     if (!s) return -1;
-    int64_t size = DosStreamSize(s);
-    std::string bytes;
-    if (size > 0) {
-        bytes.resize((size_t)size);
-        bytes.resize(DosRead(s, &bytes[0], (size_t)size));
-    }
-    int failed = DosError(s);
+    int result = ReadContentFieldsOfStream(s, fields);
     DosStreamClose(s);
-    if (size < 0 || failed) return -1;
-    return ReadContentFields((const unsigned char*)bytes.data(), bytes.size(), fields);
+    return result;
 }
