@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "capture/capture.h"
+#include "content/content.h"
 #include "store/store.h"
 
 namespace {
@@ -31,9 +32,25 @@ unsigned FirstWord(DosStream* file)
     return raw[0] | (raw[1] << 8);
 }
 
-// Word documents by extension and first word; then mail files by their
-// marker; everything else is read as text, and a file read as text always
-// waits for the user.
+// A PDF, Office Open XML or OpenDocument file names its own title and
+// author: Subject and From come from there. Such a file is never read for
+// header lines, even when its properties cannot be read (damaged,
+// encrypted); it is filed as it is, like a Word file. Answers whether the
+// file was of such a kind.
+bool FillFromProperties(DosStream* file)
+{
+    ContentFields fields;
+    if (ReadContentFieldsOfStream(file, &fields) < 0 || !fields.kindKnown) return false;
+    std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "%s", fields.to);
+    std::snprintf(pendingAdd.from, sizeof pendingAdd.from, "%s", fields.from);
+    std::snprintf(pendingAdd.subject, sizeof pendingAdd.subject, "%s", fields.subject);
+    return true;
+}
+
+// Word documents by extension and first word; then the documents that
+// carry properties, by their content; then mail files by their marker;
+// everything else is read as text, and a file read as text always waits
+// for the user.
 void FillFromReader(DosStream* file, const char* path)
 {
     if (HasWordExtension(path)) {
@@ -47,6 +64,8 @@ void FillFromReader(DosStream* file, const char* path)
             return;
         }
     }
+    if (FillFromProperties(file)) return;
+    DosClearError(file);
     if (FirstWord(file) == MAIL_MAGIC) {
         ReadMailFields(file);
         return;

@@ -72,7 +72,8 @@ enum AddFileResult {
 // What the Add Document dialog does with the chosen file when it opens:
 // empties To, From, Subject and the date of pendingAdd, then opens `path`
 // (regular files only), chooses the reader by the extension and the first
-// word, fills the fields, *size and the date from the file's modification
+// word (PDF, Office Open XML and OpenDocument files by their content, from
+// their properties), fills the fields, *size and the date from the file's modification
 // time (local time; year since 1900), and closes the file. After the text
 // reader, or when the date cannot be read, pendingAdd.autoAccept is cleared:
 // such a file is never filed without the user's look.
