@@ -97,12 +97,14 @@ int MakeDirectories(const std::string& dir)
     return 0;
 }
 
-int ReadWholeFile(const std::string& path, std::string* out)
+// Reads a whole entry of at most `limit` bytes; a larger file is no entry
+// this cache wrote.
+int ReadWholeFile(const std::string& path, long long limit, std::string* out)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
         close(fd);
         return 0;
     }
@@ -125,7 +127,8 @@ int ReadEntry(const std::string& path, const Key& key, size_t docSize, const Tex
               DocumentText* out)
 {
     std::string entry;
-    if (!ReadWholeFile(path, &entry) || entry.size() < kHeader) return 0;
+    long long limit = options.cacheMiB > 0 ? (long long)options.cacheMiB << 20 : 0;
+    if (!ReadWholeFile(path, limit, &entry) || entry.size() < kHeader) return 0;
     const unsigned char* p = (const unsigned char*)entry.data();
     if (memcmp(p, kMagic, 8) != 0 || memcmp(p + 8, key.hash, 16) != 0) return 0;
     if (GetU64(p + 24) != docSize) return 0;
