@@ -75,6 +75,20 @@ TEST_F(TextTest, PresentationSlidesInTheirNumberOrder)
     EXPECT_EQ(t.text, "first\nsecond\ntenth\n");
 }
 
+TEST_F(TextTest, SpreadsheetStringsOnePerLine)
+{
+    std::string strings =
+        "<sst xmlns=\"x\" count=\"2\"><si><t>Tenant</t></si>"
+        "<si><r><t>ware</t></r><r><t>house</t></r></si></sst>";
+    std::string xlsx = MakeZip({{"[Content_Types].xml", "<Types/>", false},
+                                {"xl/sharedStrings.xml", strings, false},
+                                {"xl/worksheets/sheet1.xml", "<worksheet><v>42</v></worksheet>", false}},
+                               dir);
+    DocumentText t = TextOf(xlsx, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    EXPECT_EQ(t.text, "Tenant\nwarehouse\n");
+}
+
 TEST_F(TextTest, OdtParagraphsHeadingsAndSpaces)
 {
     std::string odt = MakeOdt(
