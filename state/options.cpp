@@ -24,18 +24,20 @@ namespace {
 
 // SETTINGS as the program writes it, "%u" text from 0 to 65535; anything
 // else counts as absent, so that a mangled value shows every column rather
-// than none.
+// than none. Absent, every option is on except the two that would make a
+// first Add record a disk label or delete the user's original: a first Add
+// files a copy and keeps the file it came from.
 WORD ReadSettingsKey()
 {
     char text[32];
     GetProfileString(PROFILE_SECTION, "SETTINGS", "", text, sizeof text);
     const char* p = text;
     while (*p == ' ') p++;
-    if (!std::isdigit((unsigned char)*p)) return 0xFFFF;
+    if (!std::isdigit((unsigned char)*p)) return SF_FIRST_START;
     char* end = nullptr;
     unsigned long value = std::strtoul(p, &end, 10);
     while (*end == ' ') end++;
-    if (*end != 0 || value > 0xFFFF) return 0xFFFF;
+    if (*end != 0 || value > 0xFFFF) return SF_FIRST_START;
     return (WORD)value;
 }
 

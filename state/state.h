@@ -32,6 +32,8 @@ extern const WORD versionRelease;  // 1
 #define SF_DBLCLK_EXTRACT 0x4000
 #define SF_DBLCLK_VIEW 0x8000
 #define SF_ALL_COLUMNS 0x007F
+// The option word of a user without a SETTINGS key (57215).
+#define SF_FIRST_START (0xFFFF & ~(SF_DELETE_ADDED | SF_EXTERNAL_VOLUME))
 
 #define PROFILE_SECTION "KOV"
 #define SPEC_ROOM 13

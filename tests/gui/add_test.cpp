@@ -120,6 +120,28 @@ TEST_F(AddTest, AFullPathTypedInTheChooserStandsAlone)
     EXPECT_EQ(ReadFile("elsewhere/MEMO.TXT"), memo);
 }
 
+TEST_F(AddTest, FirstAddWithoutSettingsFilesACopyAndKeepsTheOriginal)
+{
+    WriteTextFile("MEMO.TXT", memo);
+    WriteFolder("ARCHIVE.KOV", {});
+    Start("ARCHIVE.KOV");
+    ChooseByOpen("MEMO.TXT");
+    int deleteMark = -1, externalMark = -1;
+    TestOnDialog("ADD", [&](TestDialog& d) {
+        deleteMark = d.checked(3008);
+        externalMark = d.checked(3009);
+        d.click(9991);
+    });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    EXPECT_EQ(deleteMark, 0);
+    EXPECT_EQ(externalMark, 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_EQ(folderState.docCount, 1);
+    EXPECT_EQ(FileSize("ARCHIVE.KOV"), 16644 + (long)std::string(memo).size() + 1);
+    EXPECT_EQ(ReadWholeFile("MEMO.TXT"), memo);
+    EXPECT_EQ(ProfileKey("SETTINGS"), "<absent>");
+}
+
 TEST_F(AddTest, DoubleClickOnAMailFileFilesItWithoutWaiting)
 {
     WriteFile("NOTE.DOC", mail);

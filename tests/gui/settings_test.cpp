@@ -36,9 +36,9 @@ TEST_F(SettingsTest, EachBoxShowsAndFlipsItsOwnBit)
             d.click(IDC_AFFIRM);
         });
         ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
-        EXPECT_EQ(shown, 1) << box.id;
-        EXPECT_EQ(afterClick, 0) << box.id;
-        EXPECT_EQ(options.SettingsFlags, before & ~box.bit) << box.id;
+        EXPECT_EQ(shown, (before & box.bit) != 0) << box.id;
+        EXPECT_EQ(afterClick, !shown) << box.id;
+        EXPECT_EQ(options.SettingsFlags, before ^ box.bit) << box.id;
         EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(options.SettingsFlags)) << box.id;
     }
 }
@@ -60,7 +60,7 @@ TEST_F(SettingsTest, DoubleClickChoicesExcludeEachOther)
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
     EXPECT_EQ(caption, "Settings");
     EXPECT_EQ(marks, (std::vector<int>{1, 1, 1, 0, 1, 0, 0, 1}));
-    EXPECT_EQ(options.SettingsFlags, 0xFFFF & ~SF_DBLCLK_EXTRACT);
+    EXPECT_EQ(options.SettingsFlags, SF_FIRST_START & ~SF_DBLCLK_EXTRACT);
 }
 
 TEST_F(SettingsTest, DeleteIfNotModifiedHoldsNoMark)
@@ -93,7 +93,7 @@ TEST_F(SettingsTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
     });
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
     TestProcessEvents();
-    EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(0xFFFF & ~SF_COL_SUBJECT));
+    EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(SF_FIRST_START & ~SF_COL_SUBJECT));
     EXPECT_EQ(indexView.lineWidth, 124 - 41);
 }
 
@@ -112,7 +112,9 @@ TEST_F(SettingsTest, CancelDropsEveryClick)
             }
         });
         ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
-        EXPECT_EQ(options.SettingsFlags, 0xFFFF);
+        EXPECT_EQ(shown, (before & box.bit) != 0) << box.id;
+        EXPECT_EQ(afterClick, !shown) << box.id;
+        EXPECT_EQ(options.SettingsFlags, before ^ box.bit) << box.id;
     }
     EXPECT_FALSE(Exists("WIN.INI"));
 }

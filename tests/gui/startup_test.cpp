@@ -18,7 +18,7 @@ TEST_F(StartupTest, FirstStartShowsEveryColumnNoFolderAndTheStartUpHelp)
     Start();
     EXPECT_EQ(WindowTitle(), "Quorvane");
     EXPECT_FALSE(folderState.folderOpen);
-    EXPECT_EQ(options.SettingsFlags, 0xFFFF);
+    EXPECT_EQ(options.SettingsFlags, 57215);
     EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_VERT));
     EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
     EXPECT_EQ(TestWinHelpLog(), std::vector<std::string>{startHelp});

@@ -17,8 +17,9 @@ trap 'kill "$wm" "$app" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 export QUORVANE_WININI="$work/WIN.INI"
 export XDG_RUNTIME_DIR="$work"
-# Documents are filed as copies: no External Volume, the added file kept.
-printf '[KOV]\nSETTINGS=57215\n' > WIN.INI
+# A first start: an empty WIN.INI, so the Add dialog's options are the
+# defaults, which file a copy and keep the original.
+: > WIN.INI
 printf 'To: Ann\r\nFrom: Bob\r\nSubject: Budget\r\n\r\nThe figures are in.\r\n' > MEMO.TXT
 
 fail() {
@@ -106,6 +107,7 @@ expected=$((16644 + $(stat -c %s MEMO.TXT) + 1))
 [ "$size" -eq "$expected" ] || fail "LETTERS.KOV is $size bytes, expected $expected"
 # The first slot holds document 1; the data and the index entry hold the memo.
 [ "$(od -An -tu2 -j260 -N2 LETTERS.KOV | tr -d ' ')" = 1 ] || fail "slot 1 holds no document 1"
+[ -f MEMO.TXT ] || fail "the first Add deleted the original"
 grep -q "The figures are in." LETTERS.KOV || fail "the memo's bytes are not in the folder"
 head -c 16644 LETTERS.KOV | grep -q "Budget" || fail "the index entry has no subject"
 grep -qi "DefaultFolder=LETTERS.KOV" WIN.INI || fail "DefaultFolder was not written"

@@ -41,7 +41,9 @@ TEST_F(OptionsTest, NoSectionGivesEveryDefault)
     std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "stale");
     options.SettingsFlags = 0;
     ReadProfile();
-    EXPECT_EQ(options.SettingsFlags, 0xFFFF);
+    // Every option but External Volume and Delete Added File (57215): a first
+    // Add files a copy and keeps the original.
+    EXPECT_EQ(options.SettingsFlags, 57215);
     EXPECT_STREQ(options.addDefaultExtension, ".DOC");
     EXPECT_STREQ(options.addFileSpec, "*.DOC");
     EXPECT_STREQ(options.folderExtension, ".KOV");
@@ -72,8 +74,8 @@ TEST_F(OptionsTest, OnlyPlainDecimalSettingsAreTaken)
         WORD flags;
     } cases[] = {
         {"0", 0},         {"65535", 65535}, {"4096", 4096},   {"007", 7},
-        {"65536", 65535}, {"abc", 65535},   {"12x", 65535},   {"-1", 65535},
-        {"", 65535},
+        {"65536", 57215}, {"abc", 57215},   {"12x", 57215},   {"-1", 57215},
+        {"", 57215},
     };
     for (const auto& c : cases) {
         WriteIni(std::string("[KOV]\nSETTINGS=") + c.text + "\n");
