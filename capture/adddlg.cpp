@@ -54,7 +54,8 @@ void ShowChosenFile(HWND dialog, const char* fullName)
     std::snprintf(text, sizeof text, "%lu", (unsigned long)size);
     SetDlgItemText(dialog, IDC_ADD_SIZE, text);
     if (read == ADD_FILE_NO_DATE) return;
-    std::snprintf(text, sizeof text, "%d/%d/%d", pendingAdd.month, pendingAdd.day, pendingAdd.year);
+    // The folder keeps years since 1900; the user sees and types the full year.
+    std::snprintf(text, sizeof text, "%d/%d/%d", pendingAdd.month, pendingAdd.day, pendingAdd.year + 1900);
     SetDlgItemText(dialog, IDC_ADD_DATE, text);
     SetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to);
     SetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from);
@@ -65,7 +66,12 @@ void ConfirmAdd(HWND dialog)
 {
     char date[250];
     GetDlgItemText(dialog, IDC_ADD_DATE, date, sizeof date);
-    SplitDateField(date);
+    // A year the folder's one byte cannot hold would come back as another.
+    if (SettleDateField(date) != 0) {
+        ShowQuestionBox(dialog, "?Year must be 1900 - 2155, or two digits");
+        SetFocus(GetDlgItem(dialog, IDC_ADD_DATE));
+        return;
+    }
     GetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to, 20);
     GetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from, 20);
     GetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, 40);

@@ -89,3 +89,12 @@ bool HasWordExtension(const char* path);
 // text after that one "/". Each part is read as a decimal number; a part
 // that is missing or has no digits gives 0.
 void SplitDateField(const char* text);
+// A typed year as the folder keeps it, years since 1900: 1900 to 2155 as
+// they are, a two-digit year yy as 19yy from 80 and as 20yy below; any other
+// year answers -1, since one byte cannot hold it.
+int StoredYear(int year);
+// The date of a confirmed Add Document dialog: SplitDateField, then the year
+// made StoredYear. A field of blanks gives 0/0/0, a date not known. Answers
+// -1, pendingAdd's date then undefined, when the year has no digits or
+// cannot be stored.
+int SettleDateField(const char* text);

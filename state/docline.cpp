@@ -30,7 +30,8 @@ int ColumnText(const DocNode* node, WORD bit, char* out, size_t room)
     // Sizes run to 4 GB - 1, so the number is shown unsigned.
     case SF_COL_SIZE: return std::snprintf(out, room, " %10lu", (unsigned long)node->size);
     case SF_COL_DATE:
-        return std::snprintf(out, room, " %2i/%2i/%2i", node->month, node->day, node->year);
+        // Years since 1900: the last two digits keep the column 9 wide past 1999.
+        return std::snprintf(out, room, " %2i/%2i/%02i", node->month, node->day, (node->year % 100 + 100) % 100);
     case SF_COL_TO: return std::snprintf(out, room, " %-20.20s", node->to);
     case SF_COL_FROM: return std::snprintf(out, room, " %-20.20s", node->from);
     case SF_COL_SUBJECT: return std::snprintf(out, room, " %-40.40s", node->subject);

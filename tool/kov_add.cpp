@@ -33,7 +33,8 @@ struct AddOptions {
     bool deleteAdded;
 };
 
-// "M/D/Y", each a 16-bit number, as the Add Document dialog takes them.
+// "M/D/Y", each a 16-bit number, the year made years since 1900 as the Add
+// Document dialog makes it (1993 or 93); a year the folder cannot hold fails.
 int ParseDate(const char* text, int16_t* month, int16_t* day, int16_t* year)
 {
     int16_t* parts[3] = {month, day, year};
@@ -46,6 +47,9 @@ int ParseDate(const char* text, int16_t* month, int16_t* day, int16_t* year)
         *parts[k] = (int16_t)value;
         p = end + 1;
     }
+    int stored = StoredYear(*year);
+    if (stored < 0) return 0;
+    *year = (int16_t)stored;
     return 1;
 }
 
@@ -243,7 +247,7 @@ int CheckAddUsage(int argc, char** argv, const AddRun& run, int* stdinCount)
     const AddOptions& o = run.fields;
     if (argc - optind < 2) return KovUsageError(argv[0], "add takes FOLDER and at least one FILE");
     int16_t m, d, y;
-    if (o.date && !ParseDate(o.date, &m, &d, &y)) return KovUsageError(argv[0], "--date takes M/D/Y, such as 3/5/93");
+    if (o.date && !ParseDate(o.date, &m, &d, &y)) return KovUsageError(argv[0], "--date takes M/D/Y, such as 3/5/1993 or 3/5/93");
     // As in the Add Document dialog, the two exclude each other.
     if (o.external && o.deleteAdded) return KovUsageError(argv[0], "--external and --delete-added exclude each other");
     const char* name = run.stdinName;

@@ -188,4 +188,30 @@ TEST_P(TypedDate, SplitsIntoMonthDayYear)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypedDate, ::testing::ValuesIn(dateCases));
 
+// The year of a confirmed dialog as the folder keeps it: one byte of years
+// since 1900; what it cannot hold is refused rather than cut.
+TEST(TypedDate, YearIsStoredSince1900OrRefused)
+{
+    const struct {
+        const char* text;
+        int year;  // stored, -1 refused
+    } cases[] = {
+        {"12/31/1993", 93}, {"12/31/93", 93},  {"1/1/1900", 0},   {"1/1/2155", 255},
+        {"1/1/80", 80},     {"1/1/79", 179},   {"1/1/0", 100},    {"1/1/00", 100},
+        {"12/22/2026", 126}, {"1/1/26", 126},  {"1/1/2156", -1},  {"1/1/1899", -1},
+        {"1/1/100", -1},    {"1/1/999", -1},   {"1/1/-5", -1},    {"7/4", -1},
+        {"7/4/x", -1},      {"12/31//93", -1}, {"", 0},           {"   ", 0},
+    };
+    for (const auto& c : cases) {
+        pendingAdd.year = 77;
+        int result = SettleDateField(c.text);
+        if (c.year < 0) {
+            EXPECT_EQ(result, -1) << c.text;
+        } else {
+            EXPECT_EQ(result, 0) << c.text;
+            EXPECT_EQ(pendingAdd.year, c.year) << c.text;
+        }
+    }
+}
+
 }  // namespace

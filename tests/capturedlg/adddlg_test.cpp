@@ -95,7 +95,7 @@ TEST_F(AddDialogTest, ATextFileWaitsForTheUserEvenWithAutoAccept)
         EXPECT_EQ("1", d.text(IDC_ADD_ID));
         EXPECT_EQ(Path("note.txt"), d.text(IDC_ADD_NAME));
         EXPECT_EQ(std::to_string(std::strlen(TEXT_FILE)), d.text(IDC_ADD_SIZE));
-        EXPECT_EQ("6/15/93", d.text(IDC_ADD_DATE));
+        EXPECT_EQ("6/15/1993", d.text(IDC_ADD_DATE));  // the full year
         EXPECT_EQ("Jane Smith", Trimmed(d.text(IDC_ADD_TO).c_str()));
         EXPECT_EQ("", d.text(IDC_ADD_FROM));
         EXPECT_EQ("Lunch", Trimmed(d.text(IDC_ADD_SUBJECT).c_str()));
@@ -149,7 +149,7 @@ TEST_F(AddDialogTest, TheFullNameHasOneSlashAndADroppedPathStandsAlone)
                       c.name.c_str());
         TestOnDialog("ADD", [&c](TestDialog& d) {
             EXPECT_EQ(c.shown, d.text(IDC_ADD_NAME));
-            EXPECT_EQ("6/15/93", d.text(IDC_ADD_DATE));
+            EXPECT_EQ("6/15/1993", d.text(IDC_ADD_DATE));  // the full year
             d.click(IDC_CANCELBTN);
         });
         RunAdd();
@@ -220,8 +220,8 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
         const char* date;
         int month, day, year;
     } cases[] = {
-        {"12/31/1993", 12, 31, 1993}, {"7/4", 7, 4, 0},   {"", 0, 0, 0},
-        {"12/31//93", 12, 31, 0},     {"//3/4/5", 3, 4, 5}, {" 1/x/-2", 1, 0, -2},
+        {"12/31/1993", 12, 31, 93}, {"12/22/2026", 12, 22, 126}, {"", 0, 0, 0},
+        {"6/1/85", 6, 1, 85},       {"//3/4/5", 3, 4, 105},      {" 1/x/2155", 1, 0, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);
@@ -234,6 +234,27 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
         EXPECT_EQ(c.month, pendingAdd.month);
         EXPECT_EQ(c.day, pendingAdd.day);
         EXPECT_EQ(c.year, pendingAdd.year);
+    }
+
+    // A year one byte of years since 1900 cannot hold is refused, and the
+    // dialog waits for a better one.
+    for (const char* refused : {"12/31/2156", "1/1/1899", "7/4", "12/31//93", "1/1/300"}) {
+        SCOPED_TRACE(refused);
+        Choose("note.txt", TEXT_FILE, 0);
+        size_t boxesBefore = TestMessageBoxLog().size();
+        bool stillUp = false;
+        TestOnDialog("ADD", [&](TestDialog& d) {
+            TypeOver(d, 3004, refused);
+            d.click(9991);
+            stillUp = d.caption() == "Add Document to Folder" && d.enabled(9991);
+            TypeOver(d, 3004, "1/2/1994");
+            d.click(9991);
+        });
+        EXPECT_EQ(1, RunAdd());
+        EXPECT_TRUE(stillUp);
+        ASSERT_EQ(TestMessageBoxLog().size(), boxesBefore + 1);
+        EXPECT_EQ(TestMessageBoxLog().back().text, "?Year must be 1900 - 2155, or two digits");
+        EXPECT_EQ(94, pendingAdd.year);
     }
 
     const std::string subject25(25, 's'), subject45(45, 'S'), to25(25, 't');

@@ -74,16 +74,31 @@ TEST(DocumentLine, WideValuesAreShownWhole)
     DocNode n = SampleNode();
     n.docId = 40000;
     n.size = 3000000000u;
-    n.year = 100;
     std::snprintf(n.to, sizeof n.to, "12345678901234567890");
     EXPECT_EQ(Line(n, SF_COL_ID), "   40000");
     EXPECT_EQ(Line(n, SF_COL_SIZE), " 3000000000");
-    EXPECT_EQ(Line(n, SF_COL_DATE), "  3/ 5/100");
     EXPECT_EQ(Line(n, SF_COL_TO | SF_COL_FROM), " 12345678901234567890 Alice               ");
-    EXPECT_EQ((int)Line(n, SF_ALL_COLUMNS).size(), lineWidth(SF_ALL_COLUMNS) + 1);
-    n.year = 1993;
     n.month = -32768;
-    EXPECT_EQ(Line(n, SF_COL_DATE), " -32768/ 5/1993");
+    EXPECT_EQ(Line(n, SF_COL_DATE), " -32768/ 5/93");
+}
+
+// Years since 1900 show their last two digits, so every date past 1999 keeps
+// the column 9 wide and the line as wide as the header.
+TEST(DocumentLine, DateShowsTheYearsLastTwoDigits)
+{
+    const struct {
+        int year;
+        const char* text;
+    } cases[] = {
+        {0, "  3/ 5/00"}, {80, "  3/ 5/80"}, {99, "  3/ 5/99"}, {100, "  3/ 5/00"},
+        {105, "  3/ 5/05"}, {126, "  3/ 5/26"}, {255, "  3/ 5/55"},
+    };
+    DocNode n = SampleNode();
+    for (const auto& c : cases) {
+        n.year = (int16_t)c.year;
+        EXPECT_EQ(Line(n, SF_COL_DATE), c.text) << c.year;
+        EXPECT_EQ((int)Line(n, SF_ALL_COLUMNS).size(), lineWidth(SF_ALL_COLUMNS)) << c.year;
+    }
 }
 
 }  // namespace

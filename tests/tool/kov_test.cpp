@@ -126,6 +126,7 @@ TEST_F(KovTest, HelpAndBadUsage)
         {"list", "F.KOV", "--columns", "id,weight"},
         {"add", "F.KOV"},
         {"add", "F.KOV", "A.TXT", "--date", "3-5-93"},
+        {"add", "F.KOV", "A.TXT", "--date", "3/5/2156"},
         {"add", "F.KOV", "A.TXT", "--external", "--delete-added"},
         {"add", "F.KOV", "A.TXT", "--to"},
         {"extract", "F.KOV", "0"},
@@ -199,8 +200,7 @@ TEST_F(KovTest, NewAddListExtractDeleteRoundTrip)
 
 TEST_F(KovTest, AddTakesTheFilesDateAndOnlyItsOwnFlags)
 {
-    // No WIN.INI: SETTINGS has every bit set, External Volume and Delete
-    // Added among them; kov add heeds only its options.
+    // kov add heeds only its own options, never those of SETTINGS.
     ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
     WriteFile(Path("OLD.TXT"), "old");
     struct tm t;
@@ -219,7 +219,7 @@ TEST_F(KovTest, AddTakesTheFilesDateAndOnlyItsOwnFlags)
     EXPECT_FALSE(std::filesystem::exists(Path("GONE.TXT")));
     KovRun listed = Kov({"list", "F.KOV", "--columns", "id,size,date"});
     EXPECT_EQ(listed.out, "      ID     Size     Date  \n       1          3  3/ 5/93\n"
-                          "       2          4 12/31/201\n");
+                          "       2          4 12/31/93\n");
     // The first file that cannot be filed stops the rest.
     KovRun stopped = Kov({"add", "F.KOV", "MISSING.TXT", "OLD.TXT"});
     EXPECT_EQ(stopped.status, 1);
