@@ -103,6 +103,9 @@ bool TestScrollBarVisible(HWND window, int bar);
 void TestKey(HWND window, int virtualKey, bool shift = false);
 // Local files dropped on the client area; FALSE when the window takes none.
 bool TestDrop(HWND window, const std::vector<std::string>& paths);
+// The window goes to the back and comes to the front again, as when the
+// user returns to it from another program.
+void TestActivate(HWND window);
 // Makes the client area width by height pixels.
 void TestResizeClient(HWND window, int width, int height);
 // The client area's backing image, painted up to date.

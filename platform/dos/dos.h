@@ -47,8 +47,20 @@ int DosSync(DosStream* s);                      // flush and fdatasync; 0 or -1
 int64_t DosStreamSize(DosStream* s);            // current length of the file
 int DosStreamFd(DosStream* s);
 // Exclusive advisory lock (flock) for the duration of a write; 0 or -1.
+// Either lock drops what the stream had read, so that what is read under it
+// is the file's as it is now.
 int DosLock(DosStream* s);
+// Shared advisory lock for a reader; DosUnlock ends either.
+int DosLockShared(DosStream* s);
 int DosUnlock(DosStream* s);
+// What cheaply tells that another writer changed the file: its length and
+// its modification and change times, in nanoseconds.
+struct DosFileStamp {
+    int64_t size;
+    int64_t modified;
+    int64_t changed;
+};
+int DosStreamStamp(DosStream* s, DosFileStamp* stamp);  // 0 or -1
 
 // The byte calls take bytes straight from the stream's buffer while it has
 // some (the folder is read and written byte by byte, so this is what keeps it

@@ -431,15 +431,37 @@ int64_t DosStreamSize(DosStream* s)
 
 int DosStreamFd(DosStream* s) { return s->fd; }
 
-int DosLock(DosStream* s)
+namespace {
+
+// Bytes read before the lock may be another writer's old ones: reading
+// starts afresh under it.
+int TakeLock(DosStream* s, int kind)
 {
-    if (FaultFires(DOS_FAULT_LOCK)) {
+    // The lock seam trips the writers' lock only.
+    if (kind == LOCK_EX && FaultFires(DOS_FAULT_LOCK)) {
         errno = ENOLCK;
         return -1;
     }
-    while (flock(s->fd, LOCK_EX) != 0) {
+    while (flock(s->fd, kind) != 0) {
         if (errno != EINTR) return -1;
     }
+    if (s->mode == MODE_READING) ToIdle(s);
+    return 0;
+}
+
+}  // namespace
+
+int DosLock(DosStream* s) { return TakeLock(s, LOCK_EX); }
+
+int DosLockShared(DosStream* s) { return TakeLock(s, LOCK_SH); }
+
+int DosStreamStamp(DosStream* s, DosFileStamp* stamp)
+{
+    struct stat st;
+    if (fstat(s->fd, &st) != 0) return -1;
+    stamp->size = st.st_size;
+    stamp->modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    stamp->changed = (int64_t)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
     return 0;
 }
 

@@ -543,6 +543,17 @@ bool TestDrop(HWND window, const std::vector<std::string>& paths)
     return taken;
 }
 
+void TestActivate(HWND window)
+{
+    Window* w = LookupWindow(window);
+    if (!w || !w->widget) return;
+    QEvent leave(QEvent::WindowDeactivate);
+    QApplication::sendEvent(w->widget, &leave);
+    QEvent enter(QEvent::WindowActivate);
+    QApplication::sendEvent(w->widget, &enter);
+    TestProcessEvents();
+}
+
 void TestResizeClient(HWND window, int width, int height)
 {
     Window* w = LookupWindow(window);

@@ -150,6 +150,16 @@ protected:
         SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 
+    // The program hears when its window comes to the front, as WM_ACTIVATE.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+            if (LookupWindow(hwnd_))
+                SendMessage(hwnd_, WM_ACTIVATE, event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
+        }
+        return QWidget::event(event);
+    }
+
 private:
     HWND hwnd_;
 };
