@@ -21,12 +21,15 @@ namespace {
 WORD NextDocumentId()
 {
     if (!folderState.folderOpen || !folderState.folderStream) return 1;
+    // Under the lock the header is read from the file, not from what the
+    // stream read before another writer filed a document.
+    DosStream* folder = folderState.folderStream;
     FolderHeader header;
-    if (ReadFolderHeader(folderState.folderStream, &header) != 0) {
-        DosClearError(folderState.folderStream);
-        return 1;
-    }
-    return (WORD)(header.lastDocId + 1);
+    DosLockShared(folder);
+    int failed = ReadFolderHeader(folder, &header);
+    DosClearError(folder);
+    DosUnlock(folder);
+    return failed ? 1 : (WORD)(header.lastDocId + 1);
 }
 
 

@@ -27,27 +27,47 @@ void AboutCommand() { RunModalDialog("AboutBox", ABOUT); }
 
 void ExtractCommand() { ExtractDocument(ExtractSelected); }
 
+// A command that reads or writes the open folder first reads it afresh when
+// another writer changed it, so that it acts on the documents the file holds.
+enum FolderUse { KEEPS_FOLDER, USES_FOLDER };
+
 struct MainCommand {
     WPARAM id;
     void (*run)();
+    FolderUse use;
 };
 
 const MainCommand mainCommands[] = {
-    {IDM_NEWFOLDER, NewFolderCommand},
-    {IDM_OPENFOLDER, OpenFolderCommand},
-    {IDM_CLOSEFOLDER, CloseFolderCommand},
-    {IDM_SETTINGS, SettingsCommand},
-    {IDM_DELETE, DeleteCommand},
-    {IDM_EXIT, ExitCommand},
-    {IDM_ABOUT, AboutCommand},
-    {IDM_ADD, AddCommand},
-    {IDM_EXTRACT, ExtractCommand},
-    {IDM_SEARCH, SearchCommand},
-    {IDM_VIEW, ViewCommand},
-    {IDM_PRINT, PrintCommand},
-    {IDM_HELPINDEX, HelpIndexCommand},
-    {IDM_USINGHELP, UsingHelpCommand},
+    {IDM_NEWFOLDER, NewFolderCommand, KEEPS_FOLDER},
+    {IDM_OPENFOLDER, OpenFolderCommand, KEEPS_FOLDER},
+    {IDM_CLOSEFOLDER, CloseFolderCommand, KEEPS_FOLDER},
+    {IDM_SETTINGS, SettingsCommand, KEEPS_FOLDER},
+    {IDM_DELETE, DeleteCommand, USES_FOLDER},
+    {IDM_EXIT, ExitCommand, KEEPS_FOLDER},
+    {IDM_ABOUT, AboutCommand, KEEPS_FOLDER},
+    {IDM_ADD, AddCommand, USES_FOLDER},
+    {IDM_EXTRACT, ExtractCommand, USES_FOLDER},
+    {IDM_SEARCH, SearchCommand, USES_FOLDER},
+    {IDM_VIEW, ViewCommand, USES_FOLDER},
+    {IDM_PRINT, PrintCommand, USES_FOLDER},
+    {IDM_HELPINDEX, HelpIndexCommand, KEEPS_FOLDER},
+    {IDM_USINGHELP, UsingHelpCommand, KEEPS_FOLDER},
 };
+
+// While a command runs its dialogs may hold documents of the list (the hits
+// on their way to the viewer), so the list is not replaced under it.
+int commandsRunning = 0;
+
+void RunCommand(void (*run)(), FolderUse use)
+{
+    commandsRunning++;
+    if (use == USES_FOLDER) ReloadChangedFolderView();
+    run();
+    commandsRunning--;
+}
+
+HDROP pendingDrop = 0;
+void AddPendingDrop() { AddDroppedFiles(pendingDrop); }
 
 }  // namespace
 
@@ -55,10 +75,24 @@ LRESULT RunMainCommand(HWND window, WPARAM id, LPARAM lParam)
 {
     for (const MainCommand& command : mainCommands) {
         if (command.id == id) {
-            command.run();
+            RunCommand(command.run, command.use);
             return 0;
         }
     }
     return DefWindowProc(window, WM_COMMAND, id, lParam);
 }
+
+void DropCommand(HDROP drop)
+{
+    pendingDrop = drop;
+    RunCommand(AddPendingDrop, USES_FOLDER);
+}
+
+void MainWindowActivated(WPARAM state)
+{
+    if (LOWORD(state) == WA_INACTIVE || commandsRunning) return;
+    RunCommand(ReloadChangedFolderView, KEEPS_FOLDER);
+}
+
+void IndexDoubleClickCommand() { RunCommand(IndexDoubleClick, USES_FOLDER); }
 

@@ -40,6 +40,19 @@ void RememberChosenFolder()
 }  // namespace
 
 
+void ReloadChangedFolderView()
+{
+    if (!ReloadChangedFolder()) return;
+    // Another writer only appends documents or marks them, so the rows on
+    // the screen keep their places; a shorter list (a folder replaced)
+    // moves the view back inside it.
+    int count = folderState.docCount;
+    if (indexView.selectedIndex >= count) indexView.selectedIndex = count - 1;
+    if (indexView.topIndex >= count) indexView.topIndex = count > 0 ? count - 1 : 0;
+    SetScrollPos(program.mainWindow, SB_VERT, indexView.topIndex, TRUE);
+    RepaintIndexView(TRUE);
+}
+
 BOOL OpenNamedFolder()
 {
     if (OpenFolderFile() == 0) return TRUE;

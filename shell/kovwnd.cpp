@@ -18,11 +18,12 @@ LRESULT KOVWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL: ScrollIndexVertically(window, wParam, LOWORD(lParam)); return 0;
     case WM_HSCROLL: ScrollIndexHorizontally(window, wParam); return 0;
     case WM_LBUTTONDOWN: SelectIndexRow(window, MAKEPOINT(lParam).y); return 0;
-    case WM_LBUTTONDBLCLK: IndexDoubleClick(); return 0;
+    case WM_LBUTTONDBLCLK: IndexDoubleClickCommand(); return 0;
+    case WM_ACTIVATE: MainWindowActivated(wParam); return 0;
     case WM_COMMAND:
         if (helpState.helpMode) return ContextHelp(window, wParam, lParam);
         return RunMainCommand(window, wParam, lParam);
-    case WM_DROPFILES: AddDroppedFiles((HDROP)wParam); return 0;
+    case WM_DROPFILES: DropCommand((HDROP)wParam); return 0;
     case WM_KEYDOWN: return HelpKey(window, wParam, lParam);
     case WM_SETCURSOR: return HelpSetCursor(window, wParam, lParam);
     case WM_INITMENU: HelpInitMenu(); return 1;

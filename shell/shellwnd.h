@@ -25,6 +25,16 @@ void OpenFolderCommand();
 void CloseFolderCommand();
 void AddCommand();
 void AddDroppedFiles(HDROP drop);
+// Loads the index afresh and repaints when another writer changed the open
+// folder since it was read.
+void ReloadChangedFolderView();
+// The main window became active, or lost it: a folder changed meanwhile is
+// read afresh, unless a command is under way (it did so when it began).
+void MainWindowActivated(WPARAM state);
+// Files dropped on the main window, and the double click in the index, as
+// commands.
+void DropCommand(HDROP drop);
+void IndexDoubleClickCommand();
 // Opens currentFileName as the folder at start-up; on failure shows
 // "?Open failed for file %s". TRUE when the folder is open.
 BOOL OpenNamedFolder();

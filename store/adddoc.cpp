@@ -237,9 +237,13 @@ int AddDocument()
         ShowDiskError(1);
         return -1;
     }
+    // The list stays the file's only when nobody else wrote since it was
+    // loaded; otherwise the next command loads it afresh.
+    int fresh = !FolderChangedElsewhere();
     int result = FileDocument();
     CloseAddSource();
     DosClearError(folder);
+    if (fresh) NoteFolderStamp();
     DosUnlock(folder);
     return result;
 }

@@ -1,5 +1,6 @@
 // Marking a document deleted: the FLAG_DELETED bit in its node and in the
-// flags word of its slot. Nothing else of the folder changes.
+// flags word of its slot. The document is found by its ID, which in a folder
+// written without gaps is its place in the list. Nothing else of the folder changes.
 #include <cstdio>
 
 #include "platform/kernel/kernel.h"
@@ -20,6 +21,7 @@ int WriteDeletedFlags(const DocNode* node)
     DosStream* folder = folderState.folderStream;
     DosClearError(folder);
     DosLock(folder);
+    int fresh = !FolderChangedElsewhere();
     int written = 0;
     if (DosSeek(folder, (int64_t)node->entryPos + ENTRY_FLAGS_OFFSET, SEEK_SET) != 0) {
         ShowDeleteFailure("?Delete;Seek Failed.");
@@ -29,18 +31,19 @@ int WriteDeletedFlags(const DocNode* node)
         written = 1;
     }
     DosClearError(folder);
+    if (fresh) NoteFolderStamp();
     DosUnlock(folder);
     return written;
 }
 
 }  // namespace
 
-int MarkDocumentDeleted(int position)
+int MarkDocumentDeleted(int docId)
 {
-    if (position < 1 || position > folderState.docCount) return 0;
+    if (docId < 1 || docId > 0xFFFF) return 0;
     DocWalk walk;
     DocNode* node = FirstDoc(&walk, folderState.docHead);
-    for (int i = 1; i < position && node; i++) node = NextDoc(&walk);
+    while (node && node->docId != docId) node = NextDoc(&walk);
     if (walk.lockFailed) {
         ShowDeleteFailure("?GlobalLock Failed; Delete.");
         return -1;

@@ -1,5 +1,5 @@
-// Delete Document (DELETE over "DELBOX"): marks the document whose list
-// position (its ID) is typed as deleted.
+// Delete Document (DELETE over "DELBOX"): marks the document whose ID is
+// typed as deleted.
 #include <climits>
 #include <cstdlib>
 
@@ -15,7 +15,7 @@ namespace {
 
 // The leading decimal number of the text, as the user typed it: blanks and a
 // sign may lead, reading stops at the first non-digit, no digits give 0.
-int TypedPosition(const char* text)
+int TypedNumber(const char* text)
 {
     long value = std::strtol(text, nullptr, 10);
     if (value < INT_MIN) return INT_MIN;
@@ -30,8 +30,10 @@ void DeleteTypedDocument(HWND dialog)
 {
     char text[80];
     GetDlgItemText(dialog, IDC_DEL_NUMBER, text, sizeof text);
-    int position = TypedPosition(text);
-    int marked = folderState.folderOpen ? MarkDocumentDeleted(position) : 0;
+    int docId = TypedNumber(text);
+    // The user typed an ID as the index shows it now, not as it was loaded.
+    ReloadChangedFolder();
+    int marked = folderState.folderOpen ? MarkDocumentDeleted(docId) : 0;
     EndDialog(dialog, marked == 0 ? DELETE_NONE : DELETE_DONE);
 }
 

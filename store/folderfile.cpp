@@ -16,7 +16,7 @@ int OpenFolderStream(const char* mode)
     folderState.folderOpen = 1;
     std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s",
                   folderState.currentFileName);
-    LoadIndex();
+    LoadIndexLocked();
     return 0;
 }
 

@@ -80,7 +80,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
         DiscardNewFolder();
         return CREATE_FOLDER_FAILED;
     }
-    LoadIndex();
+    LoadIndexLocked();
     return CREATE_FOLDER_OK;
 }
 

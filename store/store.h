@@ -59,6 +59,10 @@ void StoreTextField(char* field, int width, const char* text);
 void BuildStoredFileName(const char* path, char stored[12]);
 
 // ---- The document list ----------------------------------------------------
+// What tells that another writer changed the open folder.
+struct FolderStamp {
+    DosFileStamp file;
+};
 // The DocNode of every document of the open folder, in index order (DocNode
 // is in state/state.h).
 struct FolderState {
@@ -78,6 +82,9 @@ struct FolderState {
     WORD slotsPerBlock;
     // Set when loading stopped at damage; nothing is added to such a folder.
     WORD damaged;
+    // The folder as the DocList last matched it (see ReloadChangedFolder).
+    FolderStamp stamp;
+    WORD stampKnown;
 };
 extern FolderState folderState;
 
@@ -98,6 +105,19 @@ extern PendingAdd pendingAdd;
 // stops loading at the damage with a message naming currentFileName, keeps
 // the nodes read so far and sets `damaged`.
 void LoadIndex();
+// LoadIndex under a shared lock, noting the folder's stamp.
+void LoadIndexLocked();
+// Another writer (kov) may change the folder at any time. When the folder's
+// length or times differ from what the DocList was loaded from,
+// loads the index afresh under a shared lock; answers 1 when it did. Called
+// before every command that reads or writes the folder.
+int ReloadChangedFolder();
+// The comparison alone, for a caller that holds a lock: 1 when the folder is
+// not what the DocList was loaded from.
+int FolderChangedElsewhere();
+// Notes the folder as it is now as the DocList's (the caller holds a lock,
+// after loading or after a write of its own).
+void NoteFolderStamp();
 // Frees every DocNode; safe on an empty list.
 void FreeDocList();
 // ---- Walking the document list ----
@@ -152,10 +172,10 @@ int GetVolumeLabel(char* label);
 // Room for a VolumeRef text and its NUL: a label, ":" and a host directory.
 #define VOLUME_REF_ROOM (HOST_PATH_ROOM + 32)
 
-// Marks the document at list position `position` (from 1) as deleted, in its
-// node and in its slot. 1 when it was marked, 0 when there is no document
-// there, -1 when one was found but the mark failed (already reported).
-int MarkDocumentDeleted(int position);
+// Marks the document whose ID is `docId` as deleted, in its node and in its
+// slot. 1 when it was marked, 0 when there is no such document, -1 when one
+// was found but the mark failed (already reported).
+int MarkDocumentDeleted(int docId);
 
 // Creation of a new folder. The result of the exclusive create:
 enum CreateFolderResult { CREATE_FOLDER_OK = 0, CREATE_FOLDER_EXISTS,

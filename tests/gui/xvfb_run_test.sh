@@ -98,12 +98,37 @@ box=$(dialog "Add Document to Folder" "$chooser")
 press "$box" Return
 wait_for "the Add Document dialog to close" is_gone "$box"
 
+# kov, beside the program, files document 2 into the open folder; the
+# program's Add gives the next one ID 3 and its Delete 2 marks kov's.
+kov="$(dirname "$program")/kov"
+printf 'To: Cy\r\n\r\nFrom the shell.\r\n' > SHELL.TXT
+printf 'To: Di\r\n\r\nFrom the program.\r\n' > LATER.TXT
+"$kov" add LETTERS.KOV SHELL.TXT >/dev/null || fail "kov add failed"
+press "$window" alt+a
+chooser=$(dialog "Add Document to Folder")
+activate "$chooser"
+xdotool key ctrl+a
+xdotool type --delay 50 LATER.TXT
+press "$chooser" Return
+box=$(dialog "Add Document to Folder" "$chooser")
+press "$box" Return
+press "$window" alt+f d
+box=$(dialog "Delete Document")
+activate "$box"
+xdotool type --delay 50 2
+press "$box" Tab Tab Return
+listed=$("$kov" list LETTERS.KOV --columns id,to)
+echo "$listed" | grep -q '^ *3 *Di' || fail "the program's add did not get ID 3: $listed"
+[ "$(od -An -tu2 -j$((260 + 128 + 105)) -N2 LETTERS.KOV | tr -d ' ')" = 1 ] || fail "Delete 2 did not mark kov's document 2"
+[ "$(od -An -tu2 -j$((260 + 105)) -N2 LETTERS.KOV | tr -d ' ')" = 0 ] || fail "Delete 2 marked document 1"
+[ "$(od -An -tu2 -j$((260 + 256 + 105)) -N2 LETTERS.KOV | tr -d ' ')" = 0 ] || fail "Delete 2 marked document 3"
+
 press "$window" alt+f x
 program_ended() { ! kill -0 "$app"; }
 wait_for "Exit to end the program" program_ended
 
 size=$(stat -c %s LETTERS.KOV)
-expected=$((16644 + $(stat -c %s MEMO.TXT) + 1))
+expected=$((16644 + $(stat -c %s MEMO.TXT) + $(stat -c %s SHELL.TXT) + $(stat -c %s LATER.TXT) + 3))
 [ "$size" -eq "$expected" ] || fail "LETTERS.KOV is $size bytes, expected $expected"
 # The first slot holds document 1; the data and the index entry hold the memo.
 [ "$(od -An -tu2 -j260 -N2 LETTERS.KOV | tr -d ' ')" = 1 ] || fail "slot 1 holds no document 1"

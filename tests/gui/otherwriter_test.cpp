@@ -1,0 +1,125 @@
+// Another writer beside the program: kov files into and marks documents of
+// the folder the program has open. The program reads the folder afresh
+// before a command that uses it and when its window comes to the front, so
+// the Add dialog shows the ID the add gives and Delete marks the ID typed.
+#include "tests/gui/guifixture.h"
+
+#include "platform/kernel/kernel.h"
+#include "shell/shell.h"
+#include "store/store.h"
+#include "tests/capture/kov_run.h"
+
+namespace {
+
+const char* const mail = "\x03\nTo: Ann\r\nFrom: Bob\r\nSubject: Budget\r\n\r\nThe figures.\r\n";
+
+struct Listed {
+    int id;
+    WORD flags;
+};
+
+std::vector<Listed> ListedDocuments()
+{
+    std::vector<Listed> listed;
+    for (int i = 0; HGLOBAL handle = DocAt(i); i++) {
+        const DocNode* node = (const DocNode*)GlobalLock(handle);
+        listed.push_back({node->docId, node->flags});
+        GlobalUnlock(handle);
+    }
+    return listed;
+}
+
+std::vector<int> ListedIds()
+{
+    std::vector<int> ids;
+    for (const Listed& l : ListedDocuments()) ids.push_back(l.id);
+    return ids;
+}
+
+void ExpectKov(const std::string& dir, const std::vector<std::string>& args)
+{
+    KovResult r = RunKov(dir, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(GuiTest, AnotherWritersDocumentsAreSeenBeforeAddAndDelete)
+{
+    WriteTextFile("WIN.INI", "[KOV]\nSETTINGS=57215\n");
+    WriteTextFile("mail.msg", mail);
+    WriteTextFile("b.txt", "To: B\r\n\r\nbee\r\n");
+    WriteTextFile("c.txt", "To: C\r\n\r\nsea\r\n");
+    ExpectKov(dir, {"new", "ONE"});
+    ExpectKov(dir, {"add", "ONE.KOV", "mail.msg"});
+    Start("ONE.KOV");
+    ASSERT_EQ(ListedIds(), std::vector<int>{1});
+
+    // kov files ID 2 while the folder is open; the Add command sees it first.
+    ExpectKov(dir, {"add", "ONE.KOV", "b.txt"});
+    TestOnDialog("OpenBox", [](TestDialog& d) {
+        d.type(502, "c.txt");
+        d.click(9991);
+    });
+    std::string shownId;
+    TestOnDialog("ADD", [&](TestDialog& d) {
+        shownId = d.text(3001);
+        d.click(9991);
+    });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    EXPECT_EQ(shownId, "3");
+    EXPECT_EQ(ListedIds(), (std::vector<int>{1, 2, 3}));
+
+    // Delete 2 marks ID 2, in the list and in the file.
+    TestOnDialog("DELBOX", [](TestDialog& d) {
+        d.type(6001, "2");
+        d.click(9991);
+    });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
+    std::vector<Listed> listed = ListedDocuments();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[1].flags & FLAG_DELETED, FLAG_DELETED);
+    EXPECT_EQ(listed[2].flags & FLAG_DELETED, 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+
+    // A mark and an add by kov show when the window comes to the front.
+    ExpectKov(dir, {"delete", "ONE.KOV", "1"});
+    ExpectKov(dir, {"add", "ONE.KOV", "b.txt"});
+    TestActivate(program.mainWindow);
+    listed = ListedDocuments();
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[0].flags & FLAG_DELETED, FLAG_DELETED);
+    EXPECT_EQ(listed[3].id, 4);
+    // Nothing changed since: coming to the front again reads nothing.
+    HGLOBAL first = DocAt(0);
+    TestActivate(program.mainWindow);
+    EXPECT_EQ(DocAt(0), first);
+}
+
+// Delete takes the number as an ID: in a folder whose IDs have a gap (an
+// add that failed between its ID and its slot) the ID typed is marked, not
+// the document at that place in the list.
+TEST_F(GuiTest, DeleteMarksTheIdTypedEvenAfterAGap)
+{
+    std::string bytes = FolderFileBytes(NumberedDocuments(3));
+    // IDs 1, 5, 6 in the three slots (pos 260 + 128 k), lastDocId 6.
+    bytes[260 + 128] = 5;
+    bytes[260 + 256] = 6;
+    bytes[13] = 6;
+    WriteTextFile("GAP.KOV", bytes);
+    Start("GAP.KOV");
+    for (const char* typed : {"5", "2"}) {
+        TestOnDialog("DELBOX", [typed](TestDialog& d) {
+            d.type(6001, typed);
+            d.click(9991);
+        });
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
+    }
+    std::vector<Listed> listed = ListedDocuments();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].flags & FLAG_DELETED, 0);
+    EXPECT_EQ(listed[1].flags & FLAG_DELETED, FLAG_DELETED);
+    EXPECT_EQ(listed[2].flags & FLAG_DELETED, 0);
+    // No document 2: as Cancel.
+    EXPECT_EQ(program.dialogResult, 9992);
+}
+
+}  // namespace
