@@ -1,5 +1,6 @@
-// New Folder (NEW over "NEWBOX"): closes the open folder, creates the named
-// folder file with its header and first index block, opens and loads it.
+// New Folder (NEW over "NEWBOX"): creates the named folder file with its
+// header and first index block, and opens and loads it in place of the open
+// folder.
 #include <cstdio>
 #include <cstring>
 
@@ -19,7 +20,9 @@ void InitNewFolder(HWND dialog)
 }
 
 // An empty name is refused before anything is closed: it would otherwise
-// become the hidden file ".KOV".
+// become the hidden file ".KOV". The open folder is closed only once the new
+// one exists, so a name that cannot be created keeps it open, under its own
+// name.
 void CreateNamedFolder(HWND dialog)
 {
     char name[HOST_PATH_ROOM];
@@ -28,13 +31,15 @@ void CreateNamedFolder(HWND dialog)
         ShowQuestionBox(dialog, "No filename Specified.");
         return;
     }
-    if (folderState.folderOpen) {
-        CloseFolder();
-        SetMainTitle(nullptr);
-    }
     AddFolderExtension(name, sizeof name);
+    char openName[HOST_PATH_ROOM];
+    std::snprintf(openName, sizeof openName, "%s", folderState.currentFileName);
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
     if (CreateFolderFile(program.mainWindow) != CREATE_FOLDER_OK) {
+        if (folderState.folderOpen)
+            std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", openName);
+        else
+            SetMainTitle(nullptr);
         program.dialogResult = 0;
         EndDialog(dialog, 0);
         return;

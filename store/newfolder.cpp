@@ -65,6 +65,8 @@ CreateFolderResult CreateFolderFile(HWND owner)
         ShowCreateFailure(owner, DOS_CREATE_OTHER, folderState.currentFileName);
         return CREATE_FOLDER_FAILED;
     }
+    // The new folder exists: only now does it take the open one's place.
+    CloseFolder();
     folderState.folderOpen = 1;
     folderState.folderStream = stream;
     folderState.folderHandle = fd;

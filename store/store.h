@@ -180,9 +180,11 @@ int MarkDocumentDeleted(int docId);
 // Creation of a new folder. The result of the exclusive create:
 enum CreateFolderResult { CREATE_FOLDER_OK = 0, CREATE_FOLDER_EXISTS,
                           CREATE_FOLDER_TOO_MANY, CREATE_FOLDER_FAILED };
-// Creates currentFileName new, opens it as the folder (folderOpen, stream,
-// folderName), writes the header and first block and loads the index.
-// On failure shows the creation message owned by `owner`, and no folder is open.
+// Creates currentFileName new and, once it exists, closes the open folder and
+// opens the new one in its place (folderOpen, stream, folderName), writes the
+// header and first block and loads the index. When the file cannot be
+// created, shows the creation message owned by `owner` and the open folder
+// stays open; when it cannot be written, it is removed and no folder is open.
 CreateFolderResult CreateFolderFile(HWND owner);
 // Writes the FolderHeader of a new folder at pos 0 of the folder stream.
 void WriteFolderHeader();

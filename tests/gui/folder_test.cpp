@@ -33,23 +33,44 @@ TEST_F(FolderCommandTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
     EXPECT_EQ(program.dialogResult, 1);
 }
 
-TEST_F(FolderCommandTest, NewFolderOverAnExistingFileSaysSoAndLeavesNoFolderOpen)
+// A New Folder that cannot be made (a name taken, a name too long for the
+// file system) says so and keeps the folder that was open, as it was.
+TEST_F(FolderCommandTest, NewFolderThatCannotBeMadeKeepsTheOpenFolder)
 {
     WriteFolder("OLD.KOV", NumberedDocuments(4));
     WriteFile("LETTERS.KOV", "mine");
     Start("OLD.KOV");
     ASSERT_TRUE(folderState.folderOpen);
-    TypeAndOk(IDC_NEW_NAME, "LETTERS");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_NEWFOLDER));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV|Error|32"});
+    TestClick(program.mainWindow, 5, MainWindowCell().height * 3 + 2);
+    ASSERT_EQ(indexView.selectedIndex, 2);
+    const std::string longName(300, 'n');
+    const struct {
+        std::string typed, box;
+    } cases[] = {
+        {"LETTERS", "?Open Failed, File already exits - LETTERS.KOV|Error|32"},
+        {longName, "?Open Failed for file - " + longName + ".KOV|Error|32"},
+    };
+    for (const auto& c : cases) {
+        TypeAndOk(IDC_NEW_NAME, c.typed.c_str());
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_NEWFOLDER));
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back(), c.box) << c.typed;
+        EXPECT_EQ(program.dialogResult, 0);
+        EXPECT_TRUE(folderState.folderOpen) << c.typed;
+        EXPECT_EQ(folderState.docCount, 4);
+        EXPECT_STREQ(folderState.currentFileName, "OLD.KOV");
+        EXPECT_EQ(WindowTitle(), "Quorvane - OLD.KOV");
+        EXPECT_EQ(indexView.selectedIndex, 2);
+    }
     EXPECT_EQ(ReadFile("LETTERS.KOV"), "mine");
-    EXPECT_FALSE(folderState.folderOpen);
-    EXPECT_EQ(program.dialogResult, 0);
-    EXPECT_EQ(WindowTitle(), "Quorvane");
-    // The closed folder's rows and bars are gone from the window.
-    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
-    EXPECT_EQ(indexView.selectedIndex, -1);
     EXPECT_EQ(ProfileKey("DefaultFolder"), "OLD.KOV");
+    // The folder still works: a Delete marks its document.
+    TestOnDialog("DELBOX", [](TestDialog& d) {
+        d.type(IDC_DEL_NUMBER, "4");
+        d.click(IDC_AFFIRM);
+    });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
+    EXPECT_EQ(program.dialogResult, 1);
 }
 
 TEST_F(FolderCommandTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)

@@ -63,7 +63,7 @@ TEST_F(NewFolderDialogTest, CreatesOpensAndRemembersTheFolder)
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(NewFolderDialogTest, AnExistingNameIsRefusedAndLeavesNoFolderOpen)
+TEST_F(NewFolderDialogTest, AnExistingNameIsRefusedAndKeepsTheOpenFolder)
 {
     MakeFolder("OTHER.KOV", 1);
     WriteFile(Path("LETTERS.KOV"), "someone else's file");
@@ -75,9 +75,8 @@ TEST_F(NewFolderDialogTest, AnExistingNameIsRefusedAndLeavesNoFolderOpen)
     EXPECT_EQ(program.mainWindow, TestMessageBoxLog()[0].owner);
     EXPECT_EQ((UINT)MB_ICONQUESTION, TestMessageBoxLog()[0].style);
     EXPECT_EQ("someone else's file", ReadFile(Path("LETTERS.KOV")));
-    EXPECT_EQ(0, folderState.folderOpen);
-    EXPECT_EQ(0, folderState.docCount);
-    EXPECT_EQ("Quorvane", WindowTitle(program.mainWindow));
+    EXPECT_EQ(1, folderState.folderOpen);
+    EXPECT_EQ(1, folderState.docCount);
     EXPECT_EQ("(absent)", Profile("DefaultFolder"));
 }
 
