@@ -14,13 +14,15 @@
 
 namespace {
 
-// A document can only be filed into an open folder; without one the user is
-// told so and nothing else happens.
+// A document can only be filed into an open folder that can be written;
+// otherwise the user is told so and nothing else happens.
 BOOL FolderIsOpen()
 {
-    if (folderState.folderOpen) return TRUE;
-    ShowQuestionBox(program.mainWindow, "?No folder is open.");
-    return FALSE;
+    if (!folderState.folderOpen) {
+        ShowQuestionBox(program.mainWindow, "?No folder is open.");
+        return FALSE;
+    }
+    return RefuseReadOnlyFolder(program.mainWindow) ? FALSE : TRUE;
 }
 
 // A dropped file stands alone: its whole path is the name, with no chosen

@@ -17,6 +17,10 @@ void SettingsCommand() { RunModalDialog("Settings", SETTINGS); }
 // the number typed, 9992 otherwise.
 void DeleteCommand()
 {
+    if (RefuseReadOnlyFolder(program.mainWindow)) {
+        program.dialogResult = IDC_CANCELBTN;
+        return;
+    }
     program.dialogResult = (WORD)RunModalDialog("DELBOX", DELETE);
     if (program.dialogResult == 1) RepaintIndexView(TRUE);
 }

@@ -12,10 +12,12 @@
 
 namespace {
 
+// The program's text, and under it why: the system's reason, or that the
+// file is no folder.
 void ShowFolderOpenFailure()
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s",
-                  folderState.currentFileName);
+    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s\n%s",
+                  folderState.currentFileName, FolderOpenFailureReason());
     ShowQuestionBox(program.mainWindow, program.messageText);
 }
 
@@ -39,6 +41,21 @@ void RememberChosenFolder()
 
 }  // namespace
 
+
+void ShowOpenFolderTitle()
+{
+    if (!folderState.folderOpen) {
+        SetMainTitle(nullptr);
+        return;
+    }
+    if (!folderState.readOnly) {
+        SetMainTitle(folderState.currentFileName);
+        return;
+    }
+    char name[HOST_PATH_ROOM + 16];
+    std::snprintf(name, sizeof name, "%s (read-only)", folderState.currentFileName);
+    SetMainTitle(name);
+}
 
 void ReloadChangedFolderView()
 {
@@ -76,7 +93,7 @@ void OpenFolderCommand()
         return;
     }
     RememberChosenFolder();
-    SetMainTitle(folderState.currentFileName);
+    ShowOpenFolderTitle();
     ResetIndexScroll();
     RepaintIndexView(TRUE);
     indexView.selectedIndex = 0;

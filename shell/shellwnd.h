@@ -25,6 +25,9 @@ void OpenFolderCommand();
 void CloseFolderCommand();
 void AddCommand();
 void AddDroppedFiles(HDROP drop);
+// The title for the open folder, "(read-only)" after a folder that cannot
+// be written; "Quorvane" with none.
+void ShowOpenFolderTitle();
 // Loads the index afresh and repaints when another writer changed the open
 // folder since it was read.
 void ReloadChangedFolderView();

@@ -90,7 +90,7 @@ BOOL StartQuorvane(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show)
     ReadProfile();
     OpenStartFolder(cmdLine);
     StartHelp();
-    SetMainTitle(folderState.folderOpen ? folderState.currentFileName : nullptr);
+    ShowOpenFolderTitle();
     ShowWindow(program.mainWindow, show);
     UpdateWindow(program.mainWindow);
     return TRUE;

@@ -221,6 +221,7 @@ int WriteIndexEntry(DWORD slotPos, const StoredData* stored, WORD docId)
 int AddDocument()
 {
     if (!folderState.folderOpen || !folderState.folderStream) return -1;
+    if (RefuseReadOnlyFolder(GetFocus())) return -1;
     if (folderState.damaged) {
         std::snprintf(program.messageText, sizeof program.messageText,
                       "?Damaged folder %s: nothing can be added to it.", folderState.folderName);

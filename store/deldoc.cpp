@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
 #include "store/store.h"
 
 namespace {
@@ -41,6 +42,7 @@ int WriteDeletedFlags(const DocNode* node)
 int MarkDocumentDeleted(int docId)
 {
     if (docId < 1 || docId > 0xFFFF) return 0;
+    if (RefuseReadOnlyFolder(GetFocus())) return -1;
     DocWalk walk;
     DocNode* node = FirstDoc(&walk, folderState.docHead);
     while (node && node->docId != docId) node = NextDoc(&walk);

@@ -1,19 +1,58 @@
 // Opening and closing the folder file: the halves that need no window.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "store/store.h"
 
 namespace {
 
-int OpenFolderStream(const char* mode)
+// A file that does not begin with a folder header (any other file chosen by
+// mistake) is not a folder at all; a folder damaged further on still is one
+// and opens with its damage reported.
+bool HasFolderHeader(DosStream* stream)
 {
+    FolderHeader header;
+    bool folder = DosStreamSize(stream) >= FOLDER_HEADER_SIZE && ReadFolderHeader(stream, &header) == 0 &&
+                  header.version == 1 && header.firstBlockPos != 0;
+    DosClearError(stream);
+    return folder;
+}
+
+void NoteOpenFailure(int error)
+{
+    folderState.openError = error;
+}
+
+// Opens currentFileName; a folder that cannot be written but can be read
+// opens read-only when `mayReadOnly`.
+int OpenFolderStream(const char* mode, bool mayReadOnly)
+{
+    NoteOpenFailure(0);
     // A FIFO or a device would open and then block or never end.
-    if (!DosIsRegularFile(folderState.currentFileName)) return -1;
+    if (!DosIsRegularFile(folderState.currentFileName)) {
+        NoteOpenFailure(errno);
+        return -1;
+    }
+    WORD readOnly = std::strcmp(mode, "rb") == 0;
     DosStream* stream = DosStreamOpen(folderState.currentFileName, mode);
-    if (!stream) return -1;
+    if (!stream && mayReadOnly && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        stream = DosStreamOpen(folderState.currentFileName, "rb");
+        readOnly = 1;
+    }
+    if (!stream) {
+        NoteOpenFailure(errno);
+        return -1;
+    }
+    if (!HasFolderHeader(stream)) {
+        DosStreamClose(stream);
+        NoteOpenFailure(FOLDER_NOT_A_FOLDER);
+        return -1;
+    }
     folderState.folderStream = stream;
     folderState.folderHandle = DosStreamFd(stream);
     folderState.folderOpen = 1;
+    folderState.readOnly = readOnly;
     std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s",
                   folderState.currentFileName);
     LoadIndexLocked();
@@ -22,9 +61,24 @@ int OpenFolderStream(const char* mode)
 
 }  // namespace
 
-int OpenFolderFile() { return OpenFolderStream("rb+"); }
+int OpenFolderFile() { return OpenFolderStream("rb+", true); }
 
-int OpenFolderFileForReading() { return OpenFolderStream("rb"); }
+int OpenFolderFileForReading() { return OpenFolderStream("rb", false); }
+
+const char* FolderOpenFailureReason()
+{
+    if (folderState.openError == FOLDER_NOT_A_FOLDER) return "The file is not a folder.";
+    return std::strerror(folderState.openError);
+}
+
+int RefuseReadOnlyFolder(HWND owner)
+{
+    if (!folderState.folderOpen || !folderState.readOnly) return 0;
+    std::snprintf(program.messageText, sizeof program.messageText, "?Folder is read-only - %s",
+                  folderState.folderName);
+    ShowQuestionBox(owner, program.messageText);
+    return 1;
+}
 
 void CloseFolder()
 {
@@ -35,4 +89,5 @@ void CloseFolder()
     folderState.folderHandle = -1;
     folderState.folderOpen = 0;
     folderState.damaged = 0;
+    folderState.readOnly = 0;
 }

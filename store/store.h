@@ -85,7 +85,13 @@ struct FolderState {
     // The folder as the DocList last matched it (see ReloadChangedFolder).
     FolderStamp stamp;
     WORD stampKnown;
+    // 1 when the folder could be opened for reading only: nothing is
+    // filed into it or marked.
+    WORD readOnly;
+    // Why the last open failed: an errno value, or FOLDER_NOT_A_FOLDER.
+    int openError;
 };
+#define FOLDER_NOT_A_FOLDER (-1)
 extern FolderState folderState;
 
 // The one description of the document being added (filled by the Add
@@ -148,8 +154,16 @@ NodeResult AppendDocNode(const DocNode* fields);
 // Opening and closing: the non-window halves. OpenFolderFile opens
 // currentFileName "rb+", sets folderOpen and the stream, loads the index and
 // copies the name into folderName; 0 on success, -1 when it cannot be opened
-// (nothing is shown: the caller owns the message).
+// or does not begin with a folder header (nothing is shown: the caller owns
+// the message, FolderOpenFailureReason says why). A folder that can be read
+// but not written opens read-only (`readOnly`).
 int OpenFolderFile();
+// Why the last open failed, as the system says it ("Permission denied"), or
+// that the file is not a folder.
+const char* FolderOpenFailureReason();
+// With a read-only folder open, shows "?Folder is read-only - %s" owned by
+// `owner` and answers 1: the caller changes nothing. Else answers 0.
+int RefuseReadOnlyFolder(HWND owner);
 // The same over a stream opened "rb", for those that only read the folder
 // (a folder on a read-only volume can still be listed and extracted).
 int OpenFolderFileForReading();

@@ -99,7 +99,8 @@ int DosWriteU32(DosStream* s, DWORD v);
 // ---- Files and directories ------------------------------------------------
 // Modification time of a file as local time; 0 on success, -1 on failure.
 int DosFileTime(const char* path, struct tm* out);
-// TRUE when path names a regular file.
+// TRUE when path names a regular file; otherwise errno says why (the
+// system's reason, EISDIR for a directory, EINVAL for any other kind).
 BOOL DosIsRegularFile(const char* path);
 // The label of the filesystem that holds `dir` (via /dev/disk/by-label),
 // at most room - 1 characters; 1 when found, 0 when the volume has none.
@@ -124,7 +125,7 @@ int DosResolvePath(const char* path, char* out, int room);
 // ---- Test seams -----------------------------------------------------------
 enum DosFaultKind {
     DOS_FAULT_SEEK = 0, DOS_FAULT_READ, DOS_FAULT_WRITE, DOS_FAULT_FLUSH, DOS_FAULT_SYNC,
-    DOS_FAULT_LOCK, DOS_FAULT_KINDS
+    DOS_FAULT_LOCK, DOS_FAULT_OPEN_WRITE, DOS_FAULT_KINDS
 };
 // The fault counter lives in the test library (platform_testing), which only
 // tests link. Makes the n-th operation of that kind on any stream (counting
@@ -135,7 +136,9 @@ enum DosFaultKind {
 // of DosSync as a sync; DosLock as a lock. A failed read, write, seek, flush
 // or sync acts as an I/O error: it answers failure, sets the stream's error
 // and moves nothing (errno EIO). A failed lock answers -1 with errno ENOLCK
-// and leaves the stream's error alone.
+// and leaves the stream's error alone. DosStreamOpen for writing counts as
+// an open for writing; failed, it answers NULL with errno EACCES, as for a
+// file the user may only read.
 void DosFailAt(DosFaultKind kind, long n, bool sticky = false);
 // A fixed volume label for every directory (NULL: back to the host's;
 // "" : no label anywhere).

@@ -1,6 +1,8 @@
 // File times, the kind of a file and the local clock.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <ctime>
 
 #include "platform/dos/dos.h"
@@ -24,7 +26,14 @@ int DosFileTime(const char* path, struct tm* out)
 BOOL DosIsRegularFile(const char* path)
 {
     struct stat st;
-    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode) ? TRUE : FALSE;
+    if (!path) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    if (stat(path, &st) != 0) return FALSE;
+    if (S_ISREG(st.st_mode)) return TRUE;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return FALSE;
 }
 
 void DosLocalTime(struct tm* out)

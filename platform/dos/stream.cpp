@@ -302,6 +302,11 @@ DosStream* DosStreamOpen(const char* path, const char* mode)
         errno = EINVAL;
         return nullptr;
     }
+    // The seam stands for a file the user may read but not write.
+    if (canWrite && FaultFires(DOS_FAULT_OPEN_WRITE)) {
+        errno = EACCES;
+        return nullptr;
+    }
     int fd = open(path, flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     DosStream* s = NewStream(fd, canRead, canWrite, 0);

@@ -165,13 +165,78 @@ TEST_F(DocListTest, OutOfMemoryKeepsTheNodesLoadedSoFar)
 TEST_F(DocListTest, AFolderThatCannotBeOpenedOpensNothing)
 {
     std::filesystem::create_directory(Path("adir"));
-    for (std::string name : {Path("MISSING.KOV"), Path("adir")}) {
+    const struct {
+        std::string name;
+        const char* reason;
+    } cases[] = {
+        {Path("MISSING.KOV"), "No such file or directory"},
+        {Path("adir"), "Is a directory"},
+    };
+    for (const auto& c : cases) {
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      name.c_str());
+                      c.name.c_str());
         CloseFolder();
-        EXPECT_EQ(OpenFolderFile(), -1) << name;
+        EXPECT_EQ(OpenFolderFile(), -1) << c.name;
         EXPECT_EQ(folderState.folderOpen, 0);
+        EXPECT_STREQ(FolderOpenFailureReason(), c.reason);
     }
+}
+
+// A file that does not begin with a folder header is no folder: it is not
+// opened, and nothing is written to it.
+TEST_F(DocListTest, AFileWithoutAFolderHeaderIsNotOpened)
+{
+    CloseFolder();
+    std::string noise(20000, '\0');
+    unsigned seed = 12345;
+    for (char& c : noise) c = (char)((seed = seed * 1103515245u + 12345u) >> 16);
+    noise[0] = 7;  // whatever the noise, not version 1
+    std::string sound = ReadFile(folder);
+    const std::string cases[] = {
+        noise,
+        "To: Ann\r\nSubject: a letter, not a folder\r\n",
+        sound.substr(0, 12),   // a folder cut inside its header
+        std::string(),
+    };
+    for (const std::string& bytes : cases) {
+        WriteFile(Path("NOT.KOV"), bytes);
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                      Path("NOT.KOV").c_str());
+        ConsoleResetMessageBoxes();
+        EXPECT_EQ(OpenFolderFile(), -1) << bytes.size();
+        EXPECT_EQ(folderState.folderOpen, 0);
+        EXPECT_EQ(folderState.docCount, 0);
+        EXPECT_STREQ(FolderOpenFailureReason(), "The file is not a folder.");
+        EXPECT_EQ(Boxes(), std::vector<std::string>{});
+        EXPECT_EQ(ReadFile(Path("NOT.KOV")), bytes);
+    }
+}
+
+// A folder that can be read but not written opens read-only: it lists, and
+// adds and marks are refused with a message, changing nothing.
+TEST_F(DocListTest, AReadOnlyFolderOpensReadOnly)
+{
+    AddMany(3);
+    CloseFolder();
+    const std::string before = ReadFile(folder);
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
+    // A file the user may read but not write (root may write any file, so
+    // the seam stands for the permission).
+    DosFailAt(DOS_FAULT_OPEN_WRITE, 1, true);
+    ASSERT_EQ(OpenFolderFile(), 0);
+    DosResetFaults();
+    EXPECT_EQ(folderState.readOnly, 1);
+    EXPECT_EQ(folderState.docCount, 3);
+    ConsoleResetMessageBoxes();
+    EXPECT_EQ(Add("MORE.TXT", "more"), -1);
+    EXPECT_EQ(MarkDocumentDeleted(2), -1);
+    const std::string refusal = "?Folder is read-only - " + folder;
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{refusal, refusal}));
+    EXPECT_EQ(folderState.docCount, 3);
+    EXPECT_EQ(Nodes()[1].flags, 0);
+    EXPECT_EQ(ReadFile(folder), before);
+    CloseFolder();
+    EXPECT_EQ(folderState.readOnly, 0);
 }
 
 struct DamageCase {
@@ -203,8 +268,6 @@ TEST_F(DocListTest, DamagedFoldersLoadWhatTheyCanAndRefuseAdds)
          0, "an index block lies beyond the end of the file."},
         {"block in the header", [](const std::string& f, long) { Patch(f, 2, Le32(8)); }, 0,
          "an index block overlaps the folder header."},
-        {"header cut short", [](const std::string& f, long) { std::filesystem::resize_file(f, 12); },
-         0, "its header cannot be read."},
     };
     for (const DamageCase& c : cases) {
         WriteFile(folder, sound);
