@@ -33,8 +33,9 @@ struct AddOptions {
     bool deleteAdded;
 };
 
-// "M/D/Y", each a 16-bit number, the year made years since 1900 as the Add
-// Document dialog makes it (1993 or 93); a year the folder cannot hold fails.
+// "M/D/Y", each a 16-bit number. The year is what the folder keeps, years
+// since 1900 (0 to 255), or a full year from 1900 to 2155 made so; any other
+// year fails, since one byte cannot hold it.
 int ParseDate(const char* text, int16_t* month, int16_t* day, int16_t* year)
 {
     int16_t* parts[3] = {month, day, year};
@@ -47,10 +48,8 @@ int ParseDate(const char* text, int16_t* month, int16_t* day, int16_t* year)
         *parts[k] = (int16_t)value;
         p = end + 1;
     }
-    int stored = StoredYear(*year);
-    if (stored < 0) return 0;
-    *year = (int16_t)stored;
-    return 1;
+    if (*year >= 1900 && *year <= 1900 + 255) *year = (int16_t)(*year - 1900);
+    return *year >= 0 && *year <= 255;
 }
 
 // currentFileName is the file's name and chooser.chosenDirectory its directory, as
@@ -247,7 +246,7 @@ int CheckAddUsage(int argc, char** argv, const AddRun& run, int* stdinCount)
     const AddOptions& o = run.fields;
     if (argc - optind < 2) return KovUsageError(argv[0], "add takes FOLDER and at least one FILE");
     int16_t m, d, y;
-    if (o.date && !ParseDate(o.date, &m, &d, &y)) return KovUsageError(argv[0], "--date takes M/D/Y, such as 3/5/1993 or 3/5/93");
+    if (o.date && !ParseDate(o.date, &m, &d, &y)) return KovUsageError(argv[0], "--date takes M/D/Y, such as 3/5/1993 or 3/5/93 (years from 1900)");
     // As in the Add Document dialog, the two exclude each other.
     if (o.external && o.deleteAdded) return KovUsageError(argv[0], "--external and --delete-added exclude each other");
     const char* name = run.stdinName;
