@@ -47,7 +47,7 @@ void AddCommand()
     if (!program.dialogResult) return;
     // A document that was not filed has said why; the list is as it was.
     if (AddDocument() == 0) RepaintIndexView(TRUE);
-    WriteProfileString(PROFILE_SECTION, "DefaultPath", chooser.chosenDirectory);
+    WritePathKey("DefaultPath", chooser.chosenDirectory);
     std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", chooser.chosenDirectory);
 }
 

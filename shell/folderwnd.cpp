@@ -35,8 +35,8 @@ void RememberChosenFolder()
 {
     char path[HOST_PATH_ROOM];
     JoinPath(chooser.chosenDirectory, folderState.currentFileName, path, sizeof path);
-    if (path[0]) WriteProfileString(PROFILE_SECTION, "DefaultFolder", path);
-    WriteProfileString(PROFILE_SECTION, "DefaultPath", chooser.chosenDirectory);
+    if (path[0]) WritePathKey("DefaultFolder", path);
+    WritePathKey("DefaultPath", chooser.chosenDirectory);
 }
 
 }  // namespace

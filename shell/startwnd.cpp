@@ -63,7 +63,7 @@ void OpenStartFolder(LPCSTR cmdLine)
     if (cmdLine && cmdLine[0]) {
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", cmdLine);
         if (OpenNamedFolder())
-            WriteProfileString(PROFILE_SECTION, "DefaultFolder", folderState.currentFileName);
+            WritePathKey("DefaultFolder", folderState.currentFileName);
     } else if (options.defaultFolder[0]) {
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       options.defaultFolder);

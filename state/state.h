@@ -151,6 +151,15 @@ int RunModalDialog(LPCSTR templateName, DLGPROC proc);
 // the directory is empty (it is then the current directory's). Empty when the
 // path does not fit, which would name another file.
 void JoinPath(const char* directory, const char* name, char* out, int room);
+// `path` made absolute against the current directory ("./" steps dropped); a
+// path from "/" or on a drive letter stays as it is. Empty when it does not
+// fit or the current directory is unknown.
+void AbsolutePath(const char* path, char* out, int room);
+// Writes a key of [KOV] that names a place (DefaultFolder, DefaultPath) as an
+// absolute path, so that the next start finds it from any directory; an
+// empty path is written empty, and one that cannot be made absolute is not
+// written.
+void WritePathKey(const char* key, const char* path);
 
 // ---- Message boxes --------------------------------------------------------
 // A box with `text`, no caption and the question-mark icon, owned by `owner`.

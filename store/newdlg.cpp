@@ -45,7 +45,7 @@ void CreateNamedFolder(HWND dialog)
         return;
     }
     SetMainTitle(folderState.currentFileName);
-    WriteProfileString(PROFILE_SECTION, "DefaultFolder", folderState.currentFileName);
+    WritePathKey("DefaultFolder", folderState.currentFileName);
     program.dialogResult = 1;
     EndDialog(dialog, 0);
 }

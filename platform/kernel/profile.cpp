@@ -55,6 +55,24 @@ std::string Trimmed(const std::string& text, size_t begin, size_t end)
     return text.substr(begin, end - begin);
 }
 
+// A value in double quotes is read without them, as Windows reads WIN.INI,
+// so that a value may begin or end with blanks.
+std::string Unquoted(const std::string& value)
+{
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// What is written for a value: in double quotes when the blanks at its ends
+// would otherwise be lost, or when it is itself quoted and would lose them.
+std::string Written(const char* value)
+{
+    std::string v = value;
+    bool needsQuotes = !v.empty() && (IsBlank(v.front()) || IsBlank(v.back()) ||
+                                      (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
+    return needsQuotes ? "\"" + v + "\"" : v;
+}
+
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 void ParseLines(IniText* ini)
@@ -88,7 +106,7 @@ void ParseLines(IniText* ini)
                     line.valueBegin = eq + 1;
                     while (line.valueBegin < line.end && IsBlank(t[line.valueBegin]))
                         line.valueBegin++;
-                    line.value = Trimmed(t, eq + 1, line.end);
+                    line.value = Unquoted(Trimmed(t, eq + 1, line.end));
                 }
             }
         }
@@ -414,12 +432,13 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value)
     } else {
         int line = FindKey(ini, section, key);
         int sectionLine = FindSection(ini, section);
+        std::string written = Written(value);
         if (line >= 0)
-            text = Replaced(ini, line, value);
+            text = Replaced(ini, line, written.c_str());
         else if (sectionLine >= 0)
-            text = Inserted(ini, sectionLine, key, value);
+            text = Inserted(ini, sectionLine, key, written.c_str());
         else
-            text = Appended(ini, section, key, value);
+            text = Appended(ini, section, key, written.c_str());
     }
     if (text == ini.text) return TRUE;
     return ReplaceFile(text) ? TRUE : FALSE;

@@ -29,7 +29,7 @@ TEST_F(FolderCommandTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
     EXPECT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 0);
     EXPECT_EQ(WindowTitle(), "Quorvane - LETTERS.KOV");
-    EXPECT_EQ(ProfileKey("DefaultFolder"), "LETTERS.KOV");
+    EXPECT_EQ(ProfileKey("DefaultFolder"), dir + "/LETTERS.KOV");
     EXPECT_EQ(program.dialogResult, 1);
 }
 
@@ -63,7 +63,7 @@ TEST_F(FolderCommandTest, NewFolderThatCannotBeMadeKeepsTheOpenFolder)
         EXPECT_EQ(indexView.selectedIndex, 2);
     }
     EXPECT_EQ(ReadFile("LETTERS.KOV"), "mine");
-    EXPECT_EQ(ProfileKey("DefaultFolder"), "OLD.KOV");
+    EXPECT_EQ(ProfileKey("DefaultFolder"), dir + "/OLD.KOV");
     // The folder still works: a Delete marks its document.
     TestOnDialog("DELBOX", [](TestDialog& d) {
         d.type(IDC_DEL_NUMBER, "4");

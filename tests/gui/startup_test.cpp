@@ -37,7 +37,7 @@ TEST_F(StartupTest, CommandLineFolderOpensWithItsNameAsTypedAndIsRemembered)
     EXPECT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 3);
     EXPECT_EQ(WindowTitle(), "Quorvane - ARCHIVE.KOV");
-    EXPECT_EQ(ProfileKey("DefaultFolder"), "ARCHIVE.KOV");
+    EXPECT_EQ(ProfileKey("DefaultFolder"), dir + "/ARCHIVE.KOV");
 }
 
 TEST_F(StartupTest, MissingCommandLineFolderIsReportedAndTheRememberedOneIsNotTried)

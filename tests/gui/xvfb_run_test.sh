@@ -135,5 +135,5 @@ expected=$((16644 + $(stat -c %s MEMO.TXT) + $(stat -c %s SHELL.TXT) + $(stat -c
 [ -f MEMO.TXT ] || fail "the first Add deleted the original"
 grep -q "The figures are in." LETTERS.KOV || fail "the memo's bytes are not in the folder"
 head -c 16644 LETTERS.KOV | grep -q "Budget" || fail "the index entry has no subject"
-grep -qi "DefaultFolder=LETTERS.KOV" WIN.INI || fail "DefaultFolder was not written"
+grep -qx "DefaultFolder=$(pwd -P)/LETTERS.KOV" WIN.INI || fail "DefaultFolder was not written as an absolute path"
 echo "PASS"

@@ -191,6 +191,36 @@ TEST_F(Profile, AWriteChangesOnlyItsOwnLine)
     }
 }
 
+// Blanks at the ends of a value survive the round trip in double quotes,
+// and the keys after it are not touched.
+TEST_F(Profile, BlanksAtTheEndsOfAValueAreKeptInQuotes)
+{
+    const struct {
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {"  lead.KOV", "DefaultFolder=\"  lead.KOV\""},
+        {"trail.KOV  ", "DefaultFolder=\"trail.KOV  \""},
+        {"\tboth ", "DefaultFolder=\"\tboth \""},
+        {"\"quoted\"", "DefaultFolder=\"\"quoted\"\""},
+        {"in\"side", "DefaultFolder=in\"side"},
+        {"/plain path/F.KOV", "DefaultFolder=/plain path/F.KOV"},
+        {"\"", "DefaultFolder=\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteFileText(ini, "[KOV]\nDefaultFolder=old\nDefaultPath=/home/me\n");
+        EXPECT_TRUE(WriteProfileString("KOV", "DefaultFolder", c.value));
+        EXPECT_EQ(ReadFileText(ini), std::string("[KOV]\n") + c.line + "\nDefaultPath=/home/me\n");
+        EXPECT_EQ(Get("KOV", "DefaultFolder"), c.value);
+        EXPECT_EQ(Get("KOV", "DefaultPath"), "/home/me");
+    }
+    // A value quoted by hand is read without its quotes.
+    WriteFileText(ini, "[KOV]\nDefaultPath = \" /with blank\"  \nSETTINGS=\"7\"\n");
+    EXPECT_EQ(Get("KOV", "DefaultPath"), " /with blank");
+    EXPECT_EQ(GetProfileInt("KOV", "SETTINGS", 3), 7u);
+}
+
 TEST_F(Profile, AWriteCreatesWinIniAndItsDirectory)
 {
     std::string nested = dir + "/config/quorvane/WIN.INI";

@@ -1,5 +1,6 @@
 // The full path of a file named in a chooser, a drop or an add.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -48,3 +49,31 @@ TEST(JoinPath, APathThatDoesNotFitIsNotCut)
 }
 
 }  // namespace
+
+// The places the profile remembers are written whole, so that they name the
+// same file from any directory.
+TEST(AbsolutePath, ARelativePathIsTakenFromTheCurrentDirectory)
+{
+    char here[HOST_PATH_ROOM];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    const std::string cwd = here;
+    const struct {
+        const char* path;
+        std::string absolute;
+    } cases[] = {
+        {"LETTERS.KOV", cwd + "/LETTERS.KOV"},
+        {"./sub/F.KOV", cwd + "/sub/F.KOV"},
+        {".", cwd},
+        {"/home/me/F.KOV", "/home/me/F.KOV"},
+        {"A:\\LETTERS\\F.KOV", "A:\\LETTERS\\F.KOV"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char out[HOST_PATH_ROOM];
+        AbsolutePath(c.path, out, sizeof out);
+        EXPECT_EQ(out, c.absolute) << c.path;
+    }
+    char small[8];
+    AbsolutePath("LETTERS.KOV", small, sizeof small);
+    EXPECT_STREQ(small, "");
+}

@@ -53,7 +53,7 @@ TEST_F(NewFolderDialogTest, CreatesOpensAndRemembersTheFolder)
         EXPECT_STREQ(c.created, folderState.currentFileName);
         EXPECT_STREQ(c.created, folderState.folderName);
         EXPECT_EQ(0, folderState.docCount);
-        EXPECT_EQ(c.created, Profile("DefaultFolder"));
+        EXPECT_EQ(Path(c.created), Profile("DefaultFolder"));  // absolute
         EXPECT_EQ(std::string("Quorvane - ") + c.created, WindowTitle(program.mainWindow));
     }
     // lastDocId of the fresh folder is 0.
