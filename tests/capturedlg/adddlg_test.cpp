@@ -244,11 +244,11 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
         size_t boxesBefore = TestMessageBoxLog().size();
         bool stillUp = false;
         TestOnDialog("ADD", [&](TestDialog& d) {
-            TypeOver(d, 3004, refused);
-            d.click(9991);
-            stillUp = d.caption() == "Add Document to Folder" && d.enabled(9991);
-            TypeOver(d, 3004, "1/2/1994");
-            d.click(9991);
+            TypeOver(d, IDC_ADD_DATE, refused);
+            d.click(IDC_AFFIRM);
+            stillUp = d.caption() == "Add Document to Folder" && d.enabled(IDC_AFFIRM);
+            TypeOver(d, IDC_ADD_DATE, "1/2/1994");
+            d.click(IDC_AFFIRM);
         });
         EXPECT_EQ(1, RunAdd());
         EXPECT_TRUE(stillUp);

@@ -122,23 +122,23 @@ TEST_F(AddTest, AFullPathTypedInTheChooserStandsAlone)
 
 TEST_F(AddTest, FirstAddWithoutSettingsFilesACopyAndKeepsTheOriginal)
 {
-    WriteTextFile("MEMO.TXT", memo);
+    WriteFile("MEMO.TXT", memo);
     WriteFolder("ARCHIVE.KOV", {});
     Start("ARCHIVE.KOV");
     ChooseByOpen("MEMO.TXT");
     int deleteMark = -1, externalMark = -1;
     TestOnDialog("ADD", [&](TestDialog& d) {
-        deleteMark = d.checked(3008);
-        externalMark = d.checked(3009);
-        d.click(9991);
+        deleteMark = d.checked(IDC_ADD_DELETE);
+        externalMark = d.checked(IDC_ADD_EXTERNAL);
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(deleteMark, 0);
     EXPECT_EQ(externalMark, 0);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     ASSERT_EQ(folderState.docCount, 1);
     EXPECT_EQ(FileSize("ARCHIVE.KOV"), 16644 + (long)std::string(memo).size() + 1);
-    EXPECT_EQ(ReadWholeFile("MEMO.TXT"), memo);
+    EXPECT_EQ(ReadFile("MEMO.TXT"), memo);
     EXPECT_EQ(ProfileKey("SETTINGS"), "<absent>");
 }
 

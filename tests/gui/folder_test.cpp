@@ -178,39 +178,39 @@ namespace {
 // A file that is not a folder (noise, a letter) is not opened: the folder
 // stays closed, the title and DefaultFolder say nothing of it, and Add finds
 // no folder. A folder damaged further on still opens, with its message.
-TEST_F(GuiTest, AFileThatIsNotAFolderIsAnOpenFailure)
+TEST_F(FolderCommandTest, AFileThatIsNotAFolderIsAnOpenFailure)
 {
     std::string noise(20000, '\0');
     unsigned seed = 99;
     for (char& c : noise) c = (char)((seed = seed * 1103515245u + 12345u) >> 16);
     noise[0] = 0x42;
-    WriteTextFile("NOISE.KOV", noise);
+    WriteFile("NOISE.KOV", noise);
     Start();
-    TypeAndOk(502, "NOISE.KOV");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 500));
+    TypeAndOk(IDC_OPEN_NAME, "NOISE.KOV");
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open failed for file NOISE.KOV\nThe file is not a folder.|Error|32"});
     EXPECT_FALSE(folderState.folderOpen);
     EXPECT_EQ(WindowTitle(), "Quorvane");
     EXPECT_EQ(ProfileKey("DefaultFolder"), "<absent>");
-    EXPECT_EQ(ReadWholeFile("NOISE.KOV"), noise);
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    EXPECT_EQ(ReadFile("NOISE.KOV"), noise);
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(Boxes().back(), "?No folder is open.|Error|32");
 }
 
 // A folder that may be read but not written opens read-only: the title says
 // so, and Add, Delete and a drop refuse with one message and change nothing.
-TEST_F(GuiTest, AReadOnlyFolderOpensReadOnlyAndRefusesChanges)
+TEST_F(FolderCommandTest, AReadOnlyFolderOpensReadOnlyAndRefusesChanges)
 {
     WriteFolder("RO.KOV", NumberedDocuments(3));
-    WriteTextFile("MEMO.TXT", "To: Ann\r\n\r\nhello\r\n");
-    const std::string before = ReadWholeFile("RO.KOV");
+    WriteFile("MEMO.TXT", "To: Ann\r\n\r\nhello\r\n");
+    const std::string before = ReadFile("RO.KOV");
     DosFailAt(DOS_FAULT_OPEN_WRITE, 1, true);
     Start("RO.KOV");
     ASSERT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 3);
     EXPECT_EQ(WindowTitle(), "Quorvane - RO.KOV (read-only)");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
     ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/MEMO.TXT"}));
     TestProcessEvents();
     DosResetFaults();
@@ -218,8 +218,8 @@ TEST_F(GuiTest, AReadOnlyFolderOpensReadOnlyAndRefusesChanges)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{refusal, refusal, refusal}));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{});
     EXPECT_EQ(folderState.docCount, 3);
-    EXPECT_EQ(ReadWholeFile("RO.KOV"), before);
-    EXPECT_EQ(ReadWholeFile("MEMO.TXT"), "To: Ann\r\n\r\nhello\r\n");
+    EXPECT_EQ(ReadFile("RO.KOV"), before);
+    EXPECT_EQ(ReadFile("MEMO.TXT"), "To: Ann\r\n\r\nhello\r\n");
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 // the folder the program has open. The program reads the folder afresh
 // before a command that uses it and when its window comes to the front, so
 // the Add dialog shows the ID the add gives and Delete marks the ID typed.
-#include "tests/gui/guifixture.h"
+#include "resources/KOV.h"
+#include "tests/support/programfixture.h"
 
 #include "platform/kernel/kernel.h"
 #include "shell/shell.h"
 #include "store/store.h"
-#include "tests/capture/kov_run.h"
+#include "tests/support/kovrun.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ void ExpectKov(const std::string& dir, const std::vector<std::string>& args)
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
-TEST_F(GuiTest, AnotherWritersDocumentsAreSeenBeforeAddAndDelete)
+TEST_F(ProgramTest, AnotherWritersDocumentsAreSeenBeforeAddAndDelete)
 {
-    WriteTextFile("WIN.INI", "[KOV]\nSETTINGS=57215\n");
-    WriteTextFile("mail.msg", mail);
-    WriteTextFile("b.txt", "To: B\r\n\r\nbee\r\n");
-    WriteTextFile("c.txt", "To: C\r\n\r\nsea\r\n");
+    WriteWinIni(SF_FIRST_START);
+    WriteFile("mail.msg", mail);
+    WriteFile("b.txt", "To: B\r\n\r\nbee\r\n");
+    WriteFile("c.txt", "To: C\r\n\r\nsea\r\n");
     ExpectKov(dir, {"new", "ONE"});
     ExpectKov(dir, {"add", "ONE.KOV", "mail.msg"});
     Start("ONE.KOV");
@@ -56,24 +57,24 @@ TEST_F(GuiTest, AnotherWritersDocumentsAreSeenBeforeAddAndDelete)
     // kov files ID 2 while the folder is open; the Add command sees it first.
     ExpectKov(dir, {"add", "ONE.KOV", "b.txt"});
     TestOnDialog("OpenBox", [](TestDialog& d) {
-        d.type(502, "c.txt");
-        d.click(9991);
+        d.type(IDC_OPEN_NAME, "c.txt");
+        d.click(IDC_AFFIRM);
     });
     std::string shownId;
     TestOnDialog("ADD", [&](TestDialog& d) {
-        shownId = d.text(3001);
-        d.click(9991);
+        shownId = d.text(IDC_ADD_ID);
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 3000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     EXPECT_EQ(shownId, "3");
     EXPECT_EQ(ListedIds(), (std::vector<int>{1, 2, 3}));
 
     // Delete 2 marks ID 2, in the list and in the file.
     TestOnDialog("DELBOX", [](TestDialog& d) {
-        d.type(6001, "2");
-        d.click(9991);
+        d.type(IDC_DEL_NUMBER, "2");
+        d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
     std::vector<Listed> listed = ListedDocuments();
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[1].flags & FLAG_DELETED, FLAG_DELETED);
@@ -97,21 +98,21 @@ TEST_F(GuiTest, AnotherWritersDocumentsAreSeenBeforeAddAndDelete)
 // Delete takes the number as an ID: in a folder whose IDs have a gap (an
 // add that failed between its ID and its slot) the ID typed is marked, not
 // the document at that place in the list.
-TEST_F(GuiTest, DeleteMarksTheIdTypedEvenAfterAGap)
+TEST_F(ProgramTest, DeleteMarksTheIdTypedEvenAfterAGap)
 {
     std::string bytes = FolderFileBytes(NumberedDocuments(3));
     // IDs 1, 5, 6 in the three slots (pos 260 + 128 k), lastDocId 6.
     bytes[260 + 128] = 5;
     bytes[260 + 256] = 6;
     bytes[13] = 6;
-    WriteTextFile("GAP.KOV", bytes);
+    WriteFile("GAP.KOV", bytes);
     Start("GAP.KOV");
     for (const char* typed : {"5", "2"}) {
         TestOnDialog("DELBOX", [typed](TestDialog& d) {
-            d.type(6001, typed);
-            d.click(9991);
+            d.type(IDC_DEL_NUMBER, typed);
+            d.click(IDC_AFFIRM);
         });
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, 6000));
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
     }
     std::vector<Listed> listed = ListedDocuments();
     ASSERT_EQ(listed.size(), 3u);
@@ -119,7 +120,7 @@ TEST_F(GuiTest, DeleteMarksTheIdTypedEvenAfterAGap)
     EXPECT_EQ(listed[1].flags & FLAG_DELETED, FLAG_DELETED);
     EXPECT_EQ(listed[2].flags & FLAG_DELETED, 0);
     // No document 2: as Cancel.
-    EXPECT_EQ(program.dialogResult, 9992);
+    EXPECT_EQ(program.dialogResult, IDC_CANCELBTN);
 }
 
 }  // namespace

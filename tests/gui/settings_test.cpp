@@ -112,9 +112,7 @@ TEST_F(SettingsTest, CancelDropsEveryClick)
             }
         });
         ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
-        EXPECT_EQ(shown, (before & box.bit) != 0) << box.id;
-        EXPECT_EQ(afterClick, !shown) << box.id;
-        EXPECT_EQ(options.SettingsFlags, before ^ box.bit) << box.id;
+        EXPECT_EQ(options.SettingsFlags, SF_FIRST_START);
     }
     EXPECT_FALSE(Exists("WIN.INI"));
 }

@@ -209,14 +209,14 @@ TEST_F(Profile, BlanksAtTheEndsOfAValueAreKeptInQuotes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        WriteFileText(ini, "[KOV]\nDefaultFolder=old\nDefaultPath=/home/me\n");
+        WriteFile(ini, "[KOV]\nDefaultFolder=old\nDefaultPath=/home/me\n");
         EXPECT_TRUE(WriteProfileString("KOV", "DefaultFolder", c.value));
-        EXPECT_EQ(ReadFileText(ini), std::string("[KOV]\n") + c.line + "\nDefaultPath=/home/me\n");
+        EXPECT_EQ(ReadFile(ini), std::string("[KOV]\n") + c.line + "\nDefaultPath=/home/me\n");
         EXPECT_EQ(Get("KOV", "DefaultFolder"), c.value);
         EXPECT_EQ(Get("KOV", "DefaultPath"), "/home/me");
     }
     // A value quoted by hand is read without its quotes.
-    WriteFileText(ini, "[KOV]\nDefaultPath = \" /with blank\"  \nSETTINGS=\"7\"\n");
+    WriteFile(ini, "[KOV]\nDefaultPath = \" /with blank\"  \nSETTINGS=\"7\"\n");
     EXPECT_EQ(Get("KOV", "DefaultPath"), " /with blank");
     EXPECT_EQ(GetProfileInt("KOV", "SETTINGS", 3), 7u);
 }
