@@ -61,6 +61,8 @@ void AddDroppedFiles(HDROP drop)
     int filed = 0;
     for (UINT i = 0; i < count; i++) {
         if (!TakeDroppedPath(drop, i)) break;
+        // A directory among the files is skipped; the others are filed.
+        if (RefuseNonDocument(program.mainWindow, folderState.currentFileName)) continue;
         pendingAdd.autoAccept = 1;
         if (RunModalDialog("ADD", ADDDETAIL) != 1) break;
         // A file that was not filed has said why; the next one is still tried.

@@ -1,6 +1,8 @@
 // One helper per kind of message box, each with its text as the program
 // shows it.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/user/user.h"
 #include "state/state.h"
@@ -17,6 +19,13 @@ void FailureBox(int n)
     ShowQuestionBox(GetFocus(), text);
 }
 
+void FailureBoxWithReason(int n, int error)
+{
+    char text[MESSAGE_TEXT_ROOM + 160];
+    std::snprintf(text, sizeof text, "Crash %s -  %d.\n%s", program.messageText, n, std::strerror(error));
+    ShowQuestionBox(GetFocus(), text);
+}
+
 void ShowDiskError(int spot)
 {
     std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
@@ -25,6 +34,7 @@ void ShowDiskError(int spot)
 
 void ShowCreateFailure(HWND owner, DosCreateResult result, const char* name)
 {
+    const int reason = errno;
     char* text = program.messageText;
     const size_t room = sizeof program.messageText;
     if (result == DOS_CREATE_EXISTS) {
@@ -34,5 +44,8 @@ void ShowCreateFailure(HWND owner, DosCreateResult result, const char* name)
     } else {
         std::snprintf(text, room, "?Open Failed for file - %s", name);
     }
+    // Under the program's text, the system's reason.
+    size_t used = std::strlen(text);
+    std::snprintf(text + used, room - used, "\n%s", std::strerror(reason));
     ShowQuestionBox(owner, text);
 }

@@ -167,11 +167,15 @@ void ShowQuestionBox(HWND owner, const char* text);
 // Shows "Crash %s -  %d." with program.messageText and n, owned by the focus
 // window, no caption, question-mark icon.
 void FailureBox(int n);
+// FailureBox with the system's reason for `error` (an errno value) on a
+// second line, for a failed open, create, read or write of the host.
+void FailureBoxWithReason(int n, int error);
 // "?Disk Error" through FailureBox, with the spot of the step that failed.
 void ShowDiskError(int spot);
 // The box of a failed exclusive create of `name`: "?Open Failed, File already
 // exits - %s", "?Open Failed, Too Many open files" or "?Open Failed for file
-// - %s", owned by `owner`.
+// - %s", owned by `owner`, with the system's reason (errno as the create left
+// it) on a second line.
 void ShowCreateFailure(HWND owner, DosCreateResult result, const char* name);
 
 // ---- The document as the program holds it ---------------------------------

@@ -1,6 +1,7 @@
 // The data step of an add: finding and opening the source, copying its bytes
 // into the folder, or recording where it lies on an External Volume.
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,23 +22,32 @@ int IsDrivePath(const char* path)
 
 // currentFileName in chooser.chosenDirectory (a name with its whole path
 // stands alone); a path on a drive letter resolved through the drive table.
-// 0 when it does not fit a host path or names an unknown drive.
+// 0 when it does not fit a host path or names an unknown drive (errno says
+// which).
 int BuildSourcePath(char* joined, int joinedRoom, char* path)
 {
     JoinPath(chooser.chosenDirectory, folderState.currentFileName, joined, joinedRoom);
     size_t n = std::strlen(joined);
-    if (n >= HOST_PATH_ROOM) return 0;
-    if (IsDrivePath(joined)) return DosResolvePath(joined, path, HOST_PATH_ROOM);
+    if (n >= HOST_PATH_ROOM || (n == 0 && folderState.currentFileName[0])) {
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    if (IsDrivePath(joined)) {
+        if (DosResolvePath(joined, path, HOST_PATH_ROOM)) return 1;
+        errno = ENODEV;  // a drive letter the drive table does not know
+        return 0;
+    }
     std::memcpy(path, joined, n + 1);
     return 1;
 }
 
-void ShowSourceOpenFailure(const char* path)
+// The system's reason goes under the program's text.
+void ShowSourceOpenFailure(const char* path, int error)
 {
     // A path too long for a host path is still shown, as far as the text holds.
     std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for - %.*s", MESSAGE_TEXT_ROOM - 20,
                   path);
-    FailureBox(1);
+    FailureBoxWithReason(1, error);
 }
 
 // The open folder file filed into itself would copy itself without end.
@@ -118,13 +128,24 @@ int GetVolumeLabel(char* label)
     return DosVolumeLabel(dir, label, 13);
 }
 
+int RefuseNonDocument(HWND owner, const char* path)
+{
+    char host[HOST_PATH_ROOM];
+    int known = IsDrivePath(path) ? DosResolvePath(path, host, sizeof host) : 1;
+    if (known && DosIsRegularFile(IsDrivePath(path) ? host : path)) return 0;
+    const char* format = known && errno != ENOENT ? "?Not a file - %s" : "?File not found - %s";
+    std::snprintf(program.messageText, sizeof program.messageText, format, path);
+    ShowQuestionBox(owner, program.messageText);
+    return 1;
+}
+
 int OpenAddSource(WORD flags)
 {
     std::memset(&addSource, 0, sizeof addSource);
     addSource.flags = flags;
     char joined[HOST_PATH_ROOM * 2 + 2];
     if (!BuildSourcePath(joined, sizeof joined, addSource.path)) {
-        ShowSourceOpenFailure(joined);
+        ShowSourceOpenFailure(joined, errno);
         return 0;
     }
     char label[13] = "";
@@ -135,7 +156,7 @@ int OpenAddSource(WORD flags)
     // A directory, a FIFO or a device is no document: a FIFO would block the
     // open and a device might never end.
     if (!DosIsRegularFile(addSource.path)) {
-        ShowSourceOpenFailure(joined);
+        ShowSourceOpenFailure(joined, errno);
         return 0;
     }
     if (IsOpenFolder(addSource.path)) {
@@ -144,7 +165,7 @@ int OpenAddSource(WORD flags)
     }
     addSource.stream = DosStreamOpen(addSource.path, "rb");
     if (!addSource.stream) {
-        ShowSourceOpenFailure(joined);
+        ShowSourceOpenFailure(joined, errno);
         return 0;
     }
     int64_t size = DosStreamSize(addSource.stream);

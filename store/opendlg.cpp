@@ -95,10 +95,17 @@ void InitAddChooser(HWND dialog)
 void AcceptDocumentFile(HWND dialog, WORD byDoubleClick)
 {
     pendingAdd.autoAccept = byDoubleClick;
-    if (AcceptChooserName(dialog) == CHOOSER_ACCEPTED) {
-        EndDialog(dialog, 0);
-        program.dialogResult = 1;
+    if (AcceptChooserName(dialog) != CHOOSER_ACCEPTED) return;
+    // A name typed that names no file is refused here, while the user can
+    // still correct it.
+    char path[HOST_PATH_ROOM];
+    JoinPath(chooser.chosenDirectory, folderState.currentFileName, path, sizeof path);
+    if (RefuseNonDocument(dialog, path[0] ? path : folderState.currentFileName)) {
+        FocusChooserName(dialog);
+        return;
     }
+    EndDialog(dialog, 0);
+    program.dialogResult = 1;
 }
 
 BOOL AddChooserCommand(HWND dialog, WPARAM id, LPARAM lParam)

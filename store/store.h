@@ -170,6 +170,11 @@ int OpenFolderFileForReading();
 // Frees the list and closes the stream, only when a folder is open.
 void CloseFolder();
 
+// A document to add must be a file that is there: for a path that names
+// nothing shows "?File not found - %s", for a directory or any other
+// non-file "?Not a file - %s", owned by `owner`, and answers 1. Answers 0
+// for a regular file.
+int RefuseNonDocument(HWND owner, const char* path);
 // Files one document (reads pendingAdd, currentFileName, chooser.chosenDirectory,
 // options.SettingsFlags). 0 when filed, -1 when not. Everything that can refuse the
 // add (the source, the volume label, a damaged or full folder, the 4 GB

@@ -233,7 +233,13 @@ int KovCreateTarget()
     const std::vector<ConsoleMessageBox>& boxes = ConsoleMessageBoxes();
     for (size_t i = shown; i < boxes.size(); i++) {
         bool last = i + 1 == boxes.size();
-        if (last && reason)
+        // A box that gives the system's reason on its second line already
+        // says why, on one line here as every kov message.
+        std::string::size_type lineBreak = boxes[i].text.find('\n');
+        if (lineBreak != std::string::npos)
+            std::fprintf(stderr, "%s: %s\n", boxes[i].text.substr(0, lineBreak).c_str(),
+                         boxes[i].text.c_str() + lineBreak + 1);
+        else if (last && reason)
             std::fprintf(stderr, "%s: %s\n", boxes[i].text.c_str(), std::strerror(reason));
         else
             std::fprintf(stderr, "%s\n", boxes[i].text.c_str());

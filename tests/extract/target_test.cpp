@@ -133,11 +133,11 @@ TEST_F(TargetTest, AnExistingFileIsNeverOverwritten)
         std::string name;
         std::string message;
     } cases[] = {
-        {Path("TAKEN"), "?Open Failed, File already exits - " + Path("TAKEN")},
-        {Path("sub"), "?Open Failed, File already exits - " + Path("sub")},
-        {Path("missing/X.TXT"), "?Open Failed for file - " + Path("missing/X.TXT")},
-        {"Q:\\X.TXT", "?Open Failed for file - Q:\\X.TXT"},
-        {"", "?Open Failed for file - "},
+        {Path("TAKEN"), "?Open Failed, File already exits - " + Path("TAKEN") + "\nFile exists"},
+        {Path("sub"), "?Open Failed, File already exits - " + Path("sub") + "\nFile exists"},
+        {Path("missing/X.TXT"), "?Open Failed for file - " + Path("missing/X.TXT") + "\nNo such file or directory"},
+        {"Q:\\X.TXT", "?Open Failed for file - Q:\\X.TXT\nNo such file or directory"},
+        {"", "?Open Failed for file - \nNo such file or directory"},
     };
     for (const Case& c : cases) {
         ConsoleResetMessageBoxes();
@@ -169,7 +169,7 @@ TEST_F(TargetTest, TooManyOpenFilesIsToldApart)
     bool created = CreateExtractTarget() == 1;
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_FALSE(created);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open Failed, Too Many open files"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open Failed, Too Many open files\nToo many open files"});
     EXPECT_FALSE(std::filesystem::exists(Path("OUT")));
 }
 

@@ -92,7 +92,7 @@ TEST_F(ExtractTest, ANameThatExistsIsNamedAndTheDialogComesBack)
     });
     EXPECT_EQ(1, ExtractDocument(ExtractSelected));
     ASSERT_EQ(1u, TestMessageBoxLog().size());
-    EXPECT_EQ("?Open Failed, File already exits - BUDGET.TXT", TestMessageBoxLog()[0].text);
+    EXPECT_EQ("?Open Failed, File already exits - BUDGET.TXT\nFile exists", TestMessageBoxLog()[0].text);
     EXPECT_EQ(MB_ICONQUESTION, TestMessageBoxLog()[0].style);
     EXPECT_EQ("mine", ReadFile(Path("BUDGET.TXT")));
     EXPECT_EQ("the budget", ReadFile(Path("out/BUDGET.TXT")));
@@ -116,7 +116,7 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
         d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelectedNow));
-    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - " + proposed + "|Error|32"}, Boxes());
+    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - " + proposed + "\nFile exists|Error|32"}, Boxes());
     EXPECT_EQ("mine", ReadFile(Path("out/D1.TXT")));
 }
 

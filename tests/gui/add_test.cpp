@@ -261,6 +261,20 @@ TEST_F(AddTest, DroppedFilesStopAtTheFirstCancelledDialog)
     EXPECT_EQ(NodeSubject(0), "Lunch");
 }
 
+// A directory dropped among files, as a file manager drops it, is skipped
+// with a message of its own; the files around it are filed.
+TEST_F(AddTest, ADroppedDirectoryIsSkippedAndTheFilesAreFiled)
+{
+    WriteFile("ONE.MSG", mail);
+    std::filesystem::create_directory(dir + "/sub2");
+    WriteFile("TWO.MSG", mail);
+    StartWithFolder();
+    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/ONE.MSG", dir + "/sub2", dir + "/TWO.MSG"}));
+    TestProcessEvents();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Not a file - " + dir + "/sub2|Error|32"});
+    EXPECT_EQ(folderState.docCount, 2);
+}
+
 TEST_F(AddTest, DroppedMailFileIsFiledAtOnce)
 {
     WriteFile("NOTE.MSG", mail);

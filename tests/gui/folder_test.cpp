@@ -47,8 +47,8 @@ TEST_F(FolderCommandTest, NewFolderThatCannotBeMadeKeepsTheOpenFolder)
     const struct {
         std::string typed, box;
     } cases[] = {
-        {"LETTERS", "?Open Failed, File already exits - LETTERS.KOV|Error|32"},
-        {longName, "?Open Failed for file - " + longName + ".KOV|Error|32"},
+        {"LETTERS", "?Open Failed, File already exits - LETTERS.KOV\nFile exists|Error|32"},
+        {longName, "?Open Failed for file - " + longName + ".KOV\nFile name too long|Error|32"},
     };
     for (const auto& c : cases) {
         TypeAndOk(IDC_NEW_NAME, c.typed.c_str());

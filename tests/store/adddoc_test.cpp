@@ -230,11 +230,11 @@ TEST_F(AddDocumentTest, SourcesThatAreNoDocumentAreRefusedWithNothingWritten)
         std::string name;
         std::string text;
     } cases[] = {
-        {dir, "MISSING.TXT", "Crash ?Open failed for - " + Path("MISSING.TXT") + " -  1."},
-        {dir, "adir", "Crash ?Open failed for - " + Path("adir") + " -  1."},
-        {dir, "fifo", "Crash ?Open failed for - " + Path("fifo") + " -  1."},
-        {"", "/dev/zero", "Crash ?Open failed for - /dev/zero -  1."},
-        {dir, longName, "Crash ?Open failed for - " + dir + "/" + longName + " -  1."},
+        {dir, "MISSING.TXT", "Crash ?Open failed for - " + Path("MISSING.TXT") + " -  1.\nNo such file or directory"},
+        {dir, "adir", "Crash ?Open failed for - " + Path("adir") + " -  1.\nIs a directory"},
+        {dir, "fifo", "Crash ?Open failed for - " + Path("fifo") + " -  1.\nInvalid argument"},
+        {"", "/dev/zero", "Crash ?Open failed for - /dev/zero -  1.\nInvalid argument"},
+        {dir, longName, "Crash ?Open failed for - " + dir + "/" + longName + " -  1.\nFile name too long"},
         {dir, "FOLDER.KOV", "?A folder cannot be filed into itself."},
     };
     std::string before = ReadFile(folder);

@@ -44,9 +44,9 @@ TEST_F(NewFolderTest, FailuresShowTheirTextAndLeaveNoFolderOpen)
         CreateFolderResult result;
         std::string text;
     } cases[] = {
-        {folder, CREATE_FOLDER_EXISTS, "?Open Failed, File already exits - " + folder},
+        {folder, CREATE_FOLDER_EXISTS, "?Open Failed, File already exits - " + folder + "\nFile exists"},
         {Path("missing/NEW.KOV"), CREATE_FOLDER_FAILED,
-         "?Open Failed for file - " + Path("missing/NEW.KOV")},
+         "?Open Failed for file - " + Path("missing/NEW.KOV") + "\nNo such file or directory"},
     };
     for (const auto& c : cases) {
         ConsoleResetMessageBoxes();
@@ -75,7 +75,7 @@ TEST_F(NewFolderTest, TooManyOpenFilesHasItsOwnText)
     for (int fd : held) close(fd);
     setrlimit(RLIMIT_NOFILE, &old);
     EXPECT_EQ(result, CREATE_FOLDER_TOO_MANY);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open Failed, Too Many open files"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open Failed, Too Many open files\nToo many open files"});
     EXPECT_EQ(FileSize(folder), -1);
 }
 

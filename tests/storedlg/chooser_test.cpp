@@ -26,6 +26,8 @@ protected:
         WriteFile(Path("DATA/A.TXT"), "a");
         WriteFile(Path("DATA/B.TXT"), "b");
         WriteFile(Path("DATA/C.DOC"), "c");
+        WriteFile(Path("DATA/REPORT.TXT"), "report");
+        WriteFile(Path("REPORT.DOC"), "report");
         mkdir(Path("LETTERS").c_str(), 0700);
         WriteFile(Path("LETTERS/BUDGET.DOC"), "budget");
         char cwd[HOST_PATH_ROOM];
@@ -255,6 +257,37 @@ TEST_F(ChooserTest, AChooserDirectoryThatIsGoneListsTheCurrentOne)
         EXPECT_EQ(here, chooser.chosenDirectory);
     }
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The Add file chooser takes only a file that is there: a name that names
+// nothing, or a directory, is refused and the chooser waits for another.
+TEST_F(ChooserTest, TheAddChooserRefusesANameThatIsNoFile)
+{
+    const struct {
+        const char* typed;
+        std::string box;
+    } cases[] = {
+        {"NOSUCH.TXT", "?File not found - " + here + "/NOSUCH.TXT|Error|32"},
+        {"LETTERS/.", "?Not a file - " + here + "/LETTERS/.|Error|32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        size_t before = Boxes().size();
+        bool waited = false;
+        TestOnDialog("OpenBox", [&](TestDialog& d) {
+            d.type(IDC_OPEN_NAME, c.typed);
+            d.click(IDC_AFFIRM);
+            waited = d.enabled(IDC_AFFIRM) && d.focus() == IDC_OPEN_NAME;
+            d.type(IDC_OPEN_NAME, "MEMO.TXT");
+            d.click(IDC_AFFIRM);
+        });
+        Run("OpenBox", ADDOPEN);
+        EXPECT_TRUE(waited);
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), c.box);
+        EXPECT_EQ(1, program.dialogResult);
+        EXPECT_STREQ("MEMO.TXT", folderState.currentFileName);
+    }
 }
 
 }  // namespace
