@@ -80,6 +80,11 @@ const std::vector<std::string>& TestProblems();
 // Message boxes are logged and answered from this queue, IDOK once it is empty.
 void TestAnswerMessageBoxes(std::initializer_list<int> answers);
 const std::vector<TestMessageBoxEntry>& TestMessageBoxLog();
+// The next boxes are shown for real, each answered by pressing the next key
+// where its focus is (VK_RETURN, VK_ESCAPE, VK_SPACE), as a user would; they
+// are logged too. A box its key leaves open is closed after a while and noted
+// in TestProblems().
+void TestPressOnMessageBoxes(std::initializer_list<int> keys);
 
 // WinHelp calls ("KOV.HLP HELP_CONTEXT 31") and WinExec command lines.
 const std::vector<std::string>& TestWinHelpLog();

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -48,6 +49,7 @@ std::vector<std::string> dialogLog;
 std::vector<std::string> problems;
 std::deque<int> answers;
 std::vector<TestMessageBoxEntry> boxes;
+std::deque<int> boxKeys;   // keys pressed on boxes shown for real
 std::string startDirectory;
 std::string savedWinIni;
 bool hadWinIni = false;
@@ -185,9 +187,37 @@ QWidget* KeyTarget(Window* w)
 
 // ---- Where the driver takes over from the backend ---------------------------------
 
+// The box is shown as the program shows it, and the key is pressed where its
+// focus is once it is up; a box the key does not close is closed after a
+// while and noted, so that the test never hangs.
+int ShowBoxAndPress(HWND owner, LPCSTR text, LPCSTR caption, UINT style, int key)
+{
+    QTimer::singleShot(0, [key]() {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        SendKey(target, QtKeyOf(key), Qt::NoModifier, KeyText(key, false));
+    });
+    bool closedByKey = true;
+    QTimer::singleShot(3000, [&closedByKey]() {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->inherits("QMessageBox")) return;
+        closedByKey = false;
+        box->reject();
+    });
+    int answer = ShowMessageBox(owner, text, caption, style);
+    if (!closedByKey) Problem(std::string("a message box was not closed by its key: ") + (text ? text : ""));
+    return answer;
+}
+
 int DriverMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
     boxes.push_back(TestMessageBoxEntry{owner, text ? text : "", caption ? caption : "Error", style});
+    if (!boxKeys.empty()) {
+        int key = boxKeys.front();
+        boxKeys.pop_front();
+        return ShowBoxAndPress(owner, text, caption, style, key);
+    }
     if (answers.empty()) return IDOK;
     int answer = answers.front();
     answers.pop_front();
@@ -377,6 +407,7 @@ void TestResetAll()
     dialogLog.clear();
     problems.clear();
     answers.clear();
+    boxKeys.clear();
     boxes.clear();
     GdiSetTestMode(true);
     GdiWinHelpLog().clear();
@@ -426,6 +457,11 @@ const std::vector<std::string>& TestProblems()
 void TestAnswerMessageBoxes(std::initializer_list<int> list)
 {
     answers.insert(answers.end(), list.begin(), list.end());
+}
+
+void TestPressOnMessageBoxes(std::initializer_list<int> keys)
+{
+    boxKeys.insert(boxKeys.end(), keys.begin(), keys.end());
 }
 
 const std::vector<TestMessageBoxEntry>& TestMessageBoxLog()

@@ -143,7 +143,10 @@ bool FilterApplicationEvent(QObject* target, QEvent* event)
     if (!target->isWidgetType()) return false;
     QWidget* widget = static_cast<QWidget*>(target);
     QWidget* top = widget->window();
-    Window* dialog = LookupWindow(WindowOfWidget(top));
+    // A message box is a window of its own, though its owner's dialog is its
+    // parent: its keys are its own, never the dialog's beneath.
+    bool messageBox = qobject_cast<QMessageBox*>(top) != nullptr;
+    Window* dialog = messageBox ? nullptr : LookupWindow(WindowOfWidget(top));
     if (dialog && dialog->kind != WK_DIALOG) dialog = nullptr;
 
     if (event->type() == QEvent::KeyRelease) {
@@ -156,7 +159,7 @@ bool FilterApplicationEvent(QObject* target, QEvent* event)
         if (!FirstReceiver(widget)) return false;
         if (int vk = VirtualKeyOf(key->key())) keysDown.insert(vk);
         if (dialog) return FilterDialogKey(dialog, widget, key);
-        if (qobject_cast<QMessageBox*>(top)) {
+        if (messageBox) {
             MSG msg{0, WM_KEYDOWN, static_cast<WPARAM>(VirtualKeyOf(key->key())), KeyLParam(key), 0, POINT{0, 0}};
             return msg.wParam && CallMessageFilter(MSGF_MESSAGEBOX, &msg);
         }

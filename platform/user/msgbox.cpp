@@ -46,6 +46,11 @@ UserTestHooks userTestHooks = {nullptr, nullptr};
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
     if (userTestHooks.messageBox) return userTestHooks.messageBox(owner, text, caption, style);
+    return ShowMessageBox(owner, text, caption, style);
+}
+
+int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+{
     if (!qApp) return 0;
     EnsureUserStarted();
     Window* w = LookupWindow(owner);

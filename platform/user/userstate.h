@@ -223,6 +223,8 @@ struct UserTestHooks {
     void (*dialogShown)(Window* dialog);
 };
 extern UserTestHooks userTestHooks;   // msgbox.cpp
+// The box itself, as MessageBox shows it when no test takes it over.
+int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 
 // Check boxes and radio buttons that a click does not mark: the dialog
 // procedure sets every mark itself.

@@ -223,3 +223,31 @@ TEST_F(FolderCommandTest, AReadOnlyFolderOpensReadOnlyAndRefusesChanges)
 }
 
 }  // namespace
+
+namespace {
+
+// A message box over a dialog takes Enter, Escape and Space itself: the key
+// closes the box, and the dialog beneath stays up and sees nothing of it.
+TEST_F(FolderCommandTest, AMessageBoxOverADialogTakesItsOwnKeys)
+{
+    Start();
+    for (int key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
+        SCOPED_TRACE(key);
+        size_t before = Boxes().size();
+        bool dialogStillUp = false;
+        TestOnDialog("NEWBOX", [&](TestDialog& d) {
+            TestPressOnMessageBoxes({key});
+            d.click(IDC_AFFIRM);  // no name: "No filename Specified."
+            dialogStillUp = d.enabled(IDC_AFFIRM) && d.caption() == "New Folder";
+            d.click(IDC_CANCELBTN);
+        });
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_NEWFOLDER));
+        EXPECT_TRUE(dialogStillUp);
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back(), "No filename Specified.|Error|32");
+        EXPECT_EQ(TestProblems(), std::vector<std::string>{});
+        EXPECT_EQ(program.dialogResult, 0);
+    }
+}
+
+}  // namespace

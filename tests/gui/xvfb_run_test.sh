@@ -80,8 +80,20 @@ dialog() {
     find_dialog "$@"
 }
 
+# No name yet: the box that says so takes Enter itself, and closes; the
+# dialog beneath neither sees the key nor shows a second box.
 press "$window" alt+f n
 box=$(dialog "New Folder")
+press "$box" Return
+error=$(dialog "Error")
+press "$error" Return
+gone=""
+for i in $(seq 1 25); do
+    if [ -z "$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null)" ]; then gone=1; break; fi
+    sleep 0.2
+done
+[ -n "$gone" ] || fail "Enter did not close the message box over New Folder"
+[ -n "$(xdotool search --onlyvisible --name '^New Folder$' 2>/dev/null)" ] || fail "Enter on the box reached the dialog beneath"
 activate "$box"
 xdotool type --delay 50 LETTERS
 press "$box" Return
