@@ -106,6 +106,10 @@ bool TestScroll(HWND window, int bar, int code, int pos = 0);
 bool TestScrollBarVisible(HWND window, int bar);
 // A key pressed in the window's client area.
 void TestKey(HWND window, int virtualKey, bool shift = false);
+// The mouse wheel over the client area turned by `delta` (WHEEL_DELTA a
+// notch, positive away from the user; with `sideways` a sideways wheel,
+// positive to the right), Shift held when asked.
+void TestWheel(HWND window, int delta, bool shift = false, bool sideways = false);
 // Local files dropped on the client area; FALSE when the window takes none.
 bool TestDrop(HWND window, const std::vector<std::string>& paths);
 // The window goes to the back and comes to the front again, as when the

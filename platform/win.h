@@ -273,6 +273,13 @@ typedef struct tagCREATESTRUCT {
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
 #define WM_RBUTTONDBLCLK 0x0206
+// The wheel: WPARAM is 16 bits here, so the signed distance (WHEEL_DELTA per
+// notch, positive away from the user) is the whole wParam; lParam holds the
+// client point as for the mouse messages. WM_MOUSEHWHEEL is a sideways wheel
+// (positive to the right). The keys held are asked of GetKeyState.
+#define WM_MOUSEWHEEL 0x020A
+#define WM_MOUSEHWHEEL 0x020E
+#define WHEEL_DELTA 120
 #define WM_DROPFILES 0x0233
 #define WM_USER 0x0400
 

@@ -100,3 +100,13 @@ void MainWindowActivated(WPARAM state)
 
 void IndexDoubleClickCommand() { RunCommand(IndexDoubleClick, USES_FOLDER); }
 
+LRESULT MainWindowKey(HWND window, WPARAM key, LPARAM lParam)
+{
+    if (!helpState.helpMode && IndexKey(window, key)) return 0;
+    if (key == VK_RETURN && !helpState.helpMode) {
+        if (folderState.docCount > 0 && indexView.selectedIndex >= 0) IndexDoubleClickCommand();
+        return 0;
+    }
+    return HelpKey(window, key, lParam);
+}
+

@@ -216,6 +216,62 @@ void SelectIndexRow(HWND window, int y)
     ReleaseDC(window, dc);
 }
 
+// The wheel scrolls as the bars' arrows do, three lines a notch; with Shift,
+// or a sideways wheel, it scrolls the columns. Parts of a notch (fine
+// wheels, touchpads) add up until they make one.
+void WheelIndexView(HWND window, int delta, bool sideways)
+{
+    static int pending = 0;
+    static bool pendingSideways = false;
+    // Positive is up, or left: a sideways wheel counts to the right.
+    int step = sideways ? -delta : delta;
+    if (GetKeyState(VK_SHIFT) < 0) sideways = !sideways;
+    if (sideways != pendingSideways) pending = 0;
+    pendingSideways = sideways;
+    pending += step;
+    while (pending >= WHEEL_DELTA || pending <= -WHEEL_DELTA) {
+        bool back = pending > 0;
+        pending += back ? -WHEEL_DELTA : WHEEL_DELTA;
+        for (int line = 0; line < 3; line++) {
+            if (sideways)
+                ScrollIndexHorizontally(window, back ? SB_LINELEFT : SB_LINERIGHT);
+            else
+                ScrollIndexVertically(window, back ? SB_LINEUP : SB_LINEDOWN, 0);
+        }
+    }
+}
+
+// The selection as the keys move it, kept in view: the rows scroll just
+// enough to show it.
+void MoveIndexSelection(HWND window, int selected)
+{
+    int count = folderState.docCount;
+    if (count == 0) return;
+    if (selected < 0) selected = 0;
+    if (selected >= count) selected = count - 1;
+    indexView.selectedIndex = selected;
+    int rows = indexView.visibleRows > 0 ? indexView.visibleRows : 1;
+    if (selected < indexView.topIndex) indexView.topIndex = selected;
+    if (selected > indexView.topIndex + rows - 1) indexView.topIndex = KeepRowsFilled(selected - rows + 1);
+    SetScrollPos(window, SB_VERT, indexView.topIndex, TRUE);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+BOOL IndexKey(HWND window, WPARAM key)
+{
+    int selected = indexView.selectedIndex;
+    int page = indexView.visibleRows > 1 ? indexView.visibleRows : 1;
+    switch (key) {
+    case VK_UP: MoveIndexSelection(window, selected < 0 ? 0 : selected - 1); return TRUE;
+    case VK_DOWN: MoveIndexSelection(window, selected + 1); return TRUE;
+    case VK_PRIOR: MoveIndexSelection(window, (selected < 0 ? 0 : selected) - page); return TRUE;
+    case VK_NEXT: MoveIndexSelection(window, (selected < 0 ? 0 : selected) + page); return TRUE;
+    case VK_HOME: MoveIndexSelection(window, 0); return TRUE;
+    case VK_END: MoveIndexSelection(window, folderState.docCount - 1); return TRUE;
+    }
+    return FALSE;
+}
+
 void HideScrollBars(HWND window)
 {
     SetScrollRange(window, SB_VERT, 0, 0, TRUE);

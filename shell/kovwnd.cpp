@@ -24,7 +24,9 @@ LRESULT KOVWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (helpState.helpMode) return ContextHelp(window, wParam, lParam);
         return RunMainCommand(window, wParam, lParam);
     case WM_DROPFILES: DropCommand((HDROP)wParam); return 0;
-    case WM_KEYDOWN: return HelpKey(window, wParam, lParam);
+    case WM_KEYDOWN: return MainWindowKey(window, wParam, lParam);
+    case WM_MOUSEWHEEL: WheelIndexView(window, (short)wParam, false); return 0;
+    case WM_MOUSEHWHEEL: WheelIndexView(window, (short)wParam, true); return 0;
     case WM_SETCURSOR: return HelpSetCursor(window, wParam, lParam);
     case WM_INITMENU: HelpInitMenu(); return 1;
     case HelpRequestMessage: HelpRequest(wParam); return 0;

@@ -14,6 +14,11 @@ void PaintIndexView(HWND window);
 void ScrollIndexVertically(HWND window, WPARAM code, int thumb);
 void ScrollIndexHorizontally(HWND window, WPARAM code);
 void SelectIndexRow(HWND window, int y);
+// The wheel's distance (WHEEL_DELTA a notch), sideways for a sideways wheel.
+void WheelIndexView(HWND window, int delta, bool sideways);
+// Up, Down, Page Up, Page Down, Home and End move the selection and keep it
+// in view; TRUE when the key was one of them.
+BOOL IndexKey(HWND window, WPARAM key);
 // Both scroll ranges 0 to 0, which hides the bars.
 void HideScrollBars(HWND window);
 
@@ -38,6 +43,9 @@ void MainWindowActivated(WPARAM state);
 // commands.
 void DropCommand(HDROP drop);
 void IndexDoubleClickCommand();
+// A key in the index view: the moving keys, Enter as the double click, the
+// help keys.
+LRESULT MainWindowKey(HWND window, WPARAM key, LPARAM lParam);
 // Opens currentFileName as the folder at start-up; on failure shows
 // "?Open failed for file %s". TRUE when the folder is open.
 BOOL OpenNamedFolder();

@@ -16,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <cstdlib>
@@ -558,6 +559,19 @@ void TestKey(HWND window, int virtualKey, bool shift)
     if (!w) return;
     QWidget* target = KeyTarget(w);
     if (target) SendKey(target, QtKeyOf(virtualKey), shift ? Qt::ShiftModifier : Qt::NoModifier, KeyText(virtualKey, shift));
+}
+
+void TestWheel(HWND window, int delta, bool shift, bool sideways)
+{
+    Window* w = LookupWindow(window);
+    if (!w || !w->client) return;
+    QPoint at = w->client->rect().center();
+    QPoint angle = sideways ? QPoint(-delta, 0) : QPoint(0, delta);
+    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QWheelEvent wheel(QPointF(at), QPointF(w->client->mapToGlobal(at)), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w->client, &wheel);
+    TestProcessEvents();
 }
 
 bool TestDrop(HWND window, const std::vector<std::string>& paths)

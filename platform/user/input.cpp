@@ -132,6 +132,7 @@ bool FilterApplicationEvent(QObject* target, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
+    case QEvent::Wheel:
         NoteModifiers(static_cast<QInputEvent*>(event)->modifiers());
         break;
     case QEvent::FocusIn:

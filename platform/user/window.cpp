@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <map>
 #include <memory>
@@ -90,6 +91,17 @@ protected:
         Mouse(event, WM_MOUSEMOVE);
     }
     void enterEvent(QEnterEvent*) override { AskCursor(WM_MOUSEMOVE); }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        QPoint at = event->position().toPoint();
+        QPoint delta = event->angleDelta();
+        // Some systems turn a wheel held with Shift into a sideways one
+        // themselves; the program asks for Shift on its own.
+        if (event->modifiers() & Qt::ShiftModifier && delta.y() == 0) delta = QPoint(0, delta.x());
+        if (delta.y()) Wheel(WM_MOUSEWHEEL, delta.y(), at);
+        else if (delta.x()) Wheel(WM_MOUSEHWHEEL, -delta.x(), at);
+        event->accept();
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         int key = VirtualKeyOf(event->key());
@@ -121,6 +133,12 @@ protected:
     }
 
 private:
+    void Wheel(UINT message, int delta, QPoint at)
+    {
+        if (delta > 32767) delta = 32767;
+        if (delta < -32768) delta = -32768;
+        SendMessage(hwnd_, message, static_cast<WPARAM>(static_cast<uint16_t>(delta)), MAKELPARAM(at.x(), at.y()));
+    }
     void Mouse(QMouseEvent* event, UINT message)
     {
         if (!message) return;

@@ -234,3 +234,63 @@ TEST_F(IndexViewTest, NoColumnsLeaveEmptyRowsAndABarWithoutWidth)
 }
 
 }  // namespace
+
+namespace {
+
+// The wheel scrolls three lines a notch, as the bar's arrows do, and stops
+// where they stop; with Shift, or sideways, it scrolls the columns.
+TEST_F(IndexViewTest, TheWheelScrollsThreeLinesANotch)
+{
+    StartWith(NumberedDocuments(25));
+    const struct {
+        int delta;
+        bool shift, sideways;
+        int top, offset;
+    } steps[] = {
+        {-WHEEL_DELTA, false, false, 3, 0},     {-2 * WHEEL_DELTA, false, false, 9, 0},
+        {WHEEL_DELTA, false, false, 6, 0},      {-WHEEL_DELTA / 2, false, false, 6, 0},
+        {-WHEEL_DELTA / 2, false, false, 9, 0}, {-10 * WHEEL_DELTA, false, false, 15, 0},
+        {-WHEEL_DELTA, true, false, 15, 3},     {WHEEL_DELTA, true, false, 15, 0},
+        {WHEEL_DELTA, false, true, 15, 3},      {20 * WHEEL_DELTA, false, false, 0, 3},
+    };
+    for (const auto& s : steps) {
+        TestWheel(program.mainWindow, s.delta, s.shift, s.sideways);
+        EXPECT_EQ(indexView.topIndex, s.top) << s.delta << " shift " << s.shift;
+        EXPECT_EQ(indexView.hOffset, s.offset) << s.delta << " shift " << s.shift;
+        EXPECT_EQ(GetScrollPos(program.mainWindow, SB_VERT), s.top);
+    }
+}
+
+// The keys move the selection and keep it in view; Enter does what the
+// double click does.
+TEST_F(IndexViewTest, KeysMoveTheSelectionAndEnterViewsIt)
+{
+    StartWith(NumberedDocuments(25));
+    Click(1);
+    ASSERT_EQ(indexView.selectedIndex, 0);
+    const struct {
+        int key;
+        int selected, top;
+    } steps[] = {
+        {VK_UP, 0, 0},     {VK_DOWN, 1, 0},   {VK_NEXT, 11, 2},  {VK_END, 24, 15},
+        {VK_DOWN, 24, 15}, {VK_PRIOR, 14, 14}, {VK_HOME, 0, 0},  {VK_DOWN, 1, 0},
+    };
+    for (const auto& s : steps) {
+        TestKey(program.mainWindow, s.key);
+        TestProcessEvents();
+        EXPECT_EQ(indexView.selectedIndex, s.selected) << s.key;
+        EXPECT_EQ(indexView.topIndex, s.top) << s.key;
+        EXPECT_EQ(indexView.highlightRow, s.selected - s.top + 1) << s.key;
+    }
+    std::string viewed;
+    TestOnDialog("VIEWBOX", [&viewed](TestDialog& d) {
+        viewed = d.caption();
+        d.key(VK_ESCAPE);
+    });
+    TestKey(program.mainWindow, VK_RETURN);
+    TestProcessEvents();
+    EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"VIEWBOX"});
+    EXPECT_EQ(TestProblems(), std::vector<std::string>{});
+}
+
+}  // namespace
