@@ -135,12 +135,44 @@ echo "$listed" | grep -q '^ *3 *Di' || fail "the program's add did not get ID 3:
 [ "$(od -An -tu2 -j$((260 + 105)) -N2 LETTERS.KOV | tr -d ' ')" = 0 ] || fail "Delete 2 marked document 1"
 [ "$(od -An -tu2 -j$((260 + 256 + 105)) -N2 LETTERS.KOV | tr -d ' ')" = 0 ] || fail "Delete 2 marked document 3"
 
+# The wheel over the index scrolls it, and back: kov files forty more
+# documents, the window reads them when it comes to the front, one notch
+# down moves the rows, one notch up brings the first view back.
+for k in $(seq 1 40); do printf 'To: N%s\r\n\r\nnumber %s\r\n' "$k" "$k" > "N$k.TXT"; done
+"$kov" add LETTERS.KOV N*.TXT >/dev/null || fail "kov add of forty files failed"
+# The window is active already: the About box takes it away, and closing
+# the box brings it back to the front.
+press "$window" alt+f b
+about=$(dialog "About KOV")
+press "$about" Escape
+activate "$window"
+xdotool mousemove --window "$window" 200 200
+shot() { import -window "$window" "$1" 2>/dev/null; }
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
+shot top.png
+wheeled=""
+xdotool click 5
+for i in $(seq 1 25); do
+    shot down.png
+    if differs top.png down.png; then wheeled=1; break; fi
+    sleep 0.2
+done
+[ -n "$wheeled" ] || fail "the wheel did not scroll the index"
+back=""
+xdotool click 4
+for i in $(seq 1 25); do
+    shot up.png
+    if ! differs top.png up.png; then back=1; break; fi
+    sleep 0.2
+done
+[ -n "$back" ] || fail "the wheel did not scroll the index back"
+
 press "$window" alt+f x
 program_ended() { ! kill -0 "$app"; }
 wait_for "Exit to end the program" program_ended
 
 size=$(stat -c %s LETTERS.KOV)
-expected=$((16644 + $(stat -c %s MEMO.TXT) + $(stat -c %s SHELL.TXT) + $(stat -c %s LATER.TXT) + 3))
+expected=$((16644 + $(stat -c %s MEMO.TXT) + $(stat -c %s SHELL.TXT) + $(stat -c %s LATER.TXT) + 3 + $(cat N*.TXT | wc -c) + 40))
 [ "$size" -eq "$expected" ] || fail "LETTERS.KOV is $size bytes, expected $expected"
 # The first slot holds document 1; the data and the index entry hold the memo.
 [ "$(od -An -tu2 -j260 -N2 LETTERS.KOV | tr -d ' ')" = 1 ] || fail "slot 1 holds no document 1"
