@@ -162,7 +162,11 @@ void AttachMenu(Window* w, HMENU handle)
             // takes the command at once.
             item.action = bar->addAction(TextFromBytes(item.text.c_str()));
             int id = item.id;
-            QObject::connect(item.action, &QAction::triggered, item.action, [hwnd, handle, id]() {
+            QObject::connect(item.action, &QAction::triggered, item.action, [bar, hwnd, handle, id]() {
+                // The command's dialog may stay up long: the bar lets go of
+                // the item first, or it stays drawn chosen meanwhile.
+                bar->setActiveAction(nullptr);
+                bar->update();
                 SendMessage(hwnd, WM_INITMENU, static_cast<WPARAM>(handle), 0);
                 if (LookupWindow(hwnd)) SendMessage(hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
             });

@@ -116,8 +116,15 @@ kov="$(dirname "$program")/kov"
 printf 'To: Cy\r\n\r\nFrom the shell.\r\n' > SHELL.TXT
 printf 'To: Di\r\n\r\nFrom the program.\r\n' > LATER.TXT
 "$kov" add LETTERS.KOV SHELL.TXT >/dev/null || fail "kov add failed"
+# While the chooser is up the menu bar shows no item chosen: its top rows
+# look as they did before Add was pressed.
+activate "$window"
+import -window "$window" -crop 600x20+0+2 +repage bar-before.png 2>/dev/null
 press "$window" alt+a
 chooser=$(dialog "Add Document to Folder")
+import -window "$window" -crop 600x20+0+2 +repage bar-during.png 2>/dev/null
+[ "$(compare -metric AE bar-before.png bar-during.png null: 2>&1 | cut -d' ' -f1)" = 0 ] ||
+    fail "the menu bar keeps Add drawn chosen while its dialog is up"
 activate "$chooser"
 xdotool key ctrl+a
 xdotool type --delay 50 LATER.TXT
