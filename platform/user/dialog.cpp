@@ -140,9 +140,10 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc, LPA
     d->modal = modal;
     d->title = dialogTemplate->caption ? dialogTemplate->caption : "";
 
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-    if ((dialogTemplate->style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
-    if (dialogTemplate->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    // A title and a close box only: a modal dialog that could be minimized
+    // would leave its owner blocked behind nothing.
+    Qt::WindowFlags flags = DialogWindowFlags((dialogTemplate->style & WS_CAPTION) == WS_CAPTION,
+                                              (dialogTemplate->style & WS_SYSMENU) != 0);
     QWidget* parent = ownerWindow && ownerWindow->widget ? ownerWindow->widget->window() : nullptr;
     DialogWidget* widget = new DialogWidget(hwnd, parent, flags);
     d->widget = widget;

@@ -43,6 +43,14 @@ QMessageBox::Icon IconOf(UINT style)
 
 UserTestHooks userTestHooks = {nullptr, nullptr};
 
+Qt::WindowFlags DialogWindowFlags(bool title, bool closeBox)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if (title) flags |= Qt::WindowTitleHint;
+    if (closeBox) flags |= Qt::WindowCloseButtonHint;
+    return flags;
+}
+
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
     if (userTestHooks.messageBox) return userTestHooks.messageBox(owner, text, caption, style);
@@ -63,6 +71,7 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     box.setStandardButtons(buttons);
     int defaultIndex = (style & MB_DEFBUTTON3) ? 2 : (style & MB_DEFBUTTON2) ? 1 : 0;
     if (defaultIndex < static_cast<int>(choices.size())) box.setDefaultButton(choices[defaultIndex].button);
+    box.setWindowFlags(DialogWindowFlags(true, true));
     box.setWindowModality(Qt::ApplicationModal);
     HWND focus = GetFocus();
     int shown = box.exec();

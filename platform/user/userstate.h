@@ -223,6 +223,9 @@ struct UserTestHooks {
     void (*dialogShown)(Window* dialog);
 };
 extern UserTestHooks userTestHooks;   // msgbox.cpp
+// The frame of dialogs and message boxes: a title and a close box, never a
+// minimize or maximize button.
+Qt::WindowFlags DialogWindowFlags(bool title, bool closeBox);
 // The box itself, as MessageBox shows it when no test takes it over.
 int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 
