@@ -149,7 +149,14 @@ LRESULT SetSelection(const ListCall& c)
     if (!MultipleSelection(c.control)) return LB_ERR;
     int line = static_cast<int>(c.lParam);
     if (line == -1) {
-        for (int i = 0; i < c.count; i++) c.list->item(i)->setSelected(c.wParam != 0);
+        // One range for the whole box: line by line, each selection would be
+        // merged into those before it, which grows with the square of the
+        // lines.
+        if (c.count > 0) {
+            QAbstractItemModel* model = c.list->model();
+            QItemSelection all(model->index(0, 0), model->index(c.count - 1, 0));
+            c.list->selectionModel()->select(all, c.wParam ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+        }
         return 0;
     }
     if (!c.HasLine(line)) return LB_ERR;
