@@ -56,6 +56,10 @@ struct TestDialog {
     std::vector<std::string> lines(int id) const;
     std::vector<int> selection(int id) const;
     bool enabled(int id) const;
+    // The control's text is drawn in a fixed-pitch font.
+    bool fixedPitch(int id) const;
+    // A list box whose lines may be scrolled sideways.
+    bool scrollsSideways(int id) const;
     // The ID of the control that has the focus, 0 for none.
     int focus() const;
     bool savePng(const char* path) const;

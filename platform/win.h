@@ -252,6 +252,9 @@ typedef struct tagCREATESTRUCT {
 #define WM_SIZE 0x0005
 #define WM_ACTIVATE 0x0006
 #define WM_SETTEXT 0x000C
+// WM_SETFONT: handles are wider than WPARAM on this port, so the font's
+// handle travels in lParam; wParam is the redraw flag.
+#define WM_SETFONT 0x0030
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F

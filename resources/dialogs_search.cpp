@@ -10,7 +10,8 @@ namespace {
 #define COUNT(a) (int)(sizeof a / sizeof a[0])
 
 // The hits: several can be picked at once, and a double click extracts.
-#define HIT_LIST (WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_MULTIPLESEL)
+// Document lines are wider than the box: it scrolls sideways.
+#define HIT_LIST (WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_MULTIPLESEL)
 // The text lines: shown, never acted on.
 #define TEXT_LIST (WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_EXTENDEDSEL | LBS_MULTIPLESEL)
 

@@ -5,6 +5,7 @@
 
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
+#include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "resources/KOV.h"
 #include "search/search.h"
@@ -47,6 +48,8 @@ void FocusSearchText(HWND dialog)
 void OpenSearch(HWND dialog)
 {
     SetWindowText(dialog, "Search");
+    // Document lines are columns: they line up only in the fixed font.
+    SendDlgItemMessage(dialog, IDC_SRCH_LIST, WM_SETFONT, TRUE, (LPARAM)GetStockObject(ANSI_FIXED_FONT));
     FreeHitList();
     options.pendingSettings = options.SettingsFlags;
     for (const OptionBox& box : optionBoxes) ShowMark(dialog, box);

@@ -89,6 +89,8 @@ void ShowDocument(HWND dialog)
 
 void OpenViewer(HWND dialog)
 {
+    // The heading is a document line: its columns line up in the fixed font.
+    SendDlgItemMessage(dialog, IDC_VIEW_LINE, WM_SETFONT, TRUE, (LPARAM)GetStockObject(ANSI_FIXED_FONT));
     viewer.list = program.CurrentDocument;
     viewer.locked = viewer.list ? GlobalLock(viewer.list) : nullptr;
     viewer.count = viewer.locked ? *ChosenCount(viewer.locked) : 0;

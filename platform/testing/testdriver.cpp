@@ -2,9 +2,11 @@
 // message boxes, and mouse, key, menu, scroll and drop actions sent to the
 // widgets as a user makes them.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -365,6 +367,19 @@ bool TestDialog::enabled(int id) const
 {
     Window* control = DialogItem(LookupWindow(hwnd), id);
     return control && control->widget && control->widget->isEnabled();
+}
+
+bool TestDialog::fixedPitch(int id) const
+{
+    Window* control = DialogItem(LookupWindow(hwnd), id);
+    return control && control->widget && QFontInfo(control->widget->font()).fixedPitch();
+}
+
+bool TestDialog::scrollsSideways(int id) const
+{
+    Window* control = DialogItem(LookupWindow(hwnd), id);
+    auto* area = control ? qobject_cast<QAbstractScrollArea*>(control->widget.data()) : nullptr;
+    return area && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
 }
 
 int TestDialog::focus() const

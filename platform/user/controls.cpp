@@ -15,6 +15,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/gdi/gdi_backend.h"
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
 
@@ -465,7 +466,7 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
     auto* list = new QListWidget(parent);
     list->setSelectionMode(static_cast<QAbstractItemView::SelectionMode>(SelectionMode(c->controlStyle)));
     list->setVerticalScrollBarPolicy((c->controlStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy((c->controlStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     list->setFrameShape((c->controlStyle & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
     list->setUniformItemSizes(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -601,6 +602,9 @@ LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lPar
         return CopyTextOut(ControlText(control), reinterpret_cast<char*>(lParam), wParam);
     case WM_GETTEXTLENGTH:
         return ControlText(control).size();
+    case WM_SETFONT:
+        widget->setFont(GdiFontOf(static_cast<HFONT>(lParam)));
+        return 0;
     default:
         break;
     }

@@ -82,6 +82,31 @@ TEST_F(SearchTest, DoubleClickOnALineExtractsLikeTheExtractButton)
 
 // The viewer's Ok brings Search back with nothing of the last search in it,
 // its options read anew; its Cancel and its close box end the command.
+// The hits and the viewer's heading are document lines: their columns line
+// up only in the fixed font, and the hits scroll sideways.
+TEST_F(SearchTest, HitsAndTheViewersHeadingAreInTheFixedFont)
+{
+    StartOn(NumberedDocuments(2), BASE & ~SF_SEARCH_TEXT);
+    bool hitsFixed = false, hitsSideways = false, headingFixed = false, labelFixed = true;
+    TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+        Find(d, "To 2");
+        hitsFixed = d.fixedPitch(IDC_SRCH_LIST);
+        hitsSideways = d.scrollsSideways(IDC_SRCH_LIST);
+        labelFixed = d.fixedPitch(IDC_SRCH_LABEL);
+        d.select(IDC_SRCH_LIST, 0);
+        d.click(IDC_SRCH_VIEW);
+    });
+    TestOnDialog("VIEWBOX", [&](TestDialog& d) {
+        headingFixed = d.fixedPitch(IDC_VIEW_LINE);
+        d.click(IDC_CANCELBTN);
+    });
+    Search();
+    EXPECT_TRUE(hitsFixed);
+    EXPECT_TRUE(hitsSideways);
+    EXPECT_TRUE(headingFixed);
+    EXPECT_FALSE(labelFixed);
+}
+
 TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
 {
     struct Case {
