@@ -125,8 +125,8 @@ int main(int argc, char** argv)
         TEXTMETRIC tm;
         GetTextMetrics(dc, &tm);
         ReleaseDC(d.hwnd, dc);
-        pixels = client.right;
-        width = client.right / tm.tmAveCharWidth;
+        pixels = client.right - GetSystemMetrics(SM_CXVSCROLL);
+        width = pixels / tm.tmAveCharWidth;
         d.click(9991);
     });
     ViewCommand();

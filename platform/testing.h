@@ -58,6 +58,8 @@ struct TestDialog {
     bool enabled(int id) const;
     // The control's text is drawn in a fixed-pitch font.
     bool fixedPitch(int id) const;
+    // Every line of the list box is shown whole beside its scroll bar.
+    bool linesFit(int id) const;
     // A list box whose lines may be scrolled sideways.
     bool scrollsSideways(int id) const;
     // The ID of the control that has the focus, 0 for none.

@@ -50,13 +50,18 @@ void AddLine(const char* text, int length, void* context)
 }
 
 // The document's text lines: as many characters a line as the list box's
-// client width holds average characters, and never more pixels than it has.
+// client width beside its scroll bar holds average characters, and never
+// more pixels than it has.
 void FillTextLines(HWND dialog, const DocNode* node)
 {
     LineSink sink;
     sink.listBox = GetDlgItem(dialog, IDC_VIEW_LIST);
     RECT client;
     GetClientRect(sink.listBox, &client);
+    // Measured while the box is empty, before its scroll bar shows: the lines
+    // are cut to the width left beside the bar, or their ends hide under it.
+    client.right -= GetSystemMetrics(SM_CXVSCROLL);
+    if (client.right < 1) client.right = 1;
     sink.dc = GetDC(dialog);
     TEXTMETRIC metrics;
     GetTextMetrics(sink.dc, &metrics);

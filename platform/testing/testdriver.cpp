@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -373,6 +374,18 @@ bool TestDialog::fixedPitch(int id) const
 {
     Window* control = DialogItem(LookupWindow(hwnd), id);
     return control && control->widget && QFontInfo(control->widget->font()).fixedPitch();
+}
+
+bool TestDialog::linesFit(int id) const
+{
+    Window* control = DialogItem(LookupWindow(hwnd), id);
+    auto* list = control ? qobject_cast<QListWidget*>(control->widget.data()) : nullptr;
+    if (!list) return false;
+    QFontMetrics metrics(list->font());
+    int room = list->viewport()->width();
+    for (int i = 0; i < list->count(); i++)
+        if (metrics.horizontalAdvance(list->item(i)->text()) > room) return false;
+    return true;
 }
 
 bool TestDialog::scrollsSideways(int id) const

@@ -4,7 +4,9 @@
 // While the thumb is dragged it follows the mouse (SB_THUMBTRACK); on
 // release (SB_THUMBPOSITION, SB_ENDSCROLL) it goes back to the program's
 // position unless the program moved it.
+#include <QApplication>
 #include <QEvent>
+#include <QStyle>
 #include <QLayout>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -175,4 +177,10 @@ void GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos)
     ScrollBarState* state = StateOf(LookupWindow(hwnd), bar);
     if (minPos) *minPos = state ? state->minPos : 0;
     if (maxPos) *maxPos = state ? state->maxPos : 0;
+}
+
+int GetSystemMetrics(int index)
+{
+    if (index == SM_CXVSCROLL && qApp) return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return 0;
 }

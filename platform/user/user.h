@@ -91,6 +91,9 @@ void ValidateRect(HWND window, const RECT* rect);
 // where SetScrollPos puts it; a user's action arrives as WM_VSCROLL or
 // WM_HSCROLL with its SB_ code.
 int GetScrollPos(HWND window, int bar);
+// Measures of the system: SM_CXVSCROLL, the width of a vertical scroll bar.
+#define SM_CXVSCROLL 2
+int GetSystemMetrics(int index);
 void GetScrollRange(HWND window, int bar, int* minPos, int* maxPos);
 
 // ---- Mouse, keys, cursors, icons ------------------------------------------

@@ -107,6 +107,33 @@ TEST_F(SearchTest, HitsAndTheViewersHeadingAreInTheFixedFont)
     EXPECT_FALSE(labelFixed);
 }
 
+// The viewer cuts a document's lines to the width its list box has beside
+// the scroll bar that a long text brings, so no line end hides under it.
+TEST_F(SearchTest, TheViewersLinesEndBesideItsScrollBar)
+{
+    std::vector<FolderDocument> docs = NumberedDocuments(1);
+    docs[0].bytes.clear();
+    for (int line = 0; line < 200; line++)
+        docs[0].bytes += "WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM\r\n";
+    StartOn(docs, BASE & ~SF_SEARCH_TEXT);
+    bool fit = false;
+    int lines = 0;
+    TestOnDialog("SRCHBOX", [](TestDialog& d) {
+        Find(d, "To 1");
+        d.select(IDC_SRCH_LIST, 0);
+        d.click(IDC_SRCH_VIEW);
+    });
+    TestOnDialog("VIEWBOX", [&](TestDialog& d) {
+        TestProcessEvents();
+        lines = (int)d.lines(IDC_VIEW_LIST).size();
+        fit = d.linesFit(IDC_VIEW_LIST);
+        d.click(IDC_CANCELBTN);
+    });
+    Search();
+    EXPECT_GT(lines, 200);
+    EXPECT_TRUE(fit);
+}
+
 TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
 {
     struct Case {
