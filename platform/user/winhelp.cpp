@@ -1,6 +1,9 @@
 // WinHelp: the program's help files (HTML, named *.HLP) in a help viewer
 // window of our own. Under the test driver the calls are only logged.
+#include <QApplication>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -87,6 +90,21 @@ void MakeViewer()
                                    ? QStringLiteral("Help") : browser->documentTitle());
     });
     layout->addWidget(browser);
+    // Escape closes help, as it closes a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), viewer);
+    QObject::connect(escape, &QShortcut::activated, viewer, [] { viewer->close(); });
+}
+
+// Help asked for inside a dialog comes up over it and takes the mouse and
+// keys until it is closed (on the original platform help was a program of
+// its own); asked for from a main window it stays beside it.
+void FitModality()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    Qt::WindowModality wanted = modal && modal != viewer ? Qt::ApplicationModal : Qt::NonModal;
+    if (viewer->windowModality() == wanted) return;
+    viewer->hide();
+    viewer->setWindowModality(wanted);
 }
 
 BOOL ShowHelp(const char* file, const QString& topic)
@@ -102,6 +120,7 @@ BOOL ShowHelp(const char* file, const QString& topic)
         if (!topic.isEmpty()) url.setFragment(topic);
         browser->setSource(url, QTextDocument::HtmlResource);
     }
+    FitModality();
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

@@ -174,6 +174,23 @@ for i in $(seq 1 25); do
 done
 [ -n "$back" ] || fail "the wheel did not scroll the index back"
 
+# Help asked for inside a dialog comes up in front of it and takes the
+# keys; Escape closes help, and the dialog is still there.
+press "$window" alt+f s
+settings=$(dialog "Settings")
+press "$settings" F1
+help=$(dialog "Quorvane Help")
+[ "$(xdotool getactivewindow)" = "$help" ] || fail "help did not come to the front over the dialog"
+xdotool key Escape
+closed=""
+for i in $(seq 1 25); do
+    if [ -z "$(xdotool search --onlyvisible --name '^Quorvane Help$' 2>/dev/null)" ]; then closed=1; break; fi
+    sleep 0.2
+done
+[ -n "$closed" ] || fail "Escape did not close the help window"
+[ -n "$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null)" ] || fail "closing help closed the dialog"
+press "$settings" Escape
+
 press "$window" alt+f x
 program_ended() { ! kill -0 "$app"; }
 wait_for "Exit to end the program" program_ended
