@@ -27,6 +27,7 @@ int KovPrint(int argc, char** argv);
 int KovInfo(int argc, char** argv);
 int KovText(int argc, char** argv);
 int KovIndex(int argc, char** argv);
+int KovWatch(int argc, char** argv);
 
 // ---- Options and usage ------------------------------------------------------
 // getopt_long over a command's arguments, quiet, with a missing value told
@@ -61,6 +62,11 @@ WORD KovParseId(const char* text);
 // shows a message and answers 0 when there is none.
 HGLOBAL KovFindDocument(WORD id, int* position);
 
+// Files `file` into the open folder as kov add does with no option: a copy,
+// its fields and date read from the file. 1 when filed (the new document is
+// folderState.docTail), 0 when not (reported on standard error).
+int KovFileDocument(const char* file);
+
 // ---- Standard output --------------------------------------------------------
 // True once a write to standard output failed; the first failure's reason is
 // kept for KovFinishOutput. Long outputs ask after each record and stop.
@@ -81,6 +87,7 @@ struct KovOutput {
     KovFormat format;
     bool nul;       // records end with NUL instead of a line break
     WORD columns;   // the columns of KOV_COLUMNS
+    bool lines;     // KOV_JSON as one object per line, without the array
 };
 // "columns", "tsv" or "json"; 0 when the text is none of them.
 int KovParseFormat(const char* text, KovFormat* format);

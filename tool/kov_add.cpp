@@ -164,21 +164,28 @@ void RemoveStandardInput(const char* tempDir)
     if (tempDir[0]) std::filesystem::remove_all(tempDir, ignored);
 }
 
-// Files one source; 1 when filed (its ID printed), 0 when not (reported).
-int AddOne(const Source& source, const AddOptions* o, const char* stdinPath)
+// Files `file` (named `shown` in messages); 1 when filed, 0 when not
+// (reported).
+int FileOne(const char* file, const char* shown, const AddOptions* o)
 {
-    const char* file = source.standardInput ? stdinPath : source.path.c_str();
     // The host's reason for a file that cannot be read, before the program's
     // own add would only say that the open failed.
     int fd = open(file, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
-        KovHostError(source.path.c_str(), errno);
+        KovHostError(shown, errno);
         return 0;
     }
     close(fd);
     DescribeFile(file, o);
     ChooseFile(file);
-    if (AddDocument() != 0) return 0;
+    return AddDocument() == 0;
+}
+
+// Files one source; 1 when filed (its ID printed), 0 when not (reported).
+int AddOne(const Source& source, const AddOptions* o, const char* stdinPath)
+{
+    const char* file = source.standardInput ? stdinPath : source.path.c_str();
+    if (!FileOne(file, source.path.c_str(), o)) return 0;
     DocNode* node = (DocNode*)GlobalLock(folderState.docTail);
     if (node) {
         std::printf("%u\t%s\n", (unsigned)node->docId, source.path.c_str());
@@ -312,6 +319,12 @@ int FileSources(const std::vector<Source>& sources, const AddRun& run, const cha
 }
 
 }  // namespace
+
+int KovFileDocument(const char* file)
+{
+    static const AddOptions fromTheFile = {nullptr, nullptr, nullptr, nullptr, false, false};
+    return FileOne(file, file, &fromTheFile);
+}
 
 int KovAdd(int argc, char** argv)
 {

@@ -137,7 +137,7 @@ void KovBeginRecords(KovOutput* o)
 {
     firstRecord = true;
     if (o->format == KOV_JSON) {
-        std::fputc('[', stdout);
+        if (!o->lines) std::fputc('[', stdout);
         return;
     }
     std::string header;
@@ -176,10 +176,10 @@ void KovPrintRecord(KovOutput* o, const DocNode* node)
         WriteRecord(o, record);
         return;
     }
-    record.append(firstRecord ? "\n" : ",\n");
+    if (!o->lines) record.append(firstRecord ? "\n" : ",\n");
     firstRecord = false;
     for (int i = 0; i < 9; i++) {
-        record.append(i ? ", \"" : "  {\"");
+        record.append(i ? ", \"" : o->lines ? "{\"" : "  {\"");
         record.append(fieldNames[i]);
         record.append("\": ");
         bool number = i == 0 || i == 2;
@@ -189,10 +189,11 @@ void KovPrintRecord(KovOutput* o, const DocNode* node)
         else AppendJsonString(f.text[i], &record);
     }
     record.push_back('}');
+    if (o->lines) record.push_back('\n');
     WriteRecord(o, record);
 }
 
 void KovEndRecords(KovOutput* o)
 {
-    if (o->format == KOV_JSON) std::fputs(firstRecord ? "]\n" : "\n]\n", stdout);
+    if (o->format == KOV_JSON && !o->lines) std::fputs(firstRecord ? "]\n" : "\n]\n", stdout);
 }

@@ -23,7 +23,7 @@ const option searchOptions[] = {
 
 int KovSearch(int argc, char** argv)
 {
-    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags};
+    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags, false};
     WORD chosen = 0;
     bool anyChosen = false;
     for (int c; (c = KovGetopt(argc, argv, "zh", searchOptions)) != -1;) {
