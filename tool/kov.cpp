@@ -106,6 +106,23 @@ const KovCommand commands[] = {
      "  Each document whose text cannot be made is listed: ID, stored name and the\n"
      "  reason; it is still searched by its stored bytes, and the exit status stays 0.\n"
      "  --progress, --no-progress  the progress line, as for add\n"},
+    {"watch", KovWatch, "INBOX FOLDER [--settle=S] [--poll=S] [--once] [--delete] [--format=FORMAT]",
+     "file every file that lands in the directory INBOX, once it has settled",
+     "  Each regular file in INBOX is filed as add files it, once no change was seen\n"
+     "  for the settling time, its size and modification time stay the same and no\n"
+     "  process holds it open for writing; then it moves into INBOX/Filed/. Hidden\n"
+     "  files and partial transfers (*.part, *.filepart, *.crdownload, *.tmp, ~$*) wait\n"
+     "  until renamed. A file that cannot be filed moves into INBOX/Failed/, its reason\n"
+     "  on standard error. A file filed by a watch stopped before it moved the file is\n"
+     "  recognised (a document of the same name, size and bytes among the newest) and\n"
+     "  moved, not filed again. Each filed document is printed as list prints it.\n"
+     "  --settle=S       seconds without a change before a file is filed (default 2)\n"
+     "  --poll=S         scan INBOX every S seconds instead of asking inotify; done\n"
+     "                   anyway on NFS, SMB/CIFS and FUSE mounts (every 2 seconds)\n"
+     "  --once           file what is there, then end (exit status 1 if any failed)\n"
+     "  --delete         delete each file once its document is synced, instead of\n"
+     "                   moving it into Filed/\n"
+     "  --format=FORMAT  columns (the default), tsv or json (one object per line)\n"},
     {"print", KovPrint, "FOLDER [--pdf=FILE]", "print the index to the default printer or a PDF file",
      "  --pdf=FILE       write the pages into FILE instead (default: the printer of the\n"
      "                   \"device\" key of [windows] in WIN.INI, else the host's default)\n"},

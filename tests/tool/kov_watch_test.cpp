@@ -1,0 +1,365 @@
+// kov watch run as a service runs it: files dropped into an inbox the ways
+// scanners, shares and downloads drop them, each filed once and whole.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& contents)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
+
+void Append(const std::string& path, const std::string& contents)
+{
+    std::ofstream(path, std::ios::binary | std::ios::app) << contents;
+}
+
+void Pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Polls `condition` until it holds or `seconds` pass.
+bool WaitFor(const std::function<bool()>& condition, double seconds = 20)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        Pause(20);
+    }
+    return condition();
+}
+
+size_t CountFiles(const std::string& dir)
+{
+    std::error_code e;
+    size_t n = 0;
+    for (fs::directory_iterator i(dir, e), end; !e && i != end; i.increment(e)) n++;
+    return n;
+}
+
+class KovWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quorvane-watch-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        setenv("QUORVANE_WININI", Path("WIN.INI").c_str(), 1);
+        fs::create_directory(Inbox());
+        ASSERT_EQ(Kov({"new", "F"}), 0);
+    }
+    void TearDown() override
+    {
+        Stop();
+        std::error_code ignored;
+        fs::permissions(Inbox(), fs::perms::owner_all, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Inbox() const { return Path("in"); }
+    std::string In(const std::string& name) const { return Inbox() + "/" + name; }
+
+    pid_t Spawn(std::vector<std::string> args, const std::string& out, const std::string& err)
+    {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(99);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::vector<char*> argv{(char*)KOV_PATH};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(KOV_PATH, argv.data());
+            _exit(98);
+        }
+        return pid;
+    }
+    // Runs kov to its end; its exit status, its output in `out`.
+    int Kov(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr)
+    {
+        pid_t pid = Spawn(args, Path(".out"), Path(".err"));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (out) *out = ReadFile(Path(".out"));
+        if (err) *err = ReadFile(Path(".err"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Starts a running watch of the inbox with a short settling time.
+    void Start(std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args{"watch", "in", "F.KOV", "--settle=0.3", "--format=tsv"};
+        args.insert(args.end(), more.begin(), more.end());
+        watcher = Spawn(args, Path(".watch-out"), Path(".watch-err"));
+        // The watch is listening once it has written its header row.
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(Path(".watch-out")).find("id\tname") == 0; }));
+    }
+    // Ends the running watch; its exit status.
+    int Stop()
+    {
+        if (watcher <= 0) return -1;
+        kill(watcher, SIGTERM);
+        int status = 0;
+        waitpid(watcher, &status, 0);
+        watcher = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The folder's documents: stored name by ID.
+    std::map<int, std::string> Documents()
+    {
+        std::string out;
+        std::map<int, std::string> docs;
+        if (Kov({"list", "F.KOV", "--format=tsv"}, &out) != 0) return docs;
+        std::istringstream lines(out);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            size_t tab = line.find('\t');
+            docs[std::stoi(line.substr(0, tab))] = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+        }
+        return docs;
+    }
+    std::string Stored(int id)
+    {
+        std::string out;
+        Kov({"extract", "F.KOV", std::to_string(id), "-o", "-"}, &out);
+        return out;
+    }
+    // Every document's bytes by its stored name; a name filed twice fails.
+    std::map<std::string, std::string> StoredByName()
+    {
+        std::map<std::string, std::string> byName;
+        for (const auto& d : Documents()) {
+            EXPECT_EQ(byName.count(d.second), 0u) << d.second << " filed twice";
+            byName[d.second] = Stored(d.first);
+        }
+        return byName;
+    }
+    std::string dir;
+    pid_t watcher = 0;
+};
+
+// A file is filed only once it is whole, however it is written: in pieces
+// with pauses shorter than the settling time, closed and opened again, held
+// open for writing through a long pause, or under a temporary name renamed
+// at the end.
+TEST_F(KovWatchTest, FilesEachFileOnceWhenItHasSettled)
+{
+    Start();
+    std::string pieces, reopened, held;
+    for (int k = 0; k < 6; k++) {
+        std::string piece = "page " + std::to_string(k) + " of a scan\n";
+        pieces += piece;
+        Append(In("pieces.txt"), piece);
+        Pause(100);
+    }
+    for (int k = 0; k < 3; k++) {
+        std::string piece = "upload part " + std::to_string(k) + "\n";
+        reopened += piece;
+        Append(In("reopened.txt"), piece);
+        Pause(150);
+    }
+    {
+        // Open for writing all the while, silent for longer than the
+        // settling time: the writer is still there.
+        int fd = open(In("held.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        held = "first half, ";
+        ASSERT_EQ(write(fd, held.data(), held.size()), (ssize_t)held.size());
+        Pause(900);
+        ASSERT_EQ(write(fd, "second half\n", 12), 12);
+        held += "second half\n";
+        close(fd);
+    }
+    WriteFile(In("download.pdf.part"), "%PDF-1.4 not yet");
+    Pause(500);
+    Append(In("download.pdf.part"), " whole now\n");
+    fs::rename(In("download.pdf.part"), In("download.pdf"));
+
+    ASSERT_TRUE(WaitFor([&] { return CountFiles(Inbox() + "/Filed") == 4 && CountFiles(Inbox()) == 1; }))
+        << ReadFile(Path(".watch-err"));
+    EXPECT_EQ(Stop(), 0);
+    std::map<std::string, std::string> stored = StoredByName();
+    EXPECT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored["pieces.txt"], pieces);
+    EXPECT_EQ(stored["reopened.txt"], reopened);
+    EXPECT_EQ(stored["held.txt"], held);
+    EXPECT_EQ(stored["download.pdf"], "%PDF-1.4 not yet whole now\n");
+    EXPECT_EQ(ReadFile(In("Filed/held.txt")), held);
+    // One output line per filed document after the header row.
+    std::string out = ReadFile(Path(".watch-out"));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5);
+}
+
+TEST_F(KovWatchTest, HiddenFilesAndPartialTransfersWait)
+{
+    for (const char* name : {".hidden", "a.part", "b.filepart", "c.crdownload", "d.TMP", "~$lease.docx"})
+        WriteFile(In(name), "partial");
+    fs::create_directory(In("sub"));
+    WriteFile(In("sub/deeper.txt"), "not in the inbox itself");
+    WriteFile(In("letter.txt"), "Dear Anna,\n");
+    std::string out;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--format=json"}, &out), 0);
+    EXPECT_EQ(out.find("{\"id\": 1, \"name\": \"letter.txt\""), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    EXPECT_EQ(Documents().size(), 1u);
+    EXPECT_EQ(CountFiles(Inbox()), 8u);  // the six partial names, sub/ and Filed/
+}
+
+TEST_F(KovWatchTest, ThousandFilesDroppedAtOnce)
+{
+    Start();
+    fs::create_directory(Path("staging"));
+    for (int k = 0; k < 1000; k++) WriteFile(Path("staging/s" + std::to_string(k) + ".txt"), "scan " + std::to_string(k));
+    for (int k = 0; k < 1000; k++)
+        fs::rename(Path("staging/s" + std::to_string(k) + ".txt"), In("s" + std::to_string(k) + ".txt"));
+    ASSERT_TRUE(WaitFor([&] { return CountFiles(Inbox() + "/Filed") == 1000; }, 120)) << ReadFile(Path(".watch-err"));
+    EXPECT_EQ(Stop(), 0);
+    std::map<int, std::string> docs = Documents();
+    ASSERT_EQ(docs.size(), 1000u);
+    std::map<std::string, int> names;
+    for (const auto& d : docs) names[d.second]++;
+    EXPECT_EQ(names.size(), 1000u);
+    EXPECT_EQ(Stored(docs.rbegin()->first).rfind("scan ", 0), 0u);
+    EXPECT_EQ(CountFiles(Inbox()), 1u);
+}
+
+// --poll scans the directory instead of asking inotify, with the same
+// settling.
+TEST_F(KovWatchTest, PollingFindsAndSettlesFiles)
+{
+    Start({"--poll=0.1"});
+    std::string pieces;
+    for (int k = 0; k < 5; k++) {
+        pieces += "line " + std::to_string(k) + "\n";
+        Append(In("polled.txt"), "line " + std::to_string(k) + "\n");
+        Pause(120);
+    }
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("Filed/polled.txt")); })) << ReadFile(Path(".watch-err"));
+    EXPECT_EQ(Stop(), 0);
+    std::map<std::string, std::string> stored = StoredByName();
+    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored["polled.txt"], pieces);
+}
+
+// A watch stopped after the document was synced but before its file was
+// moved: the next one moves the file and does not file it again. A file of
+// the same name whose bytes differ is a new document.
+TEST_F(KovWatchTest, FileFiledBeforeAKillIsMovedNotFiledAgain)
+{
+    WriteFile(In("invoice.txt"), "Invoice 2026-118\n");
+    WriteFile(Path("invoice.txt"), "Invoice 2026-119\n");
+    ASSERT_EQ(Kov({"add", "F.KOV", "in/invoice.txt"}), 0);
+    ASSERT_EQ(Kov({"add", "F.KOV", "invoice.txt"}), 0);
+    WriteFile(In("other.txt"), "Invoice 2026-119\n");
+    std::string out, err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--format=tsv"}, &out, &err), 0) << err;
+    EXPECT_NE(err.find("filed before as document 1"), std::string::npos) << err;
+    EXPECT_EQ(out.find("\n3\tother.txt\t17\t"), out.find('\n')) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+    EXPECT_EQ(Documents().size(), 3u);
+    EXPECT_TRUE(fs::exists(In("Filed/invoice.txt")));
+    EXPECT_TRUE(fs::exists(In("Filed/other.txt")));
+
+    // The same bytes under the same name dropped again later, while the
+    // watch runs, are a new document.
+    Start();
+    WriteFile(In("invoice.txt"), "Invoice 2026-118\n");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("Filed/invoice-2.txt")); })) << ReadFile(Path(".watch-err"));
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(Documents().size(), 4u);
+}
+
+TEST_F(KovWatchTest, DeleteRemovesEachFileOnceFiled)
+{
+    WriteFile(In("a.txt"), "alpha\n");
+    WriteFile(In("b.txt"), "beta\n");
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--delete"}), 0);
+    EXPECT_EQ(CountFiles(Inbox()), 0u);
+    std::map<std::string, std::string> stored = StoredByName();
+    EXPECT_EQ(stored["a.txt"], "alpha\n");
+    EXPECT_EQ(stored["b.txt"], "beta\n");
+}
+
+// A file that cannot be filed moves to Failed/ with its reason and the rest
+// go on; --once then ends with status 1.
+TEST_F(KovWatchTest, UnfileableFileGoesToFailed)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
+    WriteFile(In("locked.txt"), "secret\n");
+    chmod(In("locked.txt").c_str(), 0);
+    WriteFile(In("open.txt"), "public\n");
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 1);
+    EXPECT_NE(err.find("locked.txt: not filed (Permission denied): moved to Failed/locked.txt"), std::string::npos)
+        << err;
+    EXPECT_TRUE(fs::exists(In("Failed/locked.txt")));
+    EXPECT_TRUE(fs::exists(In("Filed/open.txt")));
+    EXPECT_EQ(Documents().size(), 1u);
+}
+
+TEST_F(KovWatchTest, DamagedFolderSendsEveryFileToFailed)
+{
+    WriteFile(Path("first.txt"), "first\n");
+    ASSERT_EQ(Kov({"add", "F.KOV", "first.txt"}), 0);
+    // The first block's link points past the end of the file.
+    {
+        std::fstream f(Path("F.KOV"), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(256);
+        f.write("\xff\xff\xff\x7f", 4);
+    }
+    WriteFile(In("a.txt"), "alpha\n");
+    WriteFile(In("b.txt"), "beta\n");
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 1);
+    EXPECT_NE(err.find("a.txt: not filed ("), std::string::npos) << err;
+    EXPECT_NE(err.find("): moved to Failed/b.txt"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(In("Failed/a.txt")), "alpha\n");
+    EXPECT_EQ(ReadFile(In("Failed/b.txt")), "beta\n");
+    EXPECT_FALSE(fs::exists(In("Filed")));
+}
+
+TEST_F(KovWatchTest, BadUsage)
+{
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in"}, nullptr, &err), 2);
+    EXPECT_NE(err.find("watch takes INBOX and FOLDER"), std::string::npos);
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--settle=soon"}, nullptr, &err), 2);
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--poll=0"}, nullptr, &err), 2);
+    EXPECT_EQ(Kov({"watch", "nowhere", "F.KOV", "--once"}, nullptr, &err), 1);
+    EXPECT_NE(err.find("nowhere: No such file or directory"), std::string::npos) << err;
+    EXPECT_EQ(Kov({"watch", "in", "NONE.KOV", "--once"}, nullptr, &err), 1);
+    EXPECT_NE(err.find("?Open failed for file NONE.KOV"), std::string::npos) << err;
+}
+
+}  // namespace

@@ -1,0 +1,588 @@
+// kov watch INBOX FOLDER: files every regular file that lands in INBOX, once
+// it has settled, and moves it into INBOX/Filed/ (or deletes it) after its
+// document is synced into the folder; a file that cannot be filed moves to
+// INBOX/Failed/. Scanners and shares write a file in several goes and
+// downloads write under a temporary name, so a file is filed only when no
+// change has been seen for the settling time, its size and modification time
+// stay put, and no process holds it open for writing (a read lease cannot be
+// taken while one does).
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/kernel/kernel.h"
+#include "state/state.h"
+#include "tool/kov.h"
+
+namespace {
+
+struct WatchOptions {
+    double settle = 2.0;      // seconds without a change before a file is filed
+    double poll = 0.0;        // seconds between scans; 0: inotify where it works
+    bool once = false;
+    bool deleteFiled = false;
+    KovOutput out = {KOV_COLUMNS, false, 0, true};
+};
+
+// What is known of one file of the inbox that waits to be filed.
+struct Waiting {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec mtime;
+    timespec ctime;
+    double lastChange;   // when a change was last seen (monotonic seconds)
+    bool foundAtStart;   // there when the watch began: it may be filed already
+    bool stuck;          // filed or failed but not moved: left alone until it changes
+    int openError;       // why it could not be opened for reading, 0 when it could
+};
+
+struct Watch {
+    WatchOptions o;
+    std::string inbox;
+    std::string folder;
+    int inboxFd = -1;
+    dev_t folderDev = 0;   // the folder file, should it lie in the inbox
+    ino_t folderIno = 0;
+    std::map<std::string, Waiting> waiting;
+    int failures = 0;
+};
+
+volatile sig_atomic_t stopRequested = 0;
+
+void RequestStop(int)
+{
+    stopRequested = 1;
+}
+
+double Now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+bool EndsWithNoCase(const char* name, const char* end)
+{
+    size_t n = std::strlen(name), e = std::strlen(end);
+    return n >= e && strcasecmp(name + n - e, end) == 0;
+}
+
+// Hidden files and the names that downloads, uploads and office programs
+// give a file while they still write it: filed once renamed.
+bool NeverFiled(const char* name)
+{
+    if (name[0] == '.' || std::strncmp(name, "~$", 2) == 0) return true;
+    for (const char* partial : {".part", ".filepart", ".crdownload", ".tmp"})
+        if (EndsWithNoCase(name, partial)) return true;
+    return false;
+}
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameFile(const Waiting& w, const struct stat& st)
+{
+    return w.dev == st.st_dev && w.ino == st.st_ino && w.size == st.st_size && SameTime(w.mtime, st.st_mtim) &&
+           SameTime(w.ctime, st.st_ctim);
+}
+
+void Record(Waiting* w, const struct stat& st)
+{
+    w->dev = st.st_dev;
+    w->ino = st.st_ino;
+    w->size = st.st_size;
+    w->mtime = st.st_mtim;
+    w->ctime = st.st_ctim;
+}
+
+// The file of the inbox named `name` was seen, by a scan or an event. A
+// change (or any event) starts its settling afresh; a file found by the
+// first scan has been quiet since it was last changed.
+void Notice(Watch* w, const std::string& name, bool event, bool atStart)
+{
+    struct stat st;
+    if (NeverFiled(name.c_str()) || fstatat(w->inboxFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || (st.st_dev == w->folderDev && st.st_ino == w->folderIno)) {
+        w->waiting.erase(name);
+        return;
+    }
+    auto found = w->waiting.find(name);
+    double now = Now();
+    if (found == w->waiting.end()) {
+        Waiting fresh = {};
+        Record(&fresh, st);
+        fresh.lastChange = now;
+        if (atStart) {
+            timespec real;
+            clock_gettime(CLOCK_REALTIME, &real);
+            const timespec& changed = st.st_ctim.tv_sec > st.st_mtim.tv_sec ? st.st_ctim : st.st_mtim;
+            double age = (double)(real.tv_sec - changed.tv_sec) + (double)(real.tv_nsec - changed.tv_nsec) / 1e9;
+            if (age > 0) fresh.lastChange = now - age;
+            fresh.foundAtStart = true;
+        }
+        w->waiting[name] = fresh;
+        return;
+    }
+    Waiting& known = found->second;
+    if (event || !SameFile(known, st)) {
+        if (!SameFile(known, st)) known.stuck = false;
+        Record(&known, st);
+        known.lastChange = now;
+    }
+}
+
+// Every file of the inbox noticed; those gone are forgotten. 0 when the
+// inbox cannot be read (reported).
+int Scan(Watch* w, bool atStart)
+{
+    int fd = dup(w->inboxFd);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) close(fd);
+        KovHostError(w->inbox.c_str(), errno);
+        return 0;
+    }
+    rewinddir(d);
+    std::map<std::string, bool> present;
+    while (dirent* e = readdir(d)) present[e->d_name] = true;
+    closedir(d);
+    for (auto i = w->waiting.begin(); i != w->waiting.end();)
+        i = present.count(i->first) ? std::next(i) : w->waiting.erase(i);
+    for (const auto& p : present) Notice(w, p.first, false, atStart);
+    return 1;
+}
+
+// `name` into the subdirectory `sub` of the inbox under its own name, or
+// with "-2", "-3" ... before its extension when that is taken; nothing
+// there is ever replaced. 1 when moved; else 0 with errno.
+int MoveInto(Watch* w, const char* sub, const std::string& name, std::string* target)
+{
+    if (mkdirat(w->inboxFd, sub, 0700) != 0 && errno != EEXIST) return 0;
+    std::string stem = name, extension;
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    for (int n = 1; n < 100000; n++) {
+        std::string candidate = std::string(sub) + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + extension);
+        if (renameat2(w->inboxFd, name.c_str(), w->inboxFd, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            *target = candidate;
+            return 1;
+        }
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A filesystem without RENAME_NOREPLACE: a link never replaces
+            // either, and the name goes once the link is there.
+            if (linkat(w->inboxFd, name.c_str(), w->inboxFd, candidate.c_str(), 0) == 0) {
+                unlinkat(w->inboxFd, name.c_str(), 0);
+                *target = candidate;
+                return 1;
+            }
+        }
+        if (errno != EEXIST) return 0;
+    }
+    errno = EEXIST;
+    return 0;
+}
+
+// A filed file out of the way: into Filed/, or deleted with --delete. 1 when
+// done; else reported, and the file is left alone until it changes.
+int PutAway(Watch* w, const std::string& name, Waiting* waiting)
+{
+    std::string target;
+    if (w->o.deleteFiled ? unlinkat(w->inboxFd, name.c_str(), 0) == 0 : MoveInto(w, "Filed", name, &target) == 1)
+        return 1;
+    std::fprintf(stderr, "kov: %s/%s: filed, but it cannot be %s: %s\n", w->inbox.c_str(), name.c_str(),
+                 w->o.deleteFiled ? "deleted" : "moved into Filed/", std::strerror(errno));
+    waiting->stuck = true;
+    w->failures++;
+    return 0;
+}
+
+// A file that could not be filed goes to Failed/ with the reason, so that
+// it is neither lost nor tried again and again.
+void PutFailed(Watch* w, const std::string& name, Waiting* waiting, const std::string& reason)
+{
+    std::string target;
+    w->failures++;
+    if (MoveInto(w, "Failed", name, &target)) {
+        std::fprintf(stderr, "kov: %s/%s: not filed (%s): moved to %s\n", w->inbox.c_str(), name.c_str(),
+                     reason.c_str(), target.c_str());
+        return;
+    }
+    std::fprintf(stderr, "kov: %s/%s: not filed (%s), and it cannot be moved into Failed/: %s\n",
+                 w->inbox.c_str(), name.c_str(), reason.c_str(), std::strerror(errno));
+    waiting->stuck = true;
+}
+
+// 1 when the file at `fd` holds exactly the `size` stored bytes of `node`.
+int SameBytes(int fd, const DocNode* node)
+{
+    DosStream* s = folderState.folderStream;
+    if (DosSeek(s, node->dataPos, SEEK_SET) != 0 || lseek(fd, 0, SEEK_SET) != 0) return 0;
+    std::vector<unsigned char> mine(1 << 16), stored(1 << 16);
+    for (DWORD left = node->size; left > 0;) {
+        size_t n = left < mine.size() ? left : mine.size();
+        if (read(fd, mine.data(), n) != (ssize_t)n) return 0;
+        if (DosRead(s, stored.data(), n) != n || std::memcmp(mine.data(), stored.data(), n) != 0) return 0;
+        left -= (DWORD)n;
+    }
+    char extra;
+    return read(fd, &extra, 1) == 0;
+}
+
+// The number of the newest documents that a file found at the start is
+// compared with: a watch that was stopped between the sync of a document and
+// the move of its file left at most one such file, among the last filed.
+const int RECENT_DOCUMENTS = 64;
+
+// The ID of a document among the folder's newest with the stored name, size
+// and bytes of the file at `fd`, 0 when there is none.
+WORD FiledBefore(const std::string& path, int fd, off_t size)
+{
+    char stored[12];
+    BuildStoredFileName(path.c_str(), stored);
+    HGLOBAL h = folderState.docTail;
+    for (int k = 0; h && k < RECENT_DOCUMENTS; k++) {
+        const DocNode* node = (const DocNode*)GlobalLock(h);
+        if (!node) return 0;
+        WORD id = 0;
+        if (!(node->flags & (FLAG_DELETED | FLAG_EXTERNAL)) && (off_t)node->size == size &&
+            std::memcmp(node->fileName, stored, sizeof stored) == 0 && SameBytes(fd, node))
+            id = node->docId;
+        HGLOBAL previous = node->prev;
+        GlobalUnlock(h);
+        if (id) return id;
+        h = previous;
+    }
+    return 0;
+}
+
+// Opens the folder for writing and notes which file it is.
+int OpenWatchedFolder(Watch* w)
+{
+    if (!KovOpenFolder(w->folder.c_str(), true)) return 0;
+    struct stat st;
+    if (fstat(DosStreamFd(folderState.folderStream), &st) == 0) {
+        w->folderDev = st.st_dev;
+        w->folderIno = st.st_ino;
+    }
+    return 1;
+}
+
+// A folder file renamed over the one open (a compacted copy, a restore) is
+// opened afresh, so that nothing is written into the old one.
+int KeepFolderCurrent(Watch* w)
+{
+    struct stat named;
+    if (folderState.folderOpen && stat(w->folder.c_str(), &named) == 0 && named.st_dev == w->folderDev &&
+        named.st_ino == w->folderIno)
+        return 1;
+    CloseFolder();
+    return OpenWatchedFolder(w);
+}
+
+// The last message box's text, the program's reason for a refused add.
+std::string LastMessage()
+{
+    const std::vector<ConsoleMessageBox>& boxes = ConsoleMessageBoxes();
+    std::string reason = boxes.empty() ? "see above" : boxes.back().text;
+    ConsoleResetMessageBoxes();
+    return reason;
+}
+
+// Files one settled file (the read lease on `fd` keeps writers out until it
+// is done), then puts it away.
+void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
+{
+    std::string path = w->inbox + "/" + name;
+    if (waiting->openError) {
+        PutFailed(w, name, waiting, std::strerror(waiting->openError));
+        return;
+    }
+    if (!KeepFolderCurrent(w)) {
+        PutFailed(w, name, waiting, "the folder cannot be opened");
+        return;
+    }
+    if (waiting->foundAtStart) {
+        WORD id = FiledBefore(path, fd, waiting->size);
+        if (id) {
+            std::fprintf(stderr, "kov: %s: filed before as document %u; not filed again\n", path.c_str(), id);
+            PutAway(w, name, waiting);
+            return;
+        }
+    }
+    ConsoleResetMessageBoxes();
+    if (!KovFileDocument(path.c_str())) {
+        PutFailed(w, name, waiting, LastMessage());
+        return;
+    }
+    const DocNode* node = (const DocNode*)GlobalLock(folderState.docTail);
+    if (node) {
+        KovPrintRecord(&w->o.out, node);
+        GlobalUnlock(folderState.docTail);
+    }
+    std::fflush(stdout);
+    PutAway(w, name, waiting);
+}
+
+enum Readiness { NOT_YET, READY, GONE };
+
+// Whether a waiting file has settled: quiet for the settling time, the same
+// size and times as when last seen, and open for writing nowhere. When
+// READY, *fd holds it open for reading with a read lease where the host
+// grants one, so that no writer opens it while it is filed.
+Readiness Settled(Watch* w, const std::string& name, Waiting* waiting, int* fd)
+{
+    if (Now() - waiting->lastChange < w->o.settle) return NOT_YET;
+    struct stat st;
+    if (fstatat(w->inboxFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return GONE;
+    if (!SameFile(*waiting, st)) {
+        Record(waiting, st);
+        waiting->lastChange = Now();
+        return NOT_YET;
+    }
+    *fd = openat(w->inboxFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    waiting->openError = *fd < 0 ? errno : 0;
+    if (*fd < 0) return READY;  // filed it cannot be: it goes to Failed/
+    if (fcntl(*fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
+        // Someone has it open for writing: wait on.
+        close(*fd);
+        *fd = -1;
+        waiting->lastChange = Now();
+        return NOT_YET;
+    }
+    // Any other refusal (not our file, leases off, a network filesystem)
+    // leaves the settling to the times and sizes.
+    return READY;
+}
+
+void FileSettled(Watch* w)
+{
+    for (auto i = w->waiting.begin(); i != w->waiting.end() && !stopRequested && !KovOutputFailed();) {
+        Waiting& waiting = i->second;
+        int fd = -1;
+        Readiness r = waiting.stuck ? NOT_YET : Settled(w, i->first, &waiting, &fd);
+        if (r == READY) FileOne(w, i->first, &waiting, fd);
+        if (fd >= 0) {
+            fcntl(fd, F_SETLEASE, F_UNLCK);
+            close(fd);
+        }
+        i = r == GONE || (r == READY && !waiting.stuck) ? w->waiting.erase(i) : std::next(i);
+    }
+}
+
+// The seconds until the next waiting file may have settled; -1 when none
+// waits.
+double NextDeadline(const Watch* w)
+{
+    double next = -1, now = Now();
+    for (const auto& p : w->waiting) {
+        if (p.second.stuck) continue;
+        double left = p.second.lastChange + w->o.settle - now;
+        if (left < 0) left = 0;
+        if (next < 0 || left < next) next = left;
+    }
+    return next;
+}
+
+bool AnyWaiting(const Watch* w)
+{
+    for (const auto& p : w->waiting)
+        if (!p.second.stuck) return true;
+    return false;
+}
+
+// Filesystems whose changes made elsewhere inotify never reports.
+bool NeedsPolling(int fd)
+{
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0) return false;
+    switch ((unsigned long)fs.f_type) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x65735546UL:  // FUSE: SSHFS, rclone and the like
+    case V9FS_MAGIC:
+    case CODA_SUPER_MAGIC:
+    case AFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Reads the waiting inotify events; 0 when the inbox itself went away.
+int ReadEvents(Watch* w, int notify)
+{
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = read(notify, buffer, sizeof buffer);
+        if (n <= 0) return 1;
+        for (char* p = buffer; p < buffer + n;) {
+            const inotify_event* e = (const inotify_event*)p;
+            p += sizeof(inotify_event) + e->len;
+            if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) return 0;
+            if (e->mask & IN_Q_OVERFLOW) {
+                Scan(w, false);
+                continue;
+            }
+            if (e->len == 0) continue;
+            if (e->mask & (IN_DELETE | IN_MOVED_FROM))
+                w->waiting.erase(e->name);
+            else
+                Notice(w, e->name, true, false);
+        }
+    }
+}
+
+int Run(Watch* w)
+{
+    bool polling = w->o.poll > 0 || NeedsPolling(w->inboxFd);
+    double interval = w->o.poll > 0 ? w->o.poll : 2.0;
+    int notify = -1;
+    if (!polling) {
+        notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_CREATE | IN_ATTRIB | IN_DELETE |
+                        IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        if (notify < 0 || inotify_add_watch(notify, w->inbox.c_str(), mask) < 0) {
+            std::fprintf(stderr, "kov: %s: cannot be watched (%s); polling every %g seconds\n", w->inbox.c_str(),
+                         std::strerror(errno), interval);
+            if (notify >= 0) close(notify);
+            notify = -1;
+            polling = true;
+        }
+    }
+    if (!Scan(w, true)) return KOV_FAILED;
+    int status = KOV_OK;
+    while (!stopRequested && !KovOutputFailed()) {
+        FileSettled(w);
+        if (w->o.once && !AnyWaiting(w)) break;
+        double wait = NextDeadline(w);
+        if (polling && (wait < 0 || wait > interval)) wait = interval;
+        pollfd p = {notify, POLLIN, 0};
+        int timeout = wait < 0 ? -1 : (int)std::ceil(wait * 1000);
+        int ready = poll(notify >= 0 ? &p : nullptr, notify >= 0 ? 1 : 0, timeout);
+        if (ready < 0 && errno != EINTR) {
+            KovHostError("poll", errno);
+            status = KOV_FAILED;
+            break;
+        }
+        if (notify >= 0 && ready > 0 && !ReadEvents(w, notify)) {
+            std::fprintf(stderr, "kov: %s: the inbox is gone\n", w->inbox.c_str());
+            status = KOV_FAILED;
+            break;
+        }
+        if (polling && !Scan(w, false)) {
+            status = KOV_FAILED;
+            break;
+        }
+    }
+    if (notify >= 0) close(notify);
+    if (status == KOV_OK && w->o.once && w->failures) status = KOV_FAILED;
+    return status;
+}
+
+// A number of seconds, fractions allowed; 0 when the text is none or below
+// `least`.
+int ParseSeconds(const char* text, double least, double* seconds)
+{
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text || *end != 0 || !(value >= least) || value > 86400) return 0;
+    *seconds = value;
+    return 1;
+}
+
+enum { OPT_SETTLE = 256, OPT_POLL, OPT_ONCE, OPT_DELETE, OPT_FORMAT };
+
+const option watchOptions[] = {
+    {"settle", required_argument, nullptr, OPT_SETTLE}, {"poll", required_argument, nullptr, OPT_POLL},
+    {"once", no_argument, nullptr, OPT_ONCE},           {"delete", no_argument, nullptr, OPT_DELETE},
+    {"format", required_argument, nullptr, OPT_FORMAT}, {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+int ParseWatchOptions(int argc, char** argv, WatchOptions* o)
+{
+    for (int c; (c = KovGetopt(argc, argv, "h", watchOptions)) != -1;) {
+        switch (c) {
+        case OPT_SETTLE:
+            if (!ParseSeconds(optarg, 0, &o->settle)) return KovUsageError(argv[0], "--settle takes seconds, such as 2 or 0.5");
+            break;
+        case OPT_POLL:
+            if (!ParseSeconds(optarg, 0.01, &o->poll)) return KovUsageError(argv[0], "--poll takes seconds, such as 5 or 0.5");
+            break;
+        case OPT_ONCE: o->once = true; break;
+        case OPT_DELETE: o->deleteFiled = true; break;
+        case OPT_FORMAT:
+            if (!KovParseFormat(optarg, &o->out.format))
+                return KovUsageError(argv[0], "--format takes columns, tsv or json");
+            break;
+        case 'h': return KovCommandHelp(argv[0]);
+        default: return KovOptionError(argv, c);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int KovWatch(int argc, char** argv)
+{
+    Watch w;
+    w.o.out.columns = options.SettingsFlags;
+    int status = ParseWatchOptions(argc, argv, &w.o);
+    if (status >= 0) return status;
+    if (argc - optind != 2) return KovUsageError(argv[0], "watch takes INBOX and FOLDER");
+    w.inbox = argv[optind];
+    w.folder = argv[optind + 1];
+    while (w.inbox.size() > 1 && w.inbox.back() == '/') w.inbox.pop_back();
+    w.inboxFd = open(w.inbox.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (w.inboxFd < 0) {
+        KovHostError(w.inbox.c_str(), errno);
+        return KOV_FAILED;
+    }
+    // The watch decides what becomes of a filed file, never the option word.
+    options.SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
+    if (!OpenWatchedFolder(&w)) {
+        close(w.inboxFd);
+        return KOV_FAILED;
+    }
+    struct sigaction stop = {};
+    stop.sa_handler = RequestStop;
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGHUP, &stop, nullptr);
+    // A lease broken by a writer signals its holder; the lease is given back
+    // at once after the add, so the signal itself is not needed.
+    signal(SIGIO, SIG_IGN);
+    KovBeginRecords(&w.o.out);
+    std::fflush(stdout);
+    status = Run(&w);
+    KovEndRecords(&w.o.out);
+    close(w.inboxFd);
+    return status;
+}
