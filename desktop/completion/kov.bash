@@ -78,7 +78,7 @@ _kov()
     if [[ $prev == "=" ]] && ((COMP_CWORD > 2)); then
         prev=${COMP_WORDS[COMP_CWORD - 2]}
     fi
-    local commands="new list add extract delete check search view text index print info help"
+    local commands="new list add extract delete check search view text index watch print info help"
     local _kov_program=${COMP_WORDS[0]}
     COMPREPLY=()
 
@@ -115,6 +115,10 @@ _kov()
     text) arguments="FOLDER ID" ;;
     index)
         options+=" --progress --no-progress" arguments="FOLDER"
+        ;;
+    watch)
+        options+=" --settle --poll --once --delete --format"
+        valued="--settle --poll --format" arguments="INBOX FOLDER"
         ;;
     print)
         options+=" --pdf" valued="--pdf" arguments="FOLDER"
@@ -177,6 +181,10 @@ _kov()
     [[ $command == extract && $position -ge 1 ]] && argument=ID
     case $argument in
     COMMAND) _kov_add -W "${commands% help}" -- "$cur" ;;
+    INBOX)
+        compopt -o filenames 2>/dev/null
+        _kov_add -d -- "$cur"
+        ;;
     FOLDER) _kov_folders "$cur" ;;
     FILE) _kov_files "$cur" ;;
     ID) _kov_ids "$folder" "$cur" ;;

@@ -65,8 +65,11 @@ check() {
 
 folders='LETTERS.KOV Mixed.Kov My Letters.KOV more.kov.d old.kov sub'
 # command line | expected completions
-check 'kov ' '--help --version -h add check delete extract help index info list new print search text view'
+check 'kov ' '--help --version -h add check delete extract help index info list new print search text view watch'
 check 'kov de' 'delete'
+check 'kov watch ' 'more.kov.d sub'
+check 'kov watch sub ' "$folders"
+check 'kov watch sub LETTERS.KOV --' '--delete --format --help --once --poll --settle'
 check 'kov --v' '--version'
 check 'kov list ' "$folders"
 check 'kov list L' 'LETTERS.KOV'
@@ -101,7 +104,7 @@ check 'kov list LETTERS.KOV --format=t' '--format=tsv'
 check 'kov info LETTERS.KOV --format=' '--format=columns --format=json --format=tsv'
 check 'kov extract LETTERS.KOV 1 ' '1 17 2'
 check 'kov extract LETTERS.KOV --all -d s' 'sub'
-check 'kov help ' 'add check delete extract index info list new print search text view'
+check 'kov help ' 'add check delete extract index info list new print search text view watch'
 check 'kov info ' "$folders"
 
 # bash itself cuts a word at "=": the option is the word before it.

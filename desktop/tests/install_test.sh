@@ -20,7 +20,8 @@ share/icons/hicolor/scalable/mimetypes/$mime.svg
 share/man/man1/kov.1
 share/man/man1/quorvane.1
 share/bash-completion/completions/kov
-share/mime/mime.cache"
+share/mime/mime.cache
+lib/systemd/user/quorvane-inbox@.service"
 for size in 16 24 32 48 64 128 256; do
     expected="$expected
 share/icons/hicolor/${size}x$size/apps/$id.png
@@ -36,6 +37,13 @@ done
 [ "$missing" -eq 0 ]
 if ! grep -q 'application/x-quorvane-folder' "$prefix/share/mime/types"; then
     echo "FAIL: the MIME database of the prefix lacks the folder type" >&2
+    exit 1
+fi
+unit="$prefix/lib/systemd/user/quorvane-inbox@.service"
+if ! grep -q '^ExecStart=/.*/kov watch "%I" "${FOLDER}" $OPTIONS$' "$unit" ||
+    ! grep -q '^EnvironmentFile=%E/quorvane/inbox/%i.env$' "$unit"; then
+    echo "FAIL: the inbox unit does not run kov watch on its instance's directory:" >&2
+    cat "$unit" >&2
     exit 1
 fi
 echo "ok: $(echo "$expected" | wc -l) files installed under the prefix"
