@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win.h"
 #include "store/store.h"
@@ -101,5 +102,22 @@ void EndViewCut(ViewCut* cut);
 // deleted text, the External Volume text and the volume reference, or the
 // document's text (of a DOC document its main text) cut into lines, or the
 // empty-document text. false when the rooms for the cutting cannot be had.
+// A document whose kind has a text of its own (a PDF, an Office or
+// OpenDocument file, a mail, a scan) shows that text, unless `storedBytes`
+// asks for the stored bytes' lines; a DOC document with a Word 1 or 2 first
+// word always shows its main text.
 bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure,
-                       void* measureContext, ViewEmit emit, void* emitContext);
+                       void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes = false);
+
+// ---- The text of today's documents ----------------------------------------
+// The bytes that tell a document's kind: mail by its header lines, which may
+// run long, the other kinds by their first bytes.
+#define DOCUMENT_KIND_HEAD 65536
+// The text of the `size` stored bytes at `dataPos` when their kind has one
+// (through the text cache), given their first `headLength` bytes (all of
+// them, or at least DOCUMENT_KIND_HEAD): 1 with the text in *text; 0 when the
+// document is to be read by its bytes (a kind without text of its own, read
+// no further, or a text that could not be made, or bytes the folder does not
+// hold).
+int StoredDocumentText(DosStream* folder, DWORD dataPos, DWORD size, const BYTE* head, size_t headLength,
+                       std::string* text);

@@ -1,11 +1,13 @@
 // What the viewer shows of one document: its own texts for a deleted
 // document, a document on an External Volume and an empty one, or the
-// document's text cut into lines. The text comes from the folder's stored
-// bytes and never from beyond them.
+// document's text cut into lines. The text is made from the folder's stored
+// bytes (a PDF's pages, an Office file's paragraphs, a mail's bodies, a
+// scan's OCR), or is those bytes, and never comes from beyond them.
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "content/content.h"
 #include "search/search.h"
 
 namespace {
@@ -42,6 +44,32 @@ bool IsWordDocument(const DocNode* node)
     return strncasecmp(node->fileName + 8, "DOC", 3) == 0;
 }
 
+// A Word 1 or Word 2 document by its first word.
+bool HasWordMagic(const DocNode* node)
+{
+    BYTE raw[2];
+    DosStream* folder = folderState.folderStream;
+    if (node->size < 2 || DosSeek(folder, node->dataPos, SEEK_SET) != 0 || DosRead(folder, raw, 2) != 2) return false;
+    WORD magic = (WORD)(raw[0] | (raw[1] << 8));
+    return magic == 0xA59B || magic == 0xA5DB;
+}
+
+// Cuts the text of a document whose kind has one, given its first bytes:
+// 1 when done, 0 when it is to be viewed by its bytes, -1 when the rooms for
+// the cutting cannot be had.
+int ViewMadeText(const DocNode* node, const BYTE* head, size_t headLength, ViewCut* cut, int width, int pixels,
+                  ViewMeasure measure, void* measureContext, ViewEmit emit, void* emitContext)
+{
+    std::string text;
+    if (!StoredDocumentText(folderState.folderStream, node->dataPos, node->size, head, headLength, &text))
+        return 0;
+    if (!BeginViewCut(cut, width, pixels, measure, measureContext, emit, emitContext))
+        return -1;
+    CutViewBytes(cut, (const BYTE*)text.data(), text.size());
+    EndViewCut(cut);
+    return 1;
+}
+
 // The main text of a Word document: its length is the signed 32-bit value at
 // byte 52, a document too short to hold it has none.
 long WordTextLength(const DocNode* node)
@@ -58,7 +86,7 @@ long WordTextLength(const DocNode* node)
 }  // namespace
 
 bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure,
-                       void* measureContext, ViewEmit emit, void* emitContext)
+                       void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
 {
     if (node->flags & FLAG_DELETED) {
         EmitText(emit, emitContext, VIEW_DELETED_TEXT);
@@ -70,10 +98,25 @@ bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure m
         return true;
     }
 
+    bool word = IsWordDocument(node);
+    bool asText = !storedBytes && !(word && HasWordMagic(node));
+    ViewCut cut;
+    if (asText && word) {
+        // A DOC that is no Word document: its kind by its own first bytes.
+        asText = false;
+        DWORD headLength = node->size < DOCUMENT_KIND_HEAD ? node->size : DOCUMENT_KIND_HEAD;
+        int made = 0;
+        if (DosSeek(folderState.folderStream, node->dataPos, SEEK_SET) == 0 &&
+            DosRead(folderState.folderStream, viewChunk, headLength) == headLength)
+            made = ViewMadeText(node, viewChunk, headLength, &cut, width, pixels, measure, measureContext, emit,
+                                emitContext);
+        if (made) return made > 0;
+    }
+
     long length;
     int64_t start;
     DWORD stored;
-    if (IsWordDocument(node)) {
+    if (word) {
         length = WordTextLength(node);
         start = (int64_t)node->dataPos + WORD_TEXT_POS;
         stored = node->size > WORD_TEXT_POS ? node->size - WORD_TEXT_POS : 0;
@@ -89,7 +132,6 @@ bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure m
     if (length < 0)
         return true;
 
-    ViewCut cut;
     if (!BeginViewCut(&cut, width, pixels, measure, measureContext, emit, emitContext))
         return false;
     // A length beyond the stored bytes ends with them.
@@ -99,6 +141,18 @@ bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure m
         while (remaining > 0) {
             size_t want = remaining < (DWORD)CHUNK ? remaining : CHUNK;
             size_t got = DosRead(folder, viewChunk, want);
+            if (asText) {
+                // The first bytes tell whether the kind has a text of its own.
+                asText = false;
+                std::string text;
+                if (ContentKindOf(viewChunk, got) != KIND_OTHER) {
+                    if (StoredDocumentText(folder, node->dataPos, node->size, viewChunk, got, &text)) {
+                        CutViewBytes(&cut, (const BYTE*)text.data(), text.size());
+                        break;
+                    }
+                    if (DosSeek(folder, start + (int64_t)got, SEEK_SET) != 0) break;
+                }
+            }
             CutViewBytes(&cut, viewChunk, got);
             remaining -= (DWORD)got;
             if (got < want)

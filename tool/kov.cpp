@@ -93,8 +93,11 @@ const KovCommand commands[] = {
      "                   (default: these three options as SETTINGS has them)\n"
      "  The hits come in the folder's order, with the columns of SETTINGS.\n"
      "  A STRING that begins with \"-\" follows \"--\".\n"},
-    {"view", KovView, "FOLDER ID [--width=W]", "a document's text as the viewer shows it",
-     "  --width=W        the viewer's width in characters (default 80)\n"},
+    {"view", KovView, "FOLDER ID [--width=W] [--raw]", "a document's text as the viewer shows it",
+     "  The text of a PDF, Office or OpenDocument file, mail or scan, as kov text\n"
+     "  gives it, cut into the viewer's lines; any other document's stored bytes.\n"
+     "  --width=W        the viewer's width in characters (default 80)\n"
+     "  --raw            the lines of the stored bytes, whatever the kind\n"},
     {"text", KovText, "FOLDER ID", "a document's text: PDF pages, Office and OpenDocument paragraphs,\n"
      "      mail bodies decoded, scans read by OCR; other files as stored",
      "  The text made of a PDF, Office, OpenDocument file or scan is kept in the cache\n"

@@ -1,6 +1,7 @@
 // kov view FOLDER ID: what the viewer shows of a document, its DocumentLine
 // above the lines of its text as the list box would hold them for a fixed
-// font W characters wide.
+// font W characters wide: the text of a PDF, Office file, mail or scan, or
+// with --raw the lines of its stored bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +33,18 @@ void PrintLine(const char* text, int length, void*)
 int KovView(int argc, char** argv)
 {
     static const option viewOptions[] = {
-        {"width", required_argument, nullptr, 'w'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+        {"width", required_argument, nullptr, 'w'},
+        {"raw", no_argument, nullptr, 'r'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0}};
     int width = DEFAULT_WIDTH;
+    bool raw = false;
     for (int c; (c = KovGetopt(argc, argv, "h", viewOptions)) != -1;) {
         if (c == 'h') return KovCommandHelp(argv[0]);
+        if (c == 'r') {
+            raw = true;
+            continue;
+        }
         if (c != 'w') return KovOptionError(argv, c);
         char* end = nullptr;
         long w = std::strtol(optarg, &end, 10);
@@ -58,7 +67,7 @@ int KovView(int argc, char** argv)
     char line[DOC_LINE_ROOM];
     BuildDocumentLine(node, options.SettingsFlags, line);
     std::printf("%s\n", line);
-    bool shown = ViewDocumentLines(node, width, width, FixedMeasure, nullptr, PrintLine, nullptr);
+    bool shown = ViewDocumentLines(node, width, width, FixedMeasure, nullptr, PrintLine, nullptr, raw);
     GlobalUnlock(handle);
     if (!shown) {
         std::snprintf(program.messageText, sizeof program.messageText, "View: ?Alloc Failed");

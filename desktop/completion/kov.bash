@@ -110,7 +110,7 @@ _kov()
         valued="--format" arguments="FOLDER STRING"
         ;;
     view)
-        options+=" --width" valued="--width" arguments="FOLDER ID"
+        options+=" --width --raw" valued="--width" arguments="FOLDER ID"
         ;;
     text) arguments="FOLDER ID" ;;
     index)
