@@ -1,6 +1,8 @@
 // kov for archives: `kov extract --all -d` of 10,000 documents of 4 KiB against
-// `cp -r` of the same files, and `kov list --format=json` of 65,535 documents
-// against today's columns over the same folder. Both are whole processes.
+// `cp -r` of the same files, `kov list --format=json` of 65,535 documents
+// against today's columns over the same folder, and `kov watch --once` of an
+// inbox where 1,000 files of 4 KiB were dropped at once against `kov add` of
+// the same files in one command. All are whole processes.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 namespace {
 
 const int EXTRACT_DOCS = 10000;
+const int INBOX_FILES = 1000;
 const long long DOC_BYTES = 4096;
 
 std::string Kov() { return KOV_PATH; }
@@ -46,6 +49,29 @@ int main()
     double json = BestOf(3, [&] { return TimeCommand(Kov() + " list '" + full + "' --format=json >/dev/null"); });
     double columns = BestOf(3, [&] { return TimeCommand(Kov() + " list '" + full + "' >/dev/null"); });
     failed |= Verdict("kov list --format=json vs columns over 65,535 documents", json, columns, 1.5);
+
+    // The first 1,000 files, dropped into a fresh inbox before each run; the
+    // settling time is left out (--settle=0), so that the filing is measured.
+    std::string drop = dir + "/drop";
+    std::system(("mkdir -p '" + drop + "' && cd '" + src + "' && ls | head -n " + std::to_string(INBOX_FILES) +
+                 " | xargs cp -t '" + drop + "'")
+                    .c_str());
+    auto fresh = [&](const std::string& name) {
+        std::string f = dir + "/" + name + std::to_string(run++) + ".KOV";
+        std::system((Kov() + " new '" + f + "' >/dev/null").c_str());
+        return f;
+    };
+    double watched = BestOf(3, [&] {
+        std::string f = fresh("W"), inbox = dir + "/inbox" + std::to_string(run++);
+        std::system(("cp -r '" + drop + "' '" + inbox + "'").c_str());
+        return TimeCommand(Kov() + " watch '" + inbox + "' '" + f + "' --once --settle=0 >/dev/null");
+    });
+    double added = BestOf(3, [&] {
+        std::string f = fresh("A");
+        return TimeCommand(Kov() + " add '" + f + "' '" + drop + "'/* --no-progress >/dev/null");
+    });
+    failed |= Verdict("kov watch --once of 1,000 files of 4 KiB dropped at once vs kov add of them", watched, added,
+                      2.0);
     std::system(("rm -rf '" + dir + "'").c_str());
     return failed;
 }
