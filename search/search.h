@@ -121,3 +121,12 @@ bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure m
 // hold).
 int StoredDocumentText(DosStream* folder, DWORD dataPos, DWORD size, const BYTE* head, size_t headLength,
                        std::string* text);
+// Makes the text of the document just filed at `dataPos` (`size` bytes) of
+// the folder file `folderPath` into the text cache, on a worker thread of
+// its own, when its kind's text is costly (PDF, zipped XML, scans): the
+// window goes on at once, and a later search or view finds the text made.
+// The worker reads the folder through a descriptor of its own and reports
+// nothing back; a document whose text cannot be made is simply not cached.
+void FillTextCacheLater(const char* folderPath, DWORD dataPos, DWORD size);
+// Waits until the worker has made every text handed to it (tests).
+void WaitForTextCache();

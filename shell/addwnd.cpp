@@ -6,6 +6,7 @@
 #include "capture/capturedlg.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
+#include "search/search.h"
 #include "state/state.h"
 #include "shell/shell.h"
 #include "shell/shellwnd.h"
@@ -36,6 +37,16 @@ BOOL TakeDroppedPath(HDROP drop, UINT index)
     return TRUE;
 }
 
+// The text of the document just filed is made into the cache meanwhile, so
+// that the first search or view of it need not wait.
+void CacheNewDocumentText()
+{
+    const DocNode* node = (const DocNode*)GlobalLock(folderState.docTail);
+    if (!node) return;
+    if (!(node->flags & FLAG_EXTERNAL)) FillTextCacheLater(folderState.folderName, node->dataPos, node->size);
+    GlobalUnlock(folderState.docTail);
+}
+
 }  // namespace
 
 void AddCommand()
@@ -46,7 +57,10 @@ void AddCommand()
     RunModalDialog("ADD", ADDDETAIL);
     if (!program.dialogResult) return;
     // A document that was not filed has said why; the list is as it was.
-    if (AddDocument() == 0) RepaintIndexView(TRUE);
+    if (AddDocument() == 0) {
+        CacheNewDocumentText();
+        RepaintIndexView(TRUE);
+    }
     WritePathKey("DefaultPath", chooser.chosenDirectory);
     std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", chooser.chosenDirectory);
 }
@@ -66,7 +80,10 @@ void AddDroppedFiles(HDROP drop)
         pendingAdd.autoAccept = 1;
         if (RunModalDialog("ADD", ADDDETAIL) != 1) break;
         // A file that was not filed has said why; the next one is still tried.
-        if (AddDocument() == 0) filed++;
+        if (AddDocument() == 0) {
+            CacheNewDocumentText();
+            filed++;
+        }
     }
     DragFinish(drop);
     if (filed) RepaintIndexView(TRUE);
