@@ -191,23 +191,43 @@ void FoldSearchText(char* text)
             *text = (char)(*text + 32);
 }
 
-bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
-                        const char* text, bool matchCase)
+namespace {
+
+// Where the bytes of a text come from, chunk by chunk: the folder stream or
+// a text in memory. Each answers how many bytes it put into `into`.
+typedef size_t (*FillChunk)(void* source, BYTE* into, size_t want);
+
+size_t FillFromStream(void* source, BYTE* into, size_t want)
+{
+    return DosRead((DosStream*)source, into, want);
+}
+
+struct MemoryText {
+    const BYTE* at;
+    size_t left;
+};
+
+size_t FillFromMemory(void* source, BYTE* into, size_t want)
+{
+    MemoryText* m = (MemoryText*)source;
+    size_t n = want < m->left ? want : m->left;
+    std::memcpy(into, m->at, n);
+    m->at += n;
+    m->left -= n;
+    return n;
+}
+
+// Whether the `size` bytes that `fill` gives hold `text` inside one line.
+bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bool matchCase)
 {
     size_t length = std::strlen(text);
-    // A line holds only printable characters, and never more than 255.
-    if (length > (size_t)SEARCH_LINE_LIMIT || !HoldsOnlyLineCharacters(text))
-        return false;
-    if (size == 0 || DosSeek(folder, dataPos, SEEK_SET) != 0)
-        return false;
-
     const char* table = matchCase ? lineBytes.exact : lineBytes.folded;
     size_t carried = 0;
     long firstColumn = 0;
     DWORD remaining = size;
     while (remaining > 0) {
         size_t want = remaining < (DWORD)CHUNK ? remaining : CHUNK;
-        size_t got = DosRead(folder, rawChunk, want);
+        size_t got = fill(source, rawChunk, want);
         if (got == 0)
             break;
         remaining -= (DWORD)got;
@@ -242,4 +262,28 @@ bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
             break;
     }
     return false;
+}
+
+// A line holds only printable characters, and never more than 255.
+bool CanBeInALine(const char* text)
+{
+    return std::strlen(text) <= (size_t)SEARCH_LINE_LIMIT && HoldsOnlyLineCharacters(text);
+}
+
+}  // namespace
+
+bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
+                        const char* text, bool matchCase)
+{
+    if (!CanBeInALine(text) || size == 0 || DosSeek(folder, dataPos, SEEK_SET) != 0)
+        return false;
+    return LinesContain(FillFromStream, folder, size, text, matchCase);
+}
+
+bool TextContains(const char* bytes, size_t size, const char* text, bool matchCase)
+{
+    if (!CanBeInALine(text) || size == 0 || size > 0xFFFFFFFFu)
+        return false;
+    MemoryText source = {(const BYTE*)bytes, size};
+    return LinesContain(FillFromMemory, &source, (DWORD)size, text, matchCase);
 }
