@@ -1,8 +1,15 @@
 // Find: the walk over the open folder's documents that collects the hits of
-// a search string, from the index texts and from the stored texts.
+// a search string, from the index texts and from the stored texts, or the
+// text made of a PDF, an Office file, a mail or a scan.
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "content/content.h"
 #include "platform/kernel/kernel.h"
 #include "search/search.h"
 #include "state/state.h"
@@ -21,13 +28,9 @@ bool IndexTextHolds(const char* field, const char* text, bool matchCase)
     return std::strstr(copy, text) != nullptr;
 }
 
-// The index texts in their order, then, when none holds the string, the
-// stored text; never for a deleted document, and the text of a document on
-// an External Volume is not in the folder.
-bool DocumentHolds(const DocNode* node, const char* text, WORD options)
+// The index texts in their order; never for a deleted document.
+bool IndexHolds(const DocNode* node, const char* text, WORD options)
 {
-    if (node->flags & FLAG_DELETED)
-        return false;
     bool matchCase = (options & SF_MATCH_CASE) != 0;
     if (options & SF_SEARCH_INDEX) {
         const char* fields[] = {node->fileName, node->to, node->from, node->subject};
@@ -35,10 +38,88 @@ bool DocumentHolds(const DocNode* node, const char* text, WORD options)
             if (IndexTextHolds(field, text, matchCase))
                 return true;
     }
-    if ((options & SF_SEARCH_TEXT) && !(node->flags & FLAG_EXTERNAL))
-        return StoredTextContains(folderState.folderStream, node->dataPos, node->size,
-                                  text, matchCase);
     return false;
+}
+
+// What the walk knows of each document.
+enum Verdict : char { NOT_FOUND, FOUND, NEEDS_TEXT, NEEDS_BYTES };
+
+// A document whose text is made before it is searched.
+struct TextDocument {
+    size_t position;   // in the DocList
+    DWORD dataPos;
+    DWORD size;
+};
+
+// The first pass over a document's text: NEEDS_TEXT when its first bytes
+// name a kind with a text of its own; else the bytes are searched, from
+// memory when the first bytes are all of them.
+Verdict SearchStoredBytes(DWORD dataPos, DWORD size, const char* text, bool matchCase)
+{
+    static BYTE head[DOCUMENT_KIND_HEAD];
+    DWORD n = size < DOCUMENT_KIND_HEAD ? size : DOCUMENT_KIND_HEAD;
+    DosStream* folder = folderState.folderStream;
+    if (n > 0 && DosSeek(folder, dataPos, SEEK_SET) == 0 && DosRead(folder, head, n) == n) {
+        if (ContentKindOf(head, n) != KIND_OTHER) return NEEDS_TEXT;
+        if (n == size) return TextContains((const char*)head, n, text, matchCase) ? FOUND : NOT_FOUND;
+    }
+    return StoredTextContains(folder, dataPos, size, text, matchCase) ? FOUND : NOT_FOUND;
+}
+
+// Makes the text of each document of `docs` on every core and searches it;
+// each verdict becomes FOUND, NOT_FOUND, or NEEDS_BYTES when no text could
+// be made. The calling thread reports the progress meanwhile; a stop leaves
+// the documents not yet done NEEDS_TEXT.
+void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
+                     std::vector<Verdict>* verdicts, const FindProgress* progress)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t done = 0;
+    uint64_t bytesDone = 0, bytes = 0;
+    for (const TextDocument& d : docs) bytes += d.size;
+    bool finished = false;
+    volatile int cancel = 0;
+    TextOptions textOptions = ProfileTextOptions();
+    std::thread maker([&] {
+        MakeManyDocumentTexts(
+            docs.size(),
+            [&](size_t i, std::vector<unsigned char>* bytes) {
+                // The folder has one stream: the workers take turns with it.
+                std::lock_guard<std::mutex> reading(lock);
+                bytes->resize(docs[i].size);
+                DosStream* folder = folderState.folderStream;
+                return DosSeek(folder, docs[i].dataPos, SEEK_SET) == 0 &&
+                       DosRead(folder, bytes->data(), docs[i].size) == docs[i].size;
+            },
+            [&](size_t i, const DocumentText& made) {
+                Verdict v = made.status != TEXT_MADE             ? NEEDS_BYTES
+                            : TextContains(made.text.data(), made.text.size(), text, matchCase) ? FOUND
+                                                                       : NOT_FOUND;
+                std::lock_guard<std::mutex> counting(lock);
+                (*verdicts)[docs[i].position] = v;
+                done++;
+                bytesDone += docs[i].size;
+            },
+            textOptions, &cancel);
+        std::lock_guard<std::mutex> ending(lock);
+        finished = true;
+        changed.notify_all();
+    });
+    std::unique_lock<std::mutex> waiting(lock);
+    for (bool stopped = false; !finished;) {
+        if (progress && !stopped) {
+            size_t now = done;
+            uint64_t bytesNow = bytesDone;
+            waiting.unlock();
+            stopped = progress->report(now, docs.size(), bytesNow, bytes, progress->context);
+            if (stopped) cancel = 1;
+            waiting.lock();
+        }
+        if (!finished) changed.wait_for(waiting, std::chrono::milliseconds(100));
+    }
+    waiting.unlock();
+    maker.join();
 }
 
 void AppendHit(HGLOBAL document)
@@ -86,21 +167,50 @@ void FreeHitList()
     hitList.tail = 0;
 }
 
-int FindDocuments(const char* text, WORD options)
+int FindDocuments(const char* text, WORD options, const FindProgress* progress)
 {
     FreeHitList();
     char wanted[SEARCH_TEXT_ROOM];
     std::snprintf(wanted, sizeof wanted, "%s", text);
-    if (!(options & SF_MATCH_CASE))
+    bool matchCase = (options & SF_MATCH_CASE) != 0;
+    if (!matchCase)
         FoldSearchText(wanted);
 
-    int found = 0;
+    // The index texts first, and which documents' text is to be searched,
+    // in the DocList's order.
+    std::vector<HGLOBAL> handles;
+    std::vector<Verdict> verdicts;
+    std::vector<TextDocument> textDocs;
     DocWalk walk;
     for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
         program.CurrentDocument = walk.handle;
-        if (DocumentHolds(node, wanted, options)) {
+        Verdict v = NOT_FOUND;
+        if (node->flags & FLAG_DELETED)
+            v = NOT_FOUND;
+        else if (IndexHolds(node, wanted, options))
+            v = FOUND;
+        else if ((options & SF_SEARCH_TEXT) && !(node->flags & FLAG_EXTERNAL))
+            v = SearchStoredBytes(node->dataPos, node->size, wanted, matchCase);
+        if (v == NEEDS_TEXT) textDocs.push_back({handles.size(), node->dataPos, node->size});
+        handles.push_back(walk.handle);
+        verdicts.push_back(v);
+    }
+    if (!textDocs.empty())
+        SearchMadeTexts(textDocs, wanted, matchCase, &verdicts, progress);
+
+    int found = 0;
+    for (size_t i = 0; i < handles.size(); i++) {
+        if (verdicts[i] == NEEDS_BYTES) {
+            const DocNode* node = (const DocNode*)GlobalLock(handles[i]);
+            if (!node) continue;
+            program.CurrentDocument = handles[i];
+            bool holds = StoredTextContains(folderState.folderStream, node->dataPos, node->size, wanted, matchCase);
+            GlobalUnlock(handles[i]);
+            verdicts[i] = holds ? FOUND : NOT_FOUND;
+        }
+        if (verdicts[i] == FOUND) {
             found++;
-            AppendHit(walk.handle);
+            AppendHit(handles[i]);
         }
     }
     return found;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/win.h"
@@ -43,7 +44,18 @@ void FreeHitList();
 // its index texts. Answers the number of documents found, which counts a
 // document whose hit could not be allocated (that failure is shown and the
 // walk goes on).
-int FindDocuments(const char* text, WORD options);
+// The text of a PDF, an Office or OpenDocument file, a mail or a scan is
+// searched in place of its bytes (made on every core, through the cache); a
+// document whose text cannot be made is searched by its bytes. While texts
+// are made, `progress` (when given) is called on the calling thread about
+// ten times a second with the documents and bytes done of those whose text
+// is made; when it answers true the search stops, and the hits are those
+// found so far.
+struct FindProgress {
+    bool (*report)(size_t done, size_t total, uint64_t bytesDone, uint64_t bytes, void* context);
+    void* context;
+};
+int FindDocuments(const char* text, WORD options, const FindProgress* progress = nullptr);
 
 // The folding of a search: A to Z onto a to z, every other byte unchanged.
 void FoldSearchText(char* text);
@@ -56,6 +68,9 @@ void FoldSearchText(char* text);
 // what the folder holds.
 bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
                         const char* text, bool matchCase);
+// The same rules over `size` bytes in memory: a document's text made of a
+// PDF, an Office file, a mail or a scan, or stored bytes read already.
+bool TextContains(const char* bytes, size_t size, const char* text, bool matchCase);
 
 // ---- The viewer -----------------------------------------------------------
 // The pixel width of `length` characters of `text` in the list box's font.

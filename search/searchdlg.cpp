@@ -77,6 +77,34 @@ void ListHits(HWND dialog)
     }
 }
 
+// A Find that makes the text of PDFs, Office files, mail or scans may take a
+// while: meanwhile the caption counts the documents read and the dialog's
+// Cancel (or Escape) stops the search instead of closing the dialog.
+struct FindInProgress {
+    HWND dialog;
+    bool running;
+    bool cancelled;
+};
+FindInProgress findInProgress = {0, false, false};
+
+bool ReportFindProgress(size_t done, size_t total, uint64_t, uint64_t, void*)
+{
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Search - Reading text %zu of %zu", done, total);
+    SetWindowText(findInProgress.dialog, caption);
+    MSG msg;
+    while (!findInProgress.cancelled && PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        // The quit request belongs to the main loop, which meets it after the search.
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        if (IsDialogMessage(findInProgress.dialog, &msg)) continue;
+        DispatchMessage(&msg);
+    }
+    return findInProgress.cancelled;
+}
+
 void RunFind(HWND dialog)
 {
     HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
@@ -85,7 +113,11 @@ void RunFind(HWND dialog)
     FreeHitList();
     char text[SEARCH_TEXT_ROOM];
     GetDlgItemText(dialog, IDC_SRCH_TEXT, text, sizeof text);
-    int found = FindDocuments(text, options.pendingSettings);
+    findInProgress = {dialog, true, false};
+    FindProgress progress = {ReportFindProgress, nullptr};
+    int found = FindDocuments(text, options.pendingSettings, &progress);
+    findInProgress.running = false;
+    SetWindowText(dialog, "Search");
     ListHits(dialog);
     if (found > 0) {
         char caption[48];
@@ -206,6 +238,11 @@ void ViewPicked(HWND dialog)
 
 BOOL SearchCommandOf(HWND dialog, WPARAM id, LPARAM lParam)
 {
+    if (findInProgress.running) {
+        // Only Cancel means anything while a Find runs: it stops the Find.
+        if (id == IDC_CANCELBTN || id == IDCANCEL) findInProgress.cancelled = true;
+        return TRUE;
+    }
     switch (id) {
     case IDC_SRCH_FIND: RunFind(dialog); return TRUE;
     case IDC_SRCH_NOTMODIFIED: FocusSearchText(dialog); return TRUE;

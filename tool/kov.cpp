@@ -88,7 +88,10 @@ const KovCommand commands[] = {
     {"search", KovSearch, "FOLDER [--index] [--text] [--case] [--format=FORMAT] [-z] [--] STRING",
      "the documents that hold STRING (exit status 1 when none does)",
      "  --index          search the file name, To, From and Subject\n"
-     "  --text           search the stored text\n"
+     "  --text           search the stored text: the text of a PDF, Office or\n"
+     "                   OpenDocument file, mail or scan (as kov text gives it), the\n"
+     "                   stored bytes of any other document or of one whose text\n"
+     "                   cannot be made\n"
      "  --case           match upper and lower case\n"
      "                   (default: these three options as SETTINGS has them)\n"
      "  The hits come in the folder's order, with the columns of SETTINGS.\n"

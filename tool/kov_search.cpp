@@ -19,6 +19,30 @@ const option searchOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// The progress line of a search that makes the text of PDFs, Office files,
+// mail or scans: the documents read of those to read.
+struct SearchProgress {
+    bool begun;
+    size_t shown;
+    uint64_t bytesShown;
+};
+
+bool ShowSearchProgress(size_t done, size_t total, uint64_t bytesDone, uint64_t bytes, void* context)
+{
+    SearchProgress* p = (SearchProgress*)context;
+    if (!p->begun) {
+        KovProgressBegin("text", (long)total, bytes);
+        p->begun = true;
+    }
+    // The line counts documents one step at a time; the bytes come with the last.
+    for (; p->shown < done; p->shown++) {
+        bool last = p->shown + 1 == done;
+        KovProgressStep(last ? bytesDone - p->bytesShown : 0);
+        if (last) p->bytesShown = bytesDone;
+    }
+    return false;
+}
+
 }  // namespace
 
 int KovSearch(int argc, char** argv)
@@ -52,7 +76,10 @@ int KovSearch(int argc, char** argv)
     WORD searchOptions = anyChosen ? chosen : (WORD)(options.SettingsFlags & searchBits);
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
 
-    FindDocuments(text, searchOptions);
+    SearchProgress shown = {false, 0, 0};
+    FindProgress progress = {ShowSearchProgress, &shown};
+    FindDocuments(text, searchOptions, &progress);
+    if (shown.begun) KovProgressEnd();
     bool found = hitList.head != 0;
     // The columns of hits come without a header, as the Search dialog lists them.
     if (out.format != KOV_COLUMNS) KovBeginRecords(&out);
