@@ -408,6 +408,60 @@ TEST_F(SearchTest, PickingReachesLinesPastThirtyTwoThousand)
     EXPECT_EQ(ids, (std::vector<std::string>{"2", "32769", "33000"}));
 }
 
+// Mail whose body is base64: found by the words of its text, never by the
+// bytes stored.
+std::vector<FolderDocument> Mails(int count)
+{
+    std::vector<FolderDocument> docs;
+    for (int k = 1; k <= count; k++) {
+        std::string bytes = "From: a@example.org\r\nTo: b@example.org\r\nSubject: Lease\r\n"
+                            "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n"
+                            "Content-Transfer-Encoding: base64\r\n\r\n"
+                            "RGVhciBBbm5hLCB0aGUgd2FyZWhvdXNlIGlzIGxldC4K\r\n";
+        docs.push_back({"To " + std::to_string(k), "", "", "MAIL" + std::to_string(k) + "   EML", bytes, 0});
+    }
+    return docs;
+}
+
+TEST_F(SearchTest, DocumentTextOfMailIsItsDecodedBody)
+{
+    StartOn(Mails(2), SF_COL_ID | SF_COL_TO | SF_SEARCH_TEXT);
+    std::vector<std::string> found, bytes;
+    TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+        Find(d, "warehouse");
+        found = d.lines(IDC_SRCH_LIST);
+        Find(d, "RGVhciBBbm5h");
+        bytes = d.lines(IDC_SRCH_LIST);
+        d.click(IDC_CANCELBTN);
+    });
+    Search();
+    EXPECT_EQ(found, (std::vector<std::string>{Line(1, "To 1"), Line(2, "To 2")}));
+    EXPECT_EQ(bytes, std::vector<std::string>{".... No Match ...."});
+}
+
+// Cancel while Find reads the text of many documents stops the search and
+// leaves the dialog open with what was found so far.
+TEST_F(SearchTest, CancelStopsAFindThatReadsText)
+{
+    const int count = 3000;
+    StartOn(Mails(count), SF_COL_ID | SF_COL_TO | SF_SEARCH_TEXT);
+    size_t lines = 0;
+    bool openAfterFind = false;
+    TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+        d.type(IDC_SRCH_TEXT, "warehouse");
+        // Waiting when Find begins to read: the press of Cancel.
+        PostMessage(d.hwnd, WM_COMMAND, IDC_CANCELBTN, 0);
+        d.click(IDC_SRCH_FIND);
+        openAfterFind = IsWindow(d.hwnd);
+        lines = d.lines(IDC_SRCH_LIST).size();
+        d.click(IDC_CANCELBTN);
+    });
+    Search();
+    EXPECT_TRUE(openAfterFind);
+    EXPECT_GE(lines, 1u);
+    EXPECT_LT(lines, (size_t)count) << lines;
+}
+
 TEST_F(SearchTest, WithNoFolderOpenNothingIsFound)
 {
     WriteWinIni(BASE);
