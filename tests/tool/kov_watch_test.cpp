@@ -236,6 +236,19 @@ TEST_F(KovWatchTest, HiddenFilesAndPartialTransfersWait)
     EXPECT_EQ(CountFiles(Inbox()), 8u);  // the six partial names, sub/ and Filed/
 }
 
+TEST_F(KovWatchTest, FolderInsideTheInboxIsNotFiled)
+{
+    ASSERT_EQ(Kov({"new", "in/G"}), 0);
+    WriteFile(In("letter.txt"), "Dear Anna,\n");
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in", "in/G.KOV", "--once", "--settle=0"}, nullptr, &err), 0) << err;
+    EXPECT_TRUE(fs::exists(In("G.KOV")));
+    EXPECT_TRUE(fs::exists(In("Filed/letter.txt")));
+    std::string out;
+    ASSERT_EQ(Kov({"list", "in/G.KOV", "--format=tsv"}, &out), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+}
+
 TEST_F(KovWatchTest, ThousandFilesDroppedAtOnce)
 {
     Start();
