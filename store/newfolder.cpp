@@ -88,7 +88,10 @@ CreateFolderResult CreateFolderFile(HWND owner)
 
 void AddFolderExtension(char* name, int room)
 {
-    if (std::strchr(name, '.')) return;
+    // Only the file's own name counts: a "." in a directory above it is no
+    // extension of the folder.
+    const char* slash = std::strrchr(name, '/');
+    if (std::strchr(slash ? slash + 1 : name, '.')) return;
     size_t length = std::strlen(name);
     std::snprintf(name + length, (size_t)room - length, "%s", options.folderExtension);
 }

@@ -90,13 +90,16 @@ TEST_F(NewFolderTest, AWriteThatFailsRemovesTheHalfMadeFolder)
     EXPECT_EQ(FileSize(folder), -1);
 }
 
-TEST(AddFolderExtension, OnlyANameWithoutADotGetsIt)
+TEST(AddFolderExtension, OnlyAFileNameWithoutADotGetsIt)
 {
     std::snprintf(options.folderExtension, sizeof options.folderExtension, ".KOV");
     const char* cases[][2] = {
         {"LETTERS", "LETTERS.KOV"},
         {"LETTERS.OLD", "LETTERS.OLD"},
-        {"OLD.DIR/REPORT", "OLD.DIR/REPORT"},
+        // A dot in a directory above is no extension of the folder's name.
+        {"OLD.DIR/REPORT", "OLD.DIR/REPORT.KOV"},
+        {"/home/me/.local/tmp.x1/LETTERS", "/home/me/.local/tmp.x1/LETTERS.KOV"},
+        {"/tmp/work.d/LETTERS.OLD", "/tmp/work.d/LETTERS.OLD"},
         {"/tmp/work/ARCHIVE", "/tmp/work/ARCHIVE.KOV"},
     };
     for (auto& c : cases) {
