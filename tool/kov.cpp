@@ -33,11 +33,13 @@ const char* const recordOptions =
     "                   size, date, to, from, subject, deleted, external, tabs,\n"
     "                   line breaks and \\ in a field written \\t, \\n, \\r, \\\\), or\n"
     "                   json (one array of objects with those keys)\n"
-    "  -z, --null       end each record with NUL instead of a line break\n";
+    "  -z, --null       end each record with NUL instead of a line break\n"
+    "  --raw            the stored bytes as they are (not with json); without it\n"
+    "                   text is UTF-8, bytes that are not read as Windows-1252\n";
 
 const KovCommand commands[] = {
     {"new", KovNew, "FOLDER", "create an empty folder (\".KOV\" added to a name without \".\")", ""},
-    {"list", KovList, "FOLDER [--columns=COLUMNS] [--format=FORMAT] [-z] [--deleted|--live]",
+    {"list", KovList, "FOLDER [--columns=COLUMNS] [--format=FORMAT] [-z] [--raw] [--deleted|--live]",
      "the header and one line per document",
      "  --columns=COLUMNS  the columns to show: a list such as id,name,size,date,to,from,subject\n"
      "                   (or \"all\"), or a SETTINGS number; default the SETTINGS key of\n"
@@ -85,7 +87,7 @@ const KovCommand commands[] = {
      "  An existing file is never overwritten.\n"},
     {"delete", KovDelete, "FOLDER ID", "mark a document deleted", ""},
     {"check", KovCheck, "FOLDER", "walk the whole folder file and report every damage", ""},
-    {"search", KovSearch, "FOLDER [--index] [--text] [--case] [--format=FORMAT] [-z] [--] STRING",
+    {"search", KovSearch, "FOLDER [--index] [--text] [--case] [--format=FORMAT] [-z] [--raw] [--] STRING",
      "the documents that hold STRING (exit status 1 when none does)",
      "  --index          search the file name, To, From and Subject\n"
      "  --text           search the stored text: the text of a PDF, Office or\n"
@@ -100,7 +102,8 @@ const KovCommand commands[] = {
      "  The text of a PDF, Office or OpenDocument file, mail or scan, as kov text\n"
      "  gives it, cut into the viewer's lines; any other document's stored bytes.\n"
      "  --width=W        the viewer's width in characters (default 80)\n"
-     "  --raw            the lines of the stored bytes, whatever the kind\n"},
+     "  --raw            the lines of the stored bytes, whatever the kind, each in\n"
+     "                   its own bytes, not decoded to UTF-8\n"},
     {"text", KovText, "FOLDER ID", "a document's text: PDF pages, Office and OpenDocument paragraphs,\n"
      "      mail bodies decoded, scans read by OCR; other files as stored",
      "  The text made of a PDF, Office, OpenDocument file or scan is kept in the cache\n"

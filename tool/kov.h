@@ -75,12 +75,6 @@ bool KovOutputFailed();
 // ("kov: standard output: REASON") and answers KOV_FAILED, else `status`.
 int KovFinishOutput(int status);
 
-// ---- Text -------------------------------------------------------------------
-// Stored bytes as UTF-8 by the program's one rule: a valid UTF-8 sequence is
-// that character, every other byte its Windows-1252 character. Appended to
-// `out`.
-void KovDecodeText(const char* bytes, size_t length, std::string* out);
-
 // ---- Records of list and search --------------------------------------------
 enum KovFormat { KOV_COLUMNS, KOV_TSV, KOV_JSON };
 struct KovOutput {
@@ -88,6 +82,7 @@ struct KovOutput {
     bool nul;       // records end with NUL instead of a line break
     WORD columns;   // the columns of KOV_COLUMNS
     bool lines;     // KOV_JSON as one object per line, without the array
+    bool raw;       // the stored bytes as they are, not decoded to UTF-8
 };
 // "columns", "tsv" or "json"; 0 when the text is none of them.
 int KovParseFormat(const char* text, KovFormat* format);

@@ -10,6 +10,7 @@
 
 #include "content/content.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/text.h"
 #include "state/state.h"
 #include "tool/kov.h"
 
@@ -102,7 +103,7 @@ int KovText(int argc, char** argv)
     if (text.status == TEXT_MADE)
         out = text.text;
     else
-        KovDecodeText((const char*)bytes.data(), bytes.size(), &out);
+        TextToUtf8((const char*)bytes.data(), bytes.size(), &out);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return KOV_OK;
 }

@@ -48,11 +48,11 @@ int ParseColumns(const char* text, WORD* flags)
     return text[0] != 0;
 }
 
-enum { OPT_COLUMNS = 256, OPT_FORMAT, OPT_DELETED, OPT_LIVE };
+enum { OPT_COLUMNS = 256, OPT_FORMAT, OPT_DELETED, OPT_LIVE, OPT_RAW };
 
 const option listOptions[] = {
     {"columns", required_argument, nullptr, OPT_COLUMNS}, {"format", required_argument, nullptr, OPT_FORMAT},
-    {"null", no_argument, nullptr, 'z'},                  {"deleted", no_argument, nullptr, OPT_DELETED},
+    {"null", no_argument, nullptr, 'z'}, {"raw", no_argument, nullptr, OPT_RAW},                  {"deleted", no_argument, nullptr, OPT_DELETED},
     {"live", no_argument, nullptr, OPT_LIVE},             {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
@@ -74,6 +74,7 @@ int KovList(int argc, char** argv)
                 return KovUsageError(argv[0], "--format takes columns, tsv or json");
             break;
         case 'z': out.nul = true; break;
+        case OPT_RAW: out.raw = true; break;
         case OPT_DELETED: deletedOnly = true; break;
         case OPT_LIVE: liveOnly = true; break;
         case 'h': return KovCommandHelp(argv[0]);
@@ -83,6 +84,7 @@ int KovList(int argc, char** argv)
     if (argc - optind != 1) return KovUsageError(argv[0], "list takes one FOLDER");
     if (deletedOnly && liveOnly) return KovUsageError(argv[0], "--deleted and --live exclude each other");
     if (out.nul && out.format == KOV_JSON) return KovUsageError(argv[0], "--null does not go with --format=json");
+    if (out.raw && out.format == KOV_JSON) return KovUsageError(argv[0], "--raw does not go with --format=json");
     if (!KovOpenFolder(argv[optind], false)) return KOV_FAILED;
     KovBeginRecords(&out);
     DocWalk walk;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "extract/extract.h"
+#include "platform/kernel/text.h"
 #include "state/state.h"
 #include "tool/kov.h"
 
@@ -86,22 +87,30 @@ struct Fields {
     std::string text[9];
 };
 
-void FillFields(const DocNode* node, Fields* f)
+// A stored text as kov writes it: UTF-8 by the text layer's one rule, or
+// the bytes themselves with --raw.
+void AppendText(const KovOutput* o, const char* bytes, size_t length, std::string* out)
+{
+    if (o->raw) out->append(bytes, length);
+    else TextToUtf8(bytes, length, out);
+}
+
+void FillFields(const KovOutput* o, const DocNode* node, Fields* f)
 {
     char number[16];
     std::snprintf(number, sizeof number, "%u", (unsigned)node->docId);
     f->text[0] = number;
     char name[REBUILT_NAME_ROOM];
     RebuildFileName(node->fileName, name, sizeof name);
-    KovDecodeText(name, std::strlen(name), &f->text[1]);
+    AppendText(o, name, std::strlen(name), &f->text[1]);
     std::snprintf(number, sizeof number, "%lu", (unsigned long)node->size);
     f->text[2] = number;
     char date[11];
     KovIsoDate(node->year, node->month, node->day, date);
     f->text[3] = date;
-    KovDecodeText(node->to, TrimmedLength(node->to, sizeof node->to), &f->text[4]);
-    KovDecodeText(node->from, TrimmedLength(node->from, sizeof node->from), &f->text[5]);
-    KovDecodeText(node->subject, TrimmedLength(node->subject, sizeof node->subject), &f->text[6]);
+    AppendText(o, node->to, TrimmedLength(node->to, sizeof node->to), &f->text[4]);
+    AppendText(o, node->from, TrimmedLength(node->from, sizeof node->from), &f->text[5]);
+    AppendText(o, node->subject, TrimmedLength(node->subject, sizeof node->subject), &f->text[6]);
     f->text[7] = node->flags & FLAG_DELETED ? "1" : "0";
     f->text[8] = node->flags & FLAG_EXTERNAL ? "1" : "0";
 }
@@ -161,13 +170,14 @@ void KovPrintRecord(KovOutput* o, const DocNode* node)
         char line[DOC_LINE_ROOM];
         int length = BuildDocumentLine(node, o->columns, line);
         std::string decoded;
-        KovDecodeText(line, (size_t)length, &decoded);
-        AppendShown(decoded, &record);
+        AppendText(o, line, (size_t)length, &decoded);
+        if (o->raw) record = decoded;
+        else AppendShown(decoded, &record);
         WriteRecord(o, record);
         return;
     }
     Fields f;
-    FillFields(node, &f);
+    FillFields(o, node, &f);
     if (o->format == KOV_TSV) {
         for (int i = 0; i < 9; i++) {
             if (i) record.push_back('\t');

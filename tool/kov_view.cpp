@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/text.h"
 #include "search/search.h"
 #include "state/state.h"
 #include "tool/kov.h"
@@ -22,9 +23,17 @@ int FixedMeasure(const char*, int length, void*)
     return length;
 }
 
+bool rawOutput = false;
+
+// A line as UTF-8 by the text layer's one rule, or its bytes with --raw.
 void PrintLine(const char* text, int length, void*)
 {
-    std::fwrite(text, 1, (size_t)length, stdout);
+    if (rawOutput) {
+        std::fwrite(text, 1, (size_t)length, stdout);
+    } else {
+        std::string shown = TextToUtf8(text, (size_t)length);
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
+    }
     std::fputc('\n', stdout);
 }
 
@@ -38,11 +47,11 @@ int KovView(int argc, char** argv)
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0}};
     int width = DEFAULT_WIDTH;
-    bool raw = false;
+    rawOutput = false;
     for (int c; (c = KovGetopt(argc, argv, "h", viewOptions)) != -1;) {
         if (c == 'h') return KovCommandHelp(argv[0]);
         if (c == 'r') {
-            raw = true;
+            rawOutput = true;
             continue;
         }
         if (c != 'w') return KovOptionError(argv, c);
@@ -65,9 +74,9 @@ int KovView(int argc, char** argv)
     if (!node) return KOV_FAILED;
 
     char line[DOC_LINE_ROOM];
-    BuildDocumentLine(node, options.SettingsFlags, line);
-    std::printf("%s\n", line);
-    bool shown = ViewDocumentLines(node, width, width, FixedMeasure, nullptr, PrintLine, nullptr, raw);
+    int length = BuildDocumentLine(node, options.SettingsFlags, line);
+    PrintLine(line, length, nullptr);
+    bool shown = ViewDocumentLines(node, width, width, FixedMeasure, nullptr, PrintLine, nullptr, rawOutput);
     GlobalUnlock(handle);
     if (!shown) {
         std::snprintf(program.messageText, sizeof program.messageText, "View: ?Alloc Failed");

@@ -8,6 +8,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_backend.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/qtext.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -53,15 +55,22 @@ std::shared_ptr<GdiSurface> ImageSurface(QImage* image)
     return surface;
 }
 
+bool PlainAscii(LPCSTR text, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+
 int TextWidth(const GdiFontData* font, LPCSTR text, int count)
 {
-    if (font->fixedPitch) return count * font->aveCharWidth;
+    bool ascii = PlainAscii(text, count);
+    if (font->fixedPitch)
+        return (ascii ? count : static_cast<int>(TextCharCount(text, static_cast<size_t>(count)))) * font->aveCharWidth;
+    if (!ascii) return qRound(QFontMetricsF(font->font).horizontalAdvance(TextFromBytes(text, count)));
     if (!font->advancesMade) {
         QFontMetricsF metrics(font->font);
-        for (int b = 0; b < 256; b++) {
-            char c = (char)b;
-            font->advances[b] = metrics.horizontalAdvance(GdiAnsiText(&c, 1));
-        }
+        for (int b = 0; b < 128; b++) font->advances[b] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(b)));
         font->advancesMade = true;
     }
     qreal width = 0;
@@ -69,17 +78,34 @@ int TextWidth(const GdiFontData* font, LPCSTR text, int count)
     return qRound(width);
 }
 
+// A fixed-pitch text, one cell per character: ASCII from the font's table,
+// any other character through the font's own lookup.
 void DrawFixed(QPainter* painter, const GdiFontData* font, int x, int baseline,
                LPCSTR text, int count)
 {
-    glyphBuffer.resize(count);
-    positionBuffer.resize(count);
-    quint32* glyphs = glyphBuffer.data();
-    QPointF* positions = positionBuffer.data();
+    glyphBuffer.resize(0);
+    positionBuffer.resize(0);
     qreal advance = font->aveCharWidth;
-    for (int i = 0; i < count; i++) {
-        glyphs[i] = font->glyphs[static_cast<unsigned char>(text[i])];
-        positions[i] = QPointF(i * advance, 0);
+    size_t left = static_cast<size_t>(count);
+    for (int i = 0, cell = 0; i < count; cell++) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        quint32 glyph;
+        if (b < 0x80) {
+            glyph = font->glyphs[b];
+            i++;
+        } else {
+            size_t length = 1;
+            uint32_t code = TextCharAt(text + i, left - static_cast<size_t>(i), &length);
+            char32_t wide = code;
+            QString one = QString::fromUcs4(&wide, 1);
+            quint32 found[2] = {0, 0};
+            int n = 2;
+            font->raw.glyphIndexesForChars(one.constData(), one.size(), found, &n);
+            glyph = found[0];
+            i += static_cast<int>(length);
+        }
+        glyphBuffer.append(glyph);
+        positionBuffer.append(QPointF(cell * advance, 0));
     }
     QGlyphRun run;
     run.setRawFont(font->raw);
@@ -221,7 +247,7 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count)
     if (font->fixedPitch)
         DrawFixed(painter, font, x, y + font->ascent, text, count);
     else
-        painter->drawText(QPoint(x, y + font->ascent), GdiAnsiText(text, count));
+        painter->drawText(QPoint(x, y + font->ascent), TextFromBytes(text, count));
     return TRUE;
 }
 

@@ -102,8 +102,6 @@ HFONT GdiAddFont(const LOGFONT& font);
 // NULL when nothing can be drawn (a printer DC outside a job).
 QPainter* GdiPainterOf(DeviceContext* dc);
 
-// ANSI (Windows-1252) bytes as the text Qt draws.
-QString GdiAnsiText(LPCSTR text, int count);
 QColor GdiColour(COLORREF colour);
 COLORREF GdiColourRef(const QColor& colour);
 

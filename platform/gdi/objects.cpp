@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/text.h"
 #include "platform/gdi/gdi_backend.h"
 #include "platform/gdi/gdi_internal.h"
 
@@ -22,20 +23,6 @@ const int kStockCount = SYSTEM_FIXED_FONT + 1;
 std::unordered_map<HGDIOBJ, GdiObject> objects;
 HGDIOBJ nextObject = 1;
 HGDIOBJ stockHandles[kStockCount];
-
-// The characters of ANSI codes 128 to 159 (Windows-1252); the rest of the
-// upper half is Latin-1, code for code.
-const char16_t kAnsiHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QChar AnsiChar(unsigned char code)
-{
-    if (code >= 0x80 && code < 0xA0) return QChar(kAnsiHigh[code - 0x80]);
-    return QChar(static_cast<char16_t>(code));
-}
 
 HGDIOBJ AddObject(GdiObject object)
 {
@@ -116,7 +103,8 @@ void Realise(GdiFontData* data)
     if (data->fixedPitch) {
         data->raw = QRawFont::fromFont(font);
         QChar chars[256];
-        for (int code = 0; code < 256; code++) chars[code] = AnsiChar(static_cast<unsigned char>(code));
+        for (int code = 0; code < 128; code++) chars[code] = QChar(static_cast<char16_t>(code));
+        for (int code = 128; code < 256; code++) chars[code] = QChar(static_cast<char16_t>(TextWindows1252Char(static_cast<unsigned char>(code))));
         int count = 256;
         data->raw.glyphIndexesForChars(chars, 256, data->glyphs, &count);
         QVector<quint32> zero(1, data->glyphs['0']);
@@ -243,14 +231,6 @@ GdiObject* GdiFindObject(HGDIOBJ object)
 {
     auto it = objects.find(object);
     return it == objects.end() ? nullptr : &it->second;
-}
-
-QString GdiAnsiText(LPCSTR text, int count)
-{
-    QString result(count, Qt::Uninitialized);
-    QChar* out = result.data();
-    for (int i = 0; i < count; i++) out[i] = AnsiChar(static_cast<unsigned char>(text[i]));
-    return result;
 }
 
 QColor GdiColour(COLORREF colour)

@@ -80,7 +80,7 @@ QListWidgetItem* NewLine(const char* text)
     size_t length = std::strlen(text);
     if (PlainAscii(text, length)) return new QListWidgetItem(QString::fromLatin1(text, static_cast<int>(length)));
     QByteArray bytes(text, static_cast<int>(length));
-    auto* item = new QListWidgetItem(TextFromBytes(bytes.constData(), static_cast<int>(bytes.size()), nullptr));
+    auto* item = new QListWidgetItem(TextFromBytes(bytes.constData(), static_cast<int>(bytes.size())));
     item->setData(kTextRole, bytes);
     return item;
 }
@@ -312,15 +312,14 @@ LRESULT ListBoxMessage(Window* control, QListWidget* list, UINT message, WPARAM 
 QByteArray ControlText(Window* control)
 {
     if (control->control == CK_EDIT)
-        return BytesFromText(static_cast<QLineEdit*>(control->widget.data())->text(), control->latin1Text);
+        return BytesFromText(static_cast<QLineEdit*>(control->widget.data())->text(), control->title);
     return QByteArray::fromStdString(control->title);
 }
 
 void SetControlText(Window* control, const char* text)
 {
     control->title = text ? text : "";
-    bool latin1 = false;
-    QString shown = TextFromBytes(control->title.c_str(), &latin1);
+    QString shown = TextFromBytes(control->title.c_str());
     QWidget* widget = control->widget;
     if (!widget) return;
     switch (control->control) {
@@ -333,7 +332,6 @@ void SetControlText(Window* control, const char* text)
     case CK_PUSHBUTTON:
     case CK_CHECKBOX: static_cast<QAbstractButton*>(widget)->setText(shown); break;
     case CK_EDIT:
-        control->latin1Text = latin1;
         static_cast<QLineEdit*>(widget)->setText(shown);
         break;
     default: break;
@@ -514,7 +512,7 @@ void FlushListBox(Window* control)
         if (PlainAscii(line, static_cast<size_t>(length))) {
             texts.append(QString::fromLatin1(line, length));
         } else {
-            texts.append(TextFromBytes(line, length, nullptr));
+            texts.append(TextFromBytes(line, length));
             ansiLines.push_back(static_cast<int>(i));
         }
         begin = ends[i];
@@ -538,9 +536,7 @@ Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font
     c->id = control.id;
     c->controlStyle = control.style;
     c->title = control.text ? control.text : "";
-    bool latin1 = false;
-    QString text = TextFromBytes(c->title.c_str(), &latin1);
-    c->latin1Text = latin1;
+    QString text = TextFromBytes(c->title.c_str());
     QWidget* parent = dialog->widget;
     const char* cls = control.className ? control.className : "";
     QWidget* widget;

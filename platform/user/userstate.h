@@ -3,6 +3,8 @@
 // the backend calls in another. Nothing outside platform/user includes it.
 #pragma once
 
+#include "platform/gdi/qtext.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
@@ -98,7 +100,6 @@ struct Window {
     DWORD controlStyle = 0;
     HWND parent = 0;
     bool programmatic = false;   // the layer is changing a list box's selection
-    bool latin1Text = false;     // the text was set as ANSI bytes, not UTF-8
     // Lines added to the end of an unsorted list box and not yet in its
     // widget: a run of LB_ADDSTRING goes in as one insertion, before any
     // other message to the list box and before the event loop goes on.
@@ -165,11 +166,11 @@ bool AcceptsDrop(Window* w, const QMimeData* data);
 void DropFiles(Window* w, const QMimeData* data);
 
 // ---- Texts (ansitext.cpp) --------------------------------------------------
-// The program's texts are bytes: UTF-8 where they are (host paths), else
-// ANSI. A text set as ANSI is given back as the same bytes.
-QString TextFromBytes(const char* text, bool* latin1 = nullptr);
-QString TextFromBytes(const char* text, int count, bool* latin1);
-QByteArray BytesFromText(const QString& text, bool latin1);
+// The program's texts are bytes, shown by the text layer's one decoding
+// (TextFromBytes, platform/gdi/qtext.h).
+// What a control gives back: its original bytes while it still shows them
+// (a name that is not UTF-8 opens by its own bytes), else UTF-8.
+QByteArray BytesFromText(const QString& shown, const std::string& original);
 // Copies at most room - 1 bytes, never half a UTF-8 character, and
 // terminates; answers how many bytes it copied.
 int CopyTextOut(const QByteArray& text, char* buffer, int room);

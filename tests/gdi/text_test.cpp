@@ -74,6 +74,39 @@ TEST(GdiFixedFont, ExtentIsCharactersTimesAdvance)
     }
 }
 
+// Stored bytes are drawn by the one decoding: UTF-8 and Windows-1252 forms of
+// a text take the same cells and the same pixels, and a UTF-8 character of
+// any script is one cell.
+TEST(GdiTextOut, Utf8AndWindows1252FormsDrawAlike)
+{
+    struct Pair {
+        std::string utf8, ansi;
+    };
+    const Pair pairs[] = {{"M\xc3\xbcller Caf\xc3\xa9", "M\xfcller Caf\xe9"},
+                          {"\xe2\x82\xac 5 \xe2\x80\x9cq\xe2\x80\x9d", "\x80 5 \x93q\x94"}};
+    for (const Pair& p : pairs) {
+        ImageDC a, b;
+        SelectObject(a.dc, GetStockObject(ANSI_FIXED_FONT));
+        SelectObject(b.dc, GetStockObject(ANSI_FIXED_FONT));
+        TEXTMETRIC tm = MetricsOf(a.dc);
+        int cells = static_cast<int>(p.ansi.size());
+        EXPECT_EQ(LOWORD(GetTextExtent(a.dc, p.utf8.data(), static_cast<int>(p.utf8.size()))), cells * tm.tmAveCharWidth);
+        ASSERT_TRUE(TextOut(a.dc, 0, 0, p.utf8.data(), static_cast<int>(p.utf8.size())));
+        ASSERT_TRUE(TextOut(b.dc, 0, 0, p.ansi.data(), static_cast<int>(p.ansi.size())));
+        EXPECT_EQ(a.image, b.image) << p.ansi;
+        ImageDC plain;
+        SelectObject(plain.dc, GetStockObject(ANSI_FIXED_FONT));
+        std::string ascii(p.ansi.size(), 'M');
+        ASSERT_TRUE(TextOut(plain.dc, 0, 0, ascii.data(), static_cast<int>(ascii.size())));
+        EXPECT_NE(a.image, plain.image);
+    }
+    ImageDC cjk;
+    SelectObject(cjk.dc, GetStockObject(ANSI_FIXED_FONT));
+    TEXTMETRIC tm = MetricsOf(cjk.dc);
+    const char han[] = "\xe4\xb8\xad\xe6\x96\x87x";
+    EXPECT_EQ(LOWORD(GetTextExtent(cjk.dc, han, 7)), 3 * tm.tmAveCharWidth);
+}
+
 // The opaque cell of a text is exactly its extent wide and one line high:
 // rows of the index view neither overlap nor leave gaps.
 TEST(GdiTextOut, FillsExactlyTheTextCellsWithTheBackground)

@@ -393,6 +393,12 @@ TEST_F(KovCommands, RecordsAsTsvAndJson)
     // The control character of the To field is shown as "?" in the columns.
     KovRun columns = Kov({"list", "F.KOV", "--columns=to,subject", "--live"});
     EXPECT_NE(columns.out.find(" tab?here  "), std::string::npos) << columns.out;
+    // --raw gives the stored bytes; without it Windows-1252 bytes are decoded.
+    KovRun raw = Kov({"list", "F.KOV", "--columns=subject", "--live", "--raw"});
+    EXPECT_NE(raw.out.find(" caf\xe9 \xc3\xa9 \x93q\x94 "), std::string::npos) << raw.out;
+    KovRun rawTsv = Kov({"search", "F.KOV", "--index", "--format=tsv", "--raw", "caf"});
+    EXPECT_NE(rawTsv.out.find("\tcaf\xe9 \xc3\xa9 \x93q\x94\t"), std::string::npos) << rawTsv.out;
+    EXPECT_EQ(Kov({"list", "F.KOV", "--format=json", "--raw"}).status, 2);
     KovRun json = Kov({"list", "F.KOV", "--format=json", "--deleted"});
     EXPECT_EQ(json.out, "[\n  {\"id\": 4, \"name\": \"a_b.txt\", \"size\": 1, \"date\": \"\", \"to\": \"tab\\there\", "
                         "\"from\": \"back\\\\slash\", \"subject\": \"caf\xc3\xa9 \xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d\", "

@@ -1,0 +1,173 @@
+// The one decoding of stored and host bytes: UTF-8 where the bytes are valid
+// UTF-8, Windows-1252 byte by byte elsewhere.
+#include "platform/kernel/text.h"
+
+#include <cstring>
+
+namespace {
+
+// Codes 0x80 to 0x9F in Windows-1252; 0xA0 to 0xFF are Latin-1 code for code.
+const uint16_t windows1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+// The length of the valid UTF-8 sequence at `p` that begins with a byte of
+// 0x80 or more, 0 when there is none: no overlong form, no surrogate, nothing
+// past U+10FFFF.
+size_t SequenceLength(const unsigned char* p, size_t left, uint32_t* codeOut)
+{
+    unsigned char b = p[0];
+    size_t length;
+    uint32_t low;
+    if (b >= 0xC2 && b <= 0xDF) length = 2, low = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF) length = 3, low = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4) length = 4, low = 0x10000;
+    else return 0;
+    if (left < length) return 0;
+    uint32_t code = b & (0x7F >> length);
+    for (size_t i = 1; i < length; i++) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    *codeOut = code;
+    return length;
+}
+
+}  // namespace
+
+uint32_t TextWindows1252Char(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? windows1252High[byte - 0x80] : byte;
+}
+
+int TextWindows1252Byte(uint32_t code)
+{
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return (int)code;
+    if (code == TEXT_REPLACEMENT) return -1;
+    for (int i = 0; i < 32; i++)
+        if (windows1252High[i] == code) return 0x80 + i;
+    return -1;
+}
+
+uint32_t TextCharAt(const char* text, size_t left, size_t* length)
+{
+    const unsigned char* p = (const unsigned char*)text;
+    if (p[0] < 0x80) {
+        *length = 1;
+        return p[0];
+    }
+    uint32_t code = 0;
+    size_t sequence = SequenceLength(p, left, &code);
+    if (sequence) {
+        *length = sequence;
+        return code;
+    }
+    *length = 1;
+    return TextWindows1252Char(p[0]);
+}
+
+size_t TextCharLength(const char* text, size_t left)
+{
+    const unsigned char* p = (const unsigned char*)text;
+    if (p[0] < 0x80) return 1;
+    uint32_t code;
+    size_t sequence = SequenceLength(p, left, &code);
+    return sequence ? sequence : 1;
+}
+
+void TextAppendUtf8(uint32_t code, std::string* out)
+{
+    if (code < 0x80) {
+        out->push_back((char)code);
+    } else if (code < 0x800) {
+        out->push_back((char)(0xC0 | (code >> 6)));
+        out->push_back((char)(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out->push_back((char)(0xE0 | (code >> 12)));
+        out->push_back((char)(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back((char)(0x80 | (code & 0x3F)));
+    } else {
+        out->push_back((char)(0xF0 | (code >> 18)));
+        out->push_back((char)(0x80 | ((code >> 12) & 0x3F)));
+        out->push_back((char)(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back((char)(0x80 | (code & 0x3F)));
+    }
+}
+
+void TextToUtf8(const char* text, size_t length, std::string* out)
+{
+    const unsigned char* p = (const unsigned char*)text;
+    size_t i = 0;
+    while (i < length) {
+        // Runs of ASCII and of valid sequences are copied as they stand.
+        size_t start = i;
+        while (i < length) {
+            if (p[i] < 0x80) {
+                i++;
+                continue;
+            }
+            uint32_t code;
+            size_t sequence = SequenceLength(p + i, length - i, &code);
+            if (!sequence) break;
+            i += sequence;
+        }
+        out->append(text + start, i - start);
+        if (i < length) TextAppendUtf8(TextWindows1252Char(p[i++]), out);
+    }
+}
+
+std::string TextToUtf8(const char* text, size_t length)
+{
+    std::string out;
+    out.reserve(length);
+    TextToUtf8(text, length, &out);
+    return out;
+}
+
+std::string TextToUtf8(const char* text)
+{
+    return text ? TextToUtf8(text, std::strlen(text)) : std::string();
+}
+
+bool TextIsUtf8(const char* text, size_t length)
+{
+    const unsigned char* p = (const unsigned char*)text;
+    for (size_t i = 0; i < length;) {
+        if (p[i] < 0x80) {
+            i++;
+            continue;
+        }
+        uint32_t code;
+        size_t sequence = SequenceLength(p + i, length - i, &code);
+        if (!sequence) return false;
+        i += sequence;
+    }
+    return true;
+}
+
+size_t TextCharCount(const char* text, size_t length)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < length; count++) i += TextCharLength(text + i, length - i);
+    return count;
+}
+
+size_t TextCharOffset(const char* text, size_t length, size_t chars)
+{
+    size_t i = 0;
+    for (; i < length && chars > 0; chars--) i += TextCharLength(text + i, length - i);
+    return i;
+}
+
+size_t TextCutLength(const char* text, size_t length, size_t chars, size_t bytes)
+{
+    size_t i = 0;
+    for (; i < length && chars > 0; chars--) {
+        size_t next = i + TextCharLength(text + i, length - i);
+        if (next > bytes) break;
+        i = next;
+    }
+    return i;
+}
