@@ -5,6 +5,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/text.h"
 #include "platform/user/user.h"
 #include "state/state.h"
 #include "shell/shell.h"
@@ -45,11 +46,14 @@ HFONT MakeItalicFont(HWND window, HFONT fixed)
     return italic;
 }
 
-// Draws a line with its first hOffset characters cut off.
+// Draws a line with its first hOffset characters cut off (characters, not
+// bytes: a UTF-8 field is one column per character).
 void DrawCutLine(HDC dc, int y, const char* text, int length)
 {
-    if (length <= indexView.hOffset) return;
-    TextOut(dc, 0, y, text + indexView.hOffset, length - indexView.hOffset);
+    if (indexView.hOffset < 0) return;
+    size_t cut = TextCharOffset(text, static_cast<size_t>(length), static_cast<size_t>(indexView.hOffset));
+    if (cut >= static_cast<size_t>(length)) return;
+    TextOut(dc, 0, y, text + cut, length - static_cast<int>(cut));
 }
 
 void InvertRow(HDC dc, CharCell cell, int row)

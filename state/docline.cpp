@@ -1,7 +1,9 @@
 // The DocumentLine: a document as one line of fixed-width columns, in the
 // order and with the headers below, for the columns chosen in the option word.
 #include <cstdio>
+#include <cstring>
 
+#include "platform/kernel/text.h"
 #include "state/state.h"
 
 namespace {
@@ -21,20 +23,40 @@ const Column columns[] = {
     {SF_COL_SUBJECT, "                Subject                  "},
 };
 
+// A blank and a stored field of `room` bytes shown `width` characters wide:
+// at most that many of its characters, padded with blanks on the right (or,
+// `right` set, on the left). Characters are counted by the text layer's
+// rule, so a UTF-8 field lines up with a single-byte one, and a single-byte
+// field comes out byte for byte as printf's "%-20.20s" made it.
+int FieldText(const char* field, size_t room, size_t width, bool right, char* out, size_t space)
+{
+    size_t length = strnlen(field, room);
+    size_t bytes = TextCutLength(field, length, width, length);
+    size_t pad = width - TextCharCount(field, bytes);
+    if (1 + bytes + pad + 1 > space) return 0;
+    char* p = out;
+    *p++ = ' ';
+    if (right) p = static_cast<char*>(std::memset(p, ' ', pad)) + pad;
+    p = static_cast<char*>(std::memcpy(p, field, bytes)) + bytes;
+    if (!right) p = static_cast<char*>(std::memset(p, ' ', pad)) + pad;
+    *p = 0;
+    return static_cast<int>(p - out);
+}
+
 // One column's text of the node; answers its length.
 int ColumnText(const DocNode* node, WORD bit, char* out, size_t room)
 {
     switch (bit) {
     case SF_COL_ID: return std::snprintf(out, room, "%8u", (unsigned)node->docId);
-    case SF_COL_NAME: return std::snprintf(out, room, " %12.12s", node->fileName);
+    case SF_COL_NAME: return FieldText(node->fileName, sizeof node->fileName, 12, true, out, room);
     // Sizes run to 4 GB - 1, so the number is shown unsigned.
     case SF_COL_SIZE: return std::snprintf(out, room, " %10lu", (unsigned long)node->size);
     case SF_COL_DATE:
         // Years since 1900: the last two digits keep the column 9 wide past 1999.
         return std::snprintf(out, room, " %2i/%2i/%02i", node->month, node->day, (node->year % 100 + 100) % 100);
-    case SF_COL_TO: return std::snprintf(out, room, " %-20.20s", node->to);
-    case SF_COL_FROM: return std::snprintf(out, room, " %-20.20s", node->from);
-    case SF_COL_SUBJECT: return std::snprintf(out, room, " %-40.40s", node->subject);
+    case SF_COL_TO: return FieldText(node->to, sizeof node->to, 20, false, out, room);
+    case SF_COL_FROM: return FieldText(node->from, sizeof node->from, 20, false, out, room);
+    case SF_COL_SUBJECT: return FieldText(node->subject, sizeof node->subject, 40, false, out, room);
     }
     return 0;
 }

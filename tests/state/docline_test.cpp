@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/text.h"
 #include "state/state.h"
 
 namespace {
@@ -98,6 +99,37 @@ TEST(DocumentLine, DateShowsTheYearsLastTwoDigits)
         n.year = (int16_t)c.year;
         EXPECT_EQ(Line(n, SF_COL_DATE), c.text) << c.year;
         EXPECT_EQ((int)Line(n, SF_ALL_COLUMNS).size(), lineWidth(SF_ALL_COLUMNS)) << c.year;
+    }
+}
+
+// Columns are padded by characters: a UTF-8 field takes as many columns as
+// the same text in Windows-1252, and the whole line is as many characters
+// wide as its header.
+TEST(DocumentLine, Utf8FieldsLineUpWithSingleByteOnes)
+{
+    struct Case {
+        const char* utf8;
+        const char* ansi;
+    };
+    const Case cases[] = {
+        {"M\xc3\xbcller", "M\xfcller"},
+        {"\xe2\x80\x9c" "Caf\xc3\xa9\xe2\x80\x9d", "\x93" "Caf\xe9\x94"},
+        {"\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c",
+         "\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc"},  // a To that fills its 20 bytes
+    };
+    for (const Case& c : cases) {
+        DocNode u = SampleNode(), a = SampleNode();
+        std::snprintf(u.to, sizeof u.to, "%s", c.utf8);
+        std::snprintf(u.subject, sizeof u.subject, "%s", c.utf8);
+        std::snprintf(a.to, sizeof a.to, "%s", c.ansi);
+        std::snprintf(a.subject, sizeof a.subject, "%s", c.ansi);
+        std::string lineU = Line(u, SF_ALL_COLUMNS), lineA = Line(a, SF_ALL_COLUMNS);
+        EXPECT_EQ(TextToUtf8(lineU.data(), lineU.size()), TextToUtf8(lineA.data(), lineA.size())) << c.ansi;
+        EXPECT_EQ((int)TextCharCount(lineU.data(), lineU.size()), lineWidth(SF_ALL_COLUMNS));
+        // The single-byte line is what printf's byte-wide columns made.
+        char old[DOC_LINE_ROOM];
+        std::snprintf(old, sizeof old, " %-20.20s", a.to);
+        EXPECT_EQ(Line(a, SF_COL_TO), old);
     }
 }
 
