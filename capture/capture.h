@@ -5,6 +5,8 @@
 // folders may call.
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 
 #include "platform/dos/dos.h"
@@ -31,7 +33,7 @@ void ReadWord2Fields(DosStream* file);
 #define HEADER_LINE_LIMIT 101
 
 // A file read for header lines: the stream, a read-ahead of its bytes and a
-// mark for each line feed and carriage return in it, so that a large file
+// mark for each line end and each dropped line feed in it, so that a large file
 // without header lines is passed over in big reads and big steps rather than
 // one call per byte. Bind it to a stream positioned where reading is to begin.
 #define HEADER_CHUNK (256 * 1024)
@@ -40,8 +42,12 @@ struct HeaderFile {
     size_t pos;             // the next byte of data
     size_t len;             // the bytes data holds
     BYTE data[HEADER_CHUNK];
-    uint64_t lineFeeds[HEADER_CHUNK / 64];   // bit i of word b: data[64 b + i] is LF
-    uint64_t returns[HEADER_CHUNK / 64];     // and CR
+    // Bit i of word b stands for data[64 b + i]: a line feed that follows a
+    // carriage return (the second byte of a CR LF, dropped) ...
+    uint64_t dropped[HEADER_CHUNK / 64];
+    // ... and a line end: a carriage return, or a line feed after any other byte.
+    uint64_t lineEnds[HEADER_CHUNK / 64];
+    bool afterReturn;       // the byte before data[0] was a carriage return
 };
 void BindHeaderFile(HeaderFile* file, DosStream* stream);
 // Back to offset 0, forgetting the read-ahead and any end-of-file state.
@@ -50,9 +56,10 @@ void RewindHeaderFile(HeaderFile* file);
 // true when every character of `key` equals the character at the same
 // position of `line` (an empty key matches every line).
 bool LineStartsWith(const char* line, const char* key);
-// One line into `buffer` (at most size - 1 characters, terminated): line
-// feeds are dropped wherever they stand, a carriage return ends the line and
-// is not kept, and a line that reaches size - 1 characters ends there. 1 when
+// One line into `buffer` (at most size - 1 characters, terminated): a
+// carriage return ends the line, and so does a line feed that does not
+// follow one (CR LF is one line end, LF and CR alone one each); neither is
+// kept, and a line that reaches size - 1 characters ends there. 1 when
 // a line was read, 0 when the file ended (or could not be read) first; the
 // partial line is then not a line. A size below 2 reads nothing and answers 0.
 int ReadHeaderLine(HeaderFile* file, char* buffer, int size);
@@ -62,6 +69,11 @@ int ReadHeaderLine(HeaderFile* file, char* buffer, int size);
 // reader. A header that is not found leaves its field as it was.
 void ReadTextFields(DosStream* file);
 void ReadMailFields(DosStream* file);
+// A header value with its RFC 2047 encoded words ("=?UTF-8?B?...?=",
+// "=?ISO-8859-1?Q?...?=") decoded to UTF-8, the blanks between two of them
+// dropped; a word whose charset or encoding is unknown or broken stays as
+// it stands, and so does every other byte.
+void DecodeEncodedWords(const char* value, std::string* out);
 
 // ---- The file being added -------------------------------------------------
 enum AddFileResult {

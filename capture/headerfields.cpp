@@ -1,16 +1,20 @@
 // To, From and Subject from the mail-style header lines of mail and text
 // files ("To:", "From:", "Subject:", and in text files "Subj:"). Lines end at
-// a carriage return or after 127 characters; line feeds vanish wherever they
-// stand. The first line that starts with a key gives its field.
+// a carriage return, at a line feed that follows no carriage return (CR LF,
+// LF and CR each end one line) or after 127 characters. The first line that
+// starts with a key gives its field; its value is decoded from RFC 2047
+// encoded words and cut at a character boundary.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "capture/capture.h"
+#include "platform/kernel/text.h"
 #include "store/store.h"
 
 namespace {
@@ -35,7 +39,18 @@ uint64_t ByteBits(const BYTE* p, BYTE byte)
     return bits;
 }
 
-// Fills the read-ahead and marks its line feeds and carriage returns, so
+// The marks of one block from its line feeds and carriage returns; `carry`
+// tells whether the byte before the block was a carriage return, and is left
+// telling the same of the block's last byte.
+void MarkBlock(HeaderFile* file, size_t b, uint64_t feeds, uint64_t returns, uint64_t* carry)
+{
+    uint64_t afterReturn = (returns << 1) | *carry;
+    *carry = returns >> 63;
+    file->dropped[b] = feeds & afterReturn;
+    file->lineEnds[b] = returns | (feeds & ~afterReturn);
+}
+
+// Fills the read-ahead and marks its line ends and dropped line feeds, so
 // that lines are found from the marks rather than byte by byte; false at the
 // end of the file or on a read error, which ends a search the same way.
 bool RefillHeaderFile(HeaderFile* file)
@@ -43,19 +58,19 @@ bool RefillHeaderFile(HeaderFile* file)
     file->pos = 0;
     file->len = DosRead(file->stream, file->data, sizeof file->data);
     size_t whole = file->len / 64;
-    for (size_t b = 0; b < whole; b++) {
-        file->lineFeeds[b] = ByteBits(file->data + 64 * b, LF);
-        file->returns[b] = ByteBits(file->data + 64 * b, CR);
-    }
+    uint64_t carry = file->afterReturn ? 1 : 0;
+    for (size_t b = 0; b < whole; b++)
+        MarkBlock(file, b, ByteBits(file->data + 64 * b, LF), ByteBits(file->data + 64 * b, CR), &carry);
     if (file->len % 64) {
         uint64_t feeds = 0, returns = 0;
         for (size_t i = 64 * whole; i < file->len; i++) {
             feeds |= (uint64_t)(file->data[i] == LF) << (i % 64);
             returns |= (uint64_t)(file->data[i] == CR) << (i % 64);
         }
-        file->lineFeeds[whole] = feeds;
-        file->returns[whole] = returns;
+        MarkBlock(file, whole, feeds, returns, &carry);
     }
+    if (file->len > 0)
+        file->afterReturn = file->data[file->len - 1] == CR;
     return file->len > 0;
 }
 
@@ -101,19 +116,20 @@ void CopyCharacters(const BYTE* p, size_t span, uint64_t feeds, char* out)
             *out++ = (char)p[i];
 }
 
-// The value after the key's colon: the spaces right after it skipped, then
-// the text cut or padded with blanks to exactly `width` characters.
+// The value after the key's colon: the spaces right after it skipped, its
+// encoded words decoded, then cut to the field's `width` bytes, never inside
+// a UTF-8 character, and padded with blanks to exactly `width` bytes.
 void TakeHeaderValue(const char* line, char* field, int width)
 {
     const char* p = std::strchr(line, ':');
     p = p ? p + 1 : line + std::strlen(line);
     while (*p == ' ')
         p++;
-    int n = 0;
-    for (; n < width && p[n]; n++)
-        field[n] = p[n];
-    for (; n < width; n++)
-        field[n] = ' ';
+    std::string value;
+    DecodeEncodedWords(p, &value);
+    size_t n = TextCutLength(value.data(), value.size(), (size_t)width, (size_t)width);
+    std::memcpy(field, value.data(), n);
+    std::memset(field + n, ' ', (size_t)width - n);
     field[width] = 0;
 }
 
@@ -179,8 +195,8 @@ void ScanForKeys(HeaderFile* file, HeaderKey* keys, int count)
         size_t block, span;
         int offset;
         uint64_t inSpan = SpanOfBlock(file, &block, &offset, &span);
-        uint64_t returns = (file->returns[block] >> offset) & inSpan;
-        uint64_t characters = ~(file->lineFeeds[block] >> offset) & ~returns & inSpan;
+        uint64_t returns = (file->lineEnds[block] >> offset) & inSpan;
+        uint64_t characters = ~(file->dropped[block] >> offset) & ~returns & inSpan;
         uint64_t letters = 0;
         for (int k = 0; k < count; k++)
             if (Pending(keys[k], PAST_EVERY_LIMIT))
@@ -261,6 +277,7 @@ void BindHeaderFile(HeaderFile* file, DosStream* stream)
     file->stream = stream;
     file->pos = 0;
     file->len = 0;
+    file->afterReturn = false;
 }
 
 void RewindHeaderFile(HeaderFile* file)
@@ -269,6 +286,7 @@ void RewindHeaderFile(HeaderFile* file)
     DosClearError(file->stream);
     file->pos = 0;
     file->len = 0;
+    file->afterReturn = false;
 }
 
 bool LineStartsWith(const char* line, const char* key)
@@ -293,8 +311,8 @@ int ReadHeaderLine(HeaderFile* file, char* buffer, int size)
         size_t block, span;
         int offset;
         uint64_t inSpan = SpanOfBlock(file, &block, &offset, &span);
-        uint64_t feeds = (file->lineFeeds[block] >> offset) & inSpan;
-        uint64_t returns = (file->returns[block] >> offset) & inSpan;
+        uint64_t feeds = (file->dropped[block] >> offset) & inSpan;
+        uint64_t returns = (file->lineEnds[block] >> offset) & inSpan;
         uint64_t beforeReturn = returns ? (returns & (0 - returns)) - 1 : inSpan;
         uint64_t characters = ~feeds & beforeReturn;
         size_t held = CountBits(characters);

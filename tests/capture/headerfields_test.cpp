@@ -31,14 +31,17 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 const LineCase lineCases[] = {
     {"CR ends a line and is not kept", "To: a\rFrom: b\r", {"To: a", "From: b"}},
     {"CR LF pairs read line by line", "one\r\ntwo\r\n", {"one", "two"}},
-    {"LF is dropped wherever it stands", "a\nb\rc\n\n\rd", {"ab", "c"}},
+    {"LF alone ends a line, as CR alone does", "a\nb\rc\n\n\rd", {"a", "b", "c", "", ""}},
+    {"a LF right after a CR is part of that line end", "a\r\nb\n\rc\r\r\n", {"a", "b", "", "c", ""}},
     {"a last line without CR is no line", "x\ry", {"x"}},
     {"an empty line", "\r\r", {"", ""}},
     {"127 characters make a line; the rest is the next",
      std::string(130, 'q') + "\r", {std::string(127, 'q'), "qqq"}},
-    {"LF-only text reads as 127-character runs",
+    {"LF-only text reads line by line",
      std::string(100, 'a') + "\n" + std::string(100, 'b') + "\n",
-     {std::string(100, 'a') + std::string(27, 'b')}},
+     {std::string(100, 'a'), std::string(100, 'b')}},
+    {"a LF right after 127 characters is an empty line of its own",
+     std::string(127, 'z') + "\nw\n", {std::string(127, 'z'), "", "w"}},
     {"a CR right after 127 characters is an empty line of its own",
      std::string(127, 'z') + "\rw\r", {std::string(127, 'z'), "", "w"}},
 };
@@ -70,6 +73,8 @@ TEST_F(ScratchFiles, LinesAcrossReadAheadBoundaries)
         std::string text = "line " + std::to_string(i) + std::string(i % 90, '.');
         bytes += text + (i % 3 ? "\r\n" : "\n\r");
         expected.push_back(text);
+        if (i % 3 == 0)
+            expected.push_back("");  // LF then CR: two line ends
     }
     DosStream* s = Open(Write("big.txt", bytes));
     auto file = std::make_unique<HeaderFile>();
@@ -152,11 +157,30 @@ const FieldCase textCases[] = {
      nullptr, "late"},
     {"To and From are searched through the whole file", WithLineAt(500, "From: deep", 600, "To: deeper", 550),
      "deeper              ", "deep                ", nullptr},
-    {"LF-only text: a key at the very start of the file", "To: top\n" + std::string(300, 'y'),
-     "topyyyyyyyyyyyyyyyyy", nullptr, nullptr},
-    {"LF-only text: a key only where a 127-character run begins",
-     std::string(127, 'x') + "\nFrom: run\nTo: no\n" + std::string(300, 'y'), nullptr,
-     "runTo: noyyyyyyyyyyy", nullptr},
+    {"LF-only text reads its header lines", "To: top\nFrom: me\nSubject: LF\n" + std::string(300, 'y'),
+     "top                 ", "me                  ", "LF"},
+    {"LF-only text: keys after a 127-character line",
+     std::string(127, 'x') + "\nFrom: run\nTo: no\n" + std::string(300, 'y'), "no                  ",
+     "run                 ", nullptr},
+    {"CR-only text reads its header lines", "To: a\rFrom: b\rSubj: c\r", "a                   ",
+     "b                   ", "c"},
+    // Values are the file's own bytes, cut at a character boundary when UTF-8.
+    {"Windows-1252 bytes stay as they are", Lines({"To: M\xfcller", "Subject: Caf\xe9 \x93q\x94"}),
+     "M\xfcller              ", nullptr, "Caf\xe9 \x93q\x94"},
+    {"a UTF-8 value is cut before a character that does not fit",
+     Lines({"To: 123456789012345678\xc3\x9c", "From: 1234567890123456789\xc3\x9c"}),
+     "123456789012345678\xc3\x9c", "1234567890123456789 ", nullptr},
+    {"encoded words are decoded to UTF-8",
+     Lines({"To: =?UTF-8?B?TcO8bGxlcg==?=", "From: =?ISO-8859-1?Q?Andr=E9_Caf=E9?=",
+            "Subject: =?windows-1252?Q?=93Hi=94?= =?UTF-8?Q?K=C3=B6ln?= now"}),
+     "M\xc3\xbcller             ", "Andr\xc3\xa9 Caf\xc3\xa9         ",
+     "\xe2\x80\x9cHi\xe2\x80\x9dK\xc3\xb6ln now"},
+    {"a decoded value is cut like any other",
+     Lines({"To: =?UTF-8?B?w5zDnMOcw5zDnMOcw5zDnMOcw5zDnA==?="}),
+     "\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c", nullptr, nullptr},
+    {"broken or unknown encoded words stay as written",
+     Lines({"To: =?UTF-8?X?abc?=", "From: =?NO-SUCH-SET?Q?a?=", "Subject: =?UTF-8?Q?a=Z?= x"}),
+     "=?UTF-8?X?abc?=     ", "=?NO-SUCH-SET?Q?a?= ", "=?UTF-8?Q?a=Z?= x"},
     {"an empty file", "", nullptr, nullptr, nullptr},
     {"binary bytes without header lines", std::string("\x00\x01\xff\r\x7f\r", 6), nullptr, nullptr,
      nullptr},
@@ -165,7 +189,10 @@ const FieldCase textCases[] = {
 const FieldCase mailCases[] = {
     {"To right after the marker", "\x03\nTo: Ann\r\nFrom: Bob\r\nSubject: Hi\r\n",
      "Ann                 ", "Bob                 ", "Hi"},
-    {"From in the marker's line never matches", "\x03\nFrom: Bob\r\n", nullptr, nullptr, nullptr},
+    {"the marker's line feed ends a line: From right after it is found", "\x03\nFrom: Bob\r\n", nullptr,
+     "Bob                 ", nullptr},
+    {"a LF-only mail", "\x03\nTo: Ann\nFrom: Bob\nSubject: Hi\n", "Ann                 ", "Bob                 ",
+     "Hi"},
     {"Subject beyond line 101 is found; Subj is not a key",
      "\x03\n" + WithLineAt(150, "Subject: X", 160, "Subj: Y", 20), nullptr, nullptr, "X"},
 };

@@ -13,16 +13,20 @@
 
 namespace {
 
-// The lines as they are defined: LF dropped, CR ends a line, 127 characters
-// make a line, a last unended line is none.
+// The lines as they are defined: CR ends a line, LF ends one unless it
+// follows a CR (then it is dropped), 127 characters make a line, a last
+// unended line is none.
 std::vector<std::string> ModelLines(const std::string& bytes)
 {
     std::vector<std::string> lines;
     std::string line;
+    char previous = 0;
     for (char c : bytes) {
-        if (c == '\n')
+        bool afterReturn = previous == '\r';
+        previous = c;
+        if (c == '\n' && afterReturn)
             continue;
-        if (c == '\r') {
+        if (c == '\r' || c == '\n') {
             lines.push_back(line);
             line.clear();
             continue;
