@@ -14,7 +14,7 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             libglib2.0-bin groff-base qt6-wayland bash-completion \
             libpoppler-cpp-dev libzip-dev libpugixml-dev libgmime-3.0-dev \
             libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr \
-            libxxhash-dev zlib1g-dev qpdf imagemagick
+            libxxhash-dev zlib1g-dev qpdf imagemagick libicu-dev
 
 BUILD       := build
 ASAN_BUILD  := build-asan

@@ -91,8 +91,11 @@ typedef void (*ViewEmit)(const char* text, int length, void* context);
 // at most `width` (W) characters a line, broken back at a blank among its
 // last 11 characters (else 10 characters carried) when the next character
 // does not fit, and broken back again while wider than `pixels` (P). Empty
-// lines are dropped, carriage returns and other control bytes too; TABs stay.
-// A line that cannot be broken back any further is added as it is.
+// lines are dropped, carriage returns and other control characters too; TABs
+// stay. Characters are read by the text layer's rule (UTF-8 where valid, else
+// Windows-1252) and every printable one of any script is kept, as UTF-8, one
+// position of W. A line that cannot be broken back any further is added as
+// it is.
 struct ViewCut {
     int width;
     int pixels;
@@ -100,11 +103,15 @@ struct ViewCut {
     void* measureContext;
     ViewEmit emit;
     void* emitContext;
-    char* line;             // room for `width` characters
-    int length;
+    char* line;             // room for `width` characters, as UTF-8
+    int length;             // its bytes
+    int chars;              // its characters
     char* carry;            // characters carried to the next line
     int carried;
+    int carriedChars;
     char droppedBlank;      // the blank the last break of this line dropped, 0 for none
+    char pending[4];        // the start of a UTF-8 sequence the next piece may complete
+    int pendingCount;
 };
 // A width below 1 is taken as 1. EndViewCut completes the last line and frees
 // the rooms; every begun cut must be ended.

@@ -18,9 +18,9 @@ const int DEFAULT_WIDTH = 80;
 const int LARGEST_WIDTH = 100000;
 
 // Every character of the fixed font is one unit wide.
-int FixedMeasure(const char*, int length, void*)
+int FixedMeasure(const char* text, int length, void*)
 {
-    return length;
+    return (int)TextCharCount(text, (size_t)length);
 }
 
 bool rawOutput = false;

@@ -2,6 +2,8 @@
 // UTF-8, Windows-1252 byte by byte elsewhere.
 #include "platform/kernel/text.h"
 
+#include <unicode/uchar.h>
+
 #include <cstring>
 
 namespace {
@@ -77,23 +79,34 @@ size_t TextCharLength(const char* text, size_t left)
     return sequence ? sequence : 1;
 }
 
-void TextAppendUtf8(uint32_t code, std::string* out)
+size_t TextPutUtf8(uint32_t code, char* out)
 {
     if (code < 0x80) {
-        out->push_back((char)code);
-    } else if (code < 0x800) {
-        out->push_back((char)(0xC0 | (code >> 6)));
-        out->push_back((char)(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out->push_back((char)(0xE0 | (code >> 12)));
-        out->push_back((char)(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back((char)(0x80 | (code & 0x3F)));
-    } else {
-        out->push_back((char)(0xF0 | (code >> 18)));
-        out->push_back((char)(0x80 | ((code >> 12) & 0x3F)));
-        out->push_back((char)(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back((char)(0x80 | (code & 0x3F)));
+        out[0] = (char)code;
+        return 1;
     }
+    if (code < 0x800) {
+        out[0] = (char)(0xC0 | (code >> 6));
+        out[1] = (char)(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code < 0x10000) {
+        out[0] = (char)(0xE0 | (code >> 12));
+        out[1] = (char)(0x80 | ((code >> 6) & 0x3F));
+        out[2] = (char)(0x80 | (code & 0x3F));
+        return 3;
+    }
+    out[0] = (char)(0xF0 | (code >> 18));
+    out[1] = (char)(0x80 | ((code >> 12) & 0x3F));
+    out[2] = (char)(0x80 | ((code >> 6) & 0x3F));
+    out[3] = (char)(0x80 | (code & 0x3F));
+    return 4;
+}
+
+void TextAppendUtf8(uint32_t code, std::string* out)
+{
+    char bytes[4];
+    out->append(bytes, TextPutUtf8(code, bytes));
 }
 
 void TextToUtf8(const char* text, size_t length, std::string* out)
@@ -170,4 +183,34 @@ size_t TextCutLength(const char* text, size_t length, size_t chars, size_t bytes
         i = next;
     }
     return i;
+}
+
+bool TextIncomplete(const char* text, size_t left)
+{
+    const unsigned char* p = (const unsigned char*)text;
+    unsigned char b = p[0];
+    size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (length == 0 || left >= length) return false;
+    for (size_t i = 1; i < left; i++)
+        if ((p[i] & 0xC0) != 0x80) return false;
+    if (left >= 2) {
+        unsigned char second = p[1];
+        if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) || (b == 0xF0 && second < 0x90) ||
+            (b == 0xF4 && second > 0x8F))
+            return false;
+    }
+    return true;
+}
+
+bool TextIsPrintable(uint32_t code)
+{
+    if (code < 0x80) return code >= 0x20 && code < 0x7F;
+    const uint32_t kept = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK | U_GC_ZS_MASK;
+    return (U_GET_GC_MASK((UChar32)code) & kept) != 0;
+}
+
+uint32_t TextFoldCase(uint32_t code)
+{
+    if (code < 0x80) return code >= 'A' && code <= 'Z' ? code + 32 : code;
+    return (uint32_t)u_foldCase((UChar32)code, U_FOLD_CASE_DEFAULT);
 }

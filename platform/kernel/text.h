@@ -27,6 +27,8 @@ void TextToUtf8(const char* text, size_t length, std::string* out);
 std::string TextToUtf8(const char* text, size_t length);
 std::string TextToUtf8(const char* text);
 void TextAppendUtf8(uint32_t code, std::string* out);
+// Writes the UTF-8 form of a code point (1 to 4 bytes) at `out`; answers its length.
+size_t TextPutUtf8(uint32_t code, char* out);
 
 // True when every byte is part of a valid UTF-8 sequence.
 bool TextIsUtf8(const char* text, size_t length);
@@ -37,3 +39,16 @@ size_t TextCharOffset(const char* text, size_t length, size_t chars);
 // The bytes of the longest start of the text that holds at most `chars`
 // characters and at most `bytes` bytes, never ending inside a character.
 size_t TextCutLength(const char* text, size_t length, size_t chars, size_t bytes);
+
+// True when the bytes are the start of a UTF-8 sequence that more bytes
+// could still complete (a text read in pieces waits for them).
+bool TextIncomplete(const char* text, size_t left);
+
+// ---- Unicode properties (ICU) ---------------------------------------------
+// A character the viewer and the text search keep: a letter, mark, digit,
+// punctuation, symbol or space of any script; not a control, format,
+// private-use, surrogate or unassigned code, nor a line or paragraph
+// separator.
+bool TextIsPrintable(uint32_t code);
+// Unicode simple case folding (one character to one character).
+uint32_t TextFoldCase(uint32_t code);

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/text.h"
 #include "search/search.h"
 
 namespace {
 
-int Monospace(const char*, int length, void* context)
+int Monospace(const char* text, int length, void* context)
 {
-    return length * *(int*)context;
+    return (int)TextCharCount(text, (size_t)length) * *(int*)context;
 }
 
 void Collect(const char* text, int length, void* context)
@@ -51,8 +52,22 @@ const CutCase cutCases[] = {
     {"empty lines are dropped", "one\n\ntwo\n\n\nthree\n", 80, 80, 1, {"one", "two", "three"}},
     {"the last line without a newline", "a\nb", 80, 80, 1, {"a", "b"}},
     {"carriage returns never show, TABs do", "a\tb\r\n\tc\r\n", 80, 80, 1, {"a\tb", "\tc"}},
-    {"control and high bytes dropped, VT and FF kept", "a\x7f\x80\x01" "b\x0b\x0c" "c\n", 80, 80,
-     1, {"ab\x0b\x0c" "c"}},
+    {"control bytes dropped, VT and FF kept, 0x80 the euro sign", "a\x7f\x80\x01" "b\x0b\x0c" "c\n", 80, 80,
+     1, {"a\xe2\x82\xac" "b\x0b\x0c" "c"}},
+    // Printable characters of any script are kept whole, as UTF-8.
+    {"UTF-8 text views as it is", "M\xc3\xbcller Caf\xc3\xa9\n", 80, 80, 1, {"M\xc3\xbcller Caf\xc3\xa9"}},
+    {"Windows-1252 text views as the same characters", "M\xfcller Caf\xe9\r\n", 80, 80, 1,
+     {"M\xc3\xbcller Caf\xc3\xa9"}},
+    {"other scripts, symbols and marks are kept", "\xe4\xb8\xad\xce\xa9 e\xcc\x81 \xe2\x82\xac\xf0\x9f\x98\x80", 80,
+     80, 1, {"\xe4\xb8\xad\xce\xa9 e\xcc\x81 \xe2\x82\xac\xf0\x9f\x98\x80"}},
+    {"C1 controls, format characters and undefined codes", "a\xc2\x85" "b\xe2\x80\x8b" "c\x81" "d", 80, 80, 1,
+     {"abc\xef\xbf\xbd" "d"}},
+    {"W counts characters, not bytes", std::string("\xc3\x9c\xc3\x9c\xc3\x9c \xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c"), 5, 5,
+     1, {"\xc3\x9c\xc3\x9c\xc3\x9c", "\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c"}},
+    {"a run of UTF-8 letters is cut into W - 10 characters", std::string(30, 'x').replace(0, 0, "\xc3\xa9\xc3\xa9"), 15,
+     15, 1, {"\xc3\xa9\xc3\xa9xxx", "xxxxx", "xxxxx", "xxxxx", "xxxxxxxxxxxx"}},
+    {"a sequence cut short by the end is its bytes' characters", "ab\xe2\x82", 80, 80, 1,
+     {"ab\xc3\xa2\xe2\x80\x9a"}},
     {"CR-only line ends make one run cut by width", "first line\rsecond line\rthird\r", 20, 20,
      1, {"first linesecond", "linethird"}},
     {"exactly W characters ended by a newline stay one line", "abcde fghi\nnext", 10, 10, 1,
@@ -90,6 +105,7 @@ TEST_P(ViewLines, CutForTheListBox)
     EXPECT_EQ(Cut(c.bytes, c.width, c.pixels, c.charWidth), c.lines) << c.name;
     // Fed a byte at a time the cutting is the same.
     EXPECT_EQ(Cut(c.bytes, c.width, c.pixels, c.charWidth, 1), c.lines) << c.name;
+    EXPECT_EQ(Cut(c.bytes, c.width, c.pixels, c.charWidth, 3), c.lines) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewLines, ::testing::ValuesIn(cutCases));
