@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,14 +19,12 @@ HitList hitList;
 
 namespace {
 
-// One index text, folded unless the case must match, holds the string.
-bool IndexTextHolds(const char* field, const char* text, bool matchCase)
+// One index text, in the search's form, holds the string.
+bool IndexTextHolds(const char* field, size_t room, const char* text, bool matchCase)
 {
-    char copy[64];
-    std::snprintf(copy, sizeof copy, "%s", field);
-    if (!matchCase)
-        FoldSearchText(copy);
-    return std::strstr(copy, text) != nullptr;
+    std::string form;
+    SearchForm(field, strnlen(field, room), !matchCase, &form);
+    return form.find(text) != std::string::npos;
 }
 
 // The index texts in their order; never for a deleted document.
@@ -33,9 +32,15 @@ bool IndexHolds(const DocNode* node, const char* text, WORD options)
 {
     bool matchCase = (options & SF_MATCH_CASE) != 0;
     if (options & SF_SEARCH_INDEX) {
-        const char* fields[] = {node->fileName, node->to, node->from, node->subject};
-        for (const char* field : fields)
-            if (IndexTextHolds(field, text, matchCase))
+        const struct {
+            const char* text;
+            size_t room;
+        } fields[] = {{node->fileName, sizeof node->fileName},
+                      {node->to, sizeof node->to},
+                      {node->from, sizeof node->from},
+                      {node->subject, sizeof node->subject}};
+        for (const auto& field : fields)
+            if (IndexTextHolds(field.text, field.room, text, matchCase))
                 return true;
     }
     return false;
@@ -170,11 +175,10 @@ void FreeHitList()
 int FindDocuments(const char* text, WORD options, const FindProgress* progress)
 {
     FreeHitList();
-    char wanted[SEARCH_TEXT_ROOM];
-    std::snprintf(wanted, sizeof wanted, "%s", text);
+    std::string form;
+    SearchForm(text, std::strlen(text), !(options & SF_MATCH_CASE), &form);
+    const char* wanted = form.c_str();
     bool matchCase = (options & SF_MATCH_CASE) != 0;
-    if (!matchCase)
-        FoldSearchText(wanted);
 
     // The index texts first, and which documents' text is to be searched,
     // in the DocList's order.

@@ -57,15 +57,20 @@ struct FindProgress {
 };
 int FindDocuments(const char* text, WORD options, const FindProgress* progress = nullptr);
 
-// The folding of a search: A to Z onto a to z, every other byte unchanged.
-void FoldSearchText(char* text);
+// A text as a search compares it: its bytes read by the text layer's rule
+// (UTF-8 where valid, else Windows-1252) and written as UTF-8, and, when
+// `fold` is set, every character replaced by its Unicode simple case folding.
+// The typed string and the index texts are compared in this form, so that a
+// string typed in UTF-8 finds its Windows-1252 bytes as well as its own.
+void SearchForm(const char* text, size_t length, bool fold, std::string* out);
 
 // Whether the `size` stored bytes at `dataPos` of the folder stream hold
-// `text` (already folded when `matchCase` is false) inside one of their lines:
-// a newline ends a line, the bytes 32 to 126 make it up, all others are passed
-// over, and a line reaching 255 characters is tested and continues from its
-// last character. Reading stops at the first matching line and at the end of
-// what the folder holds.
+// `text` (in SearchForm, folded when `matchCase` is false) inside one of their
+// lines: a newline ends a line, the printable characters of any script (read
+// by the text layer's rule) make it up, all others are passed over, and a line
+// reaching 255 characters is tested and continues from its last character.
+// Reading stops at the first matching line and at the end of what the folder
+// holds.
 bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
                         const char* text, bool matchCase);
 // The same rules over `size` bytes in memory: a document's text made of a

@@ -1,9 +1,10 @@
 // Whether a document's stored text holds the search string. The text is
 // searched as the lines it makes up: a newline ends a line, the printable
-// bytes 32 to 126 are its characters and every other byte is passed over, so
-// a string is found inside one line only, and across the cut of a line longer
-// than 255 characters only where it begins with the character the two pieces
-// share.
+// characters of any script (read by the text layer's rule, kept as UTF-8 and
+// folded unless the case must match) are its characters and everything else
+// is passed over, so a string is found inside one line only, and across the
+// cut of a line longer than 255 characters only where it begins with the
+// character the two pieces share. ASCII goes sixteen bytes at a time.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/kernel/text.h"
 #include "search/search.h"
 
 namespace {
@@ -19,10 +21,13 @@ const int CHUNK = 256 * 1024;
 // Piece k of a long line holds its characters 254k to 254k + 254.
 const int PIECE_STEP = SEARCH_LINE_LIMIT - 1;
 
-BYTE rawChunk[CHUNK];
+// The bytes of a character the last chunk ended inside, then the chunk.
+const int HELD_ROOM = 4;
+BYTE rawChunk[HELD_ROOM + CHUNK];
 // The kept characters of the chunk in hand, newlines included, after what was
-// carried from the chunk before.
-char keptText[CHUNK + SEARCH_LINE_LIMIT];
+// carried from the chunk before. A byte becomes at most three of UTF-8 (a
+// Windows-1252 byte, or a two-byte character folded to a three-byte one).
+char keptText[3 * (HELD_ROOM + CHUNK) + 4 * SEARCH_LINE_LIMIT];
 
 // For each byte: what it becomes in a line, or 0 when it is passed over.
 struct LineBytes {
@@ -52,14 +57,25 @@ bool FitsInPiece(long column, size_t length)
     return (size_t)(column % PIECE_STEP) + length <= (size_t)SEARCH_LINE_LIMIT;
 }
 
-// The column (modulo the piece step) of keptText[at], given the column of
-// keptText[0].
+// The characters among `n` bytes of UTF-8.
+size_t CountChars(const char* p, size_t n)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < n; i++)
+        count += ((BYTE)p[i] & 0xC0) != 0x80;
+    return count;
+}
+
+// The column (modulo the piece step, in characters) of keptText[at], given
+// the column of keptText[0].
 long ColumnOf(const char* text, size_t at, long firstColumn)
 {
     const void* newline = memrchr(text, '\n', at);
-    if (newline)
-        return (long)((at - ((const char*)newline - text) - 1) % PIECE_STEP);
-    return (long)((firstColumn + at) % PIECE_STEP);
+    if (newline) {
+        size_t start = (size_t)((const char*)newline - text) + 1;
+        return (long)(CountChars(text + start, at - start) % PIECE_STEP);
+    }
+    return (long)(((size_t)firstColumn + CountChars(text, at)) % PIECE_STEP);
 }
 
 // Eight bytes at a time: a word of printable characters (the common case in
@@ -93,9 +109,49 @@ uint64_t FoldWord(uint64_t x)
     return x | ((fromA & ~pastZ & HIGHS) >> 2);
 }
 
-size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCase, size_t kept)
+// The bytes from raw[*at] up to at least raw[end] one by one: ASCII through
+// the table, every other character decoded, kept as UTF-8 when printable and
+// folded unless the case must match. false when the bytes end inside a
+// character that the next chunk may complete (`last` clear): *at is left on
+// its first byte.
+bool KeepSlowly(const BYTE* raw, size_t n, size_t* at, size_t end, const char* table, bool matchCase,
+                bool last, size_t* kept)
+{
+    size_t i = *at;
+    size_t k = *kept;
+    bool whole = true;
+    while (i < end) {
+        BYTE b = raw[i];
+        if (b < 0x80) {
+            char c = table[b];
+            keptText[k] = c;
+            k += c != 0;
+            i++;
+            continue;
+        }
+        if (!last && TextIncomplete((const char*)raw + i, n - i)) {
+            whole = false;
+            break;
+        }
+        size_t length;
+        uint32_t code = TextCharAt((const char*)raw + i, n - i, &length);
+        if (TextIsPrintable(code))
+            k += TextPutUtf8(matchCase ? code : TextFoldCase(code), keptText + k);
+        i += length;
+    }
+    *at = i;
+    *kept = k;
+    return whole;
+}
+
+// The kept characters of raw[0, n) onto keptText from `kept` on; answers
+// the end of what it kept, and in *used how many bytes it took (the bytes
+// of a character cut by the chunk's end wait for the next one).
+size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCase, bool last, size_t kept,
+                     size_t* used)
 {
     size_t i = 0;
+    *used = n;
 #if defined(__SSE2__)
     // Sixteen at a time where the processor allows.
     const __m128i below = _mm_set1_epi8(31), above = _mm_set1_epi8(127);
@@ -108,11 +164,12 @@ size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCas
         __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
         __m128i plain = _mm_or_si128(printable, _mm_cmpeq_epi8(v, newline));
         if (_mm_movemask_epi8(plain) != 0xFFFF) {
-            for (size_t j = i; j < i + 16; j++) {
-                char c = table[raw[j]];
-                keptText[kept] = c;
-                kept += c != 0;
+            size_t at = i;
+            if (!KeepSlowly(raw, n, &at, i + 16, table, matchCase, last, &kept)) {
+                *used = at;
+                return kept;
             }
+            i = at - 16;
             continue;
         }
         if (!matchCase) {
@@ -132,17 +189,16 @@ size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCas
             kept += 8;
             continue;
         }
-        for (size_t j = i; j < i + 8; j++) {
-            char c = table[raw[j]];
-            keptText[kept] = c;
-            kept += c != 0;
+        size_t at = i;
+        if (!KeepSlowly(raw, n, &at, i + 8, table, matchCase, last, &kept)) {
+            *used = at;
+            return kept;
         }
+        i = at - 8;
     }
-    for (; i < n; i++) {
-        char c = table[raw[i]];
-        keptText[kept] = c;
-        kept += c != 0;
-    }
+    size_t at = i;
+    if (!KeepSlowly(raw, n, &at, n, table, matchCase, last, &kept))
+        *used = at;
     return kept;
 }
 
@@ -174,21 +230,37 @@ const char* FindRun(const char* at, const char* end, const char* text, size_t le
     return (const char*)memmem(at, (size_t)(end - at), text, length);
 }
 
-bool HoldsOnlyLineCharacters(const char* text)
+// Whether every character of the string can stand in a line; answers its
+// characters in *count.
+bool HoldsOnlyLineCharacters(const char* text, size_t length, size_t* count)
 {
-    for (; *text; text++)
-        if ((BYTE)*text < 32 || (BYTE)*text > 126)
+    *count = 0;
+    for (size_t i = 0; i < length; ++*count) {
+        size_t n;
+        if (!TextIsPrintable(TextCharAt(text + i, length - i, &n)))
             return false;
+        i += n;
+    }
     return true;
 }
 
 }  // namespace
 
-void FoldSearchText(char* text)
+void SearchForm(const char* text, size_t length, bool fold, std::string* out)
 {
-    for (; *text; text++)
-        if (*text >= 'A' && *text <= 'Z')
-            *text = (char)(*text + 32);
+    out->clear();
+    for (size_t i = 0; i < length;) {
+        BYTE b = (BYTE)text[i];
+        if (b < 0x80) {
+            out->push_back(fold && b >= 'A' && b <= 'Z' ? (char)(b + 32) : (char)b);
+            i++;
+            continue;
+        }
+        size_t n;
+        uint32_t code = TextCharAt(text + i, length - i, &n);
+        TextAppendUtf8(fold ? TextFoldCase(code) : code, out);
+        i += n;
+    }
 }
 
 namespace {
@@ -221,18 +293,28 @@ size_t FillFromMemory(void* source, BYTE* into, size_t want)
 bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bool matchCase)
 {
     size_t length = std::strlen(text);
+    size_t characters;
+    // A line holds only printable characters, and never more than 255.
+    if (!HoldsOnlyLineCharacters(text, length, &characters) || characters > (size_t)SEARCH_LINE_LIMIT)
+        return false;
+
     const char* table = matchCase ? lineBytes.exact : lineBytes.folded;
     size_t carried = 0;
+    size_t held = 0;
     long firstColumn = 0;
     DWORD remaining = size;
     while (remaining > 0) {
         size_t want = remaining < (DWORD)CHUNK ? remaining : CHUNK;
-        size_t got = fill(source, rawChunk, want);
-        if (got == 0)
-            break;
+        size_t got = fill(source, rawChunk + held, want);
         remaining -= (DWORD)got;
+        bool last = got < want || remaining == 0;
+        if (got == 0 && held == 0)
+            break;
 
-        size_t kept = KeepLineBytes(rawChunk, got, table, matchCase, carried);
+        size_t used;
+        size_t kept = KeepLineBytes(rawChunk, held + got, table, matchCase, last, carried, &used);
+        held = held + got - used;
+        std::memmove(rawChunk, rawChunk + used, held);
         // An empty string is in every line, and a line is tested as soon as
         // a newline or a character arrives.
         if (length == 0) {
@@ -247,7 +329,7 @@ bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bo
             const char* found = FindRun(at, end, text, length);
             if (!found)
                 break;
-            if (FitsInPiece(ColumnOf(keptText, found - keptText, firstColumn), length))
+            if (FitsInPiece(ColumnOf(keptText, found - keptText, firstColumn), characters))
                 return true;
             at = found + 1;
         }
@@ -258,16 +340,10 @@ bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bo
         firstColumn = ColumnOf(keptText, from, firstColumn);
         std::memmove(keptText, keptText + from, keep);
         carried = keep;
-        if (got < want)
+        if (last)
             break;
     }
     return false;
-}
-
-// A line holds only printable characters, and never more than 255.
-bool CanBeInALine(const char* text)
-{
-    return std::strlen(text) <= (size_t)SEARCH_LINE_LIMIT && HoldsOnlyLineCharacters(text);
 }
 
 }  // namespace
@@ -275,14 +351,14 @@ bool CanBeInALine(const char* text)
 bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
                         const char* text, bool matchCase)
 {
-    if (!CanBeInALine(text) || size == 0 || DosSeek(folder, dataPos, SEEK_SET) != 0)
+    if (size == 0 || DosSeek(folder, dataPos, SEEK_SET) != 0)
         return false;
     return LinesContain(FillFromStream, folder, size, text, matchCase);
 }
 
 bool TextContains(const char* bytes, size_t size, const char* text, bool matchCase)
 {
-    if (!CanBeInALine(text) || size == 0 || size > 0xFFFFFFFFu)
+    if (size == 0 || size > 0xFFFFFFFFu)
         return false;
     MemoryText source = {(const BYTE*)bytes, size};
     return LinesContain(FillFromMemory, &source, (DWORD)size, text, matchCase);

@@ -61,7 +61,7 @@ const option listOptions[] = {
 
 int KovList(int argc, char** argv)
 {
-    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags, false};
+    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags, false, false};
     bool deletedOnly = false, liveOnly = false;
     for (int c; (c = KovGetopt(argc, argv, "zh", listOptions)) != -1;) {
         switch (c) {

@@ -47,7 +47,7 @@ bool ShowSearchProgress(size_t done, size_t total, uint64_t bytesDone, uint64_t 
 
 int KovSearch(int argc, char** argv)
 {
-    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags, false};
+    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags, false, false};
     WORD chosen = 0;
     bool anyChosen = false;
     for (int c; (c = KovGetopt(argc, argv, "zh", searchOptions)) != -1;) {

@@ -39,7 +39,7 @@ struct WatchOptions {
     double poll = 0.0;        // seconds between scans; 0: inotify where it works
     bool once = false;
     bool deleteFiled = false;
-    KovOutput out = {KOV_COLUMNS, false, 0, true};
+    KovOutput out = {KOV_COLUMNS, false, 0, true, false};
 };
 
 // What is known of one file of the inbox that waits to be filed.

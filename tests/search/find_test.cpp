@@ -61,10 +61,25 @@ const TextCase textCases[] = {
     {"matching case", "Dear MR SMITH\n", "Smith", true, false},
     {"matching case, exact", "Dear Mr Smith\n", "Smith", true, true},
     {"folds A to Z only", "[x]\n", "{x}", false, false},
-    {"folds no byte above 127", "caf\xc9\n", "caf\xe9", false, false},
+    // Characters are read by the one decoding and folded by Unicode's simple folding.
+    {"folds a Windows-1252 capital", "CAF\xc9\n", "caf\xc3\xa9", false, true},
+    {"matching case keeps it apart", "CAF\xc9\n", "CAF\xc3\xa9", true, false},
+    {"a UTF-8 string finds its UTF-8 bytes", "Herr M\xc3\xbcller\n", "M\xc3\xbcller", true, true},
+    {"and its Windows-1252 bytes", "Herr M\xfcller\r\n", "M\xc3\xbcller", true, true},
+    {"folded across both forms", "HERR M\xdcLLER\n", "m\xc3\xbcller", false, true},
+    {"a string of Windows-1252 bytes finds UTF-8 text", "K\xc3\xb6ln\n", "K\xf6ln", true, true},
+    {"other scripts fold too", "\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91\n",
+     "\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1", false, true},
+    {"simple folding: the Kelvin sign is a k", "\xe2\x84\xaa" "elvin\n", "kelvin", false, true},
+    {"simple folding: sharp s is no ss", "STRASSE\n", "stra\xc3\x9f" "e", false, false},
     {"passes over a TAB", "alpha\tbeta\n", "alphabeta", false, true},
     {"a TAB is not a blank", "alpha\tbeta\n", "alpha beta", false, false},
-    {"passes over CR and high bytes", "ab\r\xff\x01" "cd\n", "abcd", false, true},
+    {"passes over CR and control characters", "ab\r\xc2\x85\x01" "cd\n", "abcd", false, true},
+    {"high bytes are characters now", "ab\xff" "cd\n", "abcd", false, false},
+    {"a line of 255 characters counts characters, not bytes",
+     std::string(250, '.') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9needle\n", "\xc3\xa9needle", false, false},
+    {"a string beginning at character 255 of a UTF-8 line",
+     std::string(254, '.') + "\xc3\xa9needle\n", "\xc3\xa9needle", false, true},
     {"never across a newline", "alpha\nbeta\n", "alphabeta", false, false},
     {"the last line without a newline", "one\ntwo three", "three", false, true},
     {"a string beginning at character 255 of a long line", LongLine(255, "needle"), "needle",
@@ -79,7 +94,7 @@ const TextCase textCases[] = {
      true},
     {"an empty string in an empty line", "\n", "", false, true},
     {"an empty string in a line of characters", "x", "", false, true},
-    {"an empty string in no line at all", "\t\r\x80", "", false, false},
+    {"an empty string in no line at all", "\t\r\xc2\x85", "", false, false},
     {"an empty document", "", "", false, false},
     {"a string the text does not hold", "nothing here\n", "needle", false, false},
 };
@@ -111,14 +126,20 @@ TEST_F(TestFolder, TextAcrossLargeReads)
     std::string onCut = longLine;
     onCut.replace(cut - 3, 6, "......");
     onCut.replace(cut, 6, "needle");                      // begins on it
-    for (const std::string* text : {&across, &longLine, &onCut}) {
+    // A character cut in two by the end of a read is read whole.
+    std::string split = Repeat('x', chunk - 1) + "\xc3\xbc-needle\n";
+    split.insert(0, "");
+    for (const std::string* text : {&across, &longLine, &onCut, &split}) {
         DocFixture doc;
         doc.bytes = *text;
         Add(doc);
     }
     Open();
-    ASSERT_EQ(FindDocuments("needle", SF_SEARCH_TEXT), 2);
-    EXPECT_EQ(HitIds(), (std::vector<WORD>{1, 3}));
+    ASSERT_EQ(FindDocuments("needle", SF_SEARCH_TEXT), 3);
+    EXPECT_EQ(HitIds(), (std::vector<WORD>{1, 3, 4}));
+    FreeHitList();
+    ASSERT_EQ(FindDocuments("x\xc3\x9c-NEEDLE", SF_SEARCH_TEXT), 1);
+    EXPECT_EQ(HitIds(), (std::vector<WORD>{4}));
     FreeHitList();
 }
 
@@ -159,6 +180,36 @@ TEST_F(TestFolder, ReadErrorEndsTheText)
     DosResetFaults();
     EXPECT_EQ(FindDocuments("needle", SF_SEARCH_TEXT), 1);
     FreeHitList();
+}
+
+// Index fields are compared as the stored text is: decoded, and folded by
+// Unicode's simple folding unless the case must match.
+TEST_F(TestFolder, IndexFieldsInBothForms)
+{
+    DocFixture ansi;                            // 1: Windows-1252 fields
+    ansi.to = "M\xdcller";
+    ansi.subject = "Caf\xe9";
+    Add(ansi);
+    DocFixture utf8;                            // 2: UTF-8 fields and name
+    utf8.from = "M\xc3\xbcller";
+    utf8.fileName = "CAF\xc3\x89   TXT";
+    Add(utf8);
+    Open();
+    const struct {
+        const char* text;
+        WORD options;
+        std::vector<WORD> ids;
+    } cases[] = {
+        {"m\xc3\xbcller", SF_SEARCH_INDEX, {1, 2}},
+        {"M\xc3\xbcller", SF_SEARCH_INDEX | SF_MATCH_CASE, {2}},
+        {"M\xc3\x9cller", SF_SEARCH_INDEX | SF_MATCH_CASE, {1}},
+        {"caf\xc3\xa9", SF_SEARCH_INDEX, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        FindDocuments(c.text, c.options);
+        EXPECT_EQ(HitIds(), c.ids) << c.text;
+        FreeHitList();
+    }
 }
 
 // ---- The walk -------------------------------------------------------------
