@@ -196,7 +196,9 @@ size_t ReadBytes(DosStream* s, unsigned char* p, size_t n)
             std::memcpy(p + done, s->w.getNext, take);
             s->w.getNext += take;
             done += take;
-        } else if (n - done >= kBufferSize) {
+        } else if (n >= kBufferSize) {
+            // A large read takes the rest past the buffer straight from the
+            // file, so that the next large one does not go through it too.
             int64_t at = Position(s);
             ssize_t got = ReadAt(s->fd, p + done, n - done, at);
             s->base = at + (got > 0 ? got : 0);
