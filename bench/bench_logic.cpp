@@ -1,5 +1,8 @@
 // The readers, the text search and the viewer's cutting against the Unix tools
 // that do the same work: grep over the same bytes, fold -s over the same text.
+// The text search runs over ASCII text and over UTF-8 text (a string with a
+// character beyond ASCII against grep in a UTF-8 locale), the cutting over
+// UTF-8 text.
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,12 +21,16 @@
 namespace {
 
 // Text of plain words and line ends, without header lines and without the
-// word searched for.
-void WriteWordText(const std::string& path, long long bytes, unsigned seed)
+// words searched for; with `utf8` a third of its words are German, French
+// and Danish ones in UTF-8.
+void WriteWordText(const std::string& path, long long bytes, unsigned seed, bool utf8 = false)
 {
     static const char* words[] = {"the", "folder", "letter", "of", "and", "quarterly",
-                                  "report", "to", "from", "budget", "meeting", "notes"};
+                                  "report", "to", "from", "budget", "meeting", "notes",
+                                  "K\xc3\xb6ln", "caf\xc3\xa9", "Stra\xc3\x9f" "e", "na\xc3\xafve",
+                                  "\xc3\x85rhus", "M\xc3\xbcnchen"};
     std::mt19937 rng(seed);
+    const unsigned count = utf8 ? 18 : 12;
     FILE* f = std::fopen(path.c_str(), "wb");
     std::string chunk;
     long long written = 0;
@@ -31,7 +38,7 @@ void WriteWordText(const std::string& path, long long bytes, unsigned seed)
     while (written < bytes) {
         chunk.clear();
         while (chunk.size() < (1 << 20)) {
-            const char* w = words[rng() % 12];
+            const char* w = words[rng() % count];
             chunk += w;
             column += (int)std::strlen(w) + 1;
             if (column > 60 + (int)(rng() % 20)) {
@@ -53,7 +60,14 @@ void SetName(char* room, const std::string& text)
     std::snprintf(room, HOST_PATH_ROOM, "%s", text.c_str());
 }
 
-int Measure(const char*, int length, void*) { return length; }
+// The viewer's lines are UTF-8: a character is a byte that continues none.
+int Measure(const char* text, int length, void*)
+{
+    int count = 0;
+    for (int i = 0; i < length; i++)
+        count += ((unsigned char)text[i] & 0xC0) != 0x80;
+    return count;
+}
 void CountLine(const char*, int, void* lines) { ++*(long*)lines; }
 
 }  // namespace
@@ -94,17 +108,45 @@ int main(int argc, char** argv)
     double peer = BestOf(3, [&] {
         return TimeCommand("LC_ALL=C grep -F -i -c zqxjw " + all + " > /dev/null; true");
     });
-    failed |= Verdict("text search over 256 MiB vs grep -F -i -c (s)", ours, peer, 2.0);
+    failed |= Verdict("text search over 256 MiB vs grep -F -i -c (s)", ours, peer, 1.2);
     FreeHitList();
     if (searchOnly) {
         for (int k = 0; k < 20; k++) FindDocuments("zqxjw", SF_SEARCH_TEXT);
         std::system(("rm -rf " + dir).c_str());
         return failed;
     }
+    CloseFolder();
 
-    // The viewer's cutting of a 64 MiB text into lines of 80 characters.
+    // The same over UTF-8 text, with a string beyond ASCII.
+    std::string utf8Folder = dir + "/UTF8.KOV";
+    std::string utf8All = dir + "/UTF8.TXT";
+    SetName(folderState.currentFileName, utf8Folder);
+    if (CreateFolderFile(0) != CREATE_FOLDER_OK) return 2;
+    WriteWordText(utf8All, 256LL << 20, 5, true);
+    SetName(folderState.currentFileName, utf8All);
+    std::memset(&pendingAdd, 0, sizeof pendingAdd);
+    if (AddDocument() != 0) return 2;
+    const char* muller = "M\xc3\xbcller";
+    ours = BestOf(3, [&] {
+        double start = NowSeconds();
+        int found = FindDocuments(muller, SF_SEARCH_TEXT);
+        double t = NowSeconds() - start;
+        if (found != 0) std::exit(2);
+        return t;
+    });
+    peer = BestOf(3, [&] {
+        return TimeCommand(std::string("LC_ALL=C.UTF-8 grep -F -i -c ") + muller + " " + utf8All + " > /dev/null; true");
+    });
+    failed |= Verdict("UTF-8 text search over 256 MiB vs grep -F -i -c in C.UTF-8 (s)", ours, peer, 1.5);
+    FreeHitList();
+    CloseFolder();
+    unlink(utf8All.c_str());
+    SetName(folderState.currentFileName, folder);
+    if (OpenFolderFile() != 0) return 2;
+
+    // The viewer's cutting of a 64 MiB UTF-8 text into lines of 80 characters.
     std::string text = dir + "/VIEW.TXT";
-    WriteWordText(text, 64LL << 20, 99);
+    WriteWordText(text, 64LL << 20, 99, true);
     SetName(folderState.currentFileName, text);
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
     if (AddDocument() != 0) return 2;
@@ -120,7 +162,7 @@ int main(int argc, char** argv)
         return t;
     });
     peer = BestOf(3, [&] { return TimeCommand("fold -s -w 80 " + text + " > /dev/null"); });
-    failed |= Verdict("cutting 64 MiB into lines of 80 vs fold -s -w 80 (s)", ours, peer, 3.0);
+    failed |= Verdict("cutting 64 MiB of UTF-8 into lines of 80 vs fold -s -w 80 (s)", ours, peer, 1.5);
     CloseFolder();
 
     // The readers over a 256 MiB file without header lines, against two grep

@@ -125,7 +125,7 @@ bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure,
 void CutViewBytes(ViewCut* cut, const BYTE* bytes, size_t n);
 void EndViewCut(ViewCut* cut);
 
-// The lines the viewer shows for `node`, read through the folder stream: the
+// The lines the viewer shows for `node`, each UTF-8, read through the folder stream: the
 // deleted text, the External Volume text and the volume reference, or the
 // document's text (of a DOC document its main text) cut into lines, or the
 // empty-document text. false when the rooms for the cutting cannot be had.

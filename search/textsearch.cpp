@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define SEARCH_AVX2 1
+#endif
 
 #include "platform/kernel/text.h"
 #include "search/search.h"
@@ -109,6 +113,48 @@ uint64_t FoldWord(uint64_t x)
     return x | ((fromA & ~pastZ & HIGHS) >> 2);
 }
 
+// What a character below U+0800 (two bytes of UTF-8, or a Windows-1252
+// byte) becomes in a line: its UTF-8, folded or not, or nothing. Looked up
+// once from ICU, so that the Latin, Greek, Cyrillic, Hebrew and Arabic texts
+// cost no call per character.
+struct SmallChar {
+    uint8_t length;
+    char bytes[3];
+};
+struct SmallChars {
+    SmallChar byCode[0x800];
+    SmallChar byAnsiByte[0x80];     // the Windows-1252 character of 0x80 + i
+};
+
+SmallChar Becomes(uint32_t code, bool fold)
+{
+    SmallChar c{};
+    if (!TextIsPrintable(code))
+        return c;
+    char utf8[4];
+    size_t length = TextPutUtf8(fold ? TextFoldCase(code) : code, utf8);
+    if (length > 3)
+        return c;
+    c.length = (uint8_t)length;
+    std::memcpy(c.bytes, utf8, length);
+    return c;
+}
+
+const SmallChars* SmallCharsOf(bool fold)
+{
+    static SmallChars tables[2];
+    static bool made[2];
+    SmallChars* t = &tables[fold];
+    if (!made[fold]) {
+        for (uint32_t code = 0x80; code < 0x800; code++)
+            t->byCode[code] = Becomes(code, fold);
+        for (int b = 0; b < 0x80; b++)
+            t->byAnsiByte[b] = Becomes(TextWindows1252Char((unsigned char)(0x80 + b)), fold);
+        made[fold] = true;
+    }
+    return t;
+}
+
 // The bytes from raw[*at] up to at least raw[end] one by one: ASCII through
 // the table, every other character decoded, kept as UTF-8 when printable and
 // folded unless the case must match. false when the bytes end inside a
@@ -117,6 +163,7 @@ uint64_t FoldWord(uint64_t x)
 bool KeepSlowly(const BYTE* raw, size_t n, size_t* at, size_t end, const char* table, bool matchCase,
                 bool last, size_t* kept)
 {
+    const SmallChars* small = SmallCharsOf(!matchCase);
     size_t i = *at;
     size_t k = *kept;
     bool whole = true;
@@ -129,20 +176,88 @@ bool KeepSlowly(const BYTE* raw, size_t n, size_t* at, size_t end, const char* t
             i++;
             continue;
         }
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (raw[i + 1] & 0xC0) == 0x80) {
+            const SmallChar& c = small->byCode[((b & 0x1F) << 6) | (raw[i + 1] & 0x3F)];
+            std::memcpy(keptText + k, c.bytes, 3);
+            k += c.length;
+            i += 2;
+            continue;
+        }
         if (!last && TextIncomplete((const char*)raw + i, n - i)) {
             whole = false;
             break;
         }
         size_t length;
         uint32_t code = TextCharAt((const char*)raw + i, n - i, &length);
-        if (TextIsPrintable(code))
+        if (length == 1) {
+            const SmallChar& c = small->byAnsiByte[b - 0x80];
+            std::memcpy(keptText + k, c.bytes, 3);
+            k += c.length;
+        } else if (TextIsPrintable(code)) {
             k += TextPutUtf8(matchCase ? code : TextFoldCase(code), keptText + k);
+        }
         i += length;
     }
     *at = i;
     *kept = k;
     return whole;
 }
+
+#if defined(SEARCH_AVX2)
+// Processors with AVX2 take plain ASCII 32 bytes at a time.
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+
+// Copies the 32-byte blocks from raw[i] on while they hold only printable
+// characters and newlines, folded unless the case must match; answers where
+// it stopped.
+__attribute__((target("avx2"))) size_t KeepPlainAvx2(const BYTE* raw, size_t n, size_t i, bool matchCase,
+                                                       size_t* kept)
+{
+    const __m256i below = _mm256_set1_epi8(31), above = _mm256_set1_epi8(127);
+    const __m256i newline = _mm256_set1_epi8('\n');
+    const __m256i beforeA = _mm256_set1_epi8('A' - 1), afterZ = _mm256_set1_epi8('Z' + 1);
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    size_t k = *kept;
+    for (; i + 32 <= n; i += 32) {
+        __m256i v = _mm256_loadu_si256((const __m256i*)(raw + i));
+        __m256i printable = _mm256_and_si256(_mm256_cmpgt_epi8(v, below), _mm256_cmpgt_epi8(above, v));
+        __m256i plain = _mm256_or_si256(printable, _mm256_cmpeq_epi8(v, newline));
+        if ((unsigned)_mm256_movemask_epi8(plain) != 0xFFFFFFFFu)
+            break;
+        if (!matchCase) {
+            __m256i capital = _mm256_and_si256(_mm256_cmpgt_epi8(v, beforeA), _mm256_cmpgt_epi8(afterZ, v));
+            v = _mm256_or_si256(v, _mm256_and_si256(capital, caseBit));
+        }
+        _mm256_storeu_si256((__m256i*)(keptText + k), v);
+        k += 32;
+    }
+    *kept = k;
+    return i;
+}
+
+// FindRun's test of first and last characters, 32 places at a time; answers
+// the place found, or in *at where the test stopped.
+__attribute__((target("avx2"))) const char* FindRunAvx2(const char** at, const char* end, const char* text,
+                                                          size_t length)
+{
+    const __m256i first = _mm256_set1_epi8(text[0]);
+    const __m256i last = _mm256_set1_epi8(text[length - 1]);
+    const char* p = *at;
+    for (; p + length - 1 + 32 <= end; p += 32) {
+        __m256i a = _mm256_loadu_si256((const __m256i*)p);
+        __m256i b = _mm256_loadu_si256((const __m256i*)(p + length - 1));
+        unsigned mask =
+            (unsigned)_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last)));
+        while (mask) {
+            int bit = __builtin_ctz(mask);
+            if (std::memcmp(p + bit + 1, text + 1, length - 2) == 0) return p + bit;
+            mask &= mask - 1;
+        }
+    }
+    *at = p;
+    return nullptr;
+}
+#endif
 
 // The kept characters of raw[0, n) onto keptText from `kept` on; answers
 // the end of what it kept, and in *used how many bytes it took (the bytes
@@ -159,6 +274,13 @@ size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCas
     const __m128i beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1);
     const __m128i caseBit = _mm_set1_epi8(0x20);
     for (; i + 16 <= n; i += 16) {
+#if defined(SEARCH_AVX2)
+        if (haveAvx2) {
+            i = KeepPlainAvx2(raw, n, i, matchCase, &kept);
+            if (i + 16 > n)
+                break;
+        }
+#endif
         __m128i v = _mm_loadu_si128((const __m128i*)(raw + i));
         // Bytes of 128 and above are negative here and fail the first test.
         __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
@@ -209,6 +331,12 @@ const char* FindRun(const char* at, const char* end, const char* text, size_t le
 {
 #if defined(__SSE2__)
     if (length >= 2) {
+#if defined(SEARCH_AVX2)
+        if (haveAvx2) {
+            if (const char* found = FindRunAvx2(&at, end, text, length))
+                return found;
+        }
+#endif
         const __m128i first = _mm_set1_epi8(text[0]);
         const __m128i last = _mm_set1_epi8(text[length - 1]);
         const char* p = at;

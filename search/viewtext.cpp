@@ -7,7 +7,10 @@
 #include <cstring>
 #include <strings.h>
 
+#include <string>
+
 #include "content/content.h"
+#include "platform/kernel/text.h"
 #include "search/search.h"
 
 namespace {
@@ -21,7 +24,8 @@ void EmitText(ViewEmit emit, void* context, const char* text)
 }
 
 // The volume reference held in place of the document's bytes: its text up to
-// the first byte 0 or 26, within the room of a volume reference.
+// the first byte 0 or 26, within the room of a volume reference, as UTF-8
+// like every line the viewer shows.
 void EmitVolumeRef(DWORD dataPos, ViewEmit emit, void* context)
 {
     char ref[VOLUME_REF_ROOM];
@@ -35,7 +39,8 @@ void EmitVolumeRef(DWORD dataPos, ViewEmit emit, void* context)
             ref[length++] = (char)c;
         }
     }
-    emit(ref, length, context);
+    std::string shown = TextToUtf8(ref, (size_t)length);
+    emit(shown.data(), (int)shown.size(), context);
 }
 
 // The stored name's extension (its characters 9 to 11) marks a Word document.

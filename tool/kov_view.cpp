@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/text.h"
@@ -17,23 +18,20 @@ namespace {
 const int DEFAULT_WIDTH = 80;
 const int LARGEST_WIDTH = 100000;
 
-// Every character of the fixed font is one unit wide.
+// Every character of the fixed font is one unit wide; the viewer's lines are
+// UTF-8, so the characters are the bytes that continue none.
 int FixedMeasure(const char* text, int length, void*)
 {
-    return (int)TextCharCount(text, (size_t)length);
+    int count = 0;
+    for (int i = 0; i < length; i++)
+        count += ((unsigned char)text[i] & 0xC0) != 0x80;
+    return count;
 }
 
-bool rawOutput = false;
-
-// A line as UTF-8 by the text layer's one rule, or its bytes with --raw.
+// The viewer's lines, already UTF-8.
 void PrintLine(const char* text, int length, void*)
 {
-    if (rawOutput) {
-        std::fwrite(text, 1, (size_t)length, stdout);
-    } else {
-        std::string shown = TextToUtf8(text, (size_t)length);
-        std::fwrite(shown.data(), 1, shown.size(), stdout);
-    }
+    std::fwrite(text, 1, (size_t)length, stdout);
     std::fputc('\n', stdout);
 }
 
@@ -47,7 +45,7 @@ int KovView(int argc, char** argv)
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0}};
     int width = DEFAULT_WIDTH;
-    rawOutput = false;
+    bool rawOutput = false;
     for (int c; (c = KovGetopt(argc, argv, "h", viewOptions)) != -1;) {
         if (c == 'h') return KovCommandHelp(argv[0]);
         if (c == 'r') {
@@ -75,7 +73,12 @@ int KovView(int argc, char** argv)
 
     char line[DOC_LINE_ROOM];
     int length = BuildDocumentLine(node, options.SettingsFlags, line);
-    PrintLine(line, length, nullptr);
+    if (rawOutput) {
+        PrintLine(line, length, nullptr);
+    } else {
+        std::string shown = TextToUtf8(line, (size_t)length);
+        PrintLine(shown.data(), (int)shown.size(), nullptr);
+    }
     bool shown = ViewDocumentLines(node, width, width, FixedMeasure, nullptr, PrintLine, nullptr, rawOutput);
     GlobalUnlock(handle);
     if (!shown) {

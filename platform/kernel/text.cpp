@@ -37,6 +37,19 @@ size_t SequenceLength(const unsigned char* p, size_t left, uint32_t* codeOut)
     return length;
 }
 
+// The length of the run of ASCII bytes at the start of p, eight at a time.
+size_t AsciiRun(const unsigned char* p, size_t length)
+{
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < length && p[i] < 0x80) i++;
+    return i;
+}
+
 }  // namespace
 
 uint32_t TextWindows1252Char(unsigned char byte)
@@ -118,7 +131,7 @@ void TextToUtf8(const char* text, size_t length, std::string* out)
         size_t start = i;
         while (i < length) {
             if (p[i] < 0x80) {
-                i++;
+                i += AsciiRun(p + i, length - i);
                 continue;
             }
             uint32_t code;
@@ -149,7 +162,7 @@ bool TextIsUtf8(const char* text, size_t length)
     const unsigned char* p = (const unsigned char*)text;
     for (size_t i = 0; i < length;) {
         if (p[i] < 0x80) {
-            i++;
+            i += AsciiRun(p + i, length - i);
             continue;
         }
         uint32_t code;
@@ -162,8 +175,18 @@ bool TextIsUtf8(const char* text, size_t length)
 
 size_t TextCharCount(const char* text, size_t length)
 {
+    const unsigned char* p = (const unsigned char*)text;
     size_t count = 0;
-    for (size_t i = 0; i < length; count++) i += TextCharLength(text + i, length - i);
+    for (size_t i = 0; i < length;) {
+        if (p[i] < 0x80) {
+            size_t run = AsciiRun(p + i, length - i);
+            count += run;
+            i += run;
+            continue;
+        }
+        i += TextCharLength(text + i, length - i);
+        count++;
+    }
     return count;
 }
 
@@ -202,11 +225,32 @@ bool TextIncomplete(const char* text, size_t left)
     return true;
 }
 
-bool TextIsPrintable(uint32_t code)
+namespace {
+
+bool PrintableByCategory(uint32_t code)
 {
-    if (code < 0x80) return code >= 0x20 && code < 0x7F;
     const uint32_t kept = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK | U_GC_ZS_MASK;
     return (U_GET_GC_MASK((UChar32)code) & kept) != 0;
+}
+
+// The answers for the characters below U+0800, asked of ICU once.
+struct SmallPrintable {
+    uint64_t bits[0x800 / 64] = {};
+    SmallPrintable()
+    {
+        for (uint32_t code = 0; code < 0x800; code++)
+            if (code < 0x80 ? code >= 0x20 && code < 0x7F : PrintableByCategory(code))
+                bits[code / 64] |= 1ull << (code % 64);
+    }
+};
+
+}  // namespace
+
+bool TextIsPrintable(uint32_t code)
+{
+    static const SmallPrintable small;
+    if (code < 0x800) return (small.bits[code / 64] >> (code % 64)) & 1;
+    return PrintableByCategory(code);
 }
 
 uint32_t TextFoldCase(uint32_t code)
