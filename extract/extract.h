@@ -51,6 +51,12 @@ BOOL MOUNTVOLUME(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // result is one path component ("/" and "\" as "_", never "." or "..") that
 // names a file in the directory it is joined to (no drive letter: "C:" as "C_").
 void RebuildFileName(const char* fileName, char* out, int room);
+// The host file name of a stored name: the rebuilt name written as UTF-8 by
+// the text layer's one rule (a Windows-1252 "caf\xe9.txt" becomes UTF-8
+// "café.txt"), for the targets extraction creates. The External Volume file
+// keeps the rebuilt name's own bytes: that is how the volume names it.
+#define HOST_NAME_ROOM (3 * REBUILT_NAME_ROOM)
+void HostFileName(const char* fileName, char* out, int room);
 
 
 // The External Volume file as the original names it: the drive letter, ":",

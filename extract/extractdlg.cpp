@@ -66,8 +66,8 @@ void ShowDocument(HWND dialog, const DocNode* node)
 
 void ProposeTarget(HWND dialog, const DocNode* node)
 {
-    char name[REBUILT_NAME_ROOM];
-    RebuildFileName(node->fileName, name, sizeof name);
+    char name[HOST_NAME_ROOM];
+    HostFileName(node->fileName, name, sizeof name);
     char target[HOST_PATH_ROOM];
     JoinPath(chooser.chosenDirectory, name, target, sizeof target);
     SetDlgItemText(dialog, IDC_EX_TARGET, target);

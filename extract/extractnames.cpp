@@ -2,9 +2,11 @@
 // name, the proposed target and the External Volume file.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "extract/extract.h"
 #include "platform/dos/dos.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -52,6 +54,15 @@ void RebuildFileName(const char* fileName, char* out, int room)
     // "." and ".." would name the target's directory or the one above it.
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) std::memset(name, '_', n);
     std::snprintf(out, (size_t)room, "%s", name);
+}
+
+void HostFileName(const char* fileName, char* out, int room)
+{
+    char name[REBUILT_NAME_ROOM];
+    RebuildFileName(fileName, name, sizeof name);
+    std::string host = TextToUtf8(name);
+    size_t length = TextCutLength(host.data(), host.size(), host.size(), room > 0 ? (size_t)room - 1 : 0);
+    if (room > 0) std::snprintf(out, (size_t)room, "%.*s", (int)length, host.c_str());
 }
 
 void BuildExternalName(int letter, const char* volumeRef, const char* name, char* out, int room)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kernel/text.h"
 #include "store/bytes.h"
 #include "store/store.h"
 
@@ -111,9 +112,10 @@ void StoreTextField(char* field, int width, const char* text)
     std::memset(field + length + 1, ' ', (size_t)(width - length - 1));
 }
 
-// The stored name keeps 8 characters of base and the extension behind them.
-// A base of more than 8 characters is cut to 8 and followed by the text after
-// the last ".", so that the extension survives extraction.
+// The stored name keeps 8 bytes of base and the extension behind them.
+// A base of more than 8 is cut to 8 and followed by the text after the last
+// ".", so that the extension survives extraction. Both are cut at a
+// character boundary (the text layer's rule), never inside a UTF-8 character.
 void BuildStoredFileName(const char* path, char stored[12])
 {
     const char* name = LastComponent(path);
@@ -124,9 +126,9 @@ void BuildStoredFileName(const char* path, char stored[12])
     if (baseLength > 8) {
         const char* lastDot = std::strrchr(name, '.');
         extension = lastDot ? lastDot + 1 : "";
-        baseLength = 8;
+        baseLength = TextCutLength(name, baseLength, 8, 8);
     }
     std::memset(stored, ' ', 12);
     CopyNamePart(stored, name, baseLength);
-    CopyNamePart(stored + 8, extension, strnlen(extension, 4));
+    CopyNamePart(stored + 8, extension, TextCutLength(extension, std::strlen(extension), 4, 4));
 }

@@ -195,7 +195,9 @@ int ExtractMany(const ManyOptions* m, const std::vector<WORD>& ids)
         }
         char name[REBUILT_NAME_ROOM];
         RebuildFileName(node.fileName, name, sizeof name);
-        std::string path = dir + "/" + NameInDirectory(dir, name, node.docId, &used);
+        char host[HOST_NAME_ROOM];
+        HostFileName(node.fileName, host, sizeof host);
+        std::string path = dir + "/" + NameInDirectory(dir, host, node.docId, &used);
         if (ExtractTo(&node, path.c_str(), name) != KOV_OK) {
             failures++;
             continue;
@@ -277,5 +279,7 @@ int KovExtract(int argc, char** argv)
     if ((node.flags & FLAG_DELETED) && !m.deleted) return RefuseDeleted();
     char name[REBUILT_NAME_ROOM];
     RebuildFileName(node.fileName, name, sizeof name);
-    return ExtractTo(&node, target ? target : name, name);
+    char host[HOST_NAME_ROOM];
+    HostFileName(node.fileName, host, sizeof host);
+    return ExtractTo(&node, target ? target : host, name);
 }

@@ -608,7 +608,9 @@ bool TestDrop(HWND window, const std::vector<std::string>& paths)
     if (!w || !w->client) return false;
     QMimeData data;
     QList<QUrl> urls;
-    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    // As a file manager hands them over: the path's bytes percent-encoded.
+    for (const std::string& path : paths)
+        urls.push_back(QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/")));
     data.setUrls(urls);
     QPoint at = w->client->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

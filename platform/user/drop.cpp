@@ -20,8 +20,11 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
 {
     std::vector<std::string> files;
     if (!data || !data->hasUrls()) return files;
+    // The path's own bytes, from its percent-encoded form: a name that is not
+    // UTF-8 (caf%E9.txt) still names its file.
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+        if (url.isLocalFile())
+            files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     return files;
 }
 

@@ -88,6 +88,31 @@ TEST(RebuildFileName, NamesOneFileInTheTargetDirectory)
     for (const Case& c : cases) EXPECT_EQ(Rebuilt(c.stored), c.name) << c.stored;
 }
 
+// A stored name becomes a host name through the one decoding, as UTF-8; the
+// rebuilt name itself keeps the stored bytes (the External Volume's name).
+TEST(HostFileName, IsTheRebuiltNameAsUtf8)
+{
+    const struct {
+        const char* stored;
+        const char* host;
+    } cases[] = {
+        {"LETTER  DOC ", "LETTER.DOC"},
+        {"caf\xe9    txt ", "caf\xc3\xa9.txt"},
+        {"a\xc3\x9c\xc3\x9c\xc3\x9c txt ", "a\xc3\x9c\xc3\x9c\xc3\x9c.txt"},
+        {"\x80\x80\x80\x80\x80\x80\x80\x80\x93\x94\x99 ", "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+                                                  "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac."
+                                                  "\xe2\x80\x9c\xe2\x80\x9d\xe2\x84\xa2"},
+    };
+    for (const auto& c : cases) {
+        char fileName[13] = {};
+        std::memcpy(fileName, c.stored, 12);
+        char host[HOST_NAME_ROOM];
+        HostFileName(fileName, host, sizeof host);
+        EXPECT_STREQ(host, c.host) << c.stored;
+    }
+    EXPECT_EQ(Rebuilt("caf\xe9    txt "), "caf\xe9.txt");
+}
+
 TEST(BuildExternalName, TakesTheDirectoryAfterTheLabel)
 {
     struct Case {

@@ -286,4 +286,29 @@ TEST_F(AddTest, DroppedMailFileIsFiledAtOnce)
     EXPECT_EQ(TestPendingDialogHandlers(), 0);
 }
 
+// A host name that is not UTF-8 is still opened by its own bytes, dropped or
+// chosen, and filed under its first 8 and last 3 characters.
+TEST_F(AddTest, ANameThatIsNotUtf8IsFiledByItsOwnBytes)
+{
+    const std::string ansi = "caf\xe9.txt";
+    const char* text = "To: Ren\xe9\nSubject: Caf\xe9 au lait\n\nbody\n";
+    WriteFile(ansi, text);
+    WriteFile("caf\xe9.doc", text);  // the chooser lists *.DOC
+    StartWithFolder();
+    TestOnDialog("ADD", [](TestDialog& d) { d.click(IDC_AFFIRM); });
+    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/" + ansi}));
+    TestProcessEvents();
+    ChooseByDoubleClick("caf\xe9.doc");
+    TestOnDialog("ADD", [](TestDialog& d) { d.click(IDC_AFFIRM); });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_EQ(folderState.docCount, 2);
+    for (int i = 0; i < 2; i++) {
+        const DocNode* node = (const DocNode*)GlobalLock(DocAt(i));
+        EXPECT_EQ(std::string(node->fileName, 12), i == 0 ? "caf\xe9    txt " : "caf\xe9    doc ");
+        EXPECT_EQ(std::string(node->to).substr(0, 5), "Ren\xe9 ");
+        GlobalUnlock(DocAt(i));
+        EXPECT_EQ(NodeSubject(i), "Caf\xe9 au lait");
+    }
+}
+
 }  // namespace

@@ -55,6 +55,10 @@ TEST(StoredFileName, BuiltFromTheNameWithoutItsDirectory)
         // Blanks inside the name would end it early when it is rebuilt.
         {"my doc.txt", "my_doc  txt "},
         {"notes.markdown", "notes   mark"},
+        // Cut at a character boundary, never inside a UTF-8 character.
+        {"a\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c.txt", "a\xc3\x9c\xc3\x9c\xc3\x9c txt "},
+        {"report.\xc3\xa9t\xc3\xa9", "report  \xc3\xa9t "},
+        {"caf\xe9.txt", "caf\xe9    txt "},
     };
     for (const NameCase& c : cases) {
         char stored[12];

@@ -409,6 +409,27 @@ TEST_F(KovCommands, RecordsAsTsvAndJson)
     EXPECT_EQ(Kov({"list", "F.KOV", "--format=json", "--live", "--deleted"}).status, 2);
 }
 
+// Stored names become host names written as UTF-8; a host name that is not
+// UTF-8 is filed by its own bytes.
+TEST_F(KovCommands, NamesThroughTheOneDecoding)
+{
+    WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=3\n");
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("caf\xe9.txt"), "one");
+    WriteFile(Path("a\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c.txt"), "two");
+    ASSERT_EQ(Kov({"add", "F.KOV", "caf\xe9.txt", "a\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c.txt"}).status, 0);
+    Expect({
+        {{"list", "F.KOV", "--columns=id,name"}, 0,
+         "      ID       Name  \n       1 caf\xc3\xa9    txt \n       2    a\xc3\x9c\xc3\x9c\xc3\x9c txt \n", ""},
+        {{"list", "F.KOV", "--columns=id,name", "--raw"}, 0,
+         "      ID       Name  \n       1 caf\xe9    txt \n       2    a\xc3\x9c\xc3\x9c\xc3\x9c txt \n", ""},
+    });
+    std::filesystem::create_directory(Path("out"));
+    EXPECT_EQ(Kov({"extract", "F.KOV", "--all", "-d", "out"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("out/caf\xc3\xa9.txt")), "one");
+    EXPECT_EQ(ReadFile(Path("out/a\xc3\x9c\xc3\x9c\xc3\x9c.txt")), "two");
+}
+
 TEST_F(KovCommands, Info)
 {
     ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
