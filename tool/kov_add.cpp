@@ -19,6 +19,7 @@
 
 #include "capture/capture.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/text.h"
 #include "state/state.h"
 #include "tool/kov.h"
 
@@ -78,6 +79,14 @@ void ChooseFile(const char* file)
     }
 }
 
+// A field as the dialog reads it back: at most room - 1 bytes, never half a
+// UTF-8 character.
+void TakeTypedText(char* field, size_t room, const char* text)
+{
+    size_t length = TextCutLength(text, std::strlen(text), room - 1, room - 1);
+    std::snprintf(field, room, "%.*s", (int)length, text);
+}
+
 // The fields and date as the Add Document dialog fills them from the file,
 // read back as it confirms them (19, 19 and 39 characters), unless the
 // options give them.
@@ -87,10 +96,9 @@ void DescribeFile(const char* file, const AddOptions* o)
     DWORD size;
     ReadAddFileFields(file, &size);
     PendingAdd read = pendingAdd;
-    std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "%.19s", o->to ? o->to : read.to);
-    std::snprintf(pendingAdd.from, sizeof pendingAdd.from, "%.19s", o->from ? o->from : read.from);
-    std::snprintf(pendingAdd.subject, sizeof pendingAdd.subject, "%.39s",
-                  o->subject ? o->subject : read.subject);
+    TakeTypedText(pendingAdd.to, sizeof pendingAdd.to - 1, o->to ? o->to : read.to);
+    TakeTypedText(pendingAdd.from, sizeof pendingAdd.from - 1, o->from ? o->from : read.from);
+    TakeTypedText(pendingAdd.subject, sizeof pendingAdd.subject - 1, o->subject ? o->subject : read.subject);
     if (o->date)
         ParseDate(o->date, &pendingAdd.month, &pendingAdd.day, &pendingAdd.year);
 }
