@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -567,6 +569,117 @@ TEST_F(KovCommands, ProgressOnlyWhenAsked)
     EXPECT_NE(shown.err.find("\rextract: 2/2 files"), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.find('\n'), std::string::npos);
     EXPECT_EQ(Kov({"add", "F.KOV", "A.TXT", "--progress", "--no-progress"}).err, "");
+}
+
+// Today's text files: each once as UTF-8 and once as Windows-1252, with LF,
+// CR LF and CR line ends, fill the same fields, list, search, view and print
+// as the same characters.
+TEST_F(KovCommands, Utf8AndWindows1252FilesAlike)
+{
+    struct Encoding {
+        const char* name;
+        std::string u_umlaut, o_umlaut, e_acute, sharp_s;
+    };
+    const Encoding encodings[] = {{"utf8", "\xc3\xbc", "\xc3\xb6", "\xc3\xa9", "\xc3\x9f"},
+                                  {"ansi", "\xfc", "\xf6", "\xe9", "\xdf"}};
+    const char* ends[] = {"\n", "\r\n", "\r"};
+    WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=127\n");
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    int n = 0;
+    for (const Encoding& e : encodings) {
+        for (const char* end : ends) {
+            std::string ue = e.u_umlaut, oe = e.o_umlaut;
+            std::string text = "To: J" + ue + "rgen M" + ue + "ller" + end + "From: Caf" + e.e_acute + " K" + oe +
+                               "ln" + end + "Subject: Gr" + ue + e.sharp_s + "e aus K" + oe + "ln" + end + end +
+                               "Herr M" + ue + "ller schreibt aus K" + oe + "ln." + end + "Zweite Zeile." + end;
+            std::string name = std::string("T") + std::to_string(++n) + ".txt";
+            WriteFile(Path(name), text);
+            ASSERT_EQ(Kov({"add", "F.KOV", name, "--date=1/2/99"}).status, 0) << e.name;
+        }
+    }
+    const std::string to = "J\xc3\xbcrgen M\xc3\xbcller", from = "Caf\xc3\xa9 K\xc3\xb6ln",
+                      subject = "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln";
+    KovRun tsv = Kov({"list", "F.KOV", "--format=tsv"});
+    std::string expected = "id\tname\tsize\tdate\tto\tfrom\tsubject\tdeleted\texternal\n";
+    KovRun columns = Kov({"list", "F.KOV", "--columns=to,from"});
+    std::string line = " " + to + std::string(20 - 13, ' ') + " " + from + std::string(20 - 9, ' ');
+    for (int id = 1; id <= 6; id++) {
+        EXPECT_NE(tsv.out.find("\t" + to + "\t" + from + "\t" + subject + "\t0\t0\n"), std::string::npos);
+        EXPECT_NE(columns.out.find(line + "\n"), std::string::npos);
+    }
+    EXPECT_EQ(std::count(tsv.out.begin(), tsv.out.end(), '\n'), 7);
+    EXPECT_EQ(columns.out, "        To                    From        \n" + line + "\n" + line + "\n" + line + "\n" +
+                               line + "\n" + line + "\n" + line + "\n");
+    // The search finds every file in both encodings, folded or not, and the
+    // index fields the same way.
+    for (const std::vector<std::string>& search :
+         {std::vector<std::string>{"--text", "HERR M\xc3\x9cLLER"}, {"--text", "--case", "Herr M\xc3\xbcller"},
+          {"--index", "k\xc3\xb6ln"}, {"--index", "--case", "Caf\xc3\xa9"}, {"--text", "K\xf6ln."}}) {
+        std::vector<std::string> args = {"search", "F.KOV", "--format=tsv"};
+        args.insert(args.end(), search.begin(), search.end());
+        KovRun found = Kov(args);
+        EXPECT_EQ(found.status, 0) << search.back();
+        EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'), 7) << search.back();
+    }
+    EXPECT_EQ(Kov({"search", "F.KOV", "--text", "--case", "herr m\xc3\xbcller"}).status, 1);
+    // The viewer's lines: the same characters, lines ending at LF and CR LF;
+    // CR alone ends no viewer line, so such a text is one run cut by width.
+    const std::string body = "Herr M\xc3\xbcller schreibt aus K\xc3\xb6ln.";
+    for (int id = 1; id <= 6; id++) {
+        KovRun view = Kov({"view", "F.KOV", std::to_string(id), "--width=40"});
+        ASSERT_EQ(view.status, 0);
+        std::string lines = view.out.substr(view.out.find('\n') + 1);
+        bool crOnly = id % 3 == 0;
+        if (!crOnly) {
+            EXPECT_EQ(lines, "To: " + to + "\nFrom: " + from + "\nSubject: " + subject + "\n" + body +
+                                 "\nZweite Zeile.\n") << id;
+        } else {
+            // Nothing is lost but the blanks the lines were broken at.
+            std::string joined = lines, whole = "To: " + to + "From: " + from + "Subject: " + subject + body +
+                                                "Zweite Zeile.";
+            for (std::string* t : {&joined, &whole})
+                t->erase(std::remove_if(t->begin(), t->end(), [](char c) { return c == ' ' || c == '\n'; }),
+                         t->end());
+            EXPECT_EQ(joined, whole) << id;
+        }
+    }
+    // The printed page, read back.
+    ASSERT_EQ(Kov({"print", "F.KOV", "--pdf=index.pdf"}).status, 0);
+    std::string command = "pdftotext '" + Path("index.pdf") + "' '" + Path("index.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string page = ReadFile(Path("index.txt"));
+    size_t count = 0;
+    for (size_t at = page.find(to); at != std::string::npos; at = page.find(to, at + 1)) count++;
+    EXPECT_EQ(count, 6u) << page;
+}
+
+// A folder as the original wrote it, single-byte fields and CR LF text:
+// where its text is ASCII, every line, hit and viewer line is as it always was;
+// its other bytes show as their Windows-1252 characters.
+TEST_F(KovCommands, AnOriginalFolderReadsAsBefore)
+{
+    WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=127\n");
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("MEMO.TXT"), "To: Jane Smith\r\nSubject: Budget 1994\r\n\r\nThe figures\tfor March.\r\n");
+    ASSERT_EQ(Kov({"add", "F.KOV", "MEMO.TXT", "--date=3/5/94", "--from=B\xfc" "ro"}).status, 0);
+    Expect({
+        {{"list", "F.KOV"}, 0,
+         "      ID       Name       Size     Date          To                    From        "
+         "                Subject                  \n"
+         "       1 MEMO    TXT          64  3/ 5/94 Jane Smith           B\xc3\xbcro                 "
+         "Budget 1994                             \n",
+         ""},
+        {{"search", "F.KOV", "--text", "figuresfor"}, 0,
+         "       1 MEMO    TXT          64  3/ 5/94 Jane Smith           B\xc3\xbcro                 "
+         "Budget 1994                             \n",
+         ""},
+        {{"search", "F.KOV", "--index", "b\xc3\x9cro"}, 0, "*       1 MEMO", ""},
+        {{"view", "F.KOV", "1", "--width=60", "--raw"}, 0,
+         "       1 MEMO    TXT          64  3/ 5/94 Jane Smith           B\xfcro                 "
+         "Budget 1994                             \n"
+         "To: Jane Smith\nSubject: Budget 1994\nThe figures\tfor March.\n",
+         ""},
+    });
 }
 
 }  // namespace
