@@ -497,4 +497,32 @@ TEST_F(SearchTest, Shot)
     EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"SRCHBOX", "VIEWBOX"}));
 }
 
+// Typed in UTF-8, a string finds UTF-8 and Windows-1252 documents alike, in
+// their index fields and their text, without regard to case.
+TEST_F(SearchTest, AStringTypedInUtf8FindsBothEncodings)
+{
+    std::vector<FolderDocument> docs = {
+        {"J\xc3\xbcrgen M\xc3\xbcller", "", "", "ONE     TXT", "nothing\n", 0},
+        {"J\xfcrgen M\xfcller", "", "", "TWO     TXT", "nothing\n", 0},
+        {"Ann", "", "", "THREE   TXT", "Herr M\xc3\x9cLLER schreibt\r\n", 0},
+        {"Bob", "", "", "FOUR    TXT", "Herr M\xdcLLER schreibt\n", 0},
+        {"Cy", "", "", "FIVE    TXT", "Herr Mueller\n", 0},
+    };
+    StartOn(docs);
+    std::string caption;
+    std::vector<std::string> lines;
+    TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+        Find(d, "m\xc3\xbcller");
+        caption = d.caption();
+        lines = d.lines(IDC_SRCH_LIST);
+        d.click(IDC_CANCELBTN);
+    });
+    Search();
+    EXPECT_EQ(caption, "Search - Found 4");
+    // The lines hold the stored bytes; the To column is padded by characters.
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "       1 J\xc3\xbcrgen M\xc3\xbcller" + std::string(7, ' '),
+                         "       2 J\xfcrgen M\xfcller" + std::string(7, ' '), Line(3, "Ann"), Line(4, "Bob")}));
+}
+
 }  // namespace

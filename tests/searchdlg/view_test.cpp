@@ -223,4 +223,20 @@ TEST_F(ViewTest, TheDoubleClickExtractsAtOnceWhileExtractIsChosen)
     for (const std::string& name : TestDialogLog()) EXPECT_NE(name, "VIEWBOX");
 }
 
+// The viewer shows a UTF-8 and a Windows-1252 text, with LF or CR LF line
+// ends, as the same characters.
+TEST_F(ViewTest, BothEncodingsViewAsTheSameCharacters)
+{
+    std::vector<FolderDocument> docs = {
+        {"UTF-8 LF", "", "", "ONE     TXT", "M\xc3\xbcller Caf\xc3\xa9\n\xe2\x82\xac 5\n", 0},
+        {"UTF-8 CR LF", "", "", "TWO     TXT", "M\xc3\xbcller Caf\xc3\xa9\r\n\xe2\x82\xac 5\r\n", 0},
+        {"ANSI LF", "", "", "THREE   TXT", "M\xfcller Caf\xe9\n\x80 5\n", 0},
+        {"ANSI CR LF", "", "", "FOUR    TXT", "M\xfcller Caf\xe9\r\n\x80 5\r\n", 0},
+    };
+    StartOn(docs);
+    for (int k = 0; k < (int)docs.size(); k++)
+        EXPECT_EQ(ViewAt(k).lines, (std::vector<std::string>{"M\xc3\xbcller Caf\xc3\xa9", "\xe2\x82\xac 5"}))
+            << docs[k].to;
+}
+
 }  // namespace
