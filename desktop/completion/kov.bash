@@ -91,7 +91,7 @@ _kov()
     case $command in
     new) arguments="FOLDER" ;;
     list)
-        options+=" --columns --format --null -z --deleted --live"
+        options+=" --columns --format --null -z --raw --deleted --live"
         valued="--columns --format" arguments="FOLDER"
         ;;
     add)
@@ -106,7 +106,7 @@ _kov()
     delete) arguments="FOLDER ID" ;;
     check) arguments="FOLDER" ;;
     search)
-        options+=" --index --text --case --format --null -z"
+        options+=" --index --text --case --format --null -z --raw"
         valued="--format" arguments="FOLDER STRING"
         ;;
     view)
