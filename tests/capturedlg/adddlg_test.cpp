@@ -214,6 +214,14 @@ TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
     EXPECT_EQ(std::to_string(0xFFFF & ~SF_EXTERNAL_VOLUME), Profile("SETTINGS"));
 }
 
+// n capital U-umlauts in UTF-8, two bytes each.
+std::string CapitalUmlauts(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; i++) s += "\xc3\x9c";
+    return s;
+}
+
 TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
 {
     struct Case {
@@ -263,6 +271,10 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
     } fields[] = {
         {"Ann", subject25, "Ann", subject25},
         {to25, subject45, to25.substr(0, 19), subject45.substr(0, 39)},
+        // UTF-8 is cut to the field's room at a character boundary, never inside one.
+        {"M\xc3\xbcller", "Gr\xc3\xbc\xc3\x9f" "e", "M\xc3\xbcller", "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"1234567890123456789\xc3\x9c", "x" + std::string(19, ' ') + CapitalUmlauts(10), "1234567890123456789",
+         "x" + std::string(19, ' ') + CapitalUmlauts(9)},
     };
     for (const Fields& f : fields) {
         Choose("note.txt", TEXT_FILE, 0);
