@@ -233,6 +233,24 @@ TEST_F(IndexViewTest, NoColumnsLeaveEmptyRowsAndABarWithoutWidth)
     EXPECT_EQ(CountColour(Row(1), background), columns * cell.width * cell.height);
 }
 
+// A UTF-8 row and a Windows-1252 row of the same text look the same, also
+// scrolled: the columns and the cut-off count characters, not bytes.
+TEST_F(IndexViewTest, Utf8AndWindows1252RowsLookTheSame)
+{
+    StartWith({{"J\xc3\xbcrgen M\xc3\xbcller", "Caf\xc3\xa9", "\xe2\x80\x9cK\xc3\xb6ln\xe2\x80\x9d", "ONE     TXT",
+                "x\n", 0},
+               {"J\xfcrgen M\xfcller", "Caf\xe9", "\x93K\xf6ln\x94", "ONE     TXT", "x\n", 0}});
+    // Past the ID column, whose numbers differ.
+    auto tail = [this](int row) { return Row(row).copy(8 * cell.width, 0, (columns - 8) * cell.width, cell.height); };
+    for (int offset = 0; offset <= 84; offset++) {
+        ASSERT_EQ(indexView.hOffset, offset);
+        EXPECT_EQ(tail(1), tail(2)) << "scrolled by " << offset;
+        ASSERT_TRUE(TestScroll(program.mainWindow, SB_HORZ, SB_LINERIGHT, 0));
+        TestProcessEvents();
+    }
+    EXPECT_NE(tail(1), tail(3)) << "the row below is empty";
+}
+
 }  // namespace
 
 namespace {
