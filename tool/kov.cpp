@@ -15,6 +15,7 @@
 #include "extract/extract.h"
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/text.h"
 #include "platform/user/user.h"
 #include "state/state.h"
 
@@ -227,7 +228,7 @@ int KovUsageError(const char* command, const char* format, ...)
 
 void KovHostError(const char* name, int error)
 {
-    std::fprintf(stderr, "kov: %s: %s\n", name, std::strerror(error));
+    std::fprintf(stderr, "kov: %s: %s\n", TextToUtf8(name).c_str(), std::strerror(error));
 }
 
 int KovOpenFolder(const char* path, bool forWriting)
@@ -261,14 +262,14 @@ int KovCreateTarget()
         bool last = i + 1 == boxes.size();
         // A box that gives the system's reason on its second line already
         // says why, on one line here as every kov message.
-        std::string::size_type lineBreak = boxes[i].text.find('\n');
+        std::string text = TextToUtf8(boxes[i].text.c_str());
+        std::string::size_type lineBreak = text.find('\n');
         if (lineBreak != std::string::npos)
-            std::fprintf(stderr, "%s: %s\n", boxes[i].text.substr(0, lineBreak).c_str(),
-                         boxes[i].text.c_str() + lineBreak + 1);
+            std::fprintf(stderr, "%s: %s\n", text.substr(0, lineBreak).c_str(), text.c_str() + lineBreak + 1);
         else if (last && reason)
-            std::fprintf(stderr, "%s: %s\n", boxes[i].text.c_str(), std::strerror(reason));
+            std::fprintf(stderr, "%s: %s\n", text.c_str(), std::strerror(reason));
         else
-            std::fprintf(stderr, "%s\n", boxes[i].text.c_str());
+            std::fprintf(stderr, "%s\n", text.c_str());
     }
     return created;
 }

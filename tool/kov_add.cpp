@@ -196,7 +196,7 @@ int AddOne(const Source& source, const AddOptions* o, const char* stdinPath)
     if (!FileOne(file, source.path.c_str(), o)) return 0;
     DocNode* node = (DocNode*)GlobalLock(folderState.docTail);
     if (node) {
-        std::printf("%u\t%s\n", (unsigned)node->docId, source.path.c_str());
+        std::printf("%u\t%s\n", (unsigned)node->docId, TextToUtf8(source.path.c_str()).c_str());
         GlobalUnlock(folderState.docTail);
     }
     return 1;
@@ -292,12 +292,12 @@ int SettleSources(int argc, char** argv, const AddRun& run, std::vector<Source>*
             KovHostError(a, errno);
             failures++;
         } else if (S_ISDIR(st.st_mode) && !run.recursive) {
-            std::fprintf(stderr, "kov: %s: is a directory (-r files the files under it)\n", a);
+            std::fprintf(stderr, "kov: %s: is a directory (-r files the files under it)\n", TextToUtf8(a).c_str());
             failures++;
         } else if (S_ISDIR(st.st_mode)) {
             if (!FindFiles(a, &folderStat, sources)) failures++;
         } else if (st.st_dev == folderStat.st_dev && st.st_ino == folderStat.st_ino) {
-            std::fprintf(stderr, "kov: %s: is the folder itself\n", a);
+            std::fprintf(stderr, "kov: %s: is the folder itself\n", TextToUtf8(a).c_str());
             failures++;
         } else {
             sources->push_back({a, false, (uint64_t)st.st_size});

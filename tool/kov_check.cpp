@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kernel/text.h"
 #include "platform/user/user.h"
 #include "tool/kov.h"
 
 namespace {
 
-void ReportDamage(const char* text) { std::fprintf(stderr, "%s\n", text); }
+void ReportDamage(const char* text) { std::fprintf(stderr, "%s\n", TextToUtf8(text).c_str()); }
 
 }  // namespace
 
@@ -35,6 +36,6 @@ int KovCheck(int argc, char** argv)
     int damages = CheckFolder(s, folder, ReportDamage);
     DosStreamClose(s);
     if (damages > 0) return KOV_FAILED;
-    std::printf("%s: no damage found\n", folder);
+    std::printf("%s: no damage found\n", TextToUtf8(folder).c_str());
     return KOV_OK;
 }

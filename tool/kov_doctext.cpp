@@ -152,7 +152,7 @@ int KovIndex(int argc, char** argv)
     // searched by their bytes, so the run has not failed.
     for (size_t i = 0; i < docs.size() && !KovOutputFailed(); i++) {
         if (!failures[i].empty())
-            std::printf("%u\t%s\t%s\n", docs[i].docId, docs[i].fileName, failures[i].c_str());
+            std::printf("%u\t%s\t%s\n", docs[i].docId, TextToUtf8(docs[i].fileName).c_str(), failures[i].c_str());
     }
     TrimTextCache(options);
     return KOV_OK;

@@ -15,6 +15,7 @@
 
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/text.h"
 #include "platform/user/user.h"
 #include "tool/kov.h"
 
@@ -189,7 +190,7 @@ int ExtractMany(const ManyOptions* m, const std::vector<WORD>& ids)
             char ref[VOLUME_REF_ROOM] = "";
             ReadVolumeRef(&node, ref, sizeof ref);
             std::fprintf(stderr, "kov: document %u lies on the External Volume %s; skipped (--drive fetches it)\n",
-                         (unsigned)node.docId, ref);
+                         (unsigned)node.docId, TextToUtf8(ref).c_str());
             failures++;
             continue;
         }
@@ -202,7 +203,7 @@ int ExtractMany(const ManyOptions* m, const std::vector<WORD>& ids)
             failures++;
             continue;
         }
-        std::printf("%s\n", path.c_str());
+        std::printf("%s\n", TextToUtf8(path.c_str()).c_str());
     }
     KovProgressEnd();
     return failures ? KOV_FAILED : KOV_OK;

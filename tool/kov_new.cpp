@@ -1,6 +1,7 @@
 // kov new FOLDER: a new, empty folder, created as New Folder creates it.
 #include <cstdio>
 
+#include "platform/kernel/text.h"
 #include "tool/kov.h"
 
 int KovNew(int argc, char** argv)
@@ -11,6 +12,6 @@ int KovNew(int argc, char** argv)
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", argv[optind]);
     AddFolderExtension(folderState.currentFileName, sizeof folderState.currentFileName);
     if (CreateFolderFile(0) != CREATE_FOLDER_OK) return KOV_FAILED;
-    std::printf("%s\n", folderState.folderName);
+    std::printf("%s\n", TextToUtf8(folderState.folderName).c_str());
     return KOV_OK;
 }

@@ -1,10 +1,11 @@
 // The console backend of USER for kov, which makes no windows: a message box
-// prints its text on standard error and answers as OK would; a window has no
-// focus.
+// prints its text on standard error, as UTF-8 by the text layer's one
+// decoding, and answers as OK would; a window has no focus.
 #include "platform/console/console.h"
 
 #include <cstdio>
 
+#include "platform/kernel/text.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -20,7 +21,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
     boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style});
     if (!quiet) {
-        std::fprintf(stderr, "%s\n", text ? text : "");
+        std::fprintf(stderr, "%s\n", TextToUtf8(text).c_str());
         std::fflush(stderr);
     }
     return IDOK;

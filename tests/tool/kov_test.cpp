@@ -430,6 +430,11 @@ TEST_F(KovCommands, NamesThroughTheOneDecoding)
     EXPECT_EQ(Kov({"extract", "F.KOV", "--all", "-d", "out"}).status, 0);
     EXPECT_EQ(ReadFile(Path("out/caf\xc3\xa9.txt")), "one");
     EXPECT_EQ(ReadFile(Path("out/a\xc3\x9c\xc3\x9c\xc3\x9c.txt")), "two");
+    // Messages and the names kov prints are UTF-8 too.
+    KovRun exists = Kov({"extract", "F.KOV", "1", "-o", "caf\xe9.txt"});
+    EXPECT_EQ(exists.status, 1);
+    EXPECT_EQ(exists.err, "?Open Failed, File already exits - caf\xc3\xa9.txt: File exists\n");
+    EXPECT_EQ(Kov({"add", "F.KOV", "caf\xe9.txt"}).out, "3\tcaf\xc3\xa9.txt\n");
 }
 
 TEST_F(KovCommands, Info)
