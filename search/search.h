@@ -99,8 +99,8 @@ typedef void (*ViewEmit)(const char* text, int length, void* context);
 // lines are dropped, carriage returns and other control characters too; TABs
 // stay. Characters are read by the text layer's rule (UTF-8 where valid, else
 // Windows-1252) and every printable one of any script is kept, as UTF-8, one
-// position of W. A line that cannot be broken back any further is added as
-// it is.
+// position of W; with `storedBytes` each is kept in its stored bytes instead.
+// A line that cannot be broken back any further is added as it is.
 struct ViewCut {
     int width;
     int pixels;
@@ -117,15 +117,21 @@ struct ViewCut {
     char droppedBlank;      // the blank the last break of this line dropped, 0 for none
     char pending[4];        // the start of a UTF-8 sequence the next piece may complete
     int pendingCount;
+    // With stored bytes kept: the bytes of each character of the line and of
+    // the carried ones (a Windows-1252 byte among UTF-8 cannot be told by
+    // itself); none otherwise.
+    unsigned char* sizes;
+    unsigned char* carrySizes;
 };
 // A width below 1 is taken as 1. EndViewCut completes the last line and frees
 // the rooms; every begun cut must be ended.
 bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure,
-                  void* measureContext, ViewEmit emit, void* emitContext);
+                  void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes = false);
 void CutViewBytes(ViewCut* cut, const BYTE* bytes, size_t n);
 void EndViewCut(ViewCut* cut);
 
-// The lines the viewer shows for `node`, each UTF-8, read through the folder stream: the
+// The lines the viewer shows for `node`, each UTF-8 (with `storedBytes` the
+// text's lines in their stored bytes), read through the folder stream: the
 // deleted text, the External Volume text and the volume reference, or the
 // document's text (of a DOC document its main text) cut into lines, or the
 // empty-document text. false when the rooms for the cutting cannot be had.

@@ -41,22 +41,17 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == 11 || c == 12;
 }
 
-// The characters among `n` bytes of UTF-8.
-int CountChars(const char* p, int n)
+// The bytes of the character of the line that ends at byte `end` and is its
+// character number `index`: from the sizes kept with stored bytes, else from
+// UTF-8, whose continuation bytes tell.
+int SizeBefore(const ViewCut* cut, int end, int index)
 {
-    int count = 0;
-    for (int i = 0; i < n; i++)
-        count += ((unsigned char)p[i] & 0xC0) != 0x80;
-    return count;
-}
-
-// The start of the character before byte `i` of the line.
-int CharBefore(const char* line, int i)
-{
-    do
-        i--;
-    while (i > 0 && ((unsigned char)line[i] & 0xC0) == 0x80);
-    return i;
+    if (cut->sizes)
+        return cut->sizes[index];
+    int start = end - 1;
+    while (start > 0 && ((unsigned char)cut->line[start] & 0xC0) == 0x80)
+        start--;
+    return end - start;
 }
 
 // Ends the line at the last blank among its last 11 characters, dropping that
@@ -68,36 +63,49 @@ int CharBefore(const char* line, int i)
 // leave nothing.
 bool BreakBack(ViewCut* cut)
 {
-    int length = cut->length;
-    int keep = -1;
-    int from = 0;
-    for (int i = length, looked = 0; i > 0 && looked < BREAK_LOOK; looked++) {
-        i = CharBefore(cut->line, i);
-        if (IsBlank(cut->line[i])) {
-            keep = i;
-            from = i + 1;
+    int keep = -1, keepChar = 0;
+    int from = 0, fromChar = 0;
+    int at = cut->length, atChar = cut->chars;
+    for (int looked = 0; at > 0 && looked < BREAK_LOOK; looked++) {
+        atChar--;
+        at -= SizeBefore(cut, at, atChar);
+        if (IsBlank(cut->line[at])) {
+            keep = at;
+            keepChar = atChar;
+            from = at + 1;
+            fromChar = atChar + 1;
             break;
         }
     }
     if (keep < 0) {
         if (cut->chars <= BREAK_CARRY)
             return false;
-        keep = length;
-        for (int k = 0; k < BREAK_CARRY; k++)
-            keep = CharBefore(cut->line, keep);
-        from = keep;
+        at = cut->length;
+        atChar = cut->chars;
+        for (int k = 0; k < BREAK_CARRY; k++) {
+            atChar--;
+            at -= SizeBefore(cut, at, atChar);
+        }
+        keep = from = at;
+        keepChar = fromChar = atChar;
     }
-    int moved = length - from;
-    int movedChars = CountChars(cut->line + from, moved);
+    int moved = cut->length - from;
+    int movedChars = cut->chars - fromChar;
     int between = (cut->carried > 0 && cut->droppedBlank) ? 1 : 0;
     std::memmove(cut->carry + moved + between, cut->carry, cut->carried);
     std::memcpy(cut->carry, cut->line + from, moved);
     if (between)
         cut->carry[moved] = cut->droppedBlank;
+    if (cut->sizes) {
+        std::memmove(cut->carrySizes + movedChars + between, cut->carrySizes, cut->carriedChars);
+        std::memcpy(cut->carrySizes, cut->sizes + fromChar, movedChars);
+        if (between)
+            cut->carrySizes[movedChars] = 1;
+    }
     cut->carried += moved + between;
     cut->carriedChars += movedChars + between;
     cut->droppedBlank = from > keep ? cut->line[keep] : 0;
-    cut->chars -= movedChars + (from > keep ? 1 : 0);
+    cut->chars = keepChar;
     cut->length = keep;
     return true;
 }
@@ -115,6 +123,9 @@ void AddLine(ViewCut* cut)
     cut->length = cut->carried;
     cut->chars = cut->carriedChars;
     cut->carry = emptied;
+    unsigned char* emptiedSizes = cut->sizes;
+    cut->sizes = cut->carrySizes;
+    cut->carrySizes = emptiedSizes;
     cut->carried = 0;
     cut->carriedChars = 0;
     cut->droppedBlank = 0;
@@ -138,13 +149,20 @@ void MakeRoom(ViewCut* cut)
     }
 }
 
-// A character above ASCII: kept as UTF-8 when printable.
-void CutCharacter(ViewCut* cut, uint32_t code)
+// A character above ASCII, `length` stored bytes at `bytes`: kept when
+// printable, as UTF-8 or in those bytes.
+void CutCharacter(ViewCut* cut, uint32_t code, const char* bytes, size_t length)
 {
     MakeRoom(cut);
     if (!TextIsPrintable(code))
         return;
-    cut->length += (int)TextPutUtf8(code, cut->line + cut->length);
+    if (cut->sizes) {
+        std::memcpy(cut->line + cut->length, bytes, length);
+        cut->length += (int)length;
+        cut->sizes[cut->chars] = (unsigned char)length;
+    } else {
+        cut->length += (int)TextPutUtf8(code, cut->line + cut->length);
+    }
     cut->chars++;
 }
 
@@ -166,7 +184,7 @@ size_t CutPending(ViewCut* cut, const BYTE* bytes, size_t n)
         }
         size_t length;
         uint32_t code = TextCharAt(joined, held + extra, &length);
-        CutCharacter(cut, code);
+        CutCharacter(cut, code, joined, length);
         if (length >= held) {
             used += length - held;
             cut->pendingCount = 0;
@@ -178,10 +196,22 @@ size_t CutPending(ViewCut* cut, const BYTE* bytes, size_t n)
     return used;
 }
 
+void FreeRooms(ViewCut* cut)
+{
+    std::free(cut->line);
+    std::free(cut->carry);
+    std::free(cut->sizes);
+    std::free(cut->carrySizes);
+    cut->line = nullptr;
+    cut->carry = nullptr;
+    cut->sizes = nullptr;
+    cut->carrySizes = nullptr;
+}
+
 }  // namespace
 
 bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure,
-                  void* measureContext, ViewEmit emit, void* emitContext)
+                  void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
 {
     cut->width = width < 1 ? 1 : width;
     cut->pixels = pixels;
@@ -199,11 +229,10 @@ bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure,
     size_t room = 4 * (size_t)cut->width + 4;
     cut->line = (char*)std::malloc(room);
     cut->carry = (char*)std::malloc(room);
-    if (!cut->line || !cut->carry) {
-        std::free(cut->line);
-        std::free(cut->carry);
-        cut->line = nullptr;
-        cut->carry = nullptr;
+    cut->sizes = storedBytes ? (unsigned char*)std::malloc((size_t)cut->width + 1) : nullptr;
+    cut->carrySizes = storedBytes ? (unsigned char*)std::malloc((size_t)cut->width + 1) : nullptr;
+    if (!cut->line || !cut->carry || (storedBytes && (!cut->sizes || !cut->carrySizes))) {
+        FreeRooms(cut);
         return false;
     }
     return true;
@@ -222,7 +251,7 @@ void CutViewBytes(ViewCut* cut, const BYTE* bytes, size_t n)
             }
             size_t length;
             uint32_t code = TextCharAt((const char*)bytes + i, n - i, &length);
-            CutCharacter(cut, code);
+            CutCharacter(cut, code, (const char*)bytes + i, length);
             i += length;
             continue;
         }
@@ -235,6 +264,8 @@ void CutViewBytes(ViewCut* cut, const BYTE* bytes, size_t n)
         MakeRoom(cut);
         if (keptBytes.kept[b]) {
             cut->line[cut->length++] = (char)b;
+            if (cut->sizes)
+                cut->sizes[cut->chars] = 1;
             cut->chars++;
         }
     }
@@ -246,14 +277,11 @@ void EndViewCut(ViewCut* cut)
     while (cut->line && cut->pendingCount > 0) {
         size_t length;
         uint32_t code = TextCharAt(cut->pending, (size_t)cut->pendingCount, &length);
-        CutCharacter(cut, code);
+        CutCharacter(cut, code, cut->pending, length);
         std::memmove(cut->pending, cut->pending + length, (size_t)cut->pendingCount - length);
         cut->pendingCount -= (int)length;
     }
     if (cut->line)
         CompleteTextLine(cut);
-    std::free(cut->line);
-    std::free(cut->carry);
-    cut->line = nullptr;
-    cut->carry = nullptr;
+    FreeRooms(cut);
 }

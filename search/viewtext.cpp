@@ -25,8 +25,8 @@ void EmitText(ViewEmit emit, void* context, const char* text)
 
 // The volume reference held in place of the document's bytes: its text up to
 // the first byte 0 or 26, within the room of a volume reference, as UTF-8
-// like every line the viewer shows.
-void EmitVolumeRef(DWORD dataPos, ViewEmit emit, void* context)
+// like every line the viewer shows (or in its stored bytes).
+void EmitVolumeRef(DWORD dataPos, bool storedBytes, ViewEmit emit, void* context)
 {
     char ref[VOLUME_REF_ROOM];
     int length = 0;
@@ -39,7 +39,7 @@ void EmitVolumeRef(DWORD dataPos, ViewEmit emit, void* context)
             ref[length++] = (char)c;
         }
     }
-    std::string shown = TextToUtf8(ref, (size_t)length);
+    std::string shown = storedBytes ? std::string(ref, (size_t)length) : TextToUtf8(ref, (size_t)length);
     emit(shown.data(), (int)shown.size(), context);
 }
 
@@ -99,7 +99,7 @@ bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure m
     }
     if (node->flags & FLAG_EXTERNAL) {
         EmitText(emit, emitContext, VIEW_EXTERNAL_TEXT);
-        EmitVolumeRef(node->dataPos, emit, emitContext);
+        EmitVolumeRef(node->dataPos, storedBytes, emit, emitContext);
         return true;
     }
 
@@ -137,7 +137,7 @@ bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure m
     if (length < 0)
         return true;
 
-    if (!BeginViewCut(&cut, width, pixels, measure, measureContext, emit, emitContext))
+    if (!BeginViewCut(&cut, width, pixels, measure, measureContext, emit, emitContext, storedBytes))
         return false;
     // A length beyond the stored bytes ends with them.
     DWORD remaining = (DWORD)length < stored ? (DWORD)length : stored;

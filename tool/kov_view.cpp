@@ -18,17 +18,21 @@ namespace {
 const int DEFAULT_WIDTH = 80;
 const int LARGEST_WIDTH = 100000;
 
+bool rawOutput = false;
+
 // Every character of the fixed font is one unit wide; the viewer's lines are
 // UTF-8, so the characters are the bytes that continue none.
 int FixedMeasure(const char* text, int length, void*)
 {
+    if (rawOutput)
+        return (int)TextCharCount(text, (size_t)length);
     int count = 0;
     for (int i = 0; i < length; i++)
         count += ((unsigned char)text[i] & 0xC0) != 0x80;
     return count;
 }
 
-// The viewer's lines, already UTF-8.
+// The viewer's lines, already UTF-8 (with --raw in their stored bytes).
 void PrintLine(const char* text, int length, void*)
 {
     std::fwrite(text, 1, (size_t)length, stdout);
@@ -45,7 +49,7 @@ int KovView(int argc, char** argv)
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0}};
     int width = DEFAULT_WIDTH;
-    bool rawOutput = false;
+    rawOutput = false;
     for (int c; (c = KovGetopt(argc, argv, "h", viewOptions)) != -1;) {
         if (c == 'h') return KovCommandHelp(argv[0]);
         if (c == 'r') {

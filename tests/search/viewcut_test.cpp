@@ -24,11 +24,11 @@ void Collect(const char* text, int length, void* context)
 // Cuts `bytes` for W characters and P pixels with characters `charWidth`
 // pixels wide, feeding them `piece` bytes at a time (0: all at once).
 std::vector<std::string> Cut(const std::string& bytes, int width, int pixels, int charWidth,
-                             size_t piece = 0)
+                             size_t piece = 0, bool storedBytes = false)
 {
     std::vector<std::string> lines;
     ViewCut cut;
-    EXPECT_TRUE(BeginViewCut(&cut, width, pixels, Monospace, &charWidth, Collect, &lines));
+    EXPECT_TRUE(BeginViewCut(&cut, width, pixels, Monospace, &charWidth, Collect, &lines, storedBytes));
     const BYTE* p = (const BYTE*)bytes.data();
     size_t step = piece ? piece : bytes.size();
     for (size_t at = 0; at < bytes.size(); at += step)
@@ -109,6 +109,27 @@ TEST_P(ViewLines, CutForTheListBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewLines, ::testing::ValuesIn(cutCases));
+
+// Kept in their stored bytes, the lines are cut at the same characters: a
+// Windows-1252 text gives its own bytes back, a UTF-8 text the same lines.
+TEST(ViewLinesStored, CutAtTheSameCharacters)
+{
+    const std::string ansi = "M\xfcller Caf\xe9 \x93" "abcdefghij\x94 \x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\r\nx\x81y\n";
+    const std::string utf8 = "M\xc3\xbcller Caf\xc3\xa9 \xe2\x80\x9c" "abcdefghij\xe2\x80\x9d " +
+                             std::string("\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac") +
+                             "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\r\nx\xef\xbf\xbdy\n";
+    for (int width : {5, 11, 12, 16, 80}) {
+        for (size_t piece : {size_t(0), size_t(1), size_t(3)}) {
+            std::vector<std::string> decoded = Cut(ansi, width, width, 1, piece);
+            EXPECT_EQ(Cut(utf8, width, width, 1, piece), decoded) << width;
+            EXPECT_EQ(Cut(utf8, width, width, 1, piece, true), decoded) << width;
+            std::vector<std::string> stored = Cut(ansi, width, width, 1, piece, true);
+            ASSERT_EQ(stored.size(), decoded.size()) << width;
+            for (size_t k = 0; k < stored.size(); k++)
+                EXPECT_EQ(TextToUtf8(stored[k].data(), stored[k].size()), decoded[k]) << width << " line " << k;
+        }
+    }
+}
 
 // However narrow the list box and however wide the characters, every
 // character that is kept shows, in order, and no line is longer than W.

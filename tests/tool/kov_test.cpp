@@ -648,6 +648,11 @@ TEST_F(KovCommands, Utf8AndWindows1252FilesAlike)
             EXPECT_EQ(joined, whole) << id;
         }
     }
+    // --raw gives the stored bytes of the lines.
+    KovRun raw = Kov({"view", "F.KOV", "4", "--width=40", "--raw"});
+    EXPECT_NE(raw.out.find("\nHerr M\xfcller schreibt aus K\xf6ln.\n"), std::string::npos) << raw.out;
+    EXPECT_EQ(Kov({"view", "F.KOV", "1", "--width=40", "--raw"}).out.substr(0, 10),
+              Kov({"view", "F.KOV", "1", "--width=40"}).out.substr(0, 10));
     // The printed page, read back.
     ASSERT_EQ(Kov({"print", "F.KOV", "--pdf=index.pdf"}).status, 0);
     std::string command = "pdftotext '" + Path("index.pdf") + "' '" + Path("index.txt") + "'";
