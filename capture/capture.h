@@ -41,7 +41,7 @@ struct HeaderFile {
     DosStream* stream;
     size_t pos;             // the next byte of data
     size_t len;             // the bytes data holds
-    BYTE data[HEADER_CHUNK];
+    alignas(4096) BYTE data[HEADER_CHUNK];   // page-aligned: reads copy fastest there
     // Bit i of word b stands for data[64 b + i]: a line feed that follows a
     // carriage return (the second byte of a CR LF, dropped) ...
     uint64_t dropped[HEADER_CHUNK / 64];

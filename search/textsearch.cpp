@@ -27,11 +27,14 @@ const int PIECE_STEP = SEARCH_LINE_LIMIT - 1;
 
 // The bytes of a character the last chunk ended inside, then the chunk.
 const int HELD_ROOM = 4;
-BYTE rawChunk[HELD_ROOM + CHUNK];
+// Each chunk is read to a page-aligned place (the kernel copies fastest
+// there), with the bytes held back from the chunk before just ahead of it.
+alignas(4096) BYTE rawRoom[4096 + CHUNK];
+BYTE* const readPlace = rawRoom + 4096;
 // The kept characters of the chunk in hand, newlines included, after what was
 // carried from the chunk before. A byte becomes at most three of UTF-8 (a
 // Windows-1252 byte, or a two-byte character folded to a three-byte one).
-char keptText[3 * (HELD_ROOM + CHUNK) + 4 * SEARCH_LINE_LIMIT];
+alignas(64) char keptText[3 * (HELD_ROOM + CHUNK) + 4 * SEARCH_LINE_LIMIT];
 
 // For each byte: what it becomes in a line, or 0 when it is passed over.
 struct LineBytes {
@@ -204,8 +207,14 @@ bool KeepSlowly(const BYTE* raw, size_t n, size_t* at, size_t end, const char* t
 }
 
 #if defined(SEARCH_AVX2)
-// Processors with AVX2 take plain ASCII 32 bytes at a time.
-const bool haveAvx2 = __builtin_cpu_supports("avx2");
+// Processors with AVX2 take plain ASCII 32 bytes at a time. Asked once the
+// processor's features are known, not from a static initialiser that may run
+// before they are.
+bool HaveAvx2()
+{
+    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return have;
+}
 
 // Copies the 32-byte blocks from raw[i] on while they hold only printable
 // characters and newlines, folded unless the case must match; answers where
@@ -267,6 +276,9 @@ size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCas
 {
     size_t i = 0;
     *used = n;
+#if defined(SEARCH_AVX2)
+    const bool avx2 = HaveAvx2();
+#endif
 #if defined(__SSE2__)
     // Sixteen at a time where the processor allows.
     const __m128i below = _mm_set1_epi8(31), above = _mm_set1_epi8(127);
@@ -275,7 +287,7 @@ size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCas
     const __m128i caseBit = _mm_set1_epi8(0x20);
     for (; i + 16 <= n; i += 16) {
 #if defined(SEARCH_AVX2)
-        if (haveAvx2) {
+        if (avx2) {
             i = KeepPlainAvx2(raw, n, i, matchCase, &kept);
             if (i + 16 > n)
                 break;
@@ -332,7 +344,7 @@ const char* FindRun(const char* at, const char* end, const char* text, size_t le
 #if defined(__SSE2__)
     if (length >= 2) {
 #if defined(SEARCH_AVX2)
-        if (haveAvx2) {
+        if (HaveAvx2()) {
             if (const char* found = FindRunAvx2(&at, end, text, length))
                 return found;
         }
@@ -433,16 +445,17 @@ bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bo
     DWORD remaining = size;
     while (remaining > 0) {
         size_t want = remaining < (DWORD)CHUNK ? remaining : CHUNK;
-        size_t got = fill(source, rawChunk + held, want);
+        size_t got = fill(source, readPlace, want);
         remaining -= (DWORD)got;
         bool last = got < want || remaining == 0;
         if (got == 0 && held == 0)
             break;
 
         size_t used;
-        size_t kept = KeepLineBytes(rawChunk, held + got, table, matchCase, last, carried, &used);
+        const BYTE* chunk = readPlace - held;
+        size_t kept = KeepLineBytes(chunk, held + got, table, matchCase, last, carried, &used);
         held = held + got - used;
-        std::memmove(rawChunk, rawChunk + used, held);
+        std::memmove(readPlace - held, chunk + used, held);
         // An empty string is in every line, and a line is tested as soon as
         // a newline or a character arrives.
         if (length == 0) {

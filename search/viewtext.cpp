@@ -16,7 +16,8 @@
 namespace {
 
 const int CHUNK = 256 * 1024;
-BYTE viewChunk[CHUNK];
+// Page-aligned: the kernel copies a read fastest to an aligned place.
+alignas(4096) BYTE viewChunk[CHUNK];
 
 void EmitText(ViewEmit emit, void* context, const char* text)
 {
