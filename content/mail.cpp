@@ -163,6 +163,16 @@ void MakeMailText(const unsigned char* bytes, size_t size, DocumentText* out)
         out->reason = "damaged";
         return;
     }
+    // A message without MIME headers is plain text as it stands (a memo with
+    // To, From and Subject lines, an old mail): its stored bytes are its text,
+    // shown and searched as they are.
+    GMimeObject* object = GMIME_OBJECT(message);
+    if (!g_mime_object_get_header(object, "MIME-Version") && !g_mime_object_get_header(object, "Content-Type") &&
+        !g_mime_object_get_header(object, "Content-Transfer-Encoding")) {
+        g_object_unref(message);
+        out->status = TEXT_BYTES;
+        return;
+    }
     std::string text;
     AppendAddresses(&text, "From", g_mime_message_get_from(message));
     AppendAddresses(&text, "To", g_mime_message_get_to(message));
