@@ -61,6 +61,15 @@ int ColumnText(const DocNode* node, WORD bit, char* out, size_t room)
     return 0;
 }
 
+// The present column `column` of `flags`, counted from 0; null past the last.
+const Column* PresentColumn(WORD flags, int column)
+{
+    if (column < 0) return nullptr;
+    for (const Column& c : columns)
+        if ((flags & c.bit) && column-- == 0) return &c;
+    return nullptr;
+}
+
 }  // namespace
 
 int BuildHeaderLine(WORD flags, char* out)
@@ -86,4 +95,26 @@ int BuildDocumentLine(const DocNode* node, WORD flags, char* out)
     for (const Column& c : columns)
         if (flags & c.bit) length += ColumnText(node, c.bit, out + length, DOC_LINE_ROOM - (size_t)length);
     return length;
+}
+
+int ColumnCount(WORD flags)
+{
+    int count = 0;
+    for (const Column& c : columns)
+        if (flags & c.bit) count++;
+    return count;
+}
+
+int BuildColumnHeader(WORD flags, int column, char* out)
+{
+    out[0] = 0;
+    const Column* c = PresentColumn(flags, column);
+    return c ? std::snprintf(out, DOC_LINE_ROOM, "%s", c->header) : 0;
+}
+
+int BuildColumnText(const DocNode* node, WORD flags, int column, char* out)
+{
+    out[0] = 0;
+    const Column* c = PresentColumn(flags, column);
+    return c ? ColumnText(node, c->bit, out, DOC_LINE_ROOM) : 0;
 }

@@ -213,3 +213,11 @@ int BuildHeaderLine(WORD flags, char* out);
 int lineWidth(WORD flags);
 // The DocumentLine of `node` for the columns in `flags`; answers its length.
 int BuildDocumentLine(const DocNode* node, WORD flags, char* out);
+// The columns one at a time, as the header and the DocumentLine show them:
+// how many of the seven `flags` has, and the header or the text (with its
+// leading blank and its padding) of the present column `column`, counted
+// from 0 in the line's order, into `out` (room DOC_LINE_ROOM). Both answer
+// the length, 0 for a column that is not there.
+int ColumnCount(WORD flags);
+int BuildColumnHeader(WORD flags, int column, char* out);
+int BuildColumnText(const DocNode* node, WORD flags, int column, char* out);

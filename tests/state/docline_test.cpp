@@ -133,4 +133,45 @@ TEST(DocumentLine, Utf8FieldsLineUpWithSingleByteOnes)
     }
 }
 
+// The columns one by one: the n-th present column of the option word, whose
+// texts laid end to end are the header and the line.
+TEST(DocumentLine, ColumnsOneByOneMakeTheHeaderAndTheLine)
+{
+    DocNode n = SampleNode();
+    char out[DOC_LINE_ROOM];
+    const WORD flagSets[] = {SF_ALL_COLUMNS, SF_COL_ID | SF_COL_DATE | SF_COL_SUBJECT, SF_COL_FROM, 0};
+    for (WORD flags : flagSets) {
+        std::string header, line;
+        int count = ColumnCount(flags);
+        for (int column = 0; column < count; column++) {
+            int length = BuildColumnHeader(flags, column, out);
+            EXPECT_EQ(length, (int)std::strlen(out));
+            header += out;
+            length = BuildColumnText(&n, flags, column, out);
+            EXPECT_EQ(length, (int)std::strlen(out));
+            line += out;
+        }
+        char whole[DOC_LINE_ROOM];
+        BuildHeaderLine(flags, whole);
+        EXPECT_EQ(header, whole) << flags;
+        EXPECT_EQ(line, Line(n, flags)) << flags;
+    }
+    EXPECT_EQ(ColumnCount(SF_ALL_COLUMNS), 7);
+    EXPECT_EQ(ColumnCount(0xFFFF), 7);
+    EXPECT_EQ(ColumnCount(0), 0);
+
+    WORD flags = SF_COL_ID | SF_COL_DATE | SF_COL_SUBJECT;
+    BuildColumnText(&n, flags, 1, out);
+    EXPECT_STREQ(out, "  3/ 5/93");
+    BuildColumnHeader(flags, 2, out);
+    EXPECT_STREQ(out, "                Subject                  ");
+    // Past the last column and before the first there is nothing.
+    for (int column : {3, 7, -1}) {
+        EXPECT_EQ(BuildColumnText(&n, flags, column, out), 0) << column;
+        EXPECT_STREQ(out, "");
+        EXPECT_EQ(BuildColumnHeader(flags, column, out), 0) << column;
+        EXPECT_STREQ(out, "");
+    }
+}
+
 }  // namespace
