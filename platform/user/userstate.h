@@ -24,6 +24,7 @@
 class QEventLoop;
 class QMimeData;
 class QMenuBar;
+struct AccessibleTableSource;
 
 enum WindowKind { WK_MAIN = 1, WK_DIALOG, WK_CONTROL };
 
@@ -80,6 +81,8 @@ struct Window {
     HMENU sysMenu = 0;
     bool acceptFiles = false;
     bool closeGrayed = false;
+    // What screen readers are told the client area holds (accessible.cpp).
+    const AccessibleTableSource* accessibleTable = nullptr;
 
     // Dialogs
     DLGPROC dlgProc = nullptr;
