@@ -27,7 +27,7 @@ void ShowNoFolder()
 {
     HideScrollBars(program.mainWindow);
     RepaintIndexView(TRUE);
-    indexView.selectedIndex = -1;
+    SetIndexSelection(-1);
 }
 
 // The keys that bring the chosen folder back at the next start.
@@ -96,7 +96,7 @@ void OpenFolderCommand()
     ShowOpenFolderTitle();
     ResetIndexScroll();
     RepaintIndexView(TRUE);
-    indexView.selectedIndex = 0;
+    SetIndexSelection(0);
     SetCursor(previousCursor);
 }
 
@@ -118,5 +118,5 @@ void CloseFolderCommand()
     CloseFolder();
     HideScrollBars(program.mainWindow);
     RepaintIndexView(TRUE);
-    indexView.selectedIndex = -1;
+    SetIndexSelection(-1);
 }

@@ -214,7 +214,7 @@ void SelectIndexRow(HWND window, int y)
         if (indexView.highlightRow != 0) InvertRow(dc, cell, indexView.highlightRow);
         InvertRow(dc, cell, row);
         indexView.highlightRow = row;
-        indexView.selectedIndex = indexView.topIndex + row - 1;
+        SetIndexSelection(indexView.topIndex + row - 1);
     }
     SelectObject(dc, previousFont);
     ReleaseDC(window, dc);
@@ -285,6 +285,7 @@ void HideScrollBars(HWND window)
 void RepaintIndexView(BOOL erase)
 {
     if (program.mainWindow) InvalidateRect(program.mainWindow, nullptr, erase);
+    if (erase) IndexViewChanged();
 }
 
 void ResetIndexScroll()

@@ -7,7 +7,8 @@
 #include "state/state.h"
 
 // Marks the whole client area of the main window for repainting, with the
-// background erased when `erase` is TRUE.
+// background erased when `erase` is TRUE: the documents or the columns
+// changed, and screen readers are told so.
 void RepaintIndexView(BOOL erase);
 // Scrolls the view back to its top and left edge (after a folder is opened
 // or created).

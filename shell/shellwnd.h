@@ -22,6 +22,15 @@ BOOL IndexKey(HWND window, WPARAM key);
 // Both scroll ranges 0 to 0, which hides the bars.
 void HideScrollBars(HWND window);
 
+// ---- The index view for screen readers (indexspeech.cpp) -------------------
+// Shows the window's index view to screen readers as a table of documents.
+void ExposeIndexView(HWND window);
+// The documents or the columns changed: screen readers read the table anew.
+void IndexViewChanged();
+// Selects the document at list position `position` (-1 for none) and tells
+// screen readers.
+void SetIndexSelection(int position);
+
 // ---- Commands (commandwnd.cpp, folderwnd.cpp, addwnd.cpp) -----------------
 // A menu command with help mode off; answers as the window procedure does.
 LRESULT RunMainCommand(HWND window, WPARAM id, LPARAM lParam);

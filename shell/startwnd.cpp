@@ -84,6 +84,7 @@ BOOL StartQuorvane(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show)
     if (!RegisterMainClass(instance)) return FALSE;
     program.mainWindow = CreateMainWindow(instance);
     if (!program.mainWindow) return FALSE;
+    ExposeIndexView(program.mainWindow);
     SetStartValues();
     HideScrollBars(program.mainWindow);
     InstallHelpHook();
