@@ -1,0 +1,49 @@
+#!/bin/sh
+# The real program as a screen reader reads it: under Xvfb with a session
+# bus of its own and the accessibility bus, on a small folder made with kov,
+# read with an AT-SPI client (atspi_check.py) that also drives it.
+#   atspi_run_test.sh QUORVANE KOV     (runs itself under xvfb-run and
+#                                       dbus-run-session)
+set -eu
+
+program=$(readlink -f "$1")
+kov=$(readlink -f "$2")
+here=$(dirname "$(readlink -f "$0")")
+if [ -z "${QUORVANE_UNDER_XVFB:-}" ]; then
+    QUORVANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+if [ -z "${QUORVANE_UNDER_DBUS:-}" ]; then
+    QUORVANE_UNDER_DBUS=1 exec dbus-run-session -- "$0" "$@"
+fi
+
+unset QT_QPA_PLATFORM
+work=$(mktemp -d)
+trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+export QUORVANE_WININI="$work/WIN.INI"
+export XDG_RUNTIME_DIR="$work"
+export XDG_CACHE_HOME="$work/cache"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+printf '[KOV]\nSETTINGS=57215\n' > WIN.INI
+printf 'To: Ann\r\nFrom: Bob\r\nSubject: Budget\r\n\r\nThe figures are in.\r\n' > MEMO.TXT
+printf 'To: Carl\r\nSubject: Second\r\n\r\nGone.\r\n' > GONE.TXT
+# To in UTF-8, From in Windows-1252: each cell reads as its line shows it.
+printf 'To: Zo\303\253\r\nFrom: Jos\351\r\nSubject: Mixed\r\n\r\nBoth.\r\n' > MIXED.TXT
+"$kov" new SMALL >/dev/null
+"$kov" add SMALL.KOV MEMO.TXT GONE.TXT MIXED.TXT >/dev/null
+"$kov" delete SMALL.KOV 2 >/dev/null
+"$kov" list SMALL.KOV > listing.txt
+
+openbox >/dev/null 2>&1 &
+wm=$!
+deadline=$(($(date +%s) + 20))
+until xdotool get_desktop >/dev/null 2>&1; do
+    [ "$(date +%s)" -lt "$deadline" ] || { echo "FAIL: no window manager" >&2; exit 1; }
+    sleep 0.1
+done
+"$program" SMALL.KOV >"$work/out.log" 2>&1 &
+app=$!
+if ! /usr/bin/python3 "$here/atspi_check.py" SMALL.KOV listing.txt; then
+    cat "$work/out.log" >&2
+    exit 1
+fi
