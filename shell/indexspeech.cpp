@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gdi/gdi.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/accessible.h"
 #include "platform/user/user.h"
@@ -135,15 +134,10 @@ BOOL CellRect(HWND window, int row, int column, RECT* rect)
     for (int c = 0; c < column; c++) start += BuildColumnHeader(options.SettingsFlags, c, header);
     int width = BuildColumnHeader(options.SettingsFlags, column, header);
     if (width == 0) return FALSE;
-    HDC dc = GetDC(window);
-    HGDIOBJ previousFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, previousFont);
-    ReleaseDC(window, dc);
-    int charWidth = tm.tmMaxCharWidth + tm.tmOverhang;
-    *rect = RECT{(start - indexView.hOffset) * charWidth, screenRow * tm.tmHeight,
-                 (start + width - indexView.hOffset) * charWidth, (screenRow + 1) * tm.tmHeight};
+    int charWidth, lineHeight;
+    MeasureIndexCell(window, &charWidth, &lineHeight);
+    *rect = RECT{(start - indexView.hOffset) * charWidth, screenRow * lineHeight,
+                 (start + width - indexView.hOffset) * charWidth, (screenRow + 1) * lineHeight};
     RECT client;
     GetClientRect(window, &client);
     return rect->right > 0 && rect->left < client.right && rect->top < client.bottom;

@@ -296,3 +296,14 @@ void ResetIndexScroll()
     SetScrollPos(program.mainWindow, SB_VERT, 0, TRUE);
     SetScrollPos(program.mainWindow, SB_HORZ, 0, TRUE);
 }
+
+void MeasureIndexCell(HWND window, int* width, int* height)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ previousFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    CharCell cell = MeasureFixedFont(dc);
+    SelectObject(dc, previousFont);
+    ReleaseDC(window, dc);
+    *width = cell.width;
+    *height = cell.height;
+}

@@ -21,6 +21,9 @@ void WheelIndexView(HWND window, int delta, bool sideways);
 BOOL IndexKey(HWND window, WPARAM key);
 // Both scroll ranges 0 to 0, which hides the bars.
 void HideScrollBars(HWND window);
+// The fixed font's cell as the view measures it: a character's width and
+// the line height.
+void MeasureIndexCell(HWND window, int* width, int* height);
 
 // ---- The index view for screen readers (indexspeech.cpp) -------------------
 // Shows the window's index view to screen readers as a table of documents.

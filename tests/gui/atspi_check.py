@@ -220,6 +220,12 @@ def main():
             fail("the Search dialog has no %s %r" % (role, name))
     if not field.getState().contains(pyatspi.STATE_FOCUSED):
         fail("the field named Search For does not have the focus")
+    # Tab takes the keyboard from field to field, and back round.
+    xdotool("key", "Tab")
+    poll("Tab to move the focus on", lambda: not field.getState().contains(pyatspi.STATE_FOCUSED)
+         and any(n.getState().contains(pyatspi.STATE_FOCUSED) for n in walk(search)))
+    xdotool("key", "shift+Tab")
+    poll("Shift+Tab to bring it back", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
     xdotool("type", "--delay", "50", "Budget")
     xdotool("key", "Return")
     found = poll("the Search hits", lambda: window("Search - Found 1"))
