@@ -5,6 +5,7 @@
 // costs nothing until a screen reader reads it.
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QWidget>
 
 #include <unordered_map>
@@ -328,6 +329,22 @@ QList<QAccessibleInterface*> TableCell::columnHeaderCells() const
     return header ? QList<QAccessibleInterface*>{header} : QList<QAccessibleInterface*>{};
 }
 
+// When the client area takes the keyboard, screen readers are told which
+// row holds it, as an item view tells of its current item.
+class FocusWatcher : public QObject {
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive())
+            if (PaintedTable* table = dynamic_cast<PaintedTable*>(QAccessible::queryAccessibleInterface(object)))
+                if (QAccessibleInterface* cell = table->focusChild()) {
+                    QAccessibleEvent focus(cell, QAccessible::Focus);
+                    QAccessible::updateAccessibility(&focus);
+                }
+        return false;
+    }
+};
+
 // Qt asks for every object's interface here first: the client area of a
 // main window with a table source answers as that table.
 QAccessibleInterface* PaintedTableFactory(const QString&, QObject* object)
@@ -363,6 +380,8 @@ void SetAccessibleTable(HWND hwnd, const AccessibleTableSource* source)
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(w->client))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     w->accessibleTable = source;
+    static FocusWatcher* watcher = new FocusWatcher;
+    w->client->installEventFilter(watcher);
 }
 
 void NotifyAccessibleSelection(HWND hwnd, int row)

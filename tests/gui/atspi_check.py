@@ -207,8 +207,12 @@ def main():
     poll("the viewer's lines", lambda: find(viewer, "list item", contains="The figures are in."))
     if not find(viewer, "push button", name="Ok"):
         fail("the viewer has no Ok button")
+    events.clear()
     keys(viewer, "Escape")
     poll("the viewer to close", lambda: window("View Document - 1 of 1") is None)
+    # Back in the index, the reader hears which row has the keyboard.
+    poll("the selected row's focus on return", lambda: any(
+        e[1] == "1" and (e[0].startswith("focus") or e[0] == "object:state-changed:focused") for e in events))
 
     # The Search dialog: its fields by their names, its hits as list items.
     keys(top, "alt+s")
