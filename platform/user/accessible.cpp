@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/user/accessible.h"
@@ -84,10 +85,12 @@ public:
         int row = source && source->selectedRow ? source->selectedRow(hwnd_) : -1;
         return row >= 0 && row < rowCount() ? row : -1;
     }
-    // What the source copied into text, decoded; empty when it has no answer.
+    // What the source copied into text, decoded, never past the room.
     static QString Decoded(const char* text, int length)
     {
-        return TextFromBytes(text, length < 0 ? 0 : length, nullptr);
+        if (length < 0) length = 0;
+        if (length > kTextRoom - 1) length = kTextRoom - 1;
+        return TextFromBytes(text, static_cast<int>(strnlen(text, static_cast<size_t>(length))), nullptr);
     }
     QString CellText(int row, int column) const
     {
