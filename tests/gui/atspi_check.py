@@ -236,6 +236,12 @@ def main():
     hit = poll("the hit as a list item", lambda: find(found, "list item", contains="Budget"))
     if hit.name.rstrip() != listing[1].rstrip():
         fail("the hit reads %r, its document line %r" % (hit.name, listing[1]))
+    # Picking the hit is heard as the list item's selection.
+    events.clear()
+    click(hit)
+    poll("the hit picked", lambda: hit.getState().contains(pyatspi.STATE_SELECTED))
+    poll("the pick's event", lambda: any(e[0] == "object:state-changed:selected" and e[2] == 1
+                                         and "Budget" in (e[1] or "") for e in events))
     keys(found, "Escape")
     poll("the Search dialog to close", lambda: window("Search - Found 1") is None)
 
