@@ -64,7 +64,7 @@ void ReloadChangedFolderView()
     // the screen keep their places; a shorter list (a folder replaced)
     // moves the view back inside it.
     int count = folderState.docCount;
-    if (indexView.selectedIndex >= count) indexView.selectedIndex = count - 1;
+    if (indexView.selectedIndex >= count) SetIndexSelection(count - 1);
     if (indexView.topIndex >= count) indexView.topIndex = count > 0 ? count - 1 : 0;
     SetScrollPos(program.mainWindow, SB_VERT, indexView.topIndex, TRUE);
     RepaintIndexView(TRUE);

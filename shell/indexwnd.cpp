@@ -253,12 +253,12 @@ void MoveIndexSelection(HWND window, int selected)
     if (count == 0) return;
     if (selected < 0) selected = 0;
     if (selected >= count) selected = count - 1;
-    indexView.selectedIndex = selected;
     int rows = indexView.visibleRows > 0 ? indexView.visibleRows : 1;
     if (selected < indexView.topIndex) indexView.topIndex = selected;
     if (selected > indexView.topIndex + rows - 1) indexView.topIndex = KeepRowsFilled(selected - rows + 1);
     SetScrollPos(window, SB_VERT, indexView.topIndex, TRUE);
     InvalidateRect(window, nullptr, FALSE);
+    SetIndexSelection(selected);
 }
 
 BOOL IndexKey(HWND window, WPARAM key)
