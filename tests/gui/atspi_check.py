@@ -116,7 +116,8 @@ def click(node):
     x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     if w <= 0 or h <= 0:
         fail("%s %r has no place on the screen" % (node.getRoleName(), node.name))
-    xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    # Near its left end: a line wider than its list runs on out of sight.
+    xdotool("mousemove", "--sync", str(x + min(w // 2, 10)), str(y + h // 2))
     xdotool("click", "1")
 
 
