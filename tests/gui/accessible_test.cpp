@@ -155,6 +155,23 @@ TEST_F(AccessibleIndexTest, TheSelectedRowIsSelectedAndFocused)
     EXPECT_EQ(t->selectedRows(), QList<int>{0});
 }
 
+TEST_F(AccessibleIndexTest, TheKeysMoveTheSelectedAndFocusedRow)
+{
+    StartWithThree();
+    QAccessibleInterface* table = Table();
+    QAccessibleTableInterface* t = table->tableInterface();
+    const struct {
+        int key;
+        int row;
+    } moves[] = {{VK_DOWN, 0}, {VK_DOWN, 1}, {VK_END, 2}, {VK_DOWN, 2}, {VK_HOME, 0}, {VK_NEXT, 2}, {VK_UP, 1}};
+    for (const auto& move : moves) {
+        TestKey(program.mainWindow, move.key);
+        TestProcessEvents();
+        EXPECT_EQ(t->selectedRows(), QList<int>{move.row}) << move.key;
+        EXPECT_EQ(table->focusChild(), t->cellAt(move.row, 0)) << move.key;
+    }
+}
+
 TEST_F(AccessibleIndexTest, TheColumnsAreThoseOfTheOptionWord)
 {
     StartWithThree(SF_COL_ID | SF_COL_SUBJECT | SF_SEARCH_INDEX);

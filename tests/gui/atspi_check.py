@@ -202,6 +202,20 @@ def main():
     poll("the move's events", lambda: ("object:state-changed:selected", "1", 1) in events
          and ("object:state-changed:selected", "3", 0) in events)
 
+    # The keys move the selection, and each move is heard.
+    events.clear()
+    keys(top, "End")
+    poll("End to select the last row", lambda: list(t.getSelectedRows()) == [2])
+    poll("End's events", lambda: ("object:state-changed:selected", "3", 1) in events
+         and ("object:state-changed:selected", "1", 0) in events)
+    events.clear()
+    keys(top, "Up")
+    poll("Up to select the row above", lambda: list(t.getSelectedRows()) == [1])
+    poll("Up's focus", lambda: any(e[1] == "2" and (e[0].startswith("focus") or
+                                                      e[0] == "object:state-changed:focused") for e in events))
+    keys(top, "Home")
+    poll("Home to select the first row", lambda: list(t.getSelectedRows()) == [0])
+
     # The viewer of the selected document: its lines are list items.
     keys(top, "alt+v")
     viewer = poll("the viewer", lambda: window("View Document - 1 of 1"))
