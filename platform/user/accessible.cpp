@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/gdi/qtext.h"
 #include "platform/user/accessible.h"
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
@@ -90,7 +91,7 @@ public:
     {
         if (length < 0) length = 0;
         if (length > kTextRoom - 1) length = kTextRoom - 1;
-        return TextFromBytes(text, static_cast<int>(strnlen(text, static_cast<size_t>(length))), nullptr);
+        return TextFromBytes(text, static_cast<int>(strnlen(text, static_cast<size_t>(length))));
     }
     QString CellText(int row, int column) const
     {
