@@ -61,6 +61,9 @@ struct DosFileStamp {
     int64_t changed;
 };
 int DosStreamStamp(DosStream* s, DosFileStamp* stamp);  // 0 or -1
+// Cuts the file to `length` bytes (the waiting bytes are written first; the
+// position stays); counts as a write for the fault seam. 0 or -1.
+int DosTruncate(DosStream* s, int64_t length);
 
 // The byte calls take bytes straight from the stream's buffer while it has
 // some (the folder is read and written byte by byte, so this is what keeps it
@@ -132,8 +135,8 @@ enum DosFaultKind {
 // from 1 after the call) fail, and every later one while `sticky`; 0 turns it
 // off. Each call counts once: DosSeek; DosGetc, DosRead, DosReadU16,
 // DosReadU32 as reads; DosPutc, DosWrite, DosWriteU16, DosWriteU32 as writes;
-// DosFlush as a flush (also when DosSync or DosUnlock flushes); the fdatasync
-// of DosSync as a sync; DosLock as a lock. A failed read, write, seek, flush
+// DosTruncate as a write; DosFlush as a flush (also when DosSync or DosUnlock
+// flushes); the fdatasync of DosSync as a sync; DosLock as a lock. A failed read, write, seek, flush
 // or sync acts as an I/O error: it answers failure, sets the stream's error
 // and moves nothing (errno EIO). A failed lock answers -1 with errno ENOLCK
 // and leaves the stream's error alone. DosStreamOpen for writing counts as

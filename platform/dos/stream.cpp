@@ -472,6 +472,16 @@ int DosStreamStamp(DosStream* s, DosFileStamp* stamp)
     return 0;
 }
 
+int DosTruncate(DosStream* s, int64_t length)
+{
+    if (!ToIdle(s)) return -1;
+    if (FaultFires(DOS_FAULT_WRITE)) return FailedCall(s, EIO);
+    while (ftruncate(s->fd, length) != 0) {
+        if (errno != EINTR) return FailedCall(s, errno);
+    }
+    return 0;
+}
+
 // The waiting bytes are written before the lock goes, so that they land
 // while it is still held.
 int DosUnlock(DosStream* s)
