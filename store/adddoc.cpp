@@ -72,7 +72,7 @@ void UndoIdAndSlot(WORD lastDocId, DWORD slotPos)
 // The next ID, one more than lastDocId, written at its place in the header,
 // then the new document's slot; both synced together. When either cannot be
 // written whole, both are put back.
-int WriteIdAndEntry(DWORD slotPos, const StoredData* stored, WORD* docId)
+int WriteIdAndEntry(DWORD slotPos, const StoredData* stored, const FolderExtent*, WORD* docId)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0) {
@@ -125,11 +125,69 @@ int AppendAddedNode(DWORD slotPos, const StoredData* stored, WORD docId)
     return 1;
 }
 
+// The first damage the check of an add found, as the check reports it.
+char firstDamage[MESSAGE_TEXT_ROOM + 512];
+int damagesFound;
+
+void NoteDamage(const char* text)
+{
+    if (damagesFound++ == 0) std::snprintf(firstDamage, sizeof firstDamage, "%s", text);
+}
+
+// What the last add into this stream left: a folder the check found sound,
+// of this length and lastDocId. The whole check is skipped while the folder
+// is still as it was left, so that filing many documents stays linear.
+struct SoundFolder {
+    DosStream* stream;
+    int64_t fileSize;
+    FolderExtent extent;
+} soundFolder;
+
+}  // namespace
+
+void ForgetSoundFolder() { soundFolder.stream = nullptr; }
+
+namespace {
+
+// The whole folder is checked, as kov check checks it, unless it is still as
+// the last add here left it: 1 when sound, with its extent; else the damage
+// is shown and nothing may be written.
+int CheckBeforeAdd(DosStream* folder, FolderExtent* extent)
+{
+    FolderHeader header;
+    if (soundFolder.stream == folder && ReadFolderHeader(folder, &header) == 0 &&
+        DosStreamSize(folder) == soundFolder.fileSize &&
+        header.lastDocId == soundFolder.extent.header.lastDocId) {
+        *extent = soundFolder.extent;
+        return 1;
+    }
+    soundFolder.stream = nullptr;
+    damagesFound = 0;
+    CheckFolderExtent(folder, folderState.folderName, NoteDamage, extent);
+    if (damagesFound == 0) return 1;
+    folderState.damaged = 1;
+    ShowRefusal(firstDamage);
+    return 0;
+}
+
+void RememberSoundFolder(DosStream* folder, const FolderExtent* extent, WORD docId)
+{
+    soundFolder.stream = folder;
+    soundFolder.fileSize = DosStreamSize(folder);
+    soundFolder.extent = *extent;
+    soundFolder.extent.header.lastDocId = docId;
+    soundFolder.extent.highestId = docId;
+    soundFolder.extent.fileSize = soundFolder.fileSize;
+    soundFolder.extent.soundEnd = soundFolder.fileSize;
+}
+
 // Everything that can refuse the add is settled before the first write.
 int FileDocument()
 {
     DosStream* folder = folderState.folderStream;
     WORD flags = (options.SettingsFlags & SF_EXTERNAL_VOLUME) ? FLAG_EXTERNAL : 0;
+    FolderExtent extent;
+    if (!CheckBeforeAdd(folder, &extent)) return -1;
     ChainWalk walk;
     DWORD slotPos = 0;
     FolderDamage damage = StartChain(&walk, folder);
@@ -139,9 +197,10 @@ int FileDocument()
         ShowFolderDamage(GetFocus(), folderState.folderName, damage);
         return -1;
     }
+    walk.fileSize = extent.soundEnd;
     folderState.slotsPerBlock = walk.header.slotsPerBlock;
     // ID 0 marks a free slot, so the 65,535th document is the last.
-    if (walk.header.lastDocId == 0xFFFF) {
+    if (walk.header.lastDocId == 0xFFFF || extent.highestId == 0xFFFF) {
         ShowRefusal("?AddDocument; the folder holds 65535 documents, the most it can hold.");
         return -1;
     }
@@ -169,7 +228,8 @@ int FileDocument()
         return -1;
     }
     WORD docId = 0;
-    if (!WriteIdAndEntry(slotPos, &stored, &docId)) return -1;
+    if (!WriteIdAndEntry(slotPos, &stored, &extent, &docId)) return -1;
+    RememberSoundFolder(folder, &extent, docId);
     // Only a document that is safely filed has its source deleted.
     if (!(flags & FLAG_EXTERNAL) && (options.SettingsFlags & SF_DELETE_ADDED)) DosRemoveFile(addSource.path);
     int appended = AppendAddedNode(slotPos, &stored, docId);

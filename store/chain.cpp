@@ -23,6 +23,10 @@ FolderDamage StartChain(ChainWalk* walk, DosStream* s)
     walk->fileSize = DosStreamSize(s);
     if (walk->fileSize < 0 || ReadFolderHeader(s, &walk->header) != 0) return DAMAGE_HEADER;
     if (walk->header.slotsPerBlock == 0) return DAMAGE_NO_SLOTS;
+    // The folders of version 1 always have their first block right after the
+    // header; one flipped byte there would make every slot be read elsewhere.
+    if (walk->header.version == 1 && walk->header.firstBlockPos != FOLDER_FIRST_BLOCK_POS)
+        return DAMAGE_FIRST_BLOCK;
     return DAMAGE_NONE;
 }
 
@@ -48,6 +52,7 @@ const char* FolderDamageText(FolderDamage damage)
     case DAMAGE_LOOP: return "its index chain comes back to a block it has passed.";
     case DAMAGE_UNREADABLE: return "an index block cannot be read.";
     case DAMAGE_TOO_MANY: return "it holds more than 65535 documents.";
+    case DAMAGE_FIRST_BLOCK: return "its first index block is not at 256, where version 1 puts it.";
     case DAMAGE_NONE: break;
     }
     return "";
@@ -55,7 +60,53 @@ const char* FolderDamageText(FolderDamage damage)
 
 void ShowFolderDamage(HWND owner, const char* folder, FolderDamage damage)
 {
+    ShowFolderDamageText(owner, folder, FolderDamageText(damage));
+}
+
+void ShowFolderDamageText(HWND owner, const char* folder, const char* what)
+{
     std::snprintf(program.messageText, sizeof program.messageText, "?Damaged folder %s: %s", folder,
-                  FolderDamageText(damage));
+                  what);
     ShowQuestionBox(owner, program.messageText);
+}
+
+void StartEntryRules(EntryRules* rules, const ChainWalk* walk)
+{
+    rules->fileSize = walk->fileSize;
+    rules->lastDocId = walk->header.lastDocId;
+    rules->highestId = 0;
+    rules->idSeen.assign(0x10000, false);
+}
+
+int EntryBreaksRules(EntryRules* rules, const IndexEntry* e, char* what, size_t room)
+{
+    if (rules->idSeen[e->docId]) {
+        std::snprintf(what, room, "ID %u is used twice.", e->docId);
+        return 1;
+    }
+    if (e->docId > rules->lastDocId) {
+        std::snprintf(what, room, "document %u: its ID is above lastDocId %u.", e->docId,
+                      rules->lastDocId);
+        return 1;
+    }
+    if (e->flags & ~(FLAG_DELETED | FLAG_EXTERNAL)) {
+        std::snprintf(what, room, "document %u: its flags 0x%04X hold unknown bits.", e->docId,
+                      e->flags);
+        return 1;
+    }
+    // A document's bytes and trailer, or a VolumeRef's NUL and trailer at the least.
+    int64_t end = (e->flags & FLAG_EXTERNAL) ? (int64_t)e->dataPos + 2
+                                             : (int64_t)e->dataPos + e->size + 1;
+    if (end > rules->fileSize) {
+        if (e->flags & FLAG_EXTERNAL)
+            std::snprintf(what, room, "document %u: its VolumeRef at %lu lies outside the file.",
+                          e->docId, (unsigned long)e->dataPos);
+        else
+            std::snprintf(what, room, "document %u: its %lu bytes at %lu run past the end of the file.",
+                          e->docId, (unsigned long)e->size, (unsigned long)e->dataPos);
+        return 1;
+    }
+    rules->idSeen[e->docId] = true;
+    if (e->docId > rules->highestId) rules->highestId = e->docId;
+    return 0;
 }

@@ -2,7 +2,9 @@
 // add and the check. Internal to store/.
 #pragma once
 
+#include <cstddef>
 #include <unordered_set>
+#include <vector>
 
 #include "store/store.h"
 
@@ -16,7 +18,8 @@ enum FolderDamage {
     DAMAGE_OUTSIDE,       // a block does not fit in the file
     DAMAGE_LOOP,          // the chain comes back to a block it has seen
     DAMAGE_UNREADABLE,    // a block cannot be read
-    DAMAGE_TOO_MANY       // more used slots than document IDs
+    DAMAGE_TOO_MANY,      // more used slots than document IDs
+    DAMAGE_FIRST_BLOCK    // a version-1 folder whose first block is not at 256
 };
 
 struct ChainWalk {
@@ -34,8 +37,37 @@ FolderDamage StartChain(ChainWalk* walk, DosStream* s);
 // Checks the block at `pos`, reads its link and leaves the stream at its
 // first slot.
 FolderDamage EnterBlock(ChainWalk* walk, DWORD pos);
+// The rules each used slot must keep that its own bytes, the header and the
+// file's length can tell, without another read: the loader, the check and the
+// add apply them alike.
+struct EntryRules {
+    int64_t fileSize;
+    WORD lastDocId;
+    WORD highestId;                // the highest ID met so far
+    std::vector<bool> idSeen;      // by ID
+};
+void StartEntryRules(EntryRules* rules, const ChainWalk* walk);
+// 1 when the entry breaks a rule, with what is wrong in `what`; else 0, and
+// the entry's ID counts as seen.
+int EntryBreaksRules(EntryRules* rules, const IndexEntry* e, char* what, size_t room);
+// What a whole check learns of a sound folder besides its damages.
+struct FolderExtent {
+    FolderHeader header;
+    int64_t fileSize;
+    int64_t soundEnd;       // the end of the last record (header, block, data) an entry or the chain reaches
+    WORD highestId;
+    DWORD lastBlockPos;
+};
+// CheckFolder, which also tells the extent.
+int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text),
+                      FolderExtent* extent);
+// The add skips its whole check while the folder is as its last add left it;
+// each load starts afresh.
+void ForgetSoundFolder();
 // The bytes of one block of this folder.
 int64_t BlockBytes(const ChainWalk* walk);
 // "?Damaged folder NAME: ..." in a box owned by `owner`.
 void ShowFolderDamage(HWND owner, const char* folder, FolderDamage damage);
+// The same with the text of a broken entry rule.
+void ShowFolderDamageText(HWND owner, const char* folder, const char* what);
 const char* FolderDamageText(FolderDamage damage);

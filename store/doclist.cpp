@@ -58,6 +58,8 @@ void ShowNodeFailure(HWND owner, NodeResult result)
 struct Loader {
     HWND owner;
     DocNode* tail;
+    EntryRules rules;
+    char brokenRule[256];   // what the first entry that broke a rule broke
 };
 
 // A new node's block, allocated and locked; on failure nothing is left
@@ -99,7 +101,7 @@ NodeResult LoadNode(Loader* loader, const BYTE* slot, DWORD slotPos)
     return NODE_OK;
 }
 
-enum BlockResult { BLOCK_DONE, BLOCK_STOPPED, BLOCK_DAMAGED };
+enum BlockResult { BLOCK_DONE, BLOCK_STOPPED, BLOCK_DAMAGED, BLOCK_BROKEN_RULE };
 
 // Loads the used slots of the block the walk has entered, up to the first
 // free slot. Slots are read a run at a time, front to back without a seek;
@@ -128,6 +130,12 @@ BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage)
                 ShowNodeFailure(loader->owner, result);
                 return BLOCK_STOPPED;
             }
+            // The entry that breaks a rule is kept, as what was read, and
+            // loading stops after it.
+            IndexEntry e;
+            DecodeIndexEntry(slot, &e);
+            if (EntryBreaksRules(&loader->rules, &e, loader->brokenRule, sizeof loader->brokenRule))
+                return BLOCK_BROKEN_RULE;
         }
     }
     return BLOCK_DONE;
@@ -164,20 +172,23 @@ NodeResult AppendDocNode(const DocNode* fields)
 
 void LoadIndex()
 {
-    Loader loader = {GetFocus(), nullptr};
+    Loader loader = {GetFocus(), nullptr, {}, ""};
     folderState.docHead = 0;
     folderState.docTail = 0;
     folderState.docCount = 0;
     folderState.damaged = 0;
+    ForgetSoundFolder();
     if (!folderState.folderStream) return;
     ChainWalk walk;
     FolderDamage damage = StartChain(&walk, folderState.folderStream);
     if (damage != DAMAGE_HEADER) folderState.slotsPerBlock = walk.header.slotsPerBlock;
+    StartEntryRules(&loader.rules, &walk);
     DWORD pos = walk.header.firstBlockPos;
+    BlockResult result = BLOCK_DONE;
     while (damage == DAMAGE_NONE) {
         damage = EnterBlock(&walk, pos);
         if (damage != DAMAGE_NONE) break;
-        BlockResult result = LoadBlock(&loader, &walk, &damage);
+        result = LoadBlock(&loader, &walk, &damage);
         if (result != BLOCK_DONE || walk.nextBlockPos == 0) break;
         pos = walk.nextBlockPos;
     }
@@ -185,6 +196,9 @@ void LoadIndex()
     if (damage != DAMAGE_NONE) {
         folderState.damaged = 1;
         ShowFolderDamage(loader.owner, folderState.currentFileName, damage);
+    } else if (result == BLOCK_BROKEN_RULE) {
+        folderState.damaged = 1;
+        ShowFolderDamageText(loader.owner, folderState.currentFileName, loader.brokenRule);
     }
 }
 

@@ -2,6 +2,7 @@
 // every used slot and the data each one points at.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "store/chain.h"
@@ -13,9 +14,30 @@ struct FolderCheck {
     const char* name;
     void (*report)(const char* text);
     int damages;
-    int documents;      // used slots met so far, in index order
     int64_t fileSize;
+    EntryRules rules;
+    int64_t soundEnd;   // the end of the last record read so far
 };
+
+void Reaches(FolderCheck* c, int64_t end)
+{
+    if (end > c->soundEnd) c->soundEnd = end;
+}
+
+// A VolumeRef's directory holding a ".." component would lead an extract
+// out of the volume to any file of the host.
+bool LeavesItsVolume(const char* ref)
+{
+    const char* dir = std::strchr(ref, ':');
+    if (!dir) return false;
+    for (const char* p = dir + 1; *p;) {
+        size_t n = std::strcspn(p, "\\/");
+        if (n == 2 && p[0] == '.' && p[1] == '.') return true;
+        p += n;
+        if (*p) p++;
+    }
+    return false;
+}
 
 void Report(FolderCheck* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -37,38 +59,44 @@ void Report(FolderCheck* c, const char* format, ...)
 void CheckData(FolderCheck* c, const IndexEntry* e)
 {
     if (e->flags & FLAG_EXTERNAL) {
-        int c0 = -1;
-        int64_t pos = e->dataPos;
-        if (DosSeek(c->stream, pos, SEEK_SET) == 0) {
-            for (int i = 0; i < VOLUME_REF_ROOM; i++) {
+        char ref[VOLUME_REF_ROOM];
+        int length = 0, c0 = -1;
+        if (DosSeek(c->stream, e->dataPos, SEEK_SET) == 0) {
+            while (length < VOLUME_REF_ROOM) {
                 c0 = DosGetc(c->stream);
                 if (c0 <= 0) break;
+                ref[length++] = (char)c0;
             }
         }
         if (c0 != 0) {
             Report(c, "document %u: its VolumeRef text is not terminated.", e->docId);
-        } else if (DosGetc(c->stream) != DOC_TRAILER) {
+            return;
+        }
+        ref[length] = 0;
+        if (DosGetc(c->stream) != DOC_TRAILER) {
             Report(c, "document %u: the trailer byte after its VolumeRef is missing.", e->docId);
+        } else if (LeavesItsVolume(ref)) {
+            Report(c, "document %u: its VolumeRef directory leads out of its volume.", e->docId);
+        } else {
+            Reaches(c, (int64_t)e->dataPos + length + 2);
         }
         return;
     }
     int64_t end = (int64_t)e->dataPos + e->size;
-    if (end + 1 > c->fileSize) {
-        Report(c, "document %u: its %lu bytes at %lu run past the end of the file.", e->docId,
-               (unsigned long)e->size, (unsigned long)e->dataPos);
-    } else if (DosSeek(c->stream, end, SEEK_SET) != 0 || DosGetc(c->stream) != DOC_TRAILER) {
+    if (DosSeek(c->stream, end, SEEK_SET) != 0 || DosGetc(c->stream) != DOC_TRAILER) {
         Report(c, "document %u: the trailer byte after its bytes is missing.", e->docId);
+    } else {
+        Reaches(c, end + 1);
     }
 }
 
-void CheckEntry(FolderCheck* c, const IndexEntry* e, DWORD slotPos)
+void CheckEntry(FolderCheck* c, const IndexEntry* e)
 {
-    c->documents++;
-    if (e->docId != c->documents)
-        Report(c, "the slot at %lu holds ID %u where ID %d belongs.", (unsigned long)slotPos,
-               e->docId, c->documents);
-    if (e->flags & ~(FLAG_DELETED | FLAG_EXTERNAL))
-        Report(c, "document %u: its flags 0x%04X hold unknown bits.", e->docId, e->flags);
+    char what[256];
+    if (EntryBreaksRules(&c->rules, e, what, sizeof what)) {
+        Report(c, "%s", what);
+        return;
+    }
     CheckData(c, e);
 }
 
@@ -76,6 +104,7 @@ void CheckEntry(FolderCheck* c, const IndexEntry* e, DWORD slotPos)
 // which no reader ever sees.
 void CheckBlock(FolderCheck* c, const ChainWalk* walk)
 {
+    Reaches(c, walk->blockPos + BlockBytes(walk));
     std::vector<BYTE> slots((size_t)walk->header.slotsPerBlock * INDEX_ENTRY_SIZE);
     if (DosRead(c->stream, slots.data(), slots.size()) != slots.size()) {
         Report(c, "the index block at %lu cannot be read.", (unsigned long)walk->blockPos);
@@ -92,7 +121,7 @@ void CheckBlock(FolderCheck* c, const ChainWalk* walk)
             Report(c, "the slot at %lu (ID %u) is used after a free slot and is never loaded.",
                    (unsigned long)slotPos, e.docId);
         } else {
-            CheckEntry(c, &e, slotPos);
+            CheckEntry(c, &e);
         }
     }
 }
@@ -101,10 +130,18 @@ void CheckBlock(FolderCheck* c, const ChainWalk* walk)
 
 int CheckFolder(DosStream* s, const char* name, void (*report)(const char* text))
 {
-    FolderCheck c = {s, name, report, 0, 0, 0};
+    FolderExtent extent;
+    return CheckFolderExtent(s, name, report, &extent);
+}
+
+int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text),
+                      FolderExtent* extent)
+{
+    FolderCheck c = {s, name, report, 0, 0, {}, FOLDER_HEADER_SIZE};
     ChainWalk walk;
     FolderDamage damage = StartChain(&walk, s);
     c.fileSize = walk.fileSize;
+    StartEntryRules(&c.rules, &walk);
     if (damage == DAMAGE_NONE && walk.fileSize < FOLDER_HEADER_SIZE)
         Report(&c, "its header is cut short at %lld bytes.", (long long)walk.fileSize);
     DWORD pos = walk.header.firstBlockPos;
@@ -115,11 +152,11 @@ int CheckFolder(DosStream* s, const char* name, void (*report)(const char* text)
         if (walk.nextBlockPos == 0) break;
         pos = walk.nextBlockPos;
     }
-    if (damage != DAMAGE_NONE) {
-        Report(&c, "%s", FolderDamageText(damage));
-    } else if (walk.header.lastDocId != c.documents) {
-        Report(&c, "lastDocId is %u but the index holds %d documents.", walk.header.lastDocId,
-               c.documents);
-    }
+    if (damage != DAMAGE_NONE) Report(&c, "%s", FolderDamageText(damage));
+    extent->header = walk.header;
+    extent->fileSize = walk.fileSize;
+    extent->soundEnd = c.soundEnd;
+    extent->highestId = c.rules.highestId;
+    extent->lastBlockPos = walk.blockPos;
     return c.damages;
 }

@@ -102,9 +102,10 @@ TEST_F(TargetTest, ADamagedFolderGivesWhatItHoldsAndSaysSo)
     Reopen();
     EXPECT_EQ(CopyOut(0), EXTRACT_FAILED);
     EXPECT_EQ(ReadFile(Path("OUT")), "0123");
-    ASSERT_EQ(ConsoleMessageBoxes().size(), 1u);
-    EXPECT_EQ(ConsoleMessageBoxes()[0].text, "?Document is damaged - " + Path("OUT"));
-    EXPECT_EQ(ConsoleMessageBoxes()[0].style, MB_ICONQUESTION);
+    // The load said first that the folder is damaged.
+    ASSERT_EQ(ConsoleMessageBoxes().size(), 2u);
+    EXPECT_EQ(ConsoleMessageBoxes()[1].text, "?Document is damaged - " + Path("OUT"));
+    EXPECT_EQ(ConsoleMessageBoxes()[1].style, MB_ICONQUESTION);
     EXPECT_TRUE(FolderAtItsEnd());
 }
 

@@ -265,8 +265,15 @@ TEST_F(AddDocumentTest, AFolderNeverGrowsPast4GB)
 {
     CloseFolder();
     const long long limit = 0xFFFFFFFFLL;
+    // One document whose bytes (a hole) and trailer end 11 bytes short of 4 GB.
+    const unsigned long size = (unsigned long)(limit - 11 - FOLDER_FRESH_SIZE - 1);
     std::filesystem::resize_file(folder, (uintmax_t)(limit - 11));
+    Patch(folder, (long)(limit - 12), "\x1a");
+    Patch(folder, POS_LAST_DOC_ID, Le16(1));
+    Patch(folder, 260, Le16(1) + Le32(FOLDER_FRESH_SIZE));
+    Patch(folder, 260 + 101, Le32(size));
     Reopen();
+    ASSERT_EQ(folderState.damaged, 0);
     EXPECT_EQ(Add("BIG.TXT", std::string(11, 'b')), -1);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"?AddDocument; " + folder +
                                                 " would grow past 4 GB, the most a folder can hold."});
@@ -274,7 +281,7 @@ TEST_F(AddDocumentTest, AFolderNeverGrowsPast4GB)
     // The last byte a 32-bit position reaches can still be filled.
     EXPECT_EQ(Add("FITS.TXT", std::string(10, 'f')), 0);
     EXPECT_EQ(FileSize(folder), limit);
-    EXPECT_EQ(Nodes().at(0).dataPos, (DWORD)(limit - 11));
+    EXPECT_EQ(Nodes().at(1).dataPos, (DWORD)(limit - 11));
 }
 
 // Fails the n-th write of the add for n = 1, 2, ... until the add succeeds:
@@ -394,7 +401,7 @@ TEST_F(AddDocumentTest, SeekFailureInAddindexblockEndsTheProgram)
     // fails.
     EXPECT_EXIT(
         {
-            for (long n = 1; n < 100; n++) {
+            for (long n = 1; n < 1000; n++) {
                 DosFailAt(DOS_FAULT_SEEK, n);
                 int result = Add("NEXT.TXT", "next");
                 DosResetFaults();

@@ -266,8 +266,10 @@ TEST_F(DocListTest, DamagedFoldersLoadWhatTheyCanAndRefuseAdds)
          "its header gives 0 slots per index block."},
         {"blocks too large for the file", [](const std::string& f, long) { Patch(f, 6, Le16(0xFFFF)); },
          0, "an index block lies beyond the end of the file."},
-        {"block in the header", [](const std::string& f, long) { Patch(f, 2, Le32(8)); }, 0,
+        {"chain into the header", [](const std::string& f, long) { Patch(f, 256, Le32(8)); }, 128,
          "an index block overlaps the folder header."},
+        {"first block moved by one flipped byte", [](const std::string& f, long) { Patch(f, 2, "\x7e"); },
+         0, "its first index block is not at 256, where version 1 puts it."},
     };
     for (const DamageCase& c : cases) {
         WriteFile(folder, sound);

@@ -277,11 +277,12 @@ TEST_F(KovTest, DamagedFoldersAreReportedAndLeftAlone)
     std::filesystem::resize_file(Path("F.KOV"), FOLDER_FRESH_SIZE + 4);
     KovRun cut = Kov({"extract", "F.KOV", "1", "-o", "cut"});
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err, "?Document is damaged - cut\n");
+    const std::string cutText = "?Damaged folder F.KOV: document 1: its 10 bytes at 16644 run past the end of the file.\n";
+    EXPECT_EQ(cut.err, cutText + "?Document is damaged - cut\n");
     EXPECT_EQ(ReadFile(Path("cut")), "0123");
     KovRun checked = Kov({"check", "F.KOV"});
     EXPECT_EQ(checked.status, 1);
-    EXPECT_EQ(checked.err, "?Damaged folder F.KOV: document 1: its 10 bytes at 16644 run past the end of the file.\n");
+    EXPECT_EQ(checked.err, cutText);
 
     Patch(Path("F.KOV"), 256, std::string("\x00\x00\x01\x00", 4));
     const std::string damaged = ReadFile(Path("F.KOV"));
@@ -289,10 +290,11 @@ TEST_F(KovTest, DamagedFoldersAreReportedAndLeftAlone)
     KovRun listed = Kov({"list", "F.KOV", "--columns", "id"});
     EXPECT_EQ(listed.status, 1);
     EXPECT_EQ(listed.out, "      ID\n       1\n");
-    EXPECT_EQ(listed.err, text);
+    // Loading stops at the first damage it meets.
+    EXPECT_EQ(listed.err, cutText);
     KovRun added = Kov({"add", "F.KOV", "A.TXT"});
     EXPECT_EQ(added.status, 1);
-    EXPECT_EQ(added.err, text + "?Damaged folder F.KOV: nothing can be added to it.\n");
+    EXPECT_EQ(added.err, cutText + "?Damaged folder F.KOV: nothing can be added to it.\n");
     EXPECT_EQ(Kov({"check", "F.KOV"}).err, checked.err + text);
     EXPECT_EQ(ReadFile(Path("F.KOV")), damaged);
 
