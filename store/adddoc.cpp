@@ -57,36 +57,39 @@ int WriteZeros(DosStream* s, int64_t count)
     return 0;
 }
 
-// An ID or a slot that could not be written whole is put back the way it
-// was, so that the next add finds the same free slot and the same ID.
+// A slot that could not be written whole is freed again, and once that is on
+// disk lastDocId is put back, so that the next add finds the same free slot and
+// the same ID. Should either fail, what stays is at worst a gap in the IDs,
+// never a slot whose ID is above lastDocId.
 void UndoIdAndSlot(WORD lastDocId, DWORD slotPos)
 {
     DosStream* folder = folderState.folderStream;
     DosClearError(folder);
-    if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) == 0) DosWriteU16(folder, lastDocId);
-    if (DosSeek(folder, slotPos, SEEK_SET) == 0) DosWriteU16(folder, 0);
-    DosSync(folder);
+    if (DosSeek(folder, slotPos, SEEK_SET) == 0 && DosWriteU16(folder, 0) == 0 &&
+        DosSync(folder) == 0 && DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) == 0 &&
+        DosWriteU16(folder, lastDocId) == 0)
+        DosSync(folder);
     DosClearError(folder);
 }
 
-// The next ID, one more than lastDocId, written at its place in the header,
-// then the new document's slot; both synced together. When either cannot be
-// written whole, both are put back.
-int WriteIdAndEntry(DWORD slotPos, const StoredData* stored, const FolderExtent*, WORD* docId)
+// The next ID, one more than the larger of lastDocId and the highest ID, is
+// written at its place in the header and synced before the new document's
+// slot is written and synced: a crash between the two leaves a gap in the
+// IDs, which is sound, never a slot whose ID lastDocId has not counted.
+int WriteIdAndEntry(DWORD slotPos, const StoredData* stored, const FolderExtent* extent,
+                    WORD* docId)
 {
     DosStream* folder = folderState.folderStream;
-    if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0) {
+    WORD lastDocId = extent->header.lastDocId;
+    WORD highest = extent->highestId > lastDocId ? extent->highestId : lastDocId;
+    *docId = (WORD)(highest + 1);
+    if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0 || DosWriteU16(folder, *docId) != 0 ||
+        DosSync(folder) != 0) {
+        UndoIdAndSlot(lastDocId, slotPos);
         ShowDiskError(1);
         return 0;
     }
-    WORD lastDocId = DosReadU16(folder);
-    if (DosError(folder) || DosEof(folder) || DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0) {
-        ShowDiskError(1);
-        return 0;
-    }
-    *docId = (WORD)(lastDocId + 1);
-    if (DosWriteU16(folder, *docId) != 0 || WriteIndexEntry(slotPos, stored, *docId) != 0 ||
-        DosError(folder) || DosSync(folder) != 0) {
+    if (WriteIndexEntry(slotPos, stored, *docId) != 0 || DosError(folder) || DosSync(folder) != 0) {
         UndoIdAndSlot(lastDocId, slotPos);
         ShowDiskError(1);
         return 0;

@@ -123,6 +123,21 @@ TEST_F(AddDurabilityTest, TheBytesAreOnDiskBeforeTheEntryThatPointsAtThem)
     EXPECT_EQ(U16(last, POS_LAST_DOC_ID), 3u);
 }
 
+// A crash after any sync leaves at most a gap in the IDs: at no sync does a
+// slot hold an ID that lastDocId has not yet counted, and one sync holds the
+// new lastDocId while the slot is still free.
+TEST_F(AddDurabilityTest, TheIdIsOnDiskBeforeTheSlotThatUsesIt)
+{
+    ASSERT_EQ(WatchedAdd(), 0);
+    bool idBeforeSlot = false;
+    for (size_t k = 0; k < watch.seen.size(); k++) {
+        const std::string& b = watch.seen[k].bytes;
+        EXPECT_LE(ThirdSlotId(b), U16(b, POS_LAST_DOC_ID)) << "sync " << k + 1;
+        if (ThirdSlotId(b) == 0 && U16(b, POS_LAST_DOC_ID) == 3) idBeforeSlot = true;
+    }
+    EXPECT_TRUE(idBeforeSlot);
+}
+
 TEST_F(AddDurabilityTest, AnEntryThatCannotBeSyncedIsTakenBack)
 {
     std::string before = ReadFile(folder);
