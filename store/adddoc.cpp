@@ -184,6 +184,18 @@ void RememberSoundFolder(DosStream* folder, const FolderExtent* extent, WORD doc
     soundFolder.extent.soundEnd = soundFolder.fileSize;
 }
 
+// Bytes past the last record any entry or the chain reaches are left by adds
+// that were killed or failed: the next add starts where they begin.
+int DropOrphanedTail(DosStream* folder, const FolderExtent* extent)
+{
+    if (extent->fileSize <= extent->soundEnd) return 1;
+    if (DosTruncate(folder, extent->soundEnd) != 0 || DosSync(folder) != 0) {
+        ShowDiskError(1);
+        return 0;
+    }
+    return 1;
+}
+
 // Everything that can refuse the add is settled before the first write.
 int FileDocument()
 {
@@ -218,6 +230,7 @@ int FileDocument()
         ShowRefusal(program.messageText);
         return -1;
     }
+    if (!DropOrphanedTail(folder, &extent)) return -1;
     if (slotPos == 0) {
         DWORD blockPos = addindexblock(walk.blockPos);
         if (blockPos == 0) return -1;

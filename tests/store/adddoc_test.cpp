@@ -414,3 +414,31 @@ TEST_F(AddDocumentTest, SeekFailureInAddindexblockEndsTheProgram)
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes left at the end by adds that were killed or failed (a document's
+// bytes, an index block not yet linked) are reclaimed by the next add, which
+// starts where they begin; nothing an entry points at is touched.
+TEST_F(AddDocumentTest, BytesOfKilledAddsAreReclaimedByTheNextAdd)
+{
+    ASSERT_EQ(Add("FIRST.TXT", "first"), 0);
+    const std::string sound = ReadFile(folder);
+    const std::vector<std::string> tails = {std::string(100000, 'k'), std::string(kBlockBytes, '\0')};
+    for (const std::string& tail : tails) {
+        CloseFolder();
+        WriteFile(folder, sound + tail);
+        Reopen();
+        EXPECT_EQ(folderState.damaged, 0);
+        ASSERT_EQ(Add("NEXT.TXT", "next"), 0);
+        EXPECT_EQ(Nodes().back().dataPos, (DWORD)sound.size());
+        EXPECT_EQ(FileSize(folder), (long)sound.size() + 5);
+        EXPECT_EQ(ReadFile(folder).substr(FOLDER_FRESH_SIZE, 6), "first\x1a");
+        EXPECT_EQ(ReadFile(folder).substr(sound.size()), "next\x1a");
+        Reopen();
+        ASSERT_EQ(folderState.docCount, 2);
+        EXPECT_EQ(Nodes().back().docId, 2);
+    }
+}
+
+}  // namespace
