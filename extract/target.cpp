@@ -103,6 +103,14 @@ ExtractCopyResult CopyIntoTarget(const DocNode* node, const char* name, External
         ShowDamaged();
         return EXTRACT_FAILED;
     }
+    char what[128];
+    if (VolumeRefLeavesItsVolume(extractVolumeRef, node->docId, what, sizeof what)) {
+        DiscardTarget();
+        std::snprintf(program.messageText, sizeof program.messageText, "?Damaged folder %s: %s",
+                      folderState.folderName, what);
+        ShowQuestionBox(GetFocus(), program.messageText);
+        return EXTRACT_FAILED;
+    }
     char shown[HOST_PATH_ROOM], path[HOST_PATH_ROOM];
     if (!locate(name, shown, path, HOST_PATH_ROOM)) {
         DiscardTarget();

@@ -1,6 +1,7 @@
 // Reading a stored document back out of the folder file: its bytes, or the
 // VolumeRef text of an External Volume document.
 #include <cstdio>
+#include <cstring>
 
 #include "store/store.h"
 
@@ -56,4 +57,20 @@ int ReadVolumeRef(const DocNode* node, char* text, int room)
     if (!found && room > 0) text[0] = 0;
     DosSeek(folder, 0, SEEK_END);
     return found;
+}
+
+int VolumeRefLeavesItsVolume(const char* ref, WORD docId, char* what, size_t room)
+{
+    const char* dir = std::strchr(ref, ':');
+    if (!dir) return 0;
+    for (const char* p = dir + 1; *p;) {
+        size_t n = std::strcspn(p, "\\/");
+        if (n == 2 && p[0] == '.' && p[1] == '.') {
+            std::snprintf(what, room, "document %u: its VolumeRef directory leads out of its volume.", docId);
+            return 1;
+        }
+        p += n;
+        if (*p) p++;
+    }
+    return 0;
 }

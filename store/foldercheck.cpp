@@ -24,21 +24,6 @@ void Reaches(FolderCheck* c, int64_t end)
     if (end > c->soundEnd) c->soundEnd = end;
 }
 
-// A VolumeRef's directory holding a ".." component would lead an extract
-// out of the volume to any file of the host.
-bool LeavesItsVolume(const char* ref)
-{
-    const char* dir = std::strchr(ref, ':');
-    if (!dir) return false;
-    for (const char* p = dir + 1; *p;) {
-        size_t n = std::strcspn(p, "\\/");
-        if (n == 2 && p[0] == '.' && p[1] == '.') return true;
-        p += n;
-        if (*p) p++;
-    }
-    return false;
-}
-
 void Report(FolderCheck* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 void Report(FolderCheck* c, const char* format, ...)
@@ -75,8 +60,8 @@ void CheckData(FolderCheck* c, const IndexEntry* e)
         ref[length] = 0;
         if (DosGetc(c->stream) != DOC_TRAILER) {
             Report(c, "document %u: the trailer byte after its VolumeRef is missing.", e->docId);
-        } else if (LeavesItsVolume(ref)) {
-            Report(c, "document %u: its VolumeRef directory leads out of its volume.", e->docId);
+        } else if (char what[128]; VolumeRefLeavesItsVolume(ref, e->docId, what, sizeof what)) {
+            Report(c, "%s", what);
         } else {
             Reaches(c, (int64_t)e->dataPos + length + 2);
         }

@@ -223,6 +223,10 @@ CopyResult CopyDocumentBytes(const DocNode* node, DosStream* target);
 // The VolumeRef text of an External Volume document into `text` (room bytes);
 // 1 when read with its NUL, 0 when the folder ends first or it is too long.
 int ReadVolumeRef(const DocNode* node, char* text, int room);
+// A VolumeRef whose directory holds a ".." component would lead an extract
+// out of the volume to any file of the host: 1 then, with what is wrong
+// (the check's text, after "?Damaged folder NAME: ") in `what`.
+int VolumeRefLeavesItsVolume(const char* ref, WORD docId, char* what, size_t room);
 
 // ---- Checking a folder ----------------------------------------------------
 // Walks the whole folder file and hands each damage it finds, as one text, to

@@ -231,4 +231,20 @@ TEST_F(TargetTest, AVolumeRefCutShortByDamageIsNeverFollowed)
     EXPECT_EQ(Boxes(), std::vector<std::string>{"?Document is damaged - " + Path("OUT")});
 }
 
+// A VolumeRef whose directory climbs out of its volume ("..") would copy any
+// readable file of the host: it is refused as damage and nothing is located.
+TEST_F(TargetTest, AVolumeRefThatLeadsOutOfItsVolumeIsRefused)
+{
+    AddExternal("r");
+    CloseFolder();
+    Patch(folder, (long)(FileSize(folder) - 20), std::string("ARCHIVE1:\\..\\..\\x\\", 18));
+    Reopen();
+    locatedPath = "/etc/hostname";
+    EXPECT_EQ(CopyOut(0), EXTRACT_FAILED);
+    EXPECT_EQ(locateCalls, 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("OUT")));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Damaged folder " + folder +
+                                                ": document 1: its VolumeRef directory leads out of its volume."});
+}
+
 }  // namespace
