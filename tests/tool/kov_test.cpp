@@ -695,3 +695,26 @@ TEST_F(KovCommands, AnOriginalFolderReadsAsBefore)
 }
 
 }  // namespace
+
+namespace {
+
+// A stored name that begins with a drive letter names one file in the
+// current directory (or -d DIR), never a file in that drive's root.
+TEST_F(KovTest, AStoredNameOnADriveIsExtractedIntoTheCurrentDirectory)
+{
+    std::filesystem::create_directories(Path("drive"));
+    std::filesystem::create_directories(Path("here"));
+    WriteFile(Path("WIN.INI"), "[Drives]\nA=" + Path("drive") + "\nC=" + Path("drive") + "\n");
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("A.TXT"), "a");
+    ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT", "A.TXT"}).status, 0);
+    Patch(Path("F.KOV"), 260 + 89, "A:x         ");
+    Patch(Path("F.KOV"), 260 + INDEX_ENTRY_SIZE + 89, "C:\\x        ");
+    EXPECT_EQ(Kov({"extract", "../F.KOV", "1"}, "here").status, 0);
+    EXPECT_EQ(Kov({"extract", "../F.KOV", "2"}, "here").status, 0);
+    EXPECT_EQ(ReadFile(Path("here/A_x.")), "a");
+    EXPECT_EQ(ReadFile(Path("here/C__x.")), "a");
+    EXPECT_TRUE(std::filesystem::is_empty(Path("drive")));
+}
+
+}  // namespace
