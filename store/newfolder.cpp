@@ -2,6 +2,7 @@
 // index block.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -19,15 +20,23 @@ int WriteFirstBlock(DosStream* s)
     return DosError(s) ? -1 : 0;
 }
 
-// The created file is ours alone, so a folder that could not be written whole
-// is removed again rather than left half made.
-void DiscardNewFolder()
+// The temporary file is ours alone, so a folder that could not be written
+// whole is removed again rather than left half made.
+void DiscardNewFolder(const char* temporary)
 {
     DosStreamClose(folderState.folderStream);
-    DosRemoveFile(folderState.currentFileName);
+    DosRemoveFile(temporary);
     folderState.folderStream = nullptr;
     folderState.folderHandle = -1;
     folderState.folderOpen = 0;
+}
+
+CreateFolderResult CreateFailure(HWND owner, DosCreateResult created)
+{
+    ShowCreateFailure(owner, created, folderState.currentFileName);
+    return created == DOS_CREATE_EXISTS     ? CREATE_FOLDER_EXISTS
+           : created == DOS_CREATE_TOO_MANY ? CREATE_FOLDER_TOO_MANY
+                                            : CREATE_FOLDER_FAILED;
 }
 
 }  // namespace
@@ -48,30 +57,31 @@ void WriteFolderHeader()
         WriteFolderHeaderRecord(folderState.folderStream, &h);
 }
 
+// The folder is written and synced under a temporary name beside its own,
+// and takes its name only when whole and only when no file has it: a new
+// folder cut short by a full disk or a kill never takes or spoils the name.
 CreateFolderResult CreateFolderFile(HWND owner)
 {
-    int fd = -1;
-    DosCreateResult created = DosCreateNew(folderState.currentFileName, &fd);
-    if (created != DOS_CREATE_OK) {
-        ShowCreateFailure(owner, created, folderState.currentFileName);
-        return created == DOS_CREATE_EXISTS     ? CREATE_FOLDER_EXISTS
-               : created == DOS_CREATE_TOO_MANY ? CREATE_FOLDER_TOO_MANY
-                                                : CREATE_FOLDER_FAILED;
+    if (DosPathExists(folderState.currentFileName)) {
+        errno = EEXIST;
+        return CreateFailure(owner, DOS_CREATE_EXISTS);
     }
+    char temporary[HOST_PATH_ROOM + 16];
+    int fd = -1;
+    DosCreateResult created =
+        DosCreateTemporaryBeside(folderState.currentFileName, temporary, sizeof temporary, &fd);
+    if (created != DOS_CREATE_OK) return CreateFailure(owner, created);
     DosStream* stream = DosStreamFromFd(fd, "rb+");
     if (!stream) {
         close(fd);
-        DosRemoveFile(folderState.currentFileName);
-        ShowCreateFailure(owner, DOS_CREATE_OTHER, folderState.currentFileName);
-        return CREATE_FOLDER_FAILED;
+        DosRemoveFile(temporary);
+        return CreateFailure(owner, DOS_CREATE_OTHER);
     }
     // The new folder exists: only now does it take the open one's place.
     CloseFolder();
     folderState.folderOpen = 1;
     folderState.folderStream = stream;
     folderState.folderHandle = fd;
-    std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s",
-                  folderState.currentFileName);
     DosLock(stream);
     WriteFolderHeader();
     int failed = DosError(stream) || WriteFirstBlock(stream) != 0 || DosSync(stream) != 0;
@@ -79,9 +89,18 @@ CreateFolderResult CreateFolderFile(HWND owner)
     if (failed) {
         std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
         FailureBox(1);
-        DiscardNewFolder();
+        DiscardNewFolder(temporary);
         return CREATE_FOLDER_FAILED;
     }
+    created = DosMoveIntoPlace(temporary, folderState.currentFileName);
+    if (created != DOS_CREATE_OK) {
+        int reason = errno;
+        DiscardNewFolder(temporary);
+        errno = reason;
+        return CreateFailure(owner, created);
+    }
+    std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s",
+                  folderState.currentFileName);
     LoadIndexLocked();
     return CREATE_FOLDER_OK;
 }

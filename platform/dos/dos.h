@@ -17,6 +17,14 @@ enum DosCreateResult {
 // Creates `path` new, for reading and writing, with read and write permission
 // for the user; fails when it exists. On success *fd holds the descriptor.
 DosCreateResult DosCreateNew(const char* path, int* fd);
+// Creates a new file of a unique temporary name in the directory of `path`
+// (".NAME.XXXXXX"), for reading and writing, its name into `temporary`
+// (room bytes); *fd holds the descriptor.
+DosCreateResult DosCreateTemporaryBeside(const char* path, char* temporary, int room, int* fd);
+// Moves the file `temporary` to `path` only when no file has that name
+// (renameat2 without replace, else link and unlink) and syncs the directory;
+// DOS_CREATE_EXISTS when the name is taken.
+DosCreateResult DosMoveIntoPlace(const char* temporary, const char* path);
 
 // ---- The buffered stream --------------------------------------------------
 // A large-buffered read/write stream over one file, in the manner of a C
@@ -166,5 +174,7 @@ int DosRemoveFile(const char* path);
 int DosRealPath(const char* path, char* out, int room);
 // The device that holds the existing `path` into *device; 1 when found.
 int DosDeviceOf(const char* path, unsigned long long* device);
+// TRUE when a file of any kind (a dangling link too) has the name `path`.
+BOOL DosPathExists(const char* path);
 // TRUE when `path` names the file open in `s` (the same device and inode).
 BOOL DosIsStreamFile(const char* path, DosStream* s);

@@ -39,3 +39,9 @@ BOOL DosIsStreamFile(const char* path, DosStream* s)
     if (!s || stat(path, &file) != 0 || fstat(DosStreamFd(s), &open) != 0) return FALSE;
     return file.st_dev == open.st_dev && file.st_ino == open.st_ino;
 }
+
+BOOL DosPathExists(const char* path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0 ? TRUE : FALSE;
+}

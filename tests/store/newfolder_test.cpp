@@ -1,8 +1,10 @@
 // Creating a folder: the exclusive create with its three failure texts, the
 // header and the first block.
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -88,6 +90,46 @@ TEST_F(NewFolderTest, AWriteThatFailsRemovesTheHalfMadeFolder)
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  1."});
     EXPECT_EQ(folderState.folderOpen, 0);
     EXPECT_EQ(FileSize(folder), -1);
+}
+
+// A new folder cut short (a file size limit that kills the process, as
+// `ulimit -f 16` does) never takes its name: it is written under a temporary
+// name and moved to its own only when whole.
+TEST_F(NewFolderTest, ANewFolderCutShortLeavesItsNameFree)
+{
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                  folder.c_str());
+    pid_t child = fork();
+    if (child == 0) {
+        struct rlimit low = {16 * 1024, 16 * 1024};
+        setrlimit(RLIMIT_FSIZE, &low);
+        CreateFolderFile(0);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_FALSE(Exists(folder));
+    // The name can be used at once.
+    EXPECT_EQ(CreateFolderFile(0), CREATE_FOLDER_OK);
+    EXPECT_EQ(FileSize(folder), FOLDER_FRESH_SIZE);
+}
+
+// The finished folder never replaces a file that took the name meanwhile,
+// and leaves no temporary file behind.
+TEST_F(NewFolderTest, AFolderNeverReplacesAFileAndLeavesNoTemporary)
+{
+    NewFolder();
+    CloseFolder();
+    EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"FOLDER.KOV"});
+    char temporary[HOST_PATH_ROOM + 16];
+    int fd = -1;
+    ASSERT_EQ(DosCreateTemporaryBeside(folder.c_str(), temporary, sizeof temporary, &fd), DOS_CREATE_OK);
+    close(fd);
+    EXPECT_EQ(DosMoveIntoPlace(temporary, folder.c_str()), DOS_CREATE_EXISTS);
+    EXPECT_EQ(FileSize(folder), FOLDER_FRESH_SIZE);
+    EXPECT_TRUE(Exists(temporary));
 }
 
 TEST(AddFolderExtension, OnlyAFileNameWithoutADotGetsIt)
