@@ -97,7 +97,15 @@ int CreateExtractTarget()
 
 ExtractCopyResult CopyIntoTarget(const DocNode* node, const char* name, ExternalLocator locate)
 {
-    if (!(node->flags & FLAG_EXTERNAL)) return FinishTarget(CopyDocumentBytes(node, extractTarget.stream));
+    if (!(node->flags & FLAG_EXTERNAL)) {
+        // The bytes are read under the folder's shared lock, as every reader
+        // reads; without one (the host refused it) they are read as before.
+        DosStream* folder = folderState.folderStream;
+        int locked = DosLockShared(folder) == 0;
+        CopyResult copied = CopyDocumentBytes(node, extractTarget.stream);
+        if (locked) DosUnlock(folder);
+        return FinishTarget(copied);
+    }
     if (!ReadVolumeRef(node, extractVolumeRef, sizeof extractVolumeRef)) {
         DiscardTarget();
         ShowDamaged();

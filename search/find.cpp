@@ -180,6 +180,11 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
     const char* wanted = form.c_str();
     bool matchCase = (options & SF_MATCH_CASE) != 0;
 
+    // The stored texts are read under the folder's shared lock, so that a
+    // writer's half-made add is never read; without one it reads as before.
+    DosStream* folder = folderState.folderStream;
+    int locked = folder && (options & SF_SEARCH_TEXT) && DosLockShared(folder) == 0;
+
     // The index texts first, and which documents' text is to be searched,
     // in the DocList's order.
     std::vector<HGLOBAL> handles;
@@ -217,5 +222,6 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
             AppendHit(handles[i]);
         }
     }
+    if (locked) DosUnlock(folder);
     return found;
 }

@@ -89,10 +89,27 @@ long WordTextLength(const DocNode* node)
     return (int32_t)(raw[0] | (raw[1] << 8) | (raw[2] << 16) | ((DWORD)raw[3] << 24));
 }
 
+bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure measure,
+                        void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes);
+
 }  // namespace
 
 bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure,
                        void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
+{
+    // Read under the folder's shared lock, as every reader reads.
+    DosStream* folder = folderState.folderStream;
+    int locked = folder && DosLockShared(folder) == 0;
+    bool viewed =
+        ViewLockedDocument(node, width, pixels, measure, measureContext, emit, emitContext, storedBytes);
+    if (locked) DosUnlock(folder);
+    return viewed;
+}
+
+namespace {
+
+bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure measure,
+                        void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
 {
     if (node->flags & FLAG_DELETED) {
         EmitText(emit, emitContext, VIEW_DELETED_TEXT);
@@ -168,3 +185,5 @@ bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure m
     EndViewCut(&cut);
     return true;
 }
+
+}  // namespace

@@ -106,7 +106,7 @@ enum BlockResult { BLOCK_DONE, BLOCK_STOPPED, BLOCK_DAMAGED, BLOCK_BROKEN_RULE }
 // Loads the used slots of the block the walk has entered, up to the first
 // free slot. Slots are read a run at a time, front to back without a seek;
 // the whole run lies inside the block, which lies inside the file.
-BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage)
+BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage, NodeResult* failed)
 {
     const int RUN = 32;
     BYTE run[RUN * INDEX_ENTRY_SIZE];
@@ -127,7 +127,7 @@ BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage)
             }
             NodeResult result = LoadNode(loader, slot, slotPos);
             if (result != NODE_OK) {
-                ShowNodeFailure(loader->owner, result);
+                *failed = result;
                 return BLOCK_STOPPED;
             }
             // The entry that breaks a rule is kept, as what was read, and
@@ -139,6 +139,32 @@ BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage)
         }
     }
     return BLOCK_DONE;
+}
+
+struct LoadResult {
+    FolderDamage damage;
+    BlockResult block;
+    NodeResult node;      // why a node could not be made (BLOCK_STOPPED)
+};
+
+// The nodes of every block along the chain, up to the end or the first damage.
+LoadResult LoadChain(Loader* loader)
+{
+    LoadResult r = {DAMAGE_NONE, BLOCK_DONE, NODE_OK};
+    ChainWalk walk;
+    r.damage = StartChain(&walk, folderState.folderStream);
+    if (r.damage != DAMAGE_HEADER) folderState.slotsPerBlock = walk.header.slotsPerBlock;
+    StartEntryRules(&loader->rules, &walk);
+    DWORD pos = walk.header.firstBlockPos;
+    while (r.damage == DAMAGE_NONE) {
+        r.damage = EnterBlock(&walk, pos);
+        if (r.damage != DAMAGE_NONE) break;
+        r.block = LoadBlock(loader, &walk, &r.damage, &r.node);
+        if (r.block != BLOCK_DONE || walk.nextBlockPos == 0) break;
+        pos = walk.nextBlockPos;
+    }
+    if (loader->tail) GlobalUnlock(folderState.docTail);
+    return r;
 }
 
 }  // namespace
@@ -179,26 +205,15 @@ void LoadIndex()
     folderState.damaged = 0;
     ForgetSoundFolder();
     if (!folderState.folderStream) return;
-    ChainWalk walk;
-    FolderDamage damage = StartChain(&walk, folderState.folderStream);
-    if (damage != DAMAGE_HEADER) folderState.slotsPerBlock = walk.header.slotsPerBlock;
-    StartEntryRules(&loader.rules, &walk);
-    DWORD pos = walk.header.firstBlockPos;
-    BlockResult result = BLOCK_DONE;
-    while (damage == DAMAGE_NONE) {
-        damage = EnterBlock(&walk, pos);
-        if (damage != DAMAGE_NONE) break;
-        result = LoadBlock(&loader, &walk, &damage);
-        if (result != BLOCK_DONE || walk.nextBlockPos == 0) break;
-        pos = walk.nextBlockPos;
-    }
-    if (loader.tail) GlobalUnlock(folderState.docTail);
-    if (damage != DAMAGE_NONE) {
+    LoadResult loaded = LoadChain(&loader);
+    if (loaded.damage != DAMAGE_NONE) {
         folderState.damaged = 1;
-        ShowFolderDamage(loader.owner, folderState.currentFileName, damage);
-    } else if (result == BLOCK_BROKEN_RULE) {
+        ShowFolderDamage(loader.owner, folderState.currentFileName, loaded.damage);
+    } else if (loaded.block == BLOCK_BROKEN_RULE) {
         folderState.damaged = 1;
         ShowFolderDamageText(loader.owner, folderState.currentFileName, loader.brokenRule);
+    } else if (loaded.block == BLOCK_STOPPED) {
+        ShowNodeFailure(loader.owner, loaded.node);
     }
 }
 

@@ -33,7 +33,10 @@ int KovCheck(int argc, char** argv)
         ShowQuestionBox(GetFocus(), program.messageText);
         return KOV_FAILED;
     }
+    // Under the shared lock, so that an add going on is never taken for damage.
+    int locked = DosLockShared(s) == 0;
     int damages = CheckFolder(s, folder, ReportDamage);
+    if (locked) DosUnlock(s);
     DosStreamClose(s);
     if (damages > 0) return KOV_FAILED;
     std::printf("%s: no damage found\n", TextToUtf8(folder).c_str());

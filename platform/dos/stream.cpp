@@ -38,6 +38,8 @@ struct DosStream {
     bool canWrite;
     bool eof;
     bool error;
+    int lockDepth;           // locks taken and not yet given back
+    bool lockExclusive;      // the lock held is the exclusive one
     StreamMode mode;
     int64_t base;            // file position of buffer[0]
     size_t fill;             // while reading: valid bytes in buffer
@@ -441,7 +443,9 @@ int DosStreamFd(DosStream* s) { return s->fd; }
 namespace {
 
 // Bytes read before the lock may be another writer's old ones: reading
-// starts afresh under it.
+// starts afresh under it. Locks nest: a reader inside a writer's lock (a load
+// under an add's lock) keeps the lock it is inside, and only the outermost
+// unlock gives it back.
 int TakeLock(DosStream* s, int kind)
 {
     // The lock seam trips the writers' lock only.
@@ -449,9 +453,15 @@ int TakeLock(DosStream* s, int kind)
         errno = ENOLCK;
         return -1;
     }
+    if (s->lockDepth > 0 && (kind == LOCK_SH || s->lockExclusive)) {
+        s->lockDepth++;
+        return 0;
+    }
     while (flock(s->fd, kind) != 0) {
         if (errno != EINTR) return -1;
     }
+    s->lockDepth++;
+    if (kind == LOCK_EX) s->lockExclusive = true;
     if (s->mode == MODE_READING) ToIdle(s);
     return 0;
 }
@@ -487,6 +497,12 @@ int DosTruncate(DosStream* s, int64_t length)
 int DosUnlock(DosStream* s)
 {
     int flushed = DosFlush(s);
+    if (s->lockDepth > 1) {
+        s->lockDepth--;
+        return flushed;
+    }
+    s->lockDepth = 0;
+    s->lockExclusive = false;
     if (flock(s->fd, LOCK_UN) != 0) return -1;
     return flushed;
 }

@@ -2,6 +2,7 @@
 // its exit status, over folders it makes and folders made here.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -715,6 +716,50 @@ TEST_F(KovTest, AStoredNameOnADriveIsExtractedIntoTheCurrentDirectory)
     EXPECT_EQ(ReadFile(Path("here/A_x.")), "a");
     EXPECT_EQ(ReadFile(Path("here/C__x.")), "a");
     EXPECT_TRUE(std::filesystem::is_empty(Path("drive")));
+}
+
+}  // namespace
+
+namespace {
+
+// True once some process waits for a lock (a "->" line of /proc/locks).
+bool SomeoneWaitsForALock()
+{
+    std::string locks = ReadFile("/proc/locks");
+    return locks.find("->") != std::string::npos;
+}
+
+// A reader takes the shared lock: while a writer holds the exclusive one with
+// a slot half written, kov check and kov list wait for it and then see the
+// finished add, never the half-made one.
+TEST_F(KovTest, ReadersWaitForAWriterAndNeverSeeItsAddHalfMade)
+{
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("A.TXT"), "0123456789");
+    ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT"}).status, 0);
+    const std::string whole = ReadFile(Path("F.KOV"));
+    const std::string slot = whole.substr(260, INDEX_ENTRY_SIZE);
+    for (const char* command : {"check", "list"}) {
+        WriteFile(Path("F.KOV"), whole);
+        Patch(Path("F.KOV"), 260, std::string(INDEX_ENTRY_SIZE, '\0'));
+        int fd = open(Path("F.KOV").c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+        // The writer has the ID and the first bytes of the slot on disk.
+        Patch(Path("F.KOV"), 260, slot.substr(0, 2) + std::string("\xff\xff\xff\x7f", 4));
+        pid_t reader = fork();
+        if (reader == 0) {
+            KovRun r = Kov({command, "F.KOV"});
+            _exit(r.status);
+        }
+        for (int polls = 0; !SomeoneWaitsForALock() && polls < 5000; polls++) usleep(1000);
+        Patch(Path("F.KOV"), 260, slot);
+        flock(fd, LOCK_UN);
+        close(fd);
+        int status = -1;
+        ASSERT_EQ(waitpid(reader, &status, 0), reader);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    }
 }
 
 }  // namespace
