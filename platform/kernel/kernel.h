@@ -47,6 +47,9 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 // The path of the WIN.INI in use (for messages and the README); the text
 // stays valid until the next call.
 const char* ProfilePath();
+// Why the last read of WIN.INI was refused (not a regular file, larger than
+// 1 MiB, the host's reason), so that the defaults answered; NULL when it was read.
+const char* ProfileProblem();
 
 // ---- Module and programs --------------------------------------------------
 int GetModuleFileName(HINSTANCE instance, char* buffer, int room);

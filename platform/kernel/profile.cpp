@@ -134,25 +134,44 @@ std::string CurrentProfilePath()
     return base + "/quorvane/WIN.INI";
 }
 
+// The most of WIN.INI that is read: a settings file is a few kilobytes, and
+// a name such as /dev/zero must not be read without end.
+const size_t kProfileLimit = 1 << 20;
+
+// Why the last read of WIN.INI could not be used, "" when it could.
+std::string profileProblem;
+
+bool RefuseIni(int fd, const std::string& why)
+{
+    if (fd >= 0) close(fd);
+    profileProblem = why;
+    return false;
+}
+
 // Reads WIN.INI. A missing file is an empty one; any other failure answers
-// false, so that a write never replaces a file it could not read.
+// false, so that a write never replaces a file it could not read. Only a
+// regular file of at most 1 MiB is read: a FIFO is opened without waiting
+// for a writer and refused, as are devices and directories.
 bool LoadIni(IniText* ini)
 {
     ini->exists = false;
     ini->text.clear();
     ini->lines.clear();
-    int fd = open(CurrentProfilePath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
+    profileProblem.clear();
+    int fd = open(CurrentProfilePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || RefuseIni(-1, std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0) return RefuseIni(fd, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return RefuseIni(fd, "not a regular file");
+    if ((uint64_t)st.st_size > kProfileLimit) return RefuseIni(fd, "larger than 1 MiB");
     char chunk[8192];
     for (;;) {
         ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return false;
-        }
+        if (n < 0) return RefuseIni(fd, std::strerror(errno));
         if (n == 0) break;
         ini->text.append(chunk, (size_t)n);
+        if (ini->text.size() > kProfileLimit) return RefuseIni(fd, "larger than 1 MiB");
     }
     close(fd);
     ini->exists = true;
@@ -377,6 +396,11 @@ bool ReplaceFile(const std::string& text)
 }
 
 }  // namespace
+
+const char* ProfileProblem()
+{
+    return profileProblem.empty() ? nullptr : profileProblem.c_str();
+}
 
 const char* ProfilePath()
 {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -413,6 +414,36 @@ TEST_F(Profile, XdgOpenAnswersForAMissingExtension)
     EXPECT_EQ(Get("Extensions", "DOC", ""), "editor.exe ^.doc");
     EXPECT_EQ(Get("Extensions", "none", "d"), "");
     EXPECT_EQ(Get("KOV", "txt", "d"), "d") << "only [Extensions] falls back";
+}
+
+// Only a regular file of at most 1 MiB is read as WIN.INI: /dev/zero would
+// be read without end, a FIFO would block forever. The defaults answer, the
+// reason is told, and nothing is written over such a name.
+TEST_F(Profile, OnlyARegularFileOfAtMostOneMebibyteIsRead)
+{
+    mkfifo((dir + "/FIFO").c_str(), 0600);
+    mkdir((dir + "/DIR").c_str(), 0700);
+    WriteFile(dir + "/BIG.INI", "[KOV]\nSETTINGS=5\n" + std::string(2 << 20, ';'));
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {dir + "/FIFO", "not a regular file"},
+        {dir + "/DIR", "not a regular file"},
+        {dir + "/BIG.INI", "larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv own("QUORVANE_WININI", c.path.c_str());
+        EXPECT_EQ(GetProfileInt("KOV", "SETTINGS", 77), 77u) << c.path;
+        ASSERT_NE(ProfileProblem(), nullptr) << c.path;
+        EXPECT_STREQ(ProfileProblem(), c.why) << c.path;
+        EXPECT_FALSE(WriteProfileString("KOV", "SETTINGS", "1")) << c.path;
+    }
+    EXPECT_EQ(FileSize(dir + "/BIG.INI"), (long)(2 << 20) + 17);
+    WriteFile(ini, "[KOV]\nSETTINGS=5\n");
+    EXPECT_EQ(GetProfileInt("KOV", "SETTINGS", 77), 5u);
+    EXPECT_EQ(ProfileProblem(), nullptr);
 }
 
 }  // namespace

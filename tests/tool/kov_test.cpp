@@ -763,3 +763,20 @@ TEST_F(KovTest, ReadersWaitForAWriterAndNeverSeeItsAddHalfMade)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KovTest, AWinIniThatIsNoRegularFileGivesTheDefaultsAndSaysWhy)
+{
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    mkfifo(Path("FIFO").c_str(), 0600);
+    for (std::string ini : {std::string("/dev/zero"), Path("FIFO")}) {
+        setenv("QUORVANE_WININI", ini.c_str(), 1);
+        KovRun listed = Kov({"list", "F.KOV"});
+        EXPECT_EQ(listed.status, 0) << ini;
+        EXPECT_EQ(listed.err, "kov: " + ini + ": not a regular file; the defaults are used\n");
+    }
+    setenv("QUORVANE_WININI", Path("WIN.INI").c_str(), 1);
+}
+
+}  // namespace
