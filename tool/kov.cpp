@@ -32,7 +32,8 @@ struct KovCommand {
 const char* const recordOptions =
     "  --format=FORMAT  columns (the default), tsv (a header row, then id, name,\n"
     "                   size, date, to, from, subject, deleted, external, tabs,\n"
-    "                   line breaks and \\ in a field written \\t, \\n, \\r, \\\\), or\n"
+    "                   line breaks and \\ in a field written \\t, \\n, \\r, \\\\, other\n"
+    "                   control characters \\xHH), or\n"
     "                   json (one array of objects with those keys)\n"
     "  -z, --null       end each record with NUL instead of a line break\n"
     "  --raw            the stored bytes as they are (not with json); without it\n"

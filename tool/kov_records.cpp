@@ -38,15 +38,33 @@ void AppendShown(const std::string& text, std::string* out)
     }
 }
 
+// Tabs, line breaks and "\" escaped as C writes them, every other control
+// character (C0, DEL, C1) as \xHH of its code, so that no field reaches a
+// terminal raw.
 void AppendTsv(const std::string& text, std::string* out)
 {
-    for (char c : text) {
-        switch (c) {
+    for (size_t i = 0; i < text.size(); i++) {
+        unsigned char c = (unsigned char)text[i];
+        unsigned code = c;
+        bool control = c < 0x20 || c == 0x7F;
+        // A C1 character is U+0080 to U+009F: 0xC2 and one byte below 0xA0.
+        if (c == 0xC2 && i + 1 < text.size() && (unsigned char)text[i + 1] < 0xA0) {
+            code = (unsigned char)text[++i];
+            control = true;
+        }
+        switch (code) {
         case '\t': out->append("\\t"); break;
         case '\n': out->append("\\n"); break;
         case '\r': out->append("\\r"); break;
         case '\\': out->append("\\\\"); break;
-        default: out->push_back(c);
+        default:
+            if (control) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+                out->append(escaped);
+            } else {
+                out->push_back((char)c);
+            }
         }
     }
 }

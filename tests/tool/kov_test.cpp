@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -777,6 +778,33 @@ TEST_F(KovTest, AWinIniThatIsNoRegularFileGivesTheDefaultsAndSaysWhy)
         EXPECT_EQ(listed.err, "kov: " + ini + ": not a regular file; the defaults are used\n");
     }
     setenv("QUORVANE_WININI", Path("WIN.INI").c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Escape bytes and line breaks stored in fields never reach the terminal raw:
+// "?" in the columns of list and search, escaped in tsv.
+TEST_F(KovTest, ControlCharactersInFieldsAreShownAsQuestionMarksOrEscaped)
+{
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("A.TXT"), "a");
+    ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT", "--subject=x\x1b[31mred\x7f"}).status, 0);
+    Patch(Path("F.KOV"), 260 + 89, "A\nB     TXT ");
+    KovRun listed = Kov({"list", "F.KOV", "--columns=name,subject"});
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(listed.out.find("A?B     TXT"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("x?[31mred?"), std::string::npos) << listed.out;
+    KovRun found = Kov({"search", "F.KOV", "--index", "red"});
+    ASSERT_EQ(found.status, 0);
+    EXPECT_EQ(found.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'), 1);
+    KovRun tsv = Kov({"list", "F.KOV", "--format=tsv"});
+    ASSERT_EQ(tsv.status, 0);
+    EXPECT_NE(tsv.out.find("1\tA\\nB.TXT\t"), std::string::npos) << tsv.out;
+    EXPECT_NE(tsv.out.find("\tx\\x1b[31mred\\x7f\t"), std::string::npos) << tsv.out;
 }
 
 }  // namespace
