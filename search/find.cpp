@@ -46,6 +46,17 @@ bool IndexHolds(const DocNode* node, const char* text, WORD options)
     return false;
 }
 
+// StoredTextContains, noting in the hit list a text that ended before its
+// size or whose read failed: it was not searched whole.
+bool StoredTextHolds(DosStream* folder, DWORD dataPos, DWORD size, const char* text, bool matchCase)
+{
+    DosClearError(folder);
+    bool holds = StoredTextContains(folder, dataPos, size, text, matchCase);
+    if (!holds && (DosError(folder) || DosEof(folder))) hitList.readShort = 1;
+    DosClearError(folder);
+    return holds;
+}
+
 // What the walk knows of each document.
 enum Verdict : char { NOT_FOUND, FOUND, NEEDS_TEXT, NEEDS_BYTES };
 
@@ -68,7 +79,7 @@ Verdict SearchStoredBytes(DWORD dataPos, DWORD size, const char* text, bool matc
         if (ContentKindOf(head, n) != KIND_OTHER) return NEEDS_TEXT;
         if (n == size) return TextContains((const char*)head, n, text, matchCase) ? FOUND : NOT_FOUND;
     }
-    return StoredTextContains(folder, dataPos, size, text, matchCase) ? FOUND : NOT_FOUND;
+    return StoredTextHolds(folder, dataPos, size, text, matchCase) ? FOUND : NOT_FOUND;
 }
 
 // Makes the text of each document of `docs` on every core and searches it;
@@ -175,6 +186,7 @@ void FreeHitList()
 int FindDocuments(const char* text, WORD options, const FindProgress* progress)
 {
     FreeHitList();
+    hitList.readShort = 0;
     std::string form;
     SearchForm(text, std::strlen(text), !(options & SF_MATCH_CASE), &form);
     const char* wanted = form.c_str();
@@ -213,7 +225,7 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
             const DocNode* node = (const DocNode*)GlobalLock(handles[i]);
             if (!node) continue;
             program.CurrentDocument = handles[i];
-            bool holds = StoredTextContains(folderState.folderStream, node->dataPos, node->size, wanted, matchCase);
+            bool holds = StoredTextHolds(folderState.folderStream, node->dataPos, node->size, wanted, matchCase);
             GlobalUnlock(handles[i]);
             verdicts[i] = holds ? FOUND : NOT_FOUND;
         }

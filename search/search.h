@@ -31,6 +31,9 @@ struct SearchHit {
 struct HitList {
     HLOCAL head;
     HLOCAL tail;
+    // Set by FindDocuments when a stored text could not be read whole (the
+    // folder ended or failed first): hits may be missing.
+    WORD readShort;
 };
 extern HitList hitList;
 

@@ -90,7 +90,8 @@ const KovCommand commands[] = {
     {"delete", KovDelete, "FOLDER ID", "mark a document deleted", ""},
     {"check", KovCheck, "FOLDER", "walk the whole folder file and report every damage", ""},
     {"search", KovSearch, "FOLDER [--index] [--text] [--case] [--format=FORMAT] [-z] [--raw] [--] STRING",
-     "the documents that hold STRING (exit status 1 when none does)",
+     "the documents that hold STRING (exit status 1 when none does, or when the\n"
+     "      folder could not be read whole: damage, a document cut short)",
      "  --index          search the file name, To, From and Subject\n"
      "  --text           search the stored text: the text of a PDF, Office or\n"
      "                   OpenDocument file, mail or scan (as kov text gives it), the\n"

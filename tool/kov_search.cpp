@@ -98,6 +98,14 @@ int KovSearch(int argc, char** argv)
         h = next;
     }
     KovEndRecords(&out);
+    // A folder the loader found damaged was not read whole either: its hits
+    // after the damage are not known.
+    bool whole = !folderState.damaged && !hitList.readShort;
     FreeHitList();
-    return found ? KOV_OK : KOV_FAILED;
+    if (!whole) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kov: %s: the search could not read the whole folder; hits may be missing\n",
+                     folder);
+    }
+    return found && whole ? KOV_OK : KOV_FAILED;
 }

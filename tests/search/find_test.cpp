@@ -168,7 +168,8 @@ TEST_F(TestFolder, FoundAtEveryPlaceOfALine)
     FreeHitList();
 }
 
-// A read error in the middle of a document ends its text like its end.
+// A read error in the middle of a document ends its text like its end, and
+// the search says it could not read the folder whole.
 TEST_F(TestFolder, ReadErrorEndsTheText)
 {
     DocFixture doc;
@@ -177,8 +178,10 @@ TEST_F(TestFolder, ReadErrorEndsTheText)
     Open();
     DosFailAt(DOS_FAULT_READ, 2, true);
     EXPECT_EQ(FindDocuments("needle", SF_SEARCH_TEXT), 0);
+    EXPECT_EQ(hitList.readShort, 1);
     DosResetFaults();
     EXPECT_EQ(FindDocuments("needle", SF_SEARCH_TEXT), 1);
+    EXPECT_EQ(hitList.readShort, 0);
     FreeHitList();
 }
 

@@ -808,3 +808,28 @@ TEST_F(KovTest, ControlCharactersInFieldsAreShownAsQuestionMarksOrEscaped)
 }
 
 }  // namespace
+
+namespace {
+
+// A search that could not read the whole folder says so after the hits it
+// found and exits 1; a folder the loader calls damaged counts as not read
+// whole, for --index too.
+TEST_F(KovTest, ASearchOfADamagedFolderSaysSoAndFails)
+{
+    WriteFile(Path("EMPTY.KOV"), "");
+    KovRun empty = Kov({"search", "EMPTY.KOV", "x"});
+    // An empty file is no folder at all: it is not even opened.
+    EXPECT_EQ(empty.status, 1);
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("A.TXT"), "alpha");
+    WriteFile(Path("B.TXT"), std::string(5000, 'b'));
+    ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT", "B.TXT"}).status, 0);
+    std::filesystem::resize_file(Path("F.KOV"), FOLDER_FRESH_SIZE + 2000);
+    KovRun cut = Kov({"search", "F.KOV", "--index", "A"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find("A       TXT"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.err.find("kov: F.KOV: the search could not read the whole folder"), std::string::npos)
+        << cut.err;
+}
+
+}  // namespace
