@@ -52,6 +52,15 @@ int LocateOnDrive(const char* name, char* shown, char* path, int room)
         ResolveExternalName(shown, path, room);
     } else {
         ExternalName(drive, extractVolumeRef, name, path, room);
+        // As through a drive letter: the volume's own system read NAME. as
+        // NAME, so a stored name without an extension is also found bare.
+        size_t length = std::strlen(name);
+        if (!DosIsRegularFile(path) && length > 0 && name[length - 1] == '.') {
+            char bare[REBUILT_NAME_ROOM], barePath[HOST_PATH_ROOM];
+            std::snprintf(bare, sizeof bare, "%.*s", (int)length - 1, name);
+            ExternalName(drive, extractVolumeRef, bare, barePath, sizeof barePath);
+            if (DosIsRegularFile(barePath)) std::snprintf(path, (size_t)room, "%s", barePath);
+        }
         std::snprintf(shown, (size_t)room, "%s", path);
     }
     return 1;

@@ -833,3 +833,31 @@ TEST_F(KovTest, ASearchOfADamagedFolderSaysSoAndFails)
 }
 
 }  // namespace
+
+namespace {
+
+// An External Volume document stored without an extension is found as the
+// bare name, given the volume as a drive letter or as its directory alike.
+TEST_F(KovTest, AnExternalDocumentWithoutAnExtensionComesFromADriveDirectory)
+{
+    std::filesystem::create_directories(Path("vol/LETTERS"));
+    WriteFile(Path("vol/LETTERS/README"), "read me");
+    WriteFile(Path("WIN.INI"), "[Drives]\nA=" + Path("vol") + "\n");
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                  Path("F.KOV").c_str());
+    ASSERT_EQ(CreateFolderFile(0), CREATE_FOLDER_OK);
+    DosSetTestVolumeLabel("ARCHIVE1");
+    options.SettingsFlags = SF_EXTERNAL_VOLUME;
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "README");
+    ASSERT_EQ(AddDocument(), 0);
+    CloseFolder();
+    for (const std::string& drive : {std::string("A"), Path("vol")}) {
+        std::string target = Path("out-" + std::to_string(drive.size()));
+        KovRun r = Kov({"extract", "F.KOV", "1", "-o", target, "--drive", drive});
+        EXPECT_EQ(r.status, 0) << drive << r.err;
+        EXPECT_EQ(ReadFile(target), "read me") << drive;
+    }
+}
+
+}  // namespace
