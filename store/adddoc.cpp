@@ -314,6 +314,10 @@ int AddDocument()
         ShowDiskError(1);
         return -1;
     }
+    if (RefuseReplacedFolder()) {
+        DosUnlock(folder);
+        return -1;
+    }
     // The list stays the file's only when nobody else wrote since it was
     // loaded; otherwise the next command loads it afresh.
     int fresh = !FolderChangedElsewhere();

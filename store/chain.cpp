@@ -70,6 +70,15 @@ void ShowFolderDamageText(HWND owner, const char* folder, const char* what)
     ShowQuestionBox(owner, program.messageText);
 }
 
+int RefuseReplacedFolder()
+{
+    if (DosIsStreamFile(folderState.folderName, folderState.folderStream)) return 0;
+    std::snprintf(program.messageText, sizeof program.messageText,
+                  "?Folder %s was replaced by another program - open it again", folderState.folderName);
+    ShowQuestionBox(GetFocus(), program.messageText);
+    return 1;
+}
+
 void StartEntryRules(EntryRules* rules, const ChainWalk* walk)
 {
     rules->fileSize = walk->fileSize;
@@ -109,4 +118,39 @@ int EntryBreaksRules(EntryRules* rules, const IndexEntry* e, char* what, size_t 
     rules->idSeen[e->docId] = true;
     if (e->docId > rules->highestId) rules->highestId = e->docId;
     return 0;
+}
+
+int EntryDataIsSound(DosStream* s, const IndexEntry* e, char* what, size_t room, int64_t* end)
+{
+    if (e->flags & FLAG_EXTERNAL) {
+        char ref[VOLUME_REF_ROOM];
+        int length = 0, c0 = -1;
+        if (DosSeek(s, e->dataPos, SEEK_SET) == 0) {
+            while (length < VOLUME_REF_ROOM - 1) {
+                c0 = DosGetc(s);
+                if (c0 <= 0) break;
+                ref[length++] = (char)c0;
+            }
+        }
+        if (c0 != 0) {
+            std::snprintf(what, room, "document %u: its VolumeRef text is not terminated.", e->docId);
+            return 0;
+        }
+        ref[length] = 0;
+        if (DosGetc(s) != DOC_TRAILER) {
+            std::snprintf(what, room, "document %u: the trailer byte after its VolumeRef is missing.",
+                          e->docId);
+            return 0;
+        }
+        if (VolumeRefLeavesItsVolume(ref, e->docId, what, room)) return 0;
+        *end = (int64_t)e->dataPos + length + 2;
+        return 1;
+    }
+    int64_t last = (int64_t)e->dataPos + e->size;
+    if (DosSeek(s, last, SEEK_SET) != 0 || DosGetc(s) != DOC_TRAILER) {
+        std::snprintf(what, room, "document %u: the trailer byte after its bytes is missing.", e->docId);
+        return 0;
+    }
+    *end = last + 1;
+    return 1;
 }

@@ -50,6 +50,11 @@ void StartEntryRules(EntryRules* rules, const ChainWalk* walk);
 // 1 when the entry breaks a rule, with what is wrong in `what`; else 0, and
 // the entry's ID counts as seen.
 int EntryBreaksRules(EntryRules* rules, const IndexEntry* e, char* what, size_t room);
+// The data an entry points at, read: a document's trailer after its bytes,
+// or a VolumeRef text terminated, with its trailer, that stays on its volume.
+// 1 when sound, with the end of the record in *end; else 0 and what is
+// wrong in `what`.
+int EntryDataIsSound(DosStream* s, const IndexEntry* e, char* what, size_t room, int64_t* end);
 // What a whole check learns of a sound folder besides its damages.
 struct FolderExtent {
     FolderHeader header;
@@ -61,6 +66,10 @@ struct FolderExtent {
 // CheckFolder, which also tells the extent.
 int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text),
                       FolderExtent* extent);
+// A folder compacted by another program is a new file under the old name:
+// a write into the file still open here would be lost. 1 then, with the
+// message shown; called under the exclusive lock.
+int RefuseReplacedFolder();
 // The add skips its whole check while the folder is as its last add left it;
 // each load starts afresh.
 void ForgetSoundFolder();

@@ -5,7 +5,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
-#include "store/store.h"
+#include "store/chain.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ int WriteDeletedFlags(const DocNode* node)
     DosLock(folder);
     int fresh = !FolderChangedElsewhere();
     int written = 0;
-    if (DosSeek(folder, (int64_t)node->entryPos + ENTRY_FLAGS_OFFSET, SEEK_SET) != 0) {
+    if (RefuseReplacedFolder()) {
+        // Nothing is written into a file that is no longer the folder.
+    } else if (DosSeek(folder, (int64_t)node->entryPos + ENTRY_FLAGS_OFFSET, SEEK_SET) != 0) {
         ShowDeleteFailure("?Delete;Seek Failed.");
     } else if (DosWriteU16(folder, node->flags) != 0 || DosSync(folder) != 0 || DosError(folder)) {
         ShowDeleteFailure("?Delete;Write Failed 32.");

@@ -35,7 +35,7 @@ void Report(FolderCheck* c, const char* format, ...)
     va_end(args);
     char text[MESSAGE_TEXT_ROOM + 512];
     std::snprintf(text, sizeof text, "?Damaged folder %s: %s", c->name, what);
-    c->report(text);
+    if (c->report) c->report(text);
     c->damages++;
 }
 
@@ -43,35 +43,12 @@ void Report(FolderCheck* c, const char* format, ...)
 // with its NUL and trailer.
 void CheckData(FolderCheck* c, const IndexEntry* e)
 {
-    if (e->flags & FLAG_EXTERNAL) {
-        char ref[VOLUME_REF_ROOM];
-        int length = 0, c0 = -1;
-        if (DosSeek(c->stream, e->dataPos, SEEK_SET) == 0) {
-            while (length < VOLUME_REF_ROOM) {
-                c0 = DosGetc(c->stream);
-                if (c0 <= 0) break;
-                ref[length++] = (char)c0;
-            }
-        }
-        if (c0 != 0) {
-            Report(c, "document %u: its VolumeRef text is not terminated.", e->docId);
-            return;
-        }
-        ref[length] = 0;
-        if (DosGetc(c->stream) != DOC_TRAILER) {
-            Report(c, "document %u: the trailer byte after its VolumeRef is missing.", e->docId);
-        } else if (char what[128]; VolumeRefLeavesItsVolume(ref, e->docId, what, sizeof what)) {
-            Report(c, "%s", what);
-        } else {
-            Reaches(c, (int64_t)e->dataPos + length + 2);
-        }
-        return;
-    }
-    int64_t end = (int64_t)e->dataPos + e->size;
-    if (DosSeek(c->stream, end, SEEK_SET) != 0 || DosGetc(c->stream) != DOC_TRAILER) {
-        Report(c, "document %u: the trailer byte after its bytes is missing.", e->docId);
+    char what[256];
+    int64_t end = 0;
+    if (!EntryDataIsSound(c->stream, e, what, sizeof what, &end)) {
+        Report(c, "%s", what);
     } else {
-        Reaches(c, end + 1);
+        Reaches(c, end);
     }
 }
 

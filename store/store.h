@@ -228,6 +228,28 @@ int ReadVolumeRef(const DocNode* node, char* text, int room);
 // (the check's text, after "?Damaged folder NAME: ") in `what`.
 int VolumeRefLeavesItsVolume(const char* ref, WORD docId, char* what, size_t room);
 
+// ---- Writing a folder afresh ----------------------------------------------
+// Both write into `target`, a new, empty file open for reading and writing,
+// a folder laid out as the program writes one (readable by every version),
+// keeping IDs, fields, dates, flags and VolumeRefs, and sync it; 0 when it
+// is written whole, -1 when a write failed (the caller discards it).
+struct RewriteResult {
+    int saved;          // documents written
+    int lost;           // entries that could not be saved
+    int chainCut;       // the index chain ended at damage: what lay past it is unknown
+    int64_t bytes;      // the new file's length
+};
+// Every document of `damaged` whose entry and data are sound; each one that
+// is not, and damage that hides what lies past it, is told to `report` with
+// "?Not saved from NAME: " and the check's text.
+int RepairFolder(DosStream* damaged, const char* name, DosStream* target, void (*report)(const char* text),
+                 RewriteResult* result);
+// Every document of a sound folder, its data one after another without the
+// bytes no entry points at; with `purgeDeleted`, a deleted document keeps its
+// entry, marked, with size 0 and no bytes. -1 also when the folder is damaged
+// (nothing is written then).
+int CompactFolder(DosStream* folder, DosStream* target, bool purgeDeleted, RewriteResult* result);
+
 // ---- Checking a folder ----------------------------------------------------
 // Walks the whole folder file and hands each damage it finds, as one text, to
 // `report`; answers the number of damages. `name` names the folder in them.

@@ -81,6 +81,28 @@ DosCreateResult DosCreateTemporaryBeside(const char* path, char* temporary, int 
     return DOS_CREATE_OK;
 }
 
+namespace {
+
+void SyncDirectoryOf(const char* path)
+{
+    char dir[4096];
+    DirectoryPart(path, dir, sizeof dir);
+    int d = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+        fsync(d);
+        close(d);
+    }
+}
+
+}  // namespace
+
+int DosReplaceFile(const char* temporary, const char* path)
+{
+    if (rename(temporary, path) != 0) return -1;
+    SyncDirectoryOf(path);
+    return 0;
+}
+
 DosCreateResult DosMoveIntoPlace(const char* temporary, const char* path)
 {
     int moved = (int)syscall(SYS_renameat2, AT_FDCWD, temporary, AT_FDCWD, path, RENAME_NOREPLACE);
@@ -90,12 +112,6 @@ DosCreateResult DosMoveIntoPlace(const char* temporary, const char* path)
         if (moved == 0) unlink(temporary);
     }
     if (moved != 0) return CreateResultOf(errno);
-    char dir[4096];
-    DirectoryPart(path, dir, sizeof dir);
-    int d = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        fsync(d);
-        close(d);
-    }
+    SyncDirectoryOf(path);
     return DOS_CREATE_OK;
 }

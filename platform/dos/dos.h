@@ -25,6 +25,10 @@ DosCreateResult DosCreateTemporaryBeside(const char* path, char* temporary, int 
 // (renameat2 without replace, else link and unlink) and syncs the directory;
 // DOS_CREATE_EXISTS when the name is taken.
 DosCreateResult DosMoveIntoPlace(const char* temporary, const char* path);
+// Moves the file `temporary` over `path` in one step (rename), so that
+// `path` names the old file or the new one and never a part; syncs the
+// directory. 0 or -1.
+int DosReplaceFile(const char* temporary, const char* path);
 
 // ---- The buffered stream --------------------------------------------------
 // A large-buffered read/write stream over one file, in the manner of a C
