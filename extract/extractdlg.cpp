@@ -57,7 +57,8 @@ void ShowDocument(HWND dialog, const DocNode* node)
     RebuildFileName(node->fileName, text, REBUILT_NAME_ROOM);
     SetDlgItemText(dialog, IDC_EX_NAME, text);
     SetNumber(dialog, IDC_EX_SIZE, node->size);
-    std::snprintf(text, sizeof text, "%i/%i/%i", node->month, node->day, node->year);
+    // The folder keeps years since 1900; the user reads the full year.
+    std::snprintf(text, sizeof text, "%i/%i/%i", node->month, node->day, node->year + 1900);
     SetDlgItemText(dialog, IDC_EX_DATE, text);
     SetDlgItemText(dialog, IDC_EX_TO, node->to);
     SetDlgItemText(dialog, IDC_EX_FROM, node->from);

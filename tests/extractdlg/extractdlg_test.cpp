@@ -34,7 +34,7 @@ protected:
         DialogTest::TearDown();
     }
     // Files `name` from the scratch directory into the open folder.
-    void File(const char* name, const std::string& contents, WORD flags = 0)
+    void File(const char* name, const std::string& contents, WORD flags = 0, int year = 93)
     {
         WriteFile(Path(name), contents);
         std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
@@ -45,7 +45,7 @@ protected:
         std::snprintf(pendingAdd.subject, sizeof pendingAdd.subject, "Budget for 1993");
         pendingAdd.month = 3;
         pendingAdd.day = 5;
-        pendingAdd.year = 93;
+        pendingAdd.year = static_cast<BYTE>(year);
         WORD settings = options.SettingsFlags;
         options.SettingsFlags = flags;
         ASSERT_EQ(AddDocument(), 0) << name;
@@ -61,6 +61,28 @@ protected:
     }
 };
 
+// The folder keeps years since 1900 in a byte; the dialog shows the year.
+TEST_F(ExtractTest, TheDateShowsTheFullYear)
+{
+    struct Case {
+        int stored;
+        const char* shown;
+    } cases[] = {{0, "3/5/1900"}, {93, "3/5/1993"}, {99, "3/5/1999"}, {100, "3/5/2000"}, {126, "3/5/2026"},
+                 {255, "3/5/2155"}};
+    MakeFolder("F.KOV", 0);
+    for (const Case& c : cases) File(("Y" + std::to_string(c.stored) + ".TXT").c_str(), "text", 0, c.stored);
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        indexView.selectedIndex = static_cast<int>(i);
+        std::string shown;
+        TestOnDialog("EXTRACT", [&](TestDialog& d) {
+            shown = d.text(IDC_EX_DATE);
+            d.click(IDC_CANCELBTN);
+        });
+        ExtractDocument(ExtractSelected);
+        EXPECT_EQ(cases[i].shown, shown) << cases[i].stored;
+    }
+}
+
 TEST_F(ExtractTest, ANameThatExistsIsNamedAndTheDialogComesBack)
 {
     MakeFolder("F.KOV", 0);
@@ -74,7 +96,7 @@ TEST_F(ExtractTest, ANameThatExistsIsNamedAndTheDialogComesBack)
         EXPECT_EQ("2", d.text(IDC_EX_ID));
         EXPECT_EQ("BUDGET.TXT", d.text(IDC_EX_NAME));
         EXPECT_EQ("10", d.text(IDC_EX_SIZE));
-        EXPECT_EQ("3/5/93", d.text(IDC_EX_DATE));
+        EXPECT_EQ("3/5/1993", d.text(IDC_EX_DATE));
         EXPECT_EQ("Bob", d.text(IDC_EX_TO));
         EXPECT_EQ("Alice", d.text(IDC_EX_FROM));
         EXPECT_EQ("Budget for 1993", d.text(IDC_EX_SUBJECT));
