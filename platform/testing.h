@@ -110,6 +110,9 @@ void TestDoubleClick(HWND window, int x, int y);
 // FALSE when the bar is missing or hidden.
 bool TestScroll(HWND window, int bar, int code, int pos = 0);
 bool TestScrollBarVisible(HWND window, int bar);
+// Where the bar draws its thumb (the shown bar's value), -1 for a missing
+// or hidden bar, -2 while the drawn thumb is away from the value (a drag).
+int TestScrollBarShownPos(HWND window, int bar);
 // A key pressed in the window's client area.
 void TestKey(HWND window, int virtualKey, bool shift = false);
 // The mouse wheel over the client area turned by `delta` (WHEEL_DELTA a

@@ -581,6 +581,15 @@ bool TestScrollBarVisible(HWND window, int bar)
     return scrollBar && !scrollBar->isHidden();
 }
 
+int TestScrollBarShownPos(HWND window, int bar)
+{
+    Window* w = LookupWindow(window);
+    if (!w || w->kind != WK_MAIN) return -1;
+    QScrollBar* scrollBar = bar == SB_VERT ? w->vbar.bar : bar == SB_HORZ ? w->hbar.bar : nullptr;
+    if (!scrollBar || scrollBar->isHidden()) return -1;
+    return scrollBar->sliderPosition() == scrollBar->value() ? scrollBar->value() : -2;
+}
+
 void TestKey(HWND window, int virtualKey, bool shift)
 {
     Window* w = LookupWindow(window);

@@ -151,6 +151,10 @@ void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL)
     if (state->bar->isHidden() != hidden) {
         state->bar->setVisible(!hidden);
         RelayoutMainWindow(LookupWindow(hwnd));
+        // The bar shown again draws the thumb where the program has it now,
+        // whatever it showed when it was hidden.
+        state = StateOf(LookupWindow(hwnd), bar);
+        if (state && !hidden && !state->dragging) ShowProgramPosition(state);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/user/user.h"
 #include "shell/shell.h"
+#include "resources/KOV.h"
 #include "store/store.h"
 
 namespace {
@@ -136,6 +137,36 @@ TEST_F(IndexViewTest, VerticalScrollingStaysWithinTheDocuments)
     }
     // Document 8 now heads the rows, under the header that stays in place.
     EXPECT_EQ(Row(1), eighthRow);
+}
+
+// The bar hides when the window grows to show every row; a bigger folder
+// opened then shows it again with the thumb at the top row.
+TEST_F(IndexViewTest, TheThumbOfABarShownAgainStandsAtTheTopRow)
+{
+    StartWith(NumberedDocuments(25));
+    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_THUMBPOSITION, 12));
+    TestProcessEvents();
+    ASSERT_EQ(TestScrollBarShownPos(program.mainWindow, SB_VERT), 12);
+    TestResizeClient(program.mainWindow, columns * cell.width, 40 * cell.height);
+    TestProcessEvents();
+    ASSERT_FALSE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+
+    WriteFolder("BIG.KOV", NumberedDocuments(200));
+    TestOnDialog("OpenBox", [](TestDialog& d) {
+        d.type(IDC_OPEN_NAME, "BIG.KOV");
+        d.click(IDC_AFFIRM);
+    });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
+    TestProcessEvents();
+    ASSERT_EQ(folderState.docCount, 200);
+    ASSERT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+    EXPECT_EQ(indexView.topIndex, 0);
+    EXPECT_EQ(GetScrollPos(program.mainWindow, SB_VERT), 0);
+    EXPECT_EQ(TestScrollBarShownPos(program.mainWindow, SB_VERT), 0);
+    // And it stays where the program puts it.
+    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_LINEDOWN));
+    TestProcessEvents();
+    EXPECT_EQ(TestScrollBarShownPos(program.mainWindow, SB_VERT), 1);
 }
 
 TEST_F(IndexViewTest, VerticalBarShowsWhenTheRowsAreExactlyFull)
