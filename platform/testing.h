@@ -60,8 +60,20 @@ struct TestDialog {
     bool fixedPitch(int id) const;
     // Every line of the list box is shown whole beside its scroll bar.
     bool linesFit(int id) const;
+    // How many whole lines the list box shows at once.
+    int rowsShown(int id) const;
     // A list box whose lines may be scrolled sideways.
     bool scrollsSideways(int id) const;
+    // Each control whose text is not shown whole in one size inside its
+    // widget (a label's lines within its box, a button's text clear of its
+    // edges, a field's text within its frame, a list's lines beside its
+    // scroll bar) and a caption wider than the title bar, one description
+    // each ("2 \"Cancel\" 46 > 40"); empty when everything fits.
+    std::vector<std::string> cutTexts() const;
+    // The tooltip of the control, empty for none.
+    std::string toolTip(int id) const;
+    // The text the control shows, as drawn (a shortened path with its "…").
+    std::string shownText(int id) const;
     // The ID of the control that has the focus, 0 for none.
     int focus() const;
     bool savePng(const char* path) const;
@@ -82,6 +94,8 @@ const std::vector<std::string>& TestDialogLog();
 // A modeless dialog (or any dialog) to act on directly.
 TestDialog TestDialogOf(HWND dialog);
 const std::vector<std::string>& TestProblems();
+// The names of every registered dialog template.
+std::vector<std::string> TestDialogTemplateNames();
 
 // Message boxes are logged and answered from this queue, IDOK once it is empty.
 void TestAnswerMessageBoxes(std::initializer_list<int> answers);

@@ -45,7 +45,7 @@ const DLGCONTROL aboutControls[] = {
     {"STATIC", "kovICO", IDC_ABOUT_ICON, DLG_ICON, 14, 8, 16, 17},
     {"STATIC", "Version 0.0", IDC_ABOUT_VERSION, DLG_CTEXT, 1, 43, 168, 8},
     {"BUTTON", "OK", IDC_AFFIRM, DLG_DEFPUSHBUTTON, 35, 70, 30, 15},
-    {"STATIC", "Release Notes", IDC_ABOUT_NOTESLABEL, DLG_LTEXT, 95, 70, 30, 15},
+    {"STATIC", "Release Notes", IDC_ABOUT_NOTESLABEL, DLG_LTEXT, 95, 70, 30, 16},
     {"BUTTON", "New", IDC_ABOUT_NEW, DLG_PUSHBUTTON, 130, 70, 30, 15},
 };
 

@@ -23,27 +23,30 @@ const DLGTEMPLATE newDialog = {
     newControls, COUNT(newControls)};
 
 // Shared by Open Folder and the Add file chooser; each sets its caption.
+// The list holds a dozen names whole beside its scroll bar: host
+// directories hold more, and longer, names than 8.3 ones.
 const DLGCONTROL openControls[] = {
     {"STATIC", "Open File &Name", IDC_OPEN_LABEL, DLG_LTEXT, 10, 3, 128, 10},
-    {"EDIT", "", IDC_OPEN_NAME, NAME_FIELD, 10, 15, 85, 12},
+    {"EDIT", "", IDC_OPEN_NAME, NAME_FIELD, 10, 15, 130, 12},
     {"STATIC", "&Files in", IDC_OPEN_FILESIN, DLG_LTEXT, 10, 30, 37, 10},
-    {"STATIC", "Text", IDC_OPEN_DIR, DLG_LTEXT, 50, 30, 83, 10},
+    {"STATIC", "Text", IDC_OPEN_DIR, DLG_LTEXT, 50, 30, 140, 10},
     {"LISTBOX", "", IDC_OPEN_LIST, DLG_LISTBOX | LBS_SORT | WS_VSCROLL | WS_TABSTOP,
-     10, 42, 62, 49},
-    {"BUTTON", "&Open", IDC_AFFIRM, DLG_DEFPUSHBUTTON, 90, 55, 35, 15},
-    {"BUTTON", "&Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 90, 75, 35, 15},
+     10, 42, 130, 97},
+    {"BUTTON", "&Open", IDC_AFFIRM, DLG_DEFPUSHBUTTON, 152, 55, 38, 15},
+    {"BUTTON", "&Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 152, 75, 38, 15},
 };
 
 const DLGTEMPLATE openDialog = {
-    "OpenBox", DIALOG_STYLE, 50, 39, 138, 98, nullptr, 0, nullptr,
+    "OpenBox", DIALOG_STYLE, 50, 39, 200, 146, nullptr, 0, nullptr,
     openControls, COUNT(openControls)};
 
-// Cancel is the default button: Enter never deletes.
+// Cancel is the default button: Enter never deletes. The field shows the
+// five digits of the highest ID inside the host's frame.
 const DLGCONTROL deleteControls[] = {
     {"BUTTON", "Cancel", IDC_CANCELBTN, DLG_DEFPUSHBUTTON, 43, 37, 40, 14},
     {"BUTTON", "Delete", IDC_AFFIRM, DLG_PUSHBUTTON, 99, 37, 40, 14},
     {"STATIC", "Document ID", IDC_DEL_LABEL, DLG_RTEXT, 42, 14, 50, 8},
-    {"EDIT", "", IDC_DEL_NUMBER, NAME_FIELD, 99, 12, 16, 12},
+    {"EDIT", "", IDC_DEL_NUMBER, NAME_FIELD, 99, 12, 30, 12},
 };
 
 const DLGTEMPLATE deleteDialog = {

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -16,11 +18,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -388,11 +393,123 @@ bool TestDialog::linesFit(int id) const
     return true;
 }
 
+int TestDialog::rowsShown(int id) const
+{
+    Window* control = DialogItem(LookupWindow(hwnd), id);
+    auto* list = control ? qobject_cast<QListWidget*>(control->widget.data()) : nullptr;
+    if (!list) return 0;
+    int row = list->count() > 0 ? list->sizeHintForRow(0) : QFontMetrics(list->font()).height();
+    return row > 0 ? list->viewport()->height() / row : 0;
+}
+
 bool TestDialog::scrollsSideways(int id) const
 {
     Window* control = DialogItem(LookupWindow(hwnd), id);
     auto* area = control ? qobject_cast<QAbstractScrollArea*>(control->widget.data()) : nullptr;
     return area && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+}
+
+namespace {
+
+// Pixels a button keeps clear between its text and its frame on each side.
+const int kButtonClearance = 2;
+
+// The width the control's text needs beyond the room it is given, 0 when it
+// fits; each kind measured as its style draws it.
+int Overrun(const Window* control)
+{
+    QWidget* widget = control->widget;
+    QFontMetrics metrics(widget->font());
+    QStyle* style = widget->style();
+    switch (control->control) {
+    case CK_TEXT: {
+        auto* label = static_cast<QLabel*>(widget);
+        QRect room = label->contentsRect();
+        int flags = Qt::TextShowMnemonic | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, label->text());
+        if (needed.height() > room.height()) return needed.height() - room.height();
+        return std::max(0, needed.width() - room.width());
+    }
+    case CK_PUSHBUTTON:
+    case CK_CHECKBOX: {
+        auto* button = static_cast<QAbstractButton*>(widget);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        bool push = control->control == CK_PUSHBUTTON;
+        QRect room = style->subElementRect(push ? QStyle::SE_PushButtonContents : QStyle::SE_CheckBoxContents,
+                                           &option, button);
+        int width = metrics.size(Qt::TextShowMnemonic, button->text()).width() + (push ? 2 * kButtonClearance : 0);
+        return std::max(0, width - room.width());
+    }
+    case CK_GROUPBOX: {
+        auto* box = static_cast<QGroupBox*>(widget);
+        return std::max(0, metrics.size(Qt::TextShowMnemonic, box->title()).width() + 2 * kButtonClearance -
+                               box->width());
+    }
+    case CK_EDIT: {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        QRect room = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        QMargins margins = edit->textMargins();
+        // QLineEdit keeps two pixels of its own on each side of the text.
+        int width = room.width() - margins.left() - margins.right() - 4;
+        return std::max(0, metrics.horizontalAdvance(edit->displayText()) - width);
+    }
+    case CK_LISTBOX: {
+        auto* list = static_cast<QListWidget*>(widget);
+        int worst = 0;
+        for (int i = 0; i < list->count(); i++)
+            worst = std::max(worst, metrics.horizontalAdvance(list->item(i)->text()) - list->viewport()->width());
+        return worst;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> TestDialog::cutTexts() const
+{
+    std::vector<std::string> cut;
+    Window* d = LookupWindow(hwnd);
+    if (!d || !d->widget) return cut;
+    for (HWND c : d->controls) {
+        Window* control = LookupWindow(c);
+        if (!control || !control->widget || !control->widget->isVisible()) continue;
+        int over = Overrun(control);
+        if (over > 0)
+            cut.push_back(std::to_string(control->id) + " \"" + control->title + "\" " +
+                          std::to_string(control->widget->width() + over) + " > " +
+                          std::to_string(control->widget->width()));
+    }
+    // The window manager's title bar shows the caption in the application
+    // font beside an icon and a close box about a title bar high each.
+    QFontMetrics title(QApplication::font());
+    int needed = title.horizontalAdvance(d->widget->windowTitle()) + 4 * title.height();
+    if (needed > d->widget->width())
+        cut.push_back("caption \"" + d->title + "\" " + std::to_string(needed) + " > " +
+                      std::to_string(d->widget->width()));
+    return cut;
+}
+
+std::string TestDialog::toolTip(int id) const
+{
+    Window* control = DialogItem(LookupWindow(hwnd), id);
+    return control && control->widget ? control->widget->toolTip().toStdString() : std::string();
+}
+
+std::string TestDialog::shownText(int id) const
+{
+    Window* control = DialogItem(LookupWindow(hwnd), id);
+    if (!control || !control->widget) return std::string();
+    if (auto* label = qobject_cast<QLabel*>(control->widget.data())) return label->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(control->widget.data())) return button->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(control->widget.data())) return edit->displayText().toStdString();
+    return std::string();
 }
 
 int TestDialog::focus() const
@@ -451,6 +568,13 @@ void TestResetAll()
     else unsetenv("QUORVANE_WININI");
     if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0) Problem("cannot return to " + startDirectory);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::vector<std::string> TestDialogTemplateNames()
+{
+    std::vector<std::string> names;
+    for (const DLGTEMPLATE* dialog : RegisteredDialogTemplates()) names.push_back(dialog->name);
+    return names;
 }
 
 void TestOnDialog(std::function<void(TestDialog&)> handler)

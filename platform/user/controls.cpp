@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <cctype>
 #include <climits>
@@ -22,6 +24,8 @@
 namespace {
 
 const int kTextRole = Qt::UserRole;
+// Pixels a push button keeps between its text and its frame on each side.
+const int kButtonClearance = 3;
 
 void Notify(Window* control, int code)
 {
@@ -316,6 +320,32 @@ QByteArray ControlText(Window* control)
     return QByteArray::fromStdString(control->title);
 }
 
+// A path is one line: one too long for its static text loses its middle
+// ("/tmp/…/docs") and shows whole as the tooltip, so both of its ends stay
+// in sight. Other texts wrap as their style says.
+void ShowLabelText(Window* control)
+{
+    auto* label = static_cast<QLabel*>(control->widget.data());
+    QString text = TextFromBytes(control->title.c_str());
+    bool mnemonic = label->buddy() != nullptr && !(control->controlStyle & SS_NOPREFIX);
+    DWORD kind = control->controlStyle & 0x0F;
+    bool wraps = kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT;
+    QFontMetrics metrics(label->font());
+    int room = label->contentsRect().width();
+    bool path = text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\n'));
+    if (path && metrics.horizontalAdvance(text) > room) {
+        QString shown = metrics.elidedText(text, Qt::ElideMiddle, room);
+        if (mnemonic) shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        label->setWordWrap(false);
+        label->setText(shown);
+        label->setToolTip(text);
+        return;
+    }
+    label->setWordWrap(wraps && !path);
+    label->setText(ShownLabel(text, mnemonic));
+    label->setToolTip(QString());
+}
+
 void SetControlText(Window* control, const char* text)
 {
     control->title = text ? text : "";
@@ -323,11 +353,7 @@ void SetControlText(Window* control, const char* text)
     QWidget* widget = control->widget;
     if (!widget) return;
     switch (control->control) {
-    case CK_TEXT: {
-        auto* label = static_cast<QLabel*>(widget);
-        label->setText(ShownLabel(shown, label->buddy() != nullptr && !(control->controlStyle & SS_NOPREFIX)));
-        break;
-    }
+    case CK_TEXT: ShowLabelText(control); break;
     case CK_GROUPBOX: static_cast<QGroupBox*>(widget)->setTitle(shown); break;
     case CK_PUSHBUTTON:
     case CK_CHECKBOX: static_cast<QAbstractButton*>(widget)->setText(shown); break;
@@ -437,26 +463,6 @@ QWidget* MakeEdit(Window* c, const QString& text, QWidget* parent)
     return edit;
 }
 
-// The templates were sized for the original platform's narrower dialog font:
-// a check box whose label does not fit its width gets its label set up to
-// one and a half points smaller, rather than losing its last letters.
-void FitLabel(QWidget* box, int width)
-{
-    QFont font = box->font();
-    bool points = font.pointSizeF() > 0;
-    qreal size = points ? font.pointSizeF() : font.pixelSize();
-    qreal smallest = size - (points ? 1.5 : 2.0);
-    // The style's size hint keeps a few pixels beyond the label's last letter.
-    while (box->sizeHint().width() > width + 3 && size - 0.5 >= smallest) {
-        size -= 0.5;
-        if (points)
-            font.setPointSizeF(size);
-        else
-            font.setPixelSize(static_cast<int>(size));
-        box->setFont(font);
-    }
-}
-
 QWidget* MakeListBox(Window* c, QWidget* parent)
 {
     c->control = CK_LISTBOX;
@@ -527,7 +533,7 @@ void FlushListBox(Window* control)
     control->programmatic = programmatic;
 }
 
-Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font, int baseX, int baseY)
+Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font)
 {
     HWND dialogHwnd = dialog->hwnd;
     Window* c = NewWindow(WK_CONTROL);
@@ -548,10 +554,6 @@ Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font
     TagWidget(widget, c->hwnd);
     widget->setFont(font);
     widget->setMouseTracking(true);
-    QRect place(control.x * baseX / 4, control.y * baseY / 8, control.cx * baseX / 4, control.cy * baseY / 8);
-    if (c->control == CK_ICON && widget->sizeHint().isValid()) place.setSize(widget->sizeHint());
-    widget->setGeometry(place);
-    if (c->control == CK_CHECKBOX) FitLabel(widget, place.width());
     bool focusable = c->control == CK_PUSHBUTTON || c->control == CK_CHECKBOX || c->control == CK_EDIT ||
                      c->control == CK_LISTBOX;
     widget->setFocusPolicy(!focusable ? Qt::NoFocus : (control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
@@ -562,6 +564,60 @@ Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font
     if (c->control == CK_GROUPBOX || c->control == CK_FRAME) widget->lower();
     widget->show();
     return c;
+}
+
+void PlaceControl(Window* c, const DLGCONTROL& control, double unitX, double unitY)
+{
+    QWidget* widget = c->widget;
+    if (!widget) return;
+    QRect place(static_cast<int>(control.x * unitX), static_cast<int>(control.y * unitY),
+                static_cast<int>(control.cx * unitX), static_cast<int>(control.cy * unitY));
+    if (c->control == CK_ICON && widget->sizeHint().isValid()) place.setSize(widget->sizeHint());
+    widget->setGeometry(place);
+    if (c->control == CK_TEXT) ShowLabelText(c);
+}
+
+int TextOverrun(const Window* c)
+{
+    QWidget* widget = c->widget;
+    if (!widget) return 0;
+    QFontMetrics metrics(widget->font());
+    QStyle* style = widget->style();
+    switch (c->control) {
+    case CK_TEXT: {
+        auto* label = static_cast<QLabel*>(widget);
+        QString text = TextFromBytes(c->title.c_str());
+        // A path that does not fit is shortened instead.
+        if (text.contains(QLatin1Char('/'))) return 0;
+        QRect room = label->contentsRect();
+        // A text that wraps may take the lines its height holds; one that
+        // needs more must grow until it needs fewer.
+        if (label->wordWrap()) {
+            QRect wrapped = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                 Qt::TextShowMnemonic | Qt::TextWordWrap, label->text());
+            if (wrapped.height() <= room.height()) return wrapped.width() - room.width();
+        }
+        return metrics.size(Qt::TextShowMnemonic, label->text()).width() - room.width();
+    }
+    case CK_PUSHBUTTON:
+    case CK_CHECKBOX: {
+        auto* button = static_cast<QAbstractButton*>(widget);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        bool push = c->control == CK_PUSHBUTTON;
+        QRect room = style->subElementRect(push ? QStyle::SE_PushButtonContents : QStyle::SE_CheckBoxContents,
+                                           &option, button);
+        // A button's text keeps clear of its frame.
+        int clear = push ? 2 * kButtonClearance : 0;
+        return metrics.size(Qt::TextShowMnemonic, button->text()).width() + clear - room.width();
+    }
+    case CK_GROUPBOX:
+        return metrics.size(Qt::TextShowMnemonic, static_cast<QGroupBox*>(widget)->title()).width() +
+               2 * kButtonClearance - widget->width();
+    default:
+        return 0;
+    }
 }
 
 bool TakesFocus(const Window* control)

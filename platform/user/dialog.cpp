@@ -70,14 +70,51 @@ QFont DialogFont(const DLGTEMPLATE* dialog)
     return GdiFontOf(GetStockObject(SYSTEM_FONT));
 }
 
-// The dialog font's base units: its average character width, from the
-// letters as the original platform measured it, and its height.
-void BaseUnits(const QFont& font, int* baseX, int* baseY)
+// The base units of the font the dialog really shows: its average
+// character width, the width of the 52 letters A-Z and a-z over 52 rounded,
+// as the original platform measured it, and its height.
+void BaseUnits(const QWidget* dialog, int* baseX, int* baseY)
 {
-    QFontMetrics metrics(font);
+    QFontMetrics metrics(dialog->font());
     int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    *baseX = std::max(1, (letters / 26 + 1) / 2);
+    *baseX = std::max(1, (letters + 26) / 52);
     *baseY = std::max(1, metrics.height());
+}
+
+// The host's controls keep wider margins than the original platform's, so
+// a template's text may need more room than its units give: the dialog then
+// grows across as a whole, so every text shows whole in the one font.
+const double kMostGrowth = 1.5;
+
+void PlaceDialog(Window* d, double unitX, double unitY)
+{
+    const DLGTEMPLATE* dialogTemplate = d->dialogTemplate;
+    d->widget->setFixedSize(static_cast<int>(dialogTemplate->cx * unitX), static_cast<int>(dialogTemplate->cy * unitY));
+    for (size_t i = 0; i < d->controls.size() && i < static_cast<size_t>(dialogTemplate->count); i++)
+        if (Window* control = LookupWindow(d->controls[i])) PlaceControl(control, dialogTemplate->controls[i], unitX, unitY);
+}
+
+double Growth(Window* d)
+{
+    double growth = 1.0;
+    for (HWND c : d->controls) {
+        Window* control = LookupWindow(c);
+        if (!control || !control->widget || control->widget->width() <= 0) continue;
+        int over = TextOverrun(control);
+        // One pixel more than the overrun: the grown units are cut to whole pixels.
+        if (over > 0) growth = std::max(growth, double(control->widget->width() + over + 1) / control->widget->width());
+    }
+    return std::min(growth, kMostGrowth);
+}
+
+// The window manager's title bar holds the caption beside an icon and a
+// close box: a dialog is wide enough for its whole caption.
+void FitCaption(Window* d)
+{
+    if (!d->widget) return;
+    QFontMetrics metrics(QApplication::font());
+    int needed = metrics.horizontalAdvance(d->widget->windowTitle()) + 5 * metrics.height();
+    if (needed > d->widget->width()) d->widget->setFixedWidth(needed);
 }
 
 QPoint OwnerOrigin(Window* owner)
@@ -152,10 +189,7 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc, LPA
     QFont font = DialogFont(dialogTemplate);
     widget->setFont(font);
     int baseX, baseY;
-    BaseUnits(font, &baseX, &baseY);
-    widget->setFixedSize(dialogTemplate->cx * baseX / 4, dialogTemplate->cy * baseY / 8);
-    PlaceOnScreen(widget, OwnerOrigin(ownerWindow) +
-                              QPoint(dialogTemplate->x * baseX / 4, dialogTemplate->y * baseY / 8));
+    BaseUnits(widget, &baseX, &baseY);
     widget->setWindowTitle(TextFromBytes(d->title.c_str()));
 
     for (int i = 0; i < dialogTemplate->count; i++) {
@@ -163,16 +197,23 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc, LPA
         if ((control.style & 0x0F) == BS_DEFPUSHBUTTON && control.className &&
             strcasecmp(control.className, "BUTTON") == 0 && d->defaultId == IDOK)
             d->defaultId = control.id;
-        Window* made = MakeControl(d, control, font, baseX, baseY);
+        Window* made = MakeControl(d, control, font);
         d = LookupWindow(hwnd);
         d->controls.push_back(made->hwnd);
     }
     LinkMnemonics(d);
+    double unitX = baseX / 4.0, unitY = baseY / 8.0;
+    PlaceDialog(d, unitX, unitY);
+    double growth = Growth(d);
+    if (growth > 1.0) PlaceDialog(d, unitX * growth, unitY);
+    PlaceOnScreen(widget, OwnerOrigin(ownerWindow) +
+                              QPoint(static_cast<int>(dialogTemplate->x * unitX), static_cast<int>(dialogTemplate->y * unitY)));
 
     HWND first = FirstTabStop(d);
     BOOL focusFirst = static_cast<BOOL>(SendMessage(hwnd, WM_INITDIALOG, static_cast<WPARAM>(first), param));
     d = LookupWindow(hwnd);
     if (!d) return 0;
+    FitCaption(d);
     if (focusFirst && first && !d->ended) SetFocus(first);
     return hwnd;
 }
@@ -213,9 +254,19 @@ const DLGTEMPLATE* FindDialogTemplate(const char* name)
     return nullptr;
 }
 
+const std::vector<const DLGTEMPLATE*>& RegisteredDialogTemplates()
+{
+    return templates;
+}
+
 const std::vector<HWND>& ModalDialogs()
 {
     return modalStack;
+}
+
+void FitDialogCaption(Window* dialog)
+{
+    FitCaption(dialog);
 }
 
 void SendActivate(Window* dialog, bool active)

@@ -198,13 +198,23 @@ QPixmap IconPixmap(HICON icon);
 // ---- Dialogs (dialog.cpp) --------------------------------------------------
 // The modal dialogs running, innermost last.
 const std::vector<HWND>& ModalDialogs();
+// Every registered dialog template, in the order of registration.
+const std::vector<const DLGTEMPLATE*>& RegisteredDialogTemplates();
 // Enter and Escape as the dialog manager takes them.
 void DialogKey(Window* dialog, int virtualKey);
 void SendActivate(Window* dialog, bool active);
+// Widens the dialog to show its whole caption.
+void FitDialogCaption(Window* dialog);
 
 // ---- Controls (controls.cpp) -----------------------------------------------
-Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font,
-                    int baseX, int baseY);
+// Makes the control in the dialog's font; PlaceControl puts it where its
+// template says, in units of unitX and unitY pixels.
+Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font);
+void PlaceControl(Window* control, const DLGCONTROL& templ, double unitX, double unitY);
+// The pixels by which the control's own text is wider than the room its
+// widget gives it (negative when it fits): labels, buttons, check boxes and
+// group boxes.
+int TextOverrun(const Window* control);
 LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lParam);
 bool TakesFocus(const Window* control);
 // The control that WM_COMMAND and GetDlgItem mean by id: of several that share

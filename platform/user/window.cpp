@@ -470,6 +470,7 @@ void SetWindowText(HWND hwnd, LPCSTR text)
     }
     w->title = text ? text : "";
     if (w->widget) w->widget->setWindowTitle(TextFromBytes(w->title.c_str()));
+    if (w->kind == WK_DIALOG) FitDialogCaption(w);
 }
 
 int GetWindowText(HWND hwnd, LPSTR buffer, int room)

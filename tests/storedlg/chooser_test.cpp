@@ -95,6 +95,52 @@ TEST_F(ChooserTest, OpenFolderAcceptsANameAndGivesBackTheAddPattern)
     EXPECT_EQ(0, pendingAdd.autoAccept);
 }
 
+// Both choosers show their whole caption, a dozen names whole beside the
+// scroll bar, and a directory too long for its line by both of its ends,
+// the whole of it as the tooltip.
+TEST_F(ChooserTest, TextsFitAndALongDirectoryLosesItsMiddle)
+{
+    std::string deep = here + "/docs";
+    for (int i = 0; i < 6; i++) deep += "/a-rather-long-directory-name-" + std::to_string(i);
+    deep += "/docs";
+    ASSERT_EQ(0, system(("mkdir -p '" + deep + "'").c_str()));
+    for (int i = 0; i < 30; i++) WriteFile(deep + "/QUARTERLY-REPORT-" + std::to_string(i) + ".KOV", "");
+    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", deep.c_str());
+    for (const Chooser& c : choosers) {
+        SCOPED_TRACE(c.caption);
+        TestOnDialog("OpenBox", [&](TestDialog& d) {
+            SaveShot(d, "openbox-long-path");
+            EXPECT_EQ(c.caption, d.caption());
+            d.type(IDC_OPEN_NAME, "*.KOV");
+            d.click(IDC_AFFIRM);
+            EXPECT_EQ(deep, d.text(IDC_OPEN_DIR));
+            std::string shown = d.shownText(IDC_OPEN_DIR);
+            EXPECT_NE(deep, shown);
+            EXPECT_EQ(0u, shown.find(here.substr(0, 4))) << shown;
+            EXPECT_NE(std::string::npos, shown.find("\u2026")) << shown;
+            EXPECT_EQ("/docs", shown.substr(shown.size() - 5)) << shown;
+            EXPECT_EQ(deep, d.toolTip(IDC_OPEN_DIR));
+            EXPECT_TRUE(Lists(d, "QUARTERLY-REPORT-29.KOV"));
+            EXPECT_TRUE(d.linesFit(IDC_OPEN_LIST));
+            EXPECT_GT(d.rowsShown(IDC_OPEN_LIST), 6);
+            std::vector<std::string> cut = d.cutTexts();
+            EXPECT_TRUE(cut.empty()) << cut.front();
+            d.click(IDC_CANCELBTN);
+        });
+        Run("OpenBox", c.proc);
+    }
+    // A directory that fits is shown as it is, with no tooltip.
+    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", Path("DATA").c_str());
+    TestOnDialog("OpenBox", [&](TestDialog& d) {
+        if (Path("DATA").size() < 20) {
+            EXPECT_EQ(Path("DATA"), d.shownText(IDC_OPEN_DIR));
+            EXPECT_EQ("", d.toolTip(IDC_OPEN_DIR));
+        }
+        d.click(IDC_CANCELBTN);
+    });
+    Run("OpenBox", OPEN);
+}
+
 TEST_F(ChooserTest, OpenFolderCancelledGivesBackTheAddPatternToo)
 {
     program.dialogResult = 1;

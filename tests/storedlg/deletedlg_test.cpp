@@ -67,6 +67,23 @@ TEST_F(DeleteDialogTest, MarksTheDocumentAtThePositionTyped)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// The highest ID a folder can hold shows whole in the field.
+TEST_F(DeleteDialogTest, TheFieldShowsFiveDigitsWhole)
+{
+    TestOnDialog("DELBOX", [](TestDialog& d) {
+        TypeOver(d, IDC_DEL_NUMBER, "12345");
+        EXPECT_EQ("12345", d.shownText(IDC_DEL_NUMBER));
+        std::vector<std::string> cut = d.cutTexts();
+        EXPECT_TRUE(cut.empty()) << cut.front();
+        TypeOver(d, IDC_DEL_NUMBER, "65535");
+        cut = d.cutTexts();
+        EXPECT_TRUE(cut.empty()) << cut.front();
+        d.click(IDC_CANCELBTN);
+    });
+    Run("DELBOX", DELETE);
+    EXPECT_EQ(before, ReadFile(Path("F.KOV")));
+}
+
 TEST_F(DeleteDialogTest, ANumberWithNoDocumentEndsAsCancel)
 {
     for (const char* typed : {"0", "-1", "x", "", "6", "99999999999"}) {
