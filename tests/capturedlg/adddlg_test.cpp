@@ -156,6 +156,30 @@ TEST_F(AddDialogTest, TheFullNameHasOneSlashAndADroppedPathStandsAlone)
     }
 }
 
+// The widest date shows whole in its field; a path too long for its line
+// loses its middle and shows whole as its tooltip.
+TEST_F(AddDialogTest, TheDateAndTheNameShowWhole)
+{
+    std::string deep = dir;
+    for (int i = 0; i < 5; i++) deep += "/a-rather-long-directory-name-" + std::to_string(i);
+    ASSERT_EQ(0, system(("mkdir -p '" + deep + "'").c_str()));
+    Choose("note.txt", TEXT_FILE, 0);
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", deep.c_str());
+    WriteFile(deep + "/note.txt", TEXT_FILE);
+    TestOnDialog("ADD", [&deep](TestDialog& d) {
+        EXPECT_EQ(deep + "/note.txt", d.text(IDC_ADD_NAME));
+        EXPECT_EQ(deep + "/note.txt", d.toolTip(IDC_ADD_NAME));
+        std::string shown = d.shownText(IDC_ADD_NAME);
+        EXPECT_NE(std::string::npos, shown.find("\u2026")) << shown;
+        EXPECT_EQ("/note.txt", shown.substr(shown.size() - 9)) << shown;
+        d.type(IDC_ADD_DATE, "12/28/2026");
+        std::vector<std::string> cut = d.cutTexts();
+        EXPECT_TRUE(cut.empty()) << cut.front();
+        d.click(IDC_CANCELBTN);
+    });
+    RunAdd();
+}
+
 TEST_F(AddDialogTest, AFileThatCannotBeOpenedShowsOnlyItsName)
 {
     Choose("note.txt", TEXT_FILE, 0);
