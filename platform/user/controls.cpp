@@ -320,6 +320,15 @@ QByteArray ControlText(Window* control)
     return QByteArray::fromStdString(control->title);
 }
 
+// An absolute host path, or one on a drive ("A:/DOCS"), and nothing else.
+bool LooksLikePath(const QString& text)
+{
+    if (text.contains(QLatin1Char('\n'))) return false;
+    if (text.startsWith(QLatin1Char('/'))) return true;
+    return text.size() >= 3 && text[0].isLetter() && text[1] == QLatin1Char(':') &&
+           (text[2] == QLatin1Char('/') || text[2] == QLatin1Char('\\'));
+}
+
 // A path is one line: one too long for its static text loses its middle
 // ("/tmp/…/docs") and shows whole as the tooltip, so both of its ends stay
 // in sight. Other texts wrap as their style says.
@@ -332,7 +341,7 @@ void ShowLabelText(Window* control)
     bool wraps = kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT;
     QFontMetrics metrics(label->font());
     int room = label->contentsRect().width();
-    bool path = text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\n'));
+    bool path = LooksLikePath(text);
     if (path && metrics.horizontalAdvance(text) > room) {
         QString shown = metrics.elidedText(text, Qt::ElideMiddle, room);
         if (mnemonic) shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -588,7 +597,7 @@ int TextOverrun(const Window* c)
         auto* label = static_cast<QLabel*>(widget);
         QString text = TextFromBytes(c->title.c_str());
         // A path that does not fit is shortened instead.
-        if (text.contains(QLatin1Char('/'))) return 0;
+        if (LooksLikePath(text)) return 0;
         QRect room = label->contentsRect();
         // A text that wraps may take the lines its height holds; one that
         // needs more must grow until it needs fewer.

@@ -149,6 +149,43 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
                                          KeyCase{"Escape on a push button", ID_OK, VK_ESCAPE, IDCANCEL},
                                          KeyCase{"close box", 0, 0, IDCANCEL}));
 
+// A static text too narrow for a path shows its two ends and the whole
+// path as its tooltip; any other text, slashes and all, is shown as set.
+TEST_F(DialogTest, AStaticTextShortensATooLongPathInTheMiddle)
+{
+    struct Case {
+        const char* text;
+        bool shortened;
+    } cases[] = {
+        {"/tmp/a-long-directory/another-long-one/docs", true},
+        {"A:/ARCHIVE/A-LONG-DIRECTORY/DOCS", true},
+        {"/tmp", false},
+        {"     1 n1      txt        40 12/22/26 Ann", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RunTestBox([&c](TestDialog& d) {
+            SetDlgItemText(d.hwnd, ID_LEFT, c.text);
+            EXPECT_EQ(c.text, d.text(ID_LEFT));
+            std::string shown = d.shownText(ID_LEFT);
+            if (c.shortened) {
+                std::string text = c.text;
+                size_t dots = shown.find("\u2026");
+                ASSERT_NE(std::string::npos, dots) << shown;
+                EXPECT_EQ(text.substr(0, dots), shown.substr(0, dots));
+                std::string tail = shown.substr(dots + std::strlen("\u2026"));
+                EXPECT_FALSE(tail.empty());
+                EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+                EXPECT_EQ(c.text, d.toolTip(ID_LEFT));
+            } else {
+                EXPECT_EQ(c.text, shown);
+                EXPECT_EQ("", d.toolTip(ID_LEFT));
+            }
+            d.click(ID_OK);
+        });
+    }
+}
+
 TEST_F(DialogTest, GetDlgItemTextCopiesAtMostRoomLessOne)
 {
     struct Room {
