@@ -28,6 +28,9 @@ struct TestMessageBoxEntry {
     std::string text;
     std::string caption;   // "Error" for a null caption, as shown
     UINT style;
+    // A box shown for real had a title bar with a close box only: no
+    // minimize, maximize or help button.
+    bool titleAndCloseOnly = false;
 };
 
 // A dialog as a handler sees it. Controls are named by their IDs; a control
@@ -76,6 +79,8 @@ struct TestDialog {
     std::string shownText(int id) const;
     // The ID of the control that has the focus, 0 for none.
     int focus() const;
+    // The dialog's window asks for a title bar with a close box only.
+    bool titleAndCloseOnly() const;
     bool savePng(const char* path) const;
 };
 

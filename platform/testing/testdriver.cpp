@@ -194,6 +194,16 @@ QWidget* KeyTarget(Window* w)
     return focus ? focus : top;
 }
 
+bool AsksTitleAndCloseOnly(const QWidget* window)
+{
+    Qt::WindowFlags flags = window->windowFlags();
+    Qt::WindowFlags others = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                             Qt::WindowContextHelpButtonHint | Qt::WindowShadeButtonHint;
+    // Without the customize hint the host adds its usual buttons.
+    return (flags & Qt::CustomizeWindowHint) && (flags & Qt::WindowTitleHint) &&
+           (flags & Qt::WindowCloseButtonHint) && !(flags & others);
+}
+
 // ---- Where the driver takes over from the backend ---------------------------------
 
 // The box is shown as the program shows it, and the key is pressed where its
@@ -201,9 +211,11 @@ QWidget* KeyTarget(Window* w)
 // while and noted, so that the test never hangs.
 int ShowBoxAndPress(HWND owner, LPCSTR text, LPCSTR caption, UINT style, int key)
 {
-    QTimer::singleShot(0, [key]() {
+    size_t entry = boxes.size() - 1;
+    QTimer::singleShot(0, [key, entry]() {
         QWidget* box = QApplication::activeModalWidget();
         if (!box) return;
+        if (entry < boxes.size()) boxes[entry].titleAndCloseOnly = AsksTitleAndCloseOnly(box);
         QWidget* target = box->focusWidget() ? box->focusWidget() : box;
         SendKey(target, QtKeyOf(key), Qt::NoModifier, KeyText(key, false));
     });
@@ -516,6 +528,12 @@ int TestDialog::focus() const
 {
     Window* focused = LookupWindow(GetFocus());
     return focused && focused->kind == WK_CONTROL && focused->parent == hwnd ? focused->id : 0;
+}
+
+bool TestDialog::titleAndCloseOnly() const
+{
+    Window* d = LookupWindow(hwnd);
+    return d && d->widget && AsksTitleAndCloseOnly(d->widget);
 }
 
 bool TestDialog::savePng(const char* path) const

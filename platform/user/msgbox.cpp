@@ -71,8 +71,9 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     box.setStandardButtons(buttons);
     int defaultIndex = (style & MB_DEFBUTTON3) ? 2 : (style & MB_DEFBUTTON2) ? 1 : 0;
     if (defaultIndex < static_cast<int>(choices.size())) box.setDefaultButton(choices[defaultIndex].button);
-    box.setWindowFlags(DialogWindowFlags(true, true));
     box.setWindowModality(Qt::ApplicationModal);
+    // After the modality: QMessageBox sets its own flags when that changes.
+    box.setWindowFlags(DialogWindowFlags(true, true));
     HWND focus = GetFocus();
     int shown = box.exec();
     if (LookupWindow(focus)) SetFocus(focus);

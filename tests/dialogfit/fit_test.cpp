@@ -1,5 +1,6 @@
 // Every dialog template of the program, shown as its template makes it:
-// each control's text is shown whole, in the one size of its dialog font.
+// each control's text is shown whole, in the one size of its dialog font,
+// under a title bar with a close box only.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ BOOL PlainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     return FALSE;
 }
 
-TEST(DialogTemplates, EveryControlsTextFitsItsWidgetInOneSize)
+TEST(DialogTemplates, EveryControlsTextFitsItsWidgetInOneSizeUnderATitleAndCloseBoxOnly)
 {
     TestResetAll();
     RegisterResources();
@@ -31,6 +32,9 @@ TEST(DialogTemplates, EveryControlsTextFitsItsWidgetInOneSize)
         TestOnDialog(name.c_str(), [&](TestDialog& d) {
             shown = true;
             cut = d.cutTexts();
+            // A modal dialog that could be minimized would leave its owner
+            // blocked behind nothing.
+            EXPECT_TRUE(d.titleAndCloseOnly()) << name;
             if (const char* dir = std::getenv("QUORVANE_SHOT_DIR")) d.savePng((std::string(dir) + "/" + name + ".png").c_str());
             d.key(VK_ESCAPE);
         });
@@ -40,6 +44,7 @@ TEST(DialogTemplates, EveryControlsTextFitsItsWidgetInOneSize)
             ASSERT_NE(print, 0u);
             TestDialog d = TestDialogOf(print);
             cut = d.cutTexts();
+            EXPECT_TRUE(d.titleAndCloseOnly()) << name;
             if (const char* dir = std::getenv("QUORVANE_SHOT_DIR")) d.savePng((std::string(dir) + "/" + name + ".png").c_str());
             DestroyWindow(print);
             TestResetAll();
@@ -52,6 +57,24 @@ TEST(DialogTemplates, EveryControlsTextFitsItsWidgetInOneSize)
         for (const std::string& c : cut) all += "\n  " + c;
         EXPECT_TRUE(cut.empty()) << name << all;
     }
+    EXPECT_TRUE(TestProblems().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Message boxes too, whatever their buttons and icon, owned or not.
+TEST(MessageBoxes, HaveATitleAndACloseBoxOnly)
+{
+    TestResetAll();
+    const UINT styles[] = {MB_OK, MB_OKCANCEL | MB_ICONQUESTION, MB_YESNO | MB_ICONEXCLAMATION, MB_ICONSTOP};
+    for (UINT style : styles) {
+        TestPressOnMessageBoxes({VK_ESCAPE});
+        MessageBox(0, "A message", "A caption", style);
+    }
+    ASSERT_EQ(TestMessageBoxLog().size(), 4u);
+    for (const TestMessageBoxEntry& box : TestMessageBoxLog()) EXPECT_TRUE(box.titleAndCloseOnly) << box.style;
     EXPECT_TRUE(TestProblems().empty());
 }
 
