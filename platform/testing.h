@@ -52,6 +52,10 @@ struct TestDialog {
     void key(int virtualKey, bool shift = false);
     // The close box.
     void close();
+    // The window manager's minimize, offered or not; minimized() tells
+    // whether the dialog is minimized now.
+    void minimize();
+    bool minimized() const;
 
     std::string caption() const;
     std::string text(int id) const;

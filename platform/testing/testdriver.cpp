@@ -344,6 +344,18 @@ void TestDialog::close()
     if (d && d->widget) d->widget->close();
 }
 
+void TestDialog::minimize()
+{
+    Window* d = LookupWindow(hwnd);
+    if (d && d->widget) d->widget->setWindowState(d->widget->windowState() | Qt::WindowMinimized);
+}
+
+bool TestDialog::minimized() const
+{
+    Window* d = LookupWindow(hwnd);
+    return d && d->widget && d->widget->isMinimized();
+}
+
 std::string TestDialog::caption() const
 {
     Window* d = LookupWindow(hwnd);

@@ -183,6 +183,7 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc, LPA
                                               (dialogTemplate->style & WS_SYSMENU) != 0);
     QWidget* parent = ownerWindow && ownerWindow->widget ? ownerWindow->widget->window() : nullptr;
     DialogWidget* widget = new DialogWidget(hwnd, parent, flags);
+    if (modal) KeepFromMinimizing(widget);
     d->widget = widget;
     TagWidget(widget, hwnd);
     widget->setMouseTracking(true);

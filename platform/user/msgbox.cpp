@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
@@ -39,7 +41,36 @@ QMessageBox::Icon IconOf(UINT style)
     }
 }
 
+class MinimizeGuard : public QObject {
+public:
+    explicit MinimizeGuard(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::WindowStateChange && window_->isMinimized()) {
+            QPointer<QWidget> window = window_;
+            QTimer::singleShot(0, this, [window]() {
+                if (!window) return;
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+                window->show();
+                window->raise();
+                window->activateWindow();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 } // namespace
+
+void KeepFromMinimizing(QWidget* window)
+{
+    window->installEventFilter(new MinimizeGuard(window));
+}
 
 UserTestHooks userTestHooks = {nullptr, nullptr};
 
@@ -74,6 +105,7 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     box.setWindowModality(Qt::ApplicationModal);
     // After the modality: QMessageBox sets its own flags when that changes.
     box.setWindowFlags(DialogWindowFlags(true, true));
+    KeepFromMinimizing(&box);
     HWND focus = GetFocus();
     int shown = box.exec();
     if (LookupWindow(focus)) SetFocus(focus);

@@ -240,6 +240,9 @@ extern UserTestHooks userTestHooks;   // msgbox.cpp
 // The frame of dialogs and message boxes: a title and a close box, never a
 // minimize or maximize button.
 Qt::WindowFlags DialogWindowFlags(bool title, bool closeBox);
+// A window manager may offer to minimize a window all the same: a dialog or
+// message box so minimized comes straight back, since its owner waits on it.
+void KeepFromMinimizing(QWidget* window);
 // The box itself, as MessageBox shows it when no test takes it over.
 int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 

@@ -186,6 +186,19 @@ TEST_F(DialogTest, AStaticTextShortensATooLongPathInTheMiddle)
     }
 }
 
+// Its owner waits on a modal dialog: one minimized comes straight back.
+TEST_F(DialogTest, AMinimizedModalDialogComesBack)
+{
+    bool back = false;
+    RunTestBox([&back](TestDialog& d) {
+        d.minimize();
+        for (int i = 0; i < 200 && d.minimized(); i++) TestProcessEvents();
+        back = !d.minimized() && IsWindowVisible(d.hwnd);
+        d.click(ID_OK);
+    });
+    EXPECT_TRUE(back);
+}
+
 TEST_F(DialogTest, GetDlgItemTextCopiesAtMostRoomLessOne)
 {
     struct Room {
