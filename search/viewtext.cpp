@@ -89,27 +89,36 @@ long WordTextLength(const DocNode* node)
     return (int32_t)(raw[0] | (raw[1] << 8) | (raw[2] << 16) | ((DWORD)raw[3] << 24));
 }
 
-bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure measure,
-                        void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes);
-
-}  // namespace
-
-bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure,
-                       void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
+// The stored bytes from `start` cut into lines, `remaining` of them at most;
+// when `asText` is set the first bytes read tell whether the document's kind
+// has a text of its own, which is then cut instead.
+void CutStoredBytes(const DocNode* node, ViewCut* cut, int64_t start, DWORD remaining, bool asText)
 {
-    // Read under the folder's shared lock, as every reader reads.
     DosStream* folder = folderState.folderStream;
-    int locked = folder && DosLockShared(folder) == 0;
-    bool viewed =
-        ViewLockedDocument(node, width, pixels, measure, measureContext, emit, emitContext, storedBytes);
-    if (locked) DosUnlock(folder);
-    return viewed;
+    if (remaining == 0 || DosSeek(folder, start, SEEK_SET) != 0) return;
+    while (remaining > 0) {
+        size_t want = remaining < (DWORD)CHUNK ? remaining : CHUNK;
+        size_t got = DosRead(folder, viewChunk, want);
+        if (asText) {
+            asText = false;
+            std::string text;
+            if (ContentKindOf(viewChunk, got) != KIND_OTHER) {
+                if (StoredDocumentText(folder, node->dataPos, node->size, viewChunk, got, &text)) {
+                    CutViewBytes(cut, (const BYTE*)text.data(), text.size());
+                    return;
+                }
+                if (DosSeek(folder, start + (int64_t)got, SEEK_SET) != 0) return;
+            }
+        }
+        CutViewBytes(cut, viewChunk, got);
+        remaining -= (DWORD)got;
+        if (got < want) return;
+    }
 }
 
-namespace {
-
-bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure measure,
-                        void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
+// A deleted document and one on an External Volume show their own texts:
+// true when the node is one of them (and its texts are shown).
+bool ViewMarkedDocument(const DocNode* node, bool storedBytes, ViewEmit emit, void* emitContext)
 {
     if (node->flags & FLAG_DELETED) {
         EmitText(emit, emitContext, VIEW_DELETED_TEXT);
@@ -120,6 +129,13 @@ bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure 
         EmitVolumeRef(node->dataPos, storedBytes, emit, emitContext);
         return true;
     }
+    return false;
+}
+
+bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure measure,
+                        void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
+{
+    if (ViewMarkedDocument(node, storedBytes, emit, emitContext)) return true;
 
     bool word = IsWordDocument(node);
     bool asText = !storedBytes && !(word && HasWordMagic(node));
@@ -136,18 +152,11 @@ bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure 
         if (made) return made > 0;
     }
 
-    long length;
-    int64_t start;
-    DWORD stored;
-    if (word) {
-        length = WordTextLength(node);
-        start = (int64_t)node->dataPos + WORD_TEXT_POS;
-        stored = node->size > WORD_TEXT_POS ? node->size - WORD_TEXT_POS : 0;
-    } else {
-        length = (long)node->size;
-        start = node->dataPos;
-        stored = node->size;
-    }
+    // A Word document's main text follows its header; any other document
+    // is its stored bytes.
+    long length = word ? WordTextLength(node) : (long)node->size;
+    int64_t start = word ? (int64_t)node->dataPos + WORD_TEXT_POS : (int64_t)node->dataPos;
+    DWORD stored = !word ? node->size : node->size > WORD_TEXT_POS ? node->size - WORD_TEXT_POS : 0;
     if (length == 0) {
         EmitText(emit, emitContext, VIEW_EMPTY_TEXT);
         return true;
@@ -158,32 +167,22 @@ bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure 
     if (!BeginViewCut(&cut, width, pixels, measure, measureContext, emit, emitContext, storedBytes))
         return false;
     // A length beyond the stored bytes ends with them.
-    DWORD remaining = (DWORD)length < stored ? (DWORD)length : stored;
-    DosStream* folder = folderState.folderStream;
-    if (remaining > 0 && DosSeek(folder, start, SEEK_SET) == 0) {
-        while (remaining > 0) {
-            size_t want = remaining < (DWORD)CHUNK ? remaining : CHUNK;
-            size_t got = DosRead(folder, viewChunk, want);
-            if (asText) {
-                // The first bytes tell whether the kind has a text of its own.
-                asText = false;
-                std::string text;
-                if (ContentKindOf(viewChunk, got) != KIND_OTHER) {
-                    if (StoredDocumentText(folder, node->dataPos, node->size, viewChunk, got, &text)) {
-                        CutViewBytes(&cut, (const BYTE*)text.data(), text.size());
-                        break;
-                    }
-                    if (DosSeek(folder, start + (int64_t)got, SEEK_SET) != 0) break;
-                }
-            }
-            CutViewBytes(&cut, viewChunk, got);
-            remaining -= (DWORD)got;
-            if (got < want)
-                break;
-        }
-    }
+    CutStoredBytes(node, &cut, start, (DWORD)length < stored ? (DWORD)length : stored, asText);
     EndViewCut(&cut);
     return true;
 }
 
 }  // namespace
+
+bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure,
+                       void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
+{
+    // Read under the folder's shared lock, as every reader reads.
+    DosStream* folder = folderState.folderStream;
+    int locked = folder && DosLockShared(folder) == 0;
+    bool viewed =
+        ViewLockedDocument(node, width, pixels, measure, measureContext, emit, emitContext, storedBytes);
+    if (locked) DosUnlock(folder);
+    return viewed;
+}
+
