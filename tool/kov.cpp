@@ -89,6 +89,20 @@ const KovCommand commands[] = {
      "  An existing file is never overwritten.\n"},
     {"delete", KovDelete, "FOLDER ID", "mark a document deleted", ""},
     {"check", KovCheck, "FOLDER", "walk the whole folder file and report every damage", ""},
+    {"repair", KovRepair, "DAMAGED.KOV -o NEW.KOV",
+     "save every sound document of a damaged folder into a new folder",
+     "  -o, --output=NEW.KOV  the new folder; an existing file is never replaced\n"
+     "  Each document whose entry and data are sound is saved with its ID, fields,\n"
+     "  date, flags and VolumeRef; each one that is not is named on standard error\n"
+     "  with what is wrong. The damaged folder is only read. Exit status 1 when\n"
+     "  anything could not be saved (the new folder is written all the same).\n"},
+    {"compact", KovCompact, "FOLDER [--purge-deleted]",
+     "rewrite a sound folder without the bytes no document uses",
+     "  The bytes left by adds that were killed or failed go, and IDs stay. The new\n"
+     "  folder is written beside the old one, synced, and takes its place in one\n"
+     "  step while the folder is locked. A damaged folder is refused: repair it first.\n"
+     "  --purge-deleted  also leave out the bytes of deleted documents; their entries\n"
+     "                   stay, marked deleted, with size 0\n"},
     {"search", KovSearch, "FOLDER [--index] [--text] [--case] [--format=FORMAT] [-z] [--raw] [--] STRING",
      "the documents that hold STRING (exit status 1 when none does, or when the\n"
      "      folder could not be read whole: damage, a document cut short)",

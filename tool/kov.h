@@ -25,6 +25,8 @@ int KovSearch(int argc, char** argv);
 int KovView(int argc, char** argv);
 int KovPrint(int argc, char** argv);
 int KovInfo(int argc, char** argv);
+int KovRepair(int argc, char** argv);
+int KovCompact(int argc, char** argv);
 int KovText(int argc, char** argv);
 int KovIndex(int argc, char** argv);
 int KovWatch(int argc, char** argv);

@@ -78,7 +78,7 @@ _kov()
     if [[ $prev == "=" ]] && ((COMP_CWORD > 2)); then
         prev=${COMP_WORDS[COMP_CWORD - 2]}
     fi
-    local commands="new list add extract delete check search view text index watch print info help"
+    local commands="new list add extract delete check repair compact search view text index watch print info help"
     local _kov_program=${COMP_WORDS[0]}
     COMPREPLY=()
 
@@ -105,6 +105,12 @@ _kov()
         ;;
     delete) arguments="FOLDER ID" ;;
     check) arguments="FOLDER" ;;
+    repair)
+        options+=" -o --output" valued="-o --output" arguments="FOLDER"
+        ;;
+    compact)
+        options+=" --purge-deleted" arguments="FOLDER"
+        ;;
     search)
         options+=" --index --text --case --format --null -z --raw"
         valued="--format" arguments="FOLDER STRING"
@@ -148,6 +154,7 @@ _kov()
         --columns) _kov_columns "$cur" ;;
         --format) _kov_add -W "columns tsv json" -- "$cur" ;;
         -o | --pdf) _kov_files "$cur" ;;
+        --output) _kov_folders "$cur" ;;
         --drive | -d | --directory)
             compopt -o filenames 2>/dev/null
             _kov_add -d -- "$cur"

@@ -65,7 +65,13 @@ check() {
 
 folders='LETTERS.KOV Mixed.Kov My Letters.KOV more.kov.d old.kov sub'
 # command line | expected completions
-check 'kov ' '--help --version -h add check delete extract help index info list new print search text view watch'
+check 'kov ' '--help --version -h add check compact delete extract help index info list new print repair search text view watch'
+check 'kov rep' 'repair'
+check 'kov repair L' 'LETTERS.KOV'
+check 'kov repair LETTERS.KOV -' '--help --output -h -o'
+check 'kov repair LETTERS.KOV --output o' 'old.kov'
+check 'kov compact LETTERS.KOV --' '--help --purge-deleted'
+check 'kov compact o' 'old.kov'
 check 'kov de' 'delete'
 check 'kov watch ' 'more.kov.d sub'
 check 'kov watch sub ' "$folders"
@@ -104,7 +110,7 @@ check 'kov list LETTERS.KOV --format=t' '--format=tsv'
 check 'kov info LETTERS.KOV --format=' '--format=columns --format=json --format=tsv'
 check 'kov extract LETTERS.KOV 1 ' '1 17 2'
 check 'kov extract LETTERS.KOV --all -d s' 'sub'
-check 'kov help ' 'add check delete extract index info list new print search text view watch'
+check 'kov help ' 'add check compact delete extract index info list new print repair search text view watch'
 check 'kov info ' "$folders"
 
 # bash itself cuts a word at "=": the option is the word before it.

@@ -861,3 +861,40 @@ TEST_F(KovTest, AnExternalDocumentWithoutAnExtensionComesFromADriveDirectory)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KovTest, RepairSavesWhatIsSoundAndCompactTakesBackOrphanedBytes)
+{
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("A.TXT"), "alpha");
+    WriteFile(Path("B.TXT"), std::string(5000, 'b'));
+    ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT", "B.TXT"}).status, 0);
+    const std::string sound = ReadFile(Path("F.KOV"));
+    WriteFile(Path("F.KOV"), sound + std::string(9000, 'k'));
+    KovRun compacted = Kov({"compact", "F.KOV"});
+    EXPECT_EQ(compacted.status, 0) << compacted.err;
+    EXPECT_EQ(ReadFile(Path("F.KOV")), sound);
+    EXPECT_EQ(Kov({"delete", "F.KOV", "2"}).status, 0);
+    EXPECT_EQ(Kov({"compact", "F.KOV", "--purge-deleted"}).status, 0);
+    EXPECT_EQ(Kov({"check", "F.KOV"}).status, 0);
+    EXPECT_EQ(Kov({"list", "F.KOV", "--format=tsv", "--deleted"}).out.find("2\tB.TXT\t0\t") != std::string::npos,
+              true);
+
+    // Cut inside the second document: repair saves the first, names the second.
+    WriteFile(Path("F.KOV"), sound.substr(0, sound.size() - 100));
+    KovRun refused = Kov({"compact", "F.KOV"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("a damaged folder is not compacted"), std::string::npos) << refused.err;
+    WriteFile(Path("TAKEN.KOV"), "mine");
+    EXPECT_EQ(Kov({"repair", "F.KOV", "-o", "TAKEN.KOV"}).status, 1);
+    EXPECT_EQ(ReadFile(Path("TAKEN.KOV")), "mine");
+    KovRun repaired = Kov({"repair", "F.KOV", "-o", "NEW.KOV"});
+    EXPECT_EQ(repaired.status, 1);
+    EXPECT_EQ(repaired.out, "NEW.KOV: 1 documents saved, 1 could not be saved\n");
+    EXPECT_EQ(repaired.err, "?Not saved from F.KOV: document 2: its 5000 bytes at 16650 run past the end of the file.\n");
+    EXPECT_EQ(Kov({"check", "NEW.KOV"}).status, 0);
+    EXPECT_EQ(Kov({"extract", "NEW.KOV", "1", "-o", "-"}).out, "alpha");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// kov compact FOLDER [--purge-deleted]: rewrites a sound folder without the
+// bytes nothing points at (and, when asked, without those of deleted
+// documents) into a temporary file beside it, syncs it and puts it in the
+// folder's place in one step, under the folder's exclusive lock. IDs stay.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/user/user.h"
+#include "tool/kov.h"
+
+namespace {
+
+enum { OPT_PURGE = 256 };
+
+const option compactOptions[] = {
+    {"purge-deleted", no_argument, nullptr, OPT_PURGE},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+int RefuseDamaged(const char* name)
+{
+    std::fprintf(stderr, "kov: %s: a damaged folder is not compacted; kov repair %s -o NEW.KOV saves what it can\n",
+                 name, name);
+    return KOV_FAILED;
+}
+
+}  // namespace
+
+int KovCompact(int argc, char** argv)
+{
+    bool purge = false;
+    for (int c; (c = KovGetopt(argc, argv, "h", compactOptions)) != -1;) {
+        switch (c) {
+        case OPT_PURGE: purge = true; break;
+        case 'h': return KovCommandHelp(argv[0]);
+        default: return KovOptionError(argv, c);
+        }
+    }
+    if (argc - optind != 1) return KovUsageError(argv[0], "compact takes one FOLDER");
+    const char* name = argv[optind];
+    if (!KovOpenFolder(name, true)) return KOV_FAILED;
+    if (folderState.damaged) return RefuseDamaged(name);
+    if (folderState.readOnly) {
+        KovHostError(name, EACCES);
+        return KOV_FAILED;
+    }
+    DosStream* folder = folderState.folderStream;
+    char temporary[HOST_PATH_ROOM + 16];
+    int fd = -1;
+    DosStream* out = nullptr;
+    if (DosCreateTemporaryBeside(name, temporary, sizeof temporary, &fd) == DOS_CREATE_OK)
+        out = DosStreamFromFd(fd, "rb+");
+    if (!out) {
+        KovHostError(name, errno);
+        if (fd >= 0) close(fd);
+        return KOV_FAILED;
+    }
+    if (DosLock(folder) != 0) {
+        KovHostError(name, errno);
+        DosStreamClose(out);
+        DosRemoveFile(temporary);
+        return KOV_FAILED;
+    }
+    int64_t before = DosStreamSize(folder);
+    RewriteResult result;
+    int written = CompactFolder(folder, out, purge, &result);
+    int closed = DosStreamClose(out);
+    // The new file takes the folder's name while the old one is still locked,
+    // so that no writer files into the old one after it was read.
+    int replaced = written == 0 && closed == 0 ? DosReplaceFile(temporary, name) : -1;
+    int reason = errno ? errno : EIO;
+    DosUnlock(folder);
+    if (replaced != 0) {
+        DosRemoveFile(temporary);
+        if (written != 0 && CheckFolder(folder, name, nullptr) > 0) return RefuseDamaged(name);
+        KovHostError(name, reason);
+        return KOV_FAILED;
+    }
+    std::printf("%s: %d documents, %lld bytes, was %lld\n", name, result.saved, (long long)result.bytes,
+                (long long)before);
+    return KOV_OK;
+}

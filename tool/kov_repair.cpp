@@ -1,0 +1,74 @@
+// kov repair DAMAGED.KOV -o NEW.KOV: salvages into a new folder every
+// document whose entry and data are sound, and says what could not be saved.
+// The damaged folder is only read; the new one never replaces a file.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/user/user.h"
+#include "tool/kov.h"
+
+namespace {
+
+void ReportLost(const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+const option repairOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+}  // namespace
+
+int KovRepair(int argc, char** argv)
+{
+    const char* target = nullptr;
+    for (int c; (c = KovGetopt(argc, argv, "o:h", repairOptions)) != -1;) {
+        switch (c) {
+        case 'o': target = optarg; break;
+        case 'h': return KovCommandHelp(argv[0]);
+        default: return KovOptionError(argv, c);
+        }
+    }
+    if (argc - optind != 1 || !target || !target[0])
+        return KovUsageError(argv[0], "repair takes DAMAGED.KOV and -o NEW.KOV");
+    const char* damagedName = argv[optind];
+    DosStream* damaged = DosIsRegularFile(damagedName) ? DosStreamOpen(damagedName, "rb") : nullptr;
+    if (!damaged) {
+        KovHostError(damagedName, DosPathExists(damagedName) && errno == 0 ? EINVAL : errno ? errno : ENOENT);
+        return KOV_FAILED;
+    }
+    if (DosPathExists(target)) {
+        DosStreamClose(damaged);
+        KovHostError(target, EEXIST);
+        return KOV_FAILED;
+    }
+    char temporary[HOST_PATH_ROOM + 16];
+    int fd = -1;
+    DosStream* out = nullptr;
+    if (DosCreateTemporaryBeside(target, temporary, sizeof temporary, &fd) == DOS_CREATE_OK)
+        out = DosStreamFromFd(fd, "rb+");
+    if (!out) {
+        KovHostError(target, errno);
+        if (fd >= 0) close(fd);
+        DosStreamClose(damaged);
+        return KOV_FAILED;
+    }
+    int locked = DosLockShared(damaged) == 0;
+    RewriteResult result;
+    int written = RepairFolder(damaged, damagedName, out, ReportLost, &result);
+    if (locked) DosUnlock(damaged);
+    DosStreamClose(damaged);
+    int closed = DosStreamClose(out);
+    DosCreateResult moved = written == 0 && closed == 0 ? DosMoveIntoPlace(temporary, target) : DOS_CREATE_OTHER;
+    if (moved != DOS_CREATE_OK) {
+        int reason = errno ? errno : EIO;
+        DosRemoveFile(temporary);
+        KovHostError(target, moved == DOS_CREATE_EXISTS ? EEXIST : reason);
+        return KOV_FAILED;
+    }
+    std::printf("%s: %d documents saved, %d could not be saved%s\n", target, result.saved, result.lost,
+                result.chainCut ? ", and the index past its damage could not be read" : "");
+    return result.lost == 0 && !result.chainCut ? KOV_OK : KOV_FAILED;
+}
