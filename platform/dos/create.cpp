@@ -2,9 +2,7 @@
 // new folder is made whole under a temporary name before it takes its own.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-#include <linux/fs.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -105,7 +103,7 @@ int DosReplaceFile(const char* temporary, const char* path)
 
 DosCreateResult DosMoveIntoPlace(const char* temporary, const char* path)
 {
-    int moved = (int)syscall(SYS_renameat2, AT_FDCWD, temporary, AT_FDCWD, path, RENAME_NOREPLACE);
+    int moved = renameat2(AT_FDCWD, temporary, AT_FDCWD, path, RENAME_NOREPLACE);
     if (moved != 0 && (errno == ENOSYS || errno == EINVAL)) {
         // A filesystem without renameat2: a hard link never replaces either.
         moved = link(temporary, path);
