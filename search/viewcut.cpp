@@ -117,7 +117,9 @@ void AddLine(ViewCut* cut)
     while (cut->measure(cut->line, cut->length, cut->measureContext) > cut->pixels &&
            BreakBack(cut)) {
     }
-    cut->emit(cut->line, cut->length, cut->emitContext);
+    // A break back at a line's only blank, its first character, leaves
+    // nothing before it: empty lines are dropped.
+    if (cut->length > 0) cut->emit(cut->line, cut->length, cut->emitContext);
     char* emptied = cut->line;
     cut->line = cut->carry;
     cut->length = cut->carried;

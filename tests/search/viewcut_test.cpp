@@ -95,6 +95,7 @@ const CutCase cutCases[] = {
     {"a dropped byte at a full line still breaks it", "abcde fghi\x01", 10, 10, 1,
      {"abcde", "fghi"}},
     {"nothing but dropped bytes", "\r\n\x01\n", 10, 10, 1, {}},
+    {"a break at a line's first blank makes no empty line", " Aacd", 2, 10, 1, {"Aa", "cd"}},
 };
 
 class ViewLines : public ::testing::TestWithParam<CutCase> {};
