@@ -314,4 +314,36 @@ TEST_F(Walk, FreedHitListLeavesNoBlocks)
     EXPECT_EQ(KernelLiveBlocks(), before);
 }
 
+// The allocation sweep of a search: each hit's allocation fails in turn;
+// every time the failure is shown once, the document still counts, the other
+// hits are kept, and freeing the list leaves no block.
+TEST_F(Walk, EveryHitAllocationFailingInTurn)
+{
+    FindDocuments("", SF_SEARCH_INDEX);
+    const std::vector<WORD> all = HitIds();
+    FreeHitList();
+    const int before = KernelLiveBlocks();
+    int n = 1;
+    for (; n < 100; n++) {
+        ConsoleResetMessageBoxes();
+        KernelFailAllocAt(n);
+        int found = FindDocuments("", SF_SEARCH_INDEX);
+        KernelResetFaults();
+        EXPECT_EQ(found, (int)all.size()) << n;
+        if (ConsoleMessageBoxes().empty()) {
+            EXPECT_EQ(HitIds(), all);
+            FreeHitList();
+            break;
+        }
+        ASSERT_EQ(ConsoleMessageBoxes().size(), 1u) << n;
+        EXPECT_EQ(ConsoleMessageBoxes()[0].text, "Crash Search:?Local Alloc Failed -  1.") << n;
+        std::vector<WORD> kept = all;
+        kept.erase(kept.begin() + (n - 1));
+        EXPECT_EQ(HitIds(), kept) << n;
+        FreeHitList();
+        EXPECT_EQ(KernelLiveBlocks(), before) << n;
+    }
+    EXPECT_EQ(n, (int)all.size() + 1);
+}
+
 }  // namespace

@@ -196,6 +196,32 @@ TEST_F(ViewTest, AListThatCannotBeAllocatedShowsTheFailureAndNothingElse)
     EXPECT_TRUE(TestDialogLog().empty());
 }
 
+// The allocation sweep of the viewer: each allocation of the View command
+// fails in turn until it gets through; every failure shows its message and
+// no viewer, and no block is left behind.
+TEST_F(ViewTest, EveryAllocationOfViewFailingInTurn)
+{
+    StartOn(NumberedDocuments(3));
+    const int blocks = KernelLiveBlocks();
+    int n = 1, viewed = 0;
+    for (; n < 50 && !viewed; n++) {
+        TestOnDialog("VIEWBOX", [&viewed](TestDialog& d) {
+            viewed = 1;
+            d.click(IDC_CANCELBTN);
+        });
+        size_t shown = Boxes().size();
+        KernelFailAllocAt(n);
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
+        KernelFailAllocAt(0);
+        if (!viewed) {
+            ASSERT_EQ(Boxes().size(), shown + 1) << n;
+            EXPECT_EQ(Boxes().back(), "Crash View -  1.|Error|32") << n;
+        }
+        EXPECT_EQ(KernelLiveBlocks(), blocks) << n;
+    }
+    EXPECT_TRUE(viewed);
+}
+
 TEST_F(ViewTest, TheDoubleClickViewsWhileViewIsChosen)
 {
     StartOn(NumberedDocuments(3), BASE | SF_DBLCLK_VIEW);
