@@ -6,6 +6,9 @@
 #              the help files, the menu entry, file type, icons, man pages
 #              and completion
 # make uninstall - remove what the last make install installed
+# make fuzz [SECONDS=60] - install clang and libFuzzer, build the fuzz targets
+#              with AddressSanitizer and UndefinedBehaviorSanitizer, run each
+#              for SECONDS from its corpus in tests/fuzz/corpus
 
 PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             libgmock-dev libbenchmark-dev \
@@ -17,7 +20,14 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             libxxhash-dev zlib1g-dev qpdf imagemagick libicu-dev \
             at-spi2-core dbus-daemon python3-pyatspi
 
+# Only the fuzz build needs these; make fuzz installs them as deps does.
+FUZZ_PACKAGES := clang libfuzzer-14-dev
+DEPS_PACKAGES ?= $(PACKAGES)
+FUZZ_TARGETS := folder readers textsearch viewcut winini
+SECONDS     ?= 60
+
 BUILD       := build
+FUZZ_BUILD  := build-fuzz
 ASAN_BUILD  := build-asan
 BENCH_BUILD := build-bench
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
@@ -26,7 +36,7 @@ PREFIX      ?= /usr/local
 TEST_TIMEOUT ?= 120
 CMAKE_FLAGS := -G Ninja -DQUORVANE_WERROR=ON
 
-.PHONY: all deps build run test test-plain test-asan bench install uninstall clean
+.PHONY: all deps build run test test-plain test-asan bench fuzz install uninstall clean
 
 all: build
 
@@ -34,11 +44,11 @@ all: build
 # dpkg and apt-get it names them and goes on, for the user to install.
 deps:
 	@if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then \
-	  echo "No dpkg/apt-get here: make sure these (Debian names) are installed: $(PACKAGES)"; \
+	  echo "No dpkg/apt-get here: make sure these (Debian names) are installed: $(DEPS_PACKAGES)"; \
 	  exit 0; \
 	fi; \
 	missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(DEPS_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -77,6 +87,18 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+
+fuzz: deps
+	@$(MAKE) --no-print-directory deps DEPS_PACKAGES="$(FUZZ_PACKAGES)"
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVANE_SANITIZE=ON -DQUORVANE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t && cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
+	  echo "fuzz_$$t for $(SECONDS) s" && \
+	  ASAN_OPTIONS=detect_leaks=1 $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(SECONDS) \
+	    -timeout=10 -rss_limit_mb=2048 $(FUZZ_BUILD)/corpus/$$t || exit 1; \
+	done
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON
