@@ -311,8 +311,10 @@ std::string Inserted(const IniText& ini, int sectionLine, const char* key, const
     const IniLine& line = ini.lines[after];
     std::string eol = LineEnd(ini);
     std::string entry = std::string(key) + "=" + value;
-    if (line.next == line.end)  // the last line, without a line end of its own
-        return ini.text + eol + entry + eol;
+    // The last line, without a line end of its own: a lone CR there is made
+    // a whole CR LF, so that the value before it stays as it read.
+    if (line.next == ini.text.size() && ini.text.back() != '\n')
+        return ini.text + (ini.text.back() == '\r' ? "\n" : eol) + entry + eol;
     return ini.text.substr(0, line.next) + entry + eol + ini.text.substr(line.next);
 }
 

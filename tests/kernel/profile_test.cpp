@@ -446,4 +446,14 @@ TEST_F(Profile, OnlyARegularFileOfAtMostOneMebibyteIsRead)
     EXPECT_EQ(ProfileProblem(), nullptr);
 }
 
+// A last line that ends in a lone carriage return has no line end of its
+// own: a key inserted after it goes on a line of its own and reads back.
+TEST_F(Profile, AKeyAfterALastLineEndingInALoneCarriageReturn)
+{
+    WriteFile(ini, "[KOV]\r\nOther=1\r");
+    ASSERT_TRUE(WriteProfileString("KOV", "SETTINGS", "12345"));
+    EXPECT_EQ(GetProfileInt("KOV", "SETTINGS", 7), 12345u);
+    EXPECT_EQ(Get("KOV", "Other"), "1");
+}
+
 }  // namespace
