@@ -364,6 +364,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kov: %s: %s; the defaults are used\n", ProfilePath(), problem);
     optind = 1;
     int status = c->run(argc - 1, argv + 1);
+    // A reader of a damaged folder gives what it could read, and the load
+    // has said what is damaged: the run did not read the folder whole.
+    if (status == KOV_OK && folderState.folderOpen && folderState.damaged) status = KOV_FAILED;
     CloseFolder();
     return KovFinishOutput(status);
 }

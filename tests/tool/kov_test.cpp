@@ -830,6 +830,13 @@ TEST_F(KovTest, ASearchOfADamagedFolderSaysSoAndFails)
     EXPECT_NE(cut.out.find("A       TXT"), std::string::npos) << cut.out;
     EXPECT_NE(cut.err.find("kov: F.KOV: the search could not read the whole folder"), std::string::npos)
         << cut.err;
+    // Every other reader prints what it read, and fails too.
+    KovRun extracted = Kov({"extract", "F.KOV", "1", "-o", "-"});
+    EXPECT_EQ(extracted.status, 1);
+    EXPECT_EQ(extracted.out, "alpha");
+    KovRun viewed = Kov({"view", "F.KOV", "1"});
+    EXPECT_EQ(viewed.status, 1);
+    EXPECT_NE(viewed.out.find("\nalpha\n"), std::string::npos) << viewed.out;
 }
 
 }  // namespace
