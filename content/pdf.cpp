@@ -28,10 +28,31 @@ const double kOcrPixels = 36e6;
 // program says once what it could not read instead.
 void QuietPoppler(const std::string&, void*) {}
 
+// Poppler makes its shared colour profiles the first time it draws or reads
+// a page, without a lock: two workers reading their first pages at once
+// would both make them and free one twice. So once, before any worker gets
+// a document, one tiny page is read here, and the profiles exist from then
+// on.
+void ReadOneTinyPage()
+{
+    static const char tiny[] =
+        "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]>>endobj\n"
+        "trailer<</Root 1 0 R>>\n%%EOF\n";
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(tiny, (int)sizeof tiny - 1));
+    if (!doc || doc->pages() < 1) return;
+    std::unique_ptr<poppler::page> page(doc->create_page(0));
+    if (page) page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
+}
+
 void SilencePoppler()
 {
     static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function(QuietPoppler, nullptr); });
+    std::call_once(once, [] {
+        poppler::set_debug_error_function(QuietPoppler, nullptr);
+        ReadOneTinyPage();
+    });
 }
 
 // PDFDocEncoding differs from Latin-1 in 0x18-0x1F and 0x80-0xA0. Poppler
