@@ -67,9 +67,9 @@ int AnswerInformation(int argc, char** argv)
 bool TakesValue(const char* option)
 {
     static const char* const withValue[] = {
-        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
-        "-qwindowicon", "-qwindowtitle", "-style", "-stylesheet", "-session", "-display",
-        "-geometry", "-name", "-title", "-qmljsdebugger"};
+        "-platform",    "-platformpluginpath", "-platformtheme", "-plugin",     "-qwindowgeometry",
+        "-qwindowicon", "-qwindowtitle",       "-style",         "-stylesheet", "-session",
+        "-display",     "-geometry",           "-name",          "-title",      "-qmljsdebugger"};
     for (const char* known : withValue)
         if (std::strcmp(option, known) == 0 || (option[0] == '-' && std::strcmp(option + 1, known) == 0))
             return true;
@@ -116,7 +116,7 @@ int TakeFolder(int argc, char** argv, std::string* folder)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

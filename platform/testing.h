@@ -26,7 +26,7 @@
 struct TestMessageBoxEntry {
     HWND owner;
     std::string text;
-    std::string caption;   // "Error" for a null caption, as shown
+    std::string caption;  // "Error" for a null caption, as shown
     UINT style;
     // A box shown for real had a title bar with a close box only: no
     // minimize, maximize or help button.
@@ -38,7 +38,7 @@ struct TestMessageBoxEntry {
 // TestProblems().
 struct TestDialog {
     HWND hwnd;
-    std::string name;      // the template's name as registered
+    std::string name;  // the template's name as registered
 
     // A mouse click on a push button or inside a check box's box.
     void click(int id);

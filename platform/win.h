@@ -9,7 +9,7 @@ typedef int BOOL;
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
-typedef uint16_t UINT;       // 16 bits, as on the original platform
+typedef uint16_t UINT;  // 16 bits, as on the original platform
 typedef int32_t LONG;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
@@ -45,7 +45,7 @@ typedef HANDLE HHOOK;
 #endif
 
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)((WORD)(hi))) << 16)))
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 
 // Movable memory flags
@@ -75,7 +75,7 @@ typedef DWORD COLORREF;
 #ifndef RGB
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | (((WORD)((BYTE)(g))) << 8) | (((DWORD)((BYTE)(b))) << 16)))
 #endif
-#define GetRValue(c) ((BYTE)((c) & 0xFF))
+#define GetRValue(c) ((BYTE)((c)&0xFF))
 #define GetGValue(c) ((BYTE)(((c) >> 8) & 0xFF))
 #define GetBValue(c) ((BYTE)(((c) >> 16) & 0xFF))
 
@@ -83,11 +83,11 @@ typedef DWORD COLORREF;
 
 // The logical font as the original platform laid it out: 50 bytes.
 typedef struct tagLOGFONT {
-    int16_t lfHeight;        // > 0: cell height, < 0: character height, 0: default
-    int16_t lfWidth;         // average character width, 0: from the height
+    int16_t lfHeight;  // > 0: cell height, < 0: character height, 0: default
+    int16_t lfWidth;   // average character width, 0: from the height
     int16_t lfEscapement;
     int16_t lfOrientation;
-    int16_t lfWeight;        // FW_NORMAL 400, FW_BOLD 700
+    int16_t lfWeight;  // FW_NORMAL 400, FW_BOLD 700
     BYTE lfItalic;
     BYTE lfUnderline;
     BYTE lfStrikeOut;
@@ -116,7 +116,7 @@ typedef struct tagTEXTMETRIC {
     BYTE tmLastChar;
     BYTE tmDefaultChar;
     BYTE tmBreakChar;
-    BYTE tmPitchAndFamily;   // TMPF_FIXED_PITCH set means a variable pitch
+    BYTE tmPitchAndFamily;  // TMPF_FIXED_PITCH set means a variable pitch
     BYTE tmCharSet;
     int16_t tmOverhang;
     int16_t tmDigitizedAspectX;
@@ -198,8 +198,8 @@ typedef struct tagMSG {
 
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
-    BOOL fErase;       // the background was erased for this paint
-    RECT rcPaint;      // the part of the client area to paint
+    BOOL fErase;   // the background was erased for this paint
+    RECT rcPaint;  // the part of the client area to paint
     BOOL fRestore;
     BOOL fIncUpdate;
     BYTE rgbReserved[16];
@@ -244,7 +244,11 @@ typedef struct tagCREATESTRUCT {
 #define MAKEINTRESOURCE(i) ((LPCSTR)(uintptr_t)(WORD)(i))
 #define IS_INTRESOURCE(p) (((uintptr_t)(p) >> 16) == 0)
 #define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)MAKELONG(lo, hi))
-#define MAKEPOINT(l) POINT{(int)(short)LOWORD(l), (int)(short)HIWORD(l)}
+#define MAKEPOINT(l)                                 \
+    POINT                                            \
+    {                                                \
+        (int)(short)LOWORD(l), (int)(short)HIWORD(l) \
+    }
 
 // Window messages
 #define WM_CREATE 0x0001
@@ -320,7 +324,8 @@ typedef struct tagCREATESTRUCT {
 #define WS_TABSTOP 0x00010000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW \
+    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define CW_USEDEFAULT ((int)0x8000)
 
 // Class styles
@@ -384,7 +389,7 @@ typedef struct tagCREATESTRUCT {
 #define BST_CHECKED 1
 
 #define EM_GETSEL (WM_USER + 0)
-#define EM_SETSEL (WM_USER + 1)     // lParam: MAKELONG(start, end); 0 to 32767 selects all
+#define EM_SETSEL (WM_USER + 1)  // lParam: MAKELONG(start, end); 0 to 32767 selects all
 #define EM_LIMITTEXT (WM_USER + 21)
 
 #define LB_ADDSTRING (WM_USER + 1)
@@ -395,14 +400,14 @@ typedef struct tagCREATESTRUCT {
 #define LB_SETCURSEL (WM_USER + 7)
 #define LB_GETSEL (WM_USER + 8)
 #define LB_GETCURSEL (WM_USER + 9)
-#define LB_GETTEXT (WM_USER + 10)      // lParam: room for LB_GETTEXTLEN + 1 bytes
+#define LB_GETTEXT (WM_USER + 10)  // lParam: room for LB_GETTEXTLEN + 1 bytes
 #define LB_GETTEXTLEN (WM_USER + 11)
 #define LB_GETCOUNT (WM_USER + 12)
 #define LB_SELECTSTRING (WM_USER + 13)
 #define LB_GETTOPINDEX (WM_USER + 15)
 #define LB_FINDSTRING (WM_USER + 16)
 #define LB_GETSELCOUNT (WM_USER + 17)
-#define LB_GETSELITEMS (WM_USER + 18)   // wParam: room, lParam: int array; ascending
+#define LB_GETSELITEMS (WM_USER + 18)  // wParam: room, lParam: int array; ascending
 #define LB_SETTOPINDEX (WM_USER + 24)
 #define LB_ERR (-1)
 

@@ -13,9 +13,18 @@ std::vector<ConsoleMessageBox> boxes;
 bool quiet = false;
 }  // namespace
 
-const std::vector<ConsoleMessageBox>& ConsoleMessageBoxes() { return boxes; }
-void ConsoleResetMessageBoxes() { boxes.clear(); }
-void ConsoleSetQuiet(bool q) { quiet = q; }
+const std::vector<ConsoleMessageBox>& ConsoleMessageBoxes()
+{
+    return boxes;
+}
+void ConsoleResetMessageBoxes()
+{
+    boxes.clear();
+}
+void ConsoleSetQuiet(bool q)
+{
+    quiet = q;
+}
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
@@ -27,4 +36,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     return IDOK;
 }
 
-HWND GetFocus() { return 0; }
+HWND GetFocus()
+{
+    return 0;
+}

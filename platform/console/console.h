@@ -10,7 +10,7 @@
 struct ConsoleMessageBox {
     HWND owner;
     std::string text;
-    std::string caption;   // "Error" for a null caption
+    std::string caption;  // "Error" for a null caption
     UINT style;
 };
 

@@ -10,9 +10,9 @@
 // ---- Exclusive create -----------------------------------------------------
 enum DosCreateResult {
     DOS_CREATE_OK = 0,
-    DOS_CREATE_EXISTS,       // the file already exists
-    DOS_CREATE_TOO_MANY,     // too many open files
-    DOS_CREATE_OTHER         // any other cause
+    DOS_CREATE_EXISTS,    // the file already exists
+    DOS_CREATE_TOO_MANY,  // too many open files
+    DOS_CREATE_OTHER      // any other cause
 };
 // Creates `path` new, for reading and writing, with read and write permission
 // for the user; fails when it exists. On success *fd holds the descriptor.
@@ -47,16 +47,16 @@ DosStream* DosStreamFromFd(int fd, const char* mode);
 // or its error was last cleared (so a lost write is never reported as done).
 int DosStreamClose(DosStream* s);
 
-int DosSeek(DosStream* s, int64_t offset, int whence); // SEEK_SET/CUR/END; 0 or -1
+int DosSeek(DosStream* s, int64_t offset, int whence);  // SEEK_SET/CUR/END; 0 or -1
 int64_t DosTell(DosStream* s);
-size_t DosRead(DosStream* s, void* buf, size_t n);   // bytes read
-size_t DosWrite(DosStream* s, const void* buf, size_t n); // bytes written
+size_t DosRead(DosStream* s, void* buf, size_t n);         // bytes read
+size_t DosWrite(DosStream* s, const void* buf, size_t n);  // bytes written
 int DosEof(DosStream* s);
 int DosError(DosStream* s);
 void DosClearError(DosStream* s);
-int DosFlush(DosStream* s);                     // 0 or -1
-int DosSync(DosStream* s);                      // flush and fdatasync; 0 or -1
-int64_t DosStreamSize(DosStream* s);            // current length of the file
+int DosFlush(DosStream* s);           // 0 or -1
+int DosSync(DosStream* s);            // flush and fdatasync; 0 or -1
+int64_t DosStreamSize(DosStream* s);  // current length of the file
 int DosStreamFd(DosStream* s);
 // Exclusive advisory lock (flock) for the duration of a write; 0 or -1.
 // Either lock drops what the stream had read, so that what is read under it
@@ -108,7 +108,7 @@ inline int DosPutc(DosStream* s, int byte)
 // leaves the stream's end or error state set.
 WORD DosReadU16(DosStream* s);
 DWORD DosReadU32(DosStream* s);
-int DosWriteU16(DosStream* s, WORD v);          // 0 or -1
+int DosWriteU16(DosStream* s, WORD v);  // 0 or -1
 int DosWriteU32(DosStream* s, DWORD v);
 
 // ---- Files and directories ------------------------------------------------
@@ -139,8 +139,14 @@ int DosResolvePath(const char* path, char* out, int room);
 
 // ---- Test seams -----------------------------------------------------------
 enum DosFaultKind {
-    DOS_FAULT_SEEK = 0, DOS_FAULT_READ, DOS_FAULT_WRITE, DOS_FAULT_FLUSH, DOS_FAULT_SYNC,
-    DOS_FAULT_LOCK, DOS_FAULT_OPEN_WRITE, DOS_FAULT_KINDS
+    DOS_FAULT_SEEK = 0,
+    DOS_FAULT_READ,
+    DOS_FAULT_WRITE,
+    DOS_FAULT_FLUSH,
+    DOS_FAULT_SYNC,
+    DOS_FAULT_LOCK,
+    DOS_FAULT_OPEN_WRITE,
+    DOS_FAULT_KINDS
 };
 // The fault counter lives in the test library (platform_testing), which only
 // tests link. Makes the n-th operation of that kind on any stream (counting

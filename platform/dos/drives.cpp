@@ -15,7 +15,10 @@
 
 namespace {
 
-bool DriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool DriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool RootOf(char letter, std::string* root)
 {
@@ -54,14 +57,16 @@ std::string MatchEntry(const std::string& dir, const std::string& name)
             exact = true;
             break;
         }
-        if (strcasecmp(name.c_str(), e->d_name) == 0 && (best.empty() || best > e->d_name))
-            best = e->d_name;
+        if (strcasecmp(name.c_str(), e->d_name) == 0 && (best.empty() || best > e->d_name)) best = e->d_name;
     }
     closedir(d);
     return exact || best.empty() ? name : best;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 }  // namespace
 

@@ -52,4 +52,7 @@ void DosSetTestClock(const struct tm* now)
     if (now) fixedClock = *now;
 }
 
-void DosResetClockSeam() { clockFixed = false; }
+void DosResetClockSeam()
+{
+    clockFixed = false;
+}

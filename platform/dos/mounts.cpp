@@ -20,7 +20,10 @@ namespace {
 const char* const kMounts = "/proc/self/mounts";
 std::string testMounts;
 
-bool IsOctal(char c) { return c >= '0' && c <= '7'; }
+bool IsOctal(char c)
+{
+    return c >= '0' && c <= '7';
+}
 
 std::string UnescapeOctal(const char* text)
 {
@@ -99,6 +102,12 @@ bool FirstRemovableVolume(std::string* dir)
     return found;
 }
 
-void DosSetTestMounts(const char* path) { testMounts = path ? path : ""; }
+void DosSetTestMounts(const char* path)
+{
+    testMounts = path ? path : "";
+}
 
-void DosResetMountsSeam() { testMounts.clear(); }
+void DosResetMountsSeam()
+{
+    testMounts.clear();
+}

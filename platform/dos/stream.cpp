@@ -32,19 +32,19 @@ enum StreamMode { MODE_IDLE, MODE_READING, MODE_WRITING };
 }  // namespace
 
 struct DosStream {
-    DosStreamWindow w;       // must stay first: the inline byte calls use it
+    DosStreamWindow w;  // must stay first: the inline byte calls use it
     int fd;
     bool canRead;
     bool canWrite;
     bool eof;
     bool error;
-    int lockDepth;           // locks taken and not yet given back
-    bool lockExclusive;      // the lock held is the exclusive one
+    int lockDepth;       // locks taken and not yet given back
+    bool lockExclusive;  // the lock held is the exclusive one
     StreamMode mode;
-    int64_t base;            // file position of buffer[0]
-    size_t fill;             // while reading: valid bytes in buffer
+    int64_t base;  // file position of buffer[0]
+    size_t fill;   // while reading: valid bytes in buffer
     unsigned char* buffer;
-    DosStream* prevOpen;     // every open stream, so a fault can close windows
+    DosStream* prevOpen;  // every open stream, so a fault can close windows
     DosStream* nextOpen;
 };
 
@@ -335,8 +335,10 @@ int DosStreamClose(DosStream* s)
     if (s == nullptr) return -1;
     bool ok = ToIdle(s) && !s->error;
     ok = close(s->fd) == 0 && ok;
-    if (s->prevOpen) s->prevOpen->nextOpen = s->nextOpen;
-    else openStreams = s->nextOpen;
+    if (s->prevOpen)
+        s->prevOpen->nextOpen = s->nextOpen;
+    else
+        openStreams = s->nextOpen;
     if (s->nextOpen) s->nextOpen->prevOpen = s->prevOpen;
     std::free(s->buffer);
     std::free(s);
@@ -371,7 +373,10 @@ int DosSeek(DosStream* s, int64_t offset, int whence)
     return 0;
 }
 
-int64_t DosTell(DosStream* s) { return Position(s); }
+int64_t DosTell(DosStream* s)
+{
+    return Position(s);
+}
 
 int DosGetcSlow(DosStream* s)
 {
@@ -405,8 +410,14 @@ size_t DosWrite(DosStream* s, const void* buf, size_t n)
     return WriteBytes(s, (const unsigned char*)buf, n);
 }
 
-int DosEof(DosStream* s) { return s->eof ? 1 : 0; }
-int DosError(DosStream* s) { return s->error ? 1 : 0; }
+int DosEof(DosStream* s)
+{
+    return s->eof ? 1 : 0;
+}
+int DosError(DosStream* s)
+{
+    return s->error ? 1 : 0;
+}
 
 void DosClearError(DosStream* s)
 {
@@ -438,7 +449,10 @@ int64_t DosStreamSize(DosStream* s)
     return size;
 }
 
-int DosStreamFd(DosStream* s) { return s->fd; }
+int DosStreamFd(DosStream* s)
+{
+    return s->fd;
+}
 
 namespace {
 
@@ -468,9 +482,15 @@ int TakeLock(DosStream* s, int kind)
 
 }  // namespace
 
-int DosLock(DosStream* s) { return TakeLock(s, LOCK_EX); }
+int DosLock(DosStream* s)
+{
+    return TakeLock(s, LOCK_EX);
+}
 
-int DosLockShared(DosStream* s) { return TakeLock(s, LOCK_SH); }
+int DosLockShared(DosStream* s)
+{
+    return TakeLock(s, LOCK_SH);
+}
 
 int DosStreamStamp(DosStream* s, DosFileStamp* stamp)
 {

@@ -94,7 +94,10 @@ void DosSetTestVolumeLabel(const char* label)
     fixedLabel = label ? label : "";
 }
 
-void DosSetTestLabelDirectory(const char* dir) { testLabelDir = dir ? dir : ""; }
+void DosSetTestLabelDirectory(const char* dir)
+{
+    testLabelDir = dir ? dir : "";
+}
 
 void DosResetVolumeSeam()
 {

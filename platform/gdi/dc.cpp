@@ -66,11 +66,13 @@ int TextWidth(const GdiFontData* font, LPCSTR text, int count)
 {
     bool ascii = PlainAscii(text, count);
     if (font->fixedPitch)
-        return (ascii ? count : static_cast<int>(TextCharCount(text, static_cast<size_t>(count)))) * font->aveCharWidth;
+        return (ascii ? count : static_cast<int>(TextCharCount(text, static_cast<size_t>(count)))) *
+               font->aveCharWidth;
     if (!ascii) return qRound(QFontMetricsF(font->font).horizontalAdvance(TextFromBytes(text, count)));
     if (!font->advancesMade) {
         QFontMetricsF metrics(font->font);
-        for (int b = 0; b < 128; b++) font->advances[b] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(b)));
+        for (int b = 0; b < 128; b++)
+            font->advances[b] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(b)));
         font->advancesMade = true;
     }
     qreal width = 0;
@@ -80,8 +82,7 @@ int TextWidth(const GdiFontData* font, LPCSTR text, int count)
 
 // A fixed-pitch text, one cell per character: ASCII from the font's table,
 // any other character through the font's own lookup.
-void DrawFixed(QPainter* painter, const GdiFontData* font, int x, int baseline,
-               LPCSTR text, int count)
+void DrawFixed(QPainter* painter, const GdiFontData* font, int x, int baseline, LPCSTR text, int count)
 {
     glyphBuffer.resize(0);
     positionBuffer.resize(0);
@@ -114,7 +115,7 @@ void DrawFixed(QPainter* painter, const GdiFontData* font, int x, int baseline,
     painter->drawGlyphRun(QPointF(x, baseline), run);
 }
 
-} // namespace
+}  // namespace
 
 HDC GdiAddDC(std::unique_ptr<DeviceContext> dc)
 {

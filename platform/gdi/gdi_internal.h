@@ -25,15 +25,15 @@ struct GdiFontData {
     LOGFONT logFont;
     QFont font;
     bool fixedPitch;
-    int height;          // ascent + descent
+    int height;  // ascent + descent
     int ascent;
     int descent;
     int internalLeading;
     int externalLeading;
     int aveCharWidth;
     int maxCharWidth;
-    QRawFont raw;        // fixed pitch only
-    quint32 glyphs[256]; // fixed pitch only: glyph of each ANSI code
+    QRawFont raw;         // fixed pitch only
+    quint32 glyphs[256];  // fixed pitch only: glyph of each ANSI code
     // Proportional fonts: the advance of each ANSI code, made on first use.
     // A text's extent is the sum of its characters' advances, as the
     // original platform measured it, without shaping each text anew.
@@ -44,8 +44,8 @@ struct GdiFontData {
 struct GdiObject {
     GdiKind kind;
     bool stock;
-    int selectedCount;   // DCs that have it selected
-    QColor colour;       // brushes and pens
+    int selectedCount;  // DCs that have it selected
+    QColor colour;      // brushes and pens
     std::shared_ptr<GdiFontData> font;
 };
 
@@ -56,16 +56,16 @@ enum GdiDcKind { DC_IMAGE = 1, DC_PRINTER };
 // an earlier file of that name survives it.
 struct PrintJob {
     bool pdf;
-    std::string target;             // the PDF's name
-    std::string temporary;          // where it is being written
+    std::string target;     // the PDF's name
+    std::string temporary;  // where it is being written
     std::unique_ptr<QPdfWriter> writer;
-    std::unique_ptr<QPagedPaintDevice> queue;   // a print queue's device
-    const struct GdiQueueBackend* queues;       // and its backend
+    std::unique_ptr<QPagedPaintDevice> queue;  // a print queue's device
+    const struct GdiQueueBackend* queues;      // and its backend
     QPagedPaintDevice* device;
     ABORTPROCFN abortProc;
-    bool running;                   // between STARTDOC and ENDDOC
-    bool abandoned;                 // the abort procedure stopped the job
-    bool pageEnded;                 // NEWFRAME ended the page in hand
+    bool running;    // between STARTDOC and ENDDOC
+    bool abandoned;  // the abort procedure stopped the job
+    bool pageEnded;  // NEWFRAME ended the page in hand
     int horzRes, vertRes, horzSize, vertSize, dpiX, dpiY;
 };
 
@@ -81,16 +81,16 @@ struct GdiSurface {
 
 struct DeviceContext {
     GdiDcKind kind;
-    QImage* image;               // DC_IMAGE
+    QImage* image;  // DC_IMAGE
     std::shared_ptr<GdiSurface> surface;
     HFONT font;
     HBRUSH brush;
     HPEN pen;
-    std::shared_ptr<GdiFontData> fontData;   // of the selected font
-    HFONT ownFont;               // the device's default font, deleted with the DC
+    std::shared_ptr<GdiFontData> fontData;  // of the selected font
+    HFONT ownFont;                          // the device's default font, deleted with the DC
     QColor textColour;
     QColor backColour;
-    std::unique_ptr<PrintJob> job;   // DC_PRINTER
+    std::unique_ptr<PrintJob> job;  // DC_PRINTER
 };
 
 GdiObject* GdiFindObject(HGDIOBJ object);

@@ -70,8 +70,7 @@ int PixelSizeForCell(QFont font, int height)
 void Realise(GdiFontData* data)
 {
     const LOGFONT& lf = data->logFont;
-    bool wantFixed = (lf.lfPitchAndFamily & 0x03) == FIXED_PITCH ||
-                     (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+    bool wantFixed = (lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
     char face[LF_FACESIZE + 1] = {0};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     int defaultSize = kFixedPixelSize;
@@ -84,12 +83,14 @@ void Realise(GdiFontData* data)
     } else {
         font = SystemFamilyFont(&defaultSize);
     }
-    font.setWeight(static_cast<QFont::Weight>(
-        lf.lfWeight <= 0 ? FW_NORMAL : (lf.lfWeight > 1000 ? 1000 : lf.lfWeight)));
+    font.setWeight(
+        static_cast<QFont::Weight>(lf.lfWeight <= 0 ? FW_NORMAL : (lf.lfWeight > 1000 ? 1000 : lf.lfWeight)));
     font.setItalic(lf.lfItalic != 0);
     int size = defaultSize;
-    if (lf.lfHeight < 0) size = -lf.lfHeight;
-    else if (lf.lfHeight > 0) size = PixelSizeForCell(font, lf.lfHeight);
+    if (lf.lfHeight < 0)
+        size = -lf.lfHeight;
+    else if (lf.lfHeight > 0)
+        size = PixelSizeForCell(font, lf.lfHeight);
     font.setPixelSize(size);
 
     QFontMetrics metrics(font);
@@ -104,7 +105,8 @@ void Realise(GdiFontData* data)
         data->raw = QRawFont::fromFont(font);
         QChar chars[256];
         for (int code = 0; code < 128; code++) chars[code] = QChar(static_cast<char16_t>(code));
-        for (int code = 128; code < 256; code++) chars[code] = QChar(static_cast<char16_t>(TextWindows1252Char(static_cast<unsigned char>(code))));
+        for (int code = 128; code < 256; code++)
+            chars[code] = QChar(static_cast<char16_t>(TextWindows1252Char(static_cast<unsigned char>(code))));
         int count = 256;
         data->raw.glyphIndexesForChars(chars, 256, data->glyphs, &count);
         QVector<quint32> zero(1, data->glyphs['0']);
@@ -181,7 +183,7 @@ bool MakeStock(int id, GdiObject* object)
     }
 }
 
-} // namespace
+}  // namespace
 
 HGDIOBJ GetStockObject(int object)
 {

@@ -36,11 +36,11 @@ bool IsPdfDriver(LPCSTR driver)
 
 QPageSize LocalePaper()
 {
-    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
-               ? QPageSize(QPageSize::Letter) : QPageSize(QPageSize::A4);
+    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
+                                                                              : QPageSize(QPageSize::A4);
 }
 
-} // namespace
+}  // namespace
 
 void GdiSetUpPdfWriter(QPdfWriter* writer)
 {
@@ -124,10 +124,12 @@ int StartDoc(DeviceContext* dc, int count, LPCSTR name)
     PrintJob* job = dc->job.get();
     if (job->running) return SP_ERROR;
     if (job->pdf && !job->writer && !OpenPdfWriter(job)) return SP_ERROR;
-    QString title = name ? QString::fromLocal8Bit(name, count > 0 ? qstrnlen(name, count) : qstrlen(name))
-                         : QString();
-    if (job->pdf) job->writer->setTitle(title);
-    else job->queues->setTitle(job->queue.get(), title);
+    QString title =
+        name ? QString::fromLocal8Bit(name, count > 0 ? qstrnlen(name, count) : qstrlen(name)) : QString();
+    if (job->pdf)
+        job->writer->setTitle(title);
+    else
+        job->queues->setTitle(job->queue.get(), title);
     job->running = true;
     job->abandoned = false;
     job->pageEnded = false;
@@ -171,15 +173,17 @@ int EndDoc(DeviceContext* dc)
     if (job->pdf) {
         job->writer.reset();
         if (drewPages && ok) {
-            if (rename(job->temporary.c_str(), job->target.c_str()) == 0) job->temporary.clear();
-            else ok = false;
+            if (rename(job->temporary.c_str(), job->target.c_str()) == 0)
+                job->temporary.clear();
+            else
+                ok = false;
         }
         DropTemporary(job);
     }
     return ok ? 1 : SP_ERROR;
 }
 
-} // namespace
+}  // namespace
 
 void GdiSetQueueBackend(const GdiQueueBackend* backend)
 {

@@ -22,7 +22,10 @@ public:
         : QPdfWriter(QString::fromLocal8Bit(fileName.c_str())), queue(queueName), file(fileName)
     {
     }
-    ~SpooledJob() override { unlink(file.c_str()); }
+    ~SpooledJob() override
+    {
+        unlink(file.c_str());
+    }
     std::string queue;
     std::string file;
     std::string title;
@@ -75,7 +78,7 @@ void Abort(QPagedPaintDevice*) {}
 
 const GdiQueueBackend spoolerQueues = {OpenQueue, SetTitle, Finish, Abort};
 
-} // namespace
+}  // namespace
 
 const GdiQueueBackend* GdiSpoolerQueues()
 {

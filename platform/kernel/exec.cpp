@@ -121,7 +121,7 @@ UINT StartDetached(const std::string& path, char* const argv[])
     return got == static_cast<ssize_t>(sizeof error) ? ExecFailure(error) : kExecStarted;
 }
 
-} // namespace
+}  // namespace
 
 int GetModuleFileName(HINSTANCE instance, char* buffer, int room)
 {

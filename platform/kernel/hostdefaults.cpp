@@ -34,8 +34,7 @@ long long NowMs()
 
 // Runs `program` with its arguments and the C locale (so that its answer is in
 // the words we parse); answers what it wrote on standard output.
-bool RunForOutput(const std::string& program, const std::vector<std::string>& args,
-                  std::string* output)
+bool RunForOutput(const std::string& program, const std::vector<std::string>& args, std::string* output)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) {

@@ -10,7 +10,7 @@
 // allocation answers 0, a failed lock NULL.
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 void* GlobalLock(HGLOBAL mem);
-BOOL GlobalUnlock(HGLOBAL mem);      // TRUE while the block stays locked
+BOOL GlobalUnlock(HGLOBAL mem);  // TRUE while the block stays locked
 // 0 on success, the handle on failure. A block that is still locked is not
 // freed (its locker holds its address): the call fails and the block stays.
 HGLOBAL GlobalFree(HGLOBAL mem);
@@ -40,8 +40,7 @@ UINT LocalSize(HLOCAL mem);
 // Where WIN.INI has no "device" key in [windows], the host's default printer
 // answers as "queue,CUPS,queue"; where [Extensions] has no key for an
 // extension and xdg-open is on the PATH, "xdg-open ^.EXT" answers.
-int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText,
-                     char* buffer, int room);
+int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, char* buffer, int room);
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue);
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 // The path of the WIN.INI in use (for messages and the README); the text

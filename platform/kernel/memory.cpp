@@ -16,23 +16,23 @@
 namespace {
 
 const DWORD kIndexMask = 0x00FFFFFF;
-const DWORD kMaxSlots = kIndexMask;    // index + 1 must fit in 24 bits
-const DWORD kLocalKind = 0x80;         // in the handle's high byte
+const DWORD kMaxSlots = kIndexMask;  // index + 1 must fit in 24 bits
+const DWORD kLocalKind = 0x80;       // in the handle's high byte
 const DWORD kGenerationMask = 0x7F;
 const WORD kMaxLocks = 0xFFFF;
-const UINT kInvalidFlags = 0x8000;     // GlobalFlags of a handle that names nothing
+const UINT kInvalidFlags = 0x8000;  // GlobalFlags of a handle that names nothing
 
 struct MemSlot {
-    void* block;         // NULL while the slot is free
-    DWORD size;          // bytes asked for; the next free slot while free
+    void* block;  // NULL while the slot is free
+    DWORD size;   // bytes asked for; the next free slot while free
     WORD locks;
-    BYTE generation;     // bumped on every free, 7 bits used
+    BYTE generation;  // bumped on every free, 7 bits used
 };
 
 struct MemTable {
     std::vector<MemSlot> slots;
-    DWORD freeHead;      // index + 1 of the first free slot, 0 for none
-    DWORD kind;          // 0 for global, kLocalKind for local
+    DWORD freeHead;  // index + 1 of the first free slot, 0 for none
+    DWORD kind;      // 0 for global, kLocalKind for local
     int live;
 };
 
@@ -67,7 +67,10 @@ struct PoolCell {
 
 PoolCell* poolFree[kPoolLimit / kPoolGrain + 1];
 
-size_t PoolClass(size_t room) { return (room + kPoolGrain - 1) / kPoolGrain; }
+size_t PoolClass(size_t room)
+{
+    return (room + kPoolGrain - 1) / kPoolGrain;
+}
 
 void* PoolAlloc(size_t room)
 {
@@ -192,10 +195,22 @@ HANDLE Free(MemTable* t, HANDLE h)
 
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) { return Alloc(&globalTable, flags, bytes); }
-void* GlobalLock(HGLOBAL mem) { return Lock(&globalTable, mem); }
-BOOL GlobalUnlock(HGLOBAL mem) { return Unlock(&globalTable, mem); }
-HGLOBAL GlobalFree(HGLOBAL mem) { return Free(&globalTable, mem); }
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes)
+{
+    return Alloc(&globalTable, flags, bytes);
+}
+void* GlobalLock(HGLOBAL mem)
+{
+    return Lock(&globalTable, mem);
+}
+BOOL GlobalUnlock(HGLOBAL mem)
+{
+    return Unlock(&globalTable, mem);
+}
+HGLOBAL GlobalFree(HGLOBAL mem)
+{
+    return Free(&globalTable, mem);
+}
 
 DWORD GlobalSize(HGLOBAL mem)
 {
@@ -210,10 +225,22 @@ UINT GlobalFlags(HGLOBAL mem)
     return slot->locks > 0xFF ? 0xFF : slot->locks;
 }
 
-HLOCAL LocalAlloc(UINT flags, UINT bytes) { return Alloc(&localTable, flags, bytes); }
-void* LocalLock(HLOCAL mem) { return Lock(&localTable, mem); }
-BOOL LocalUnlock(HLOCAL mem) { return Unlock(&localTable, mem); }
-HLOCAL LocalFree(HLOCAL mem) { return Free(&localTable, mem); }
+HLOCAL LocalAlloc(UINT flags, UINT bytes)
+{
+    return Alloc(&localTable, flags, bytes);
+}
+void* LocalLock(HLOCAL mem)
+{
+    return Lock(&localTable, mem);
+}
+BOOL LocalUnlock(HLOCAL mem)
+{
+    return Unlock(&localTable, mem);
+}
+HLOCAL LocalFree(HLOCAL mem)
+{
+    return Free(&localTable, mem);
+}
 
 UINT LocalSize(HLOCAL mem)
 {
@@ -221,6 +248,12 @@ UINT LocalSize(HLOCAL mem)
     return slot ? (UINT)slot->size : 0;
 }
 
-void KernelSetFaultHook(KernelFaultHook hook) { faultHook = hook; }
+void KernelSetFaultHook(KernelFaultHook hook)
+{
+    faultHook = hook;
+}
 
-int KernelLiveBlocks() { return globalTable.live + localTable.live; }
+int KernelLiveBlocks()
+{
+    return globalTable.live + localTable.live;
+}

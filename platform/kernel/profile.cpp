@@ -30,14 +30,14 @@ enum LineKind { LINE_OTHER, LINE_SECTION, LINE_KEY };
 
 // One line of WIN.INI, as offsets into the file's text.
 struct IniLine {
-    size_t begin;        // first byte of the line
-    size_t end;          // end of its text, before "\r\n" or "\n"
-    size_t next;         // first byte of the next line
+    size_t begin;  // first byte of the line
+    size_t end;    // end of its text, before "\r\n" or "\n"
+    size_t next;   // first byte of the next line
     LineKind kind;
-    std::string name;    // section or key name, blanks trimmed
-    size_t valueBegin;   // for a key: where the value may start (after "=" and blanks)
-    std::string value;   // for a key: the value, blanks trimmed
-    int section;         // index of the section line this line belongs to, -1 before any
+    std::string name;   // section or key name, blanks trimmed
+    size_t valueBegin;  // for a key: where the value may start (after "=" and blanks)
+    std::string value;  // for a key: the value, blanks trimmed
+    int section;        // index of the section line this line belongs to, -1 before any
 };
 
 struct IniText {
@@ -46,7 +46,10 @@ struct IniText {
     std::vector<IniLine> lines;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string Trimmed(const std::string& text, size_t begin, size_t end)
 {
@@ -59,7 +62,8 @@ std::string Trimmed(const std::string& text, size_t begin, size_t end)
 // so that a value may begin or end with blanks.
 std::string Unquoted(const std::string& value)
 {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
     return value;
 }
 
@@ -73,7 +77,10 @@ std::string Written(const char* value)
     return needsQuotes ? "\"" + v + "\"" : v;
 }
 
-bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool SameName(const std::string& a, const char* b)
+{
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 void ParseLines(IniText* ini)
 {
@@ -104,8 +111,7 @@ void ParseLines(IniText* ini)
                 if (!line.name.empty()) {
                     line.kind = LINE_KEY;
                     line.valueBegin = eq + 1;
-                    while (line.valueBegin < line.end && IsBlank(t[line.valueBegin]))
-                        line.valueBegin++;
+                    while (line.valueBegin < line.end && IsBlank(t[line.valueBegin])) line.valueBegin++;
                     line.value = Unquoted(Trimmed(t, eq + 1, line.end));
                 }
             }
@@ -189,8 +195,7 @@ int FindKey(const IniText& ini, const char* section, const char* key)
 {
     for (size_t i = 0; i < ini.lines.size(); i++) {
         const IniLine& line = ini.lines[i];
-        if (line.kind == LINE_KEY && SameName(line.name, key) && InSection(ini, line, section))
-            return (int)i;
+        if (line.kind == LINE_KEY && SameName(line.name, key) && InSection(ini, line, section)) return (int)i;
     }
     return -1;
 }
@@ -198,8 +203,7 @@ int FindKey(const IniText& ini, const char* section, const char* key)
 int FindSection(const IniText& ini, const char* section)
 {
     for (size_t i = 0; i < ini.lines.size(); i++)
-        if (ini.lines[i].kind == LINE_SECTION && SameName(ini.lines[i].name, section))
-            return (int)i;
+        if (ini.lines[i].kind == LINE_SECTION && SameName(ini.lines[i].name, section)) return (int)i;
     return -1;
 }
 
@@ -209,8 +213,8 @@ std::string NameList(const IniText& ini, const char* section)
 {
     std::vector<std::string> names;
     for (const IniLine& line : ini.lines) {
-        bool wanted = section ? line.kind == LINE_KEY && InSection(ini, line, section)
-                              : line.kind == LINE_SECTION;
+        bool wanted =
+            section ? line.kind == LINE_KEY && InSection(ini, line, section) : line.kind == LINE_SECTION;
         if (!wanted) continue;
         bool seen = false;
         for (const std::string& n : names) seen = seen || SameName(n, line.name.c_str());
@@ -271,7 +275,10 @@ int CopyList(const std::string& list, char* buffer, int room)
     return room - 2;
 }
 
-bool HasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+bool HasLineBreak(const char* s)
+{
+    return s && std::strpbrk(s, "\r\n") != nullptr;
+}
 
 bool SafeSection(const char* section)
 {
@@ -328,7 +335,8 @@ std::string Appended(const IniText& ini, const char* section, const char* key, c
 }
 
 // The text without the lines for which `drop` says so.
-template <typename Drop> std::string Without(const IniText& ini, Drop drop)
+template <typename Drop>
+std::string Without(const IniText& ini, Drop drop)
 {
     std::string text;
     for (size_t i = 0; i < ini.lines.size(); i++)
@@ -341,8 +349,7 @@ bool MakeDirectories(const std::string& dir)
     struct stat st;
     if (dir.empty() || stat(dir.c_str(), &st) == 0) return true;
     size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash)))
-        return false;
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash))) return false;
     return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 

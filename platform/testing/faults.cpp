@@ -34,8 +34,14 @@ bool AnyArmed(const Countdown* faults, int kinds)
     return false;
 }
 
-bool DosFaultCounts(DosFaultKind kind) { return Counts(&dosFaults[kind]); }
-bool KernelFaultCounts(KernelFaultKind kind) { return Counts(&kernelFaults[kind]); }
+bool DosFaultCounts(DosFaultKind kind)
+{
+    return Counts(&dosFaults[kind]);
+}
+bool KernelFaultCounts(KernelFaultKind kind)
+{
+    return Counts(&kernelFaults[kind]);
+}
 
 void ArmDos()
 {
@@ -47,7 +53,7 @@ void ArmKernel()
     KernelSetFaultHook(AnyArmed(kernelFaults, KERNEL_FAULT_KINDS) ? KernelFaultCounts : nullptr);
 }
 
-} // namespace
+}  // namespace
 
 void DosFailAt(DosFaultKind kind, long n, bool sticky)
 {

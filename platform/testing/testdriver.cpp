@@ -42,8 +42,9 @@
 
 // Qt's own entry for a key from the window system, shortcuts and all; its
 // test library sends keys this way.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-                                    const QString& text = QString(), bool autoRepeat = false, ushort count = 1);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
+                                    Qt::KeyboardModifiers modifiers, const QString& text = QString(),
+                                    bool autoRepeat = false, ushort count = 1);
 
 namespace {
 
@@ -58,7 +59,7 @@ std::vector<std::string> dialogLog;
 std::vector<std::string> problems;
 std::deque<int> answers;
 std::vector<TestMessageBoxEntry> boxes;
-std::deque<int> boxKeys;   // keys pressed on boxes shown for real
+std::deque<int> boxKeys;  // keys pressed on boxes shown for real
 std::string startDirectory;
 std::string savedWinIni;
 bool hadWinIni = false;
@@ -66,7 +67,8 @@ std::string madeWinIni;
 
 std::string NameOf(const Window* dialog)
 {
-    return dialog && dialog->dialogTemplate && dialog->dialogTemplate->name ? dialog->dialogTemplate->name : "";
+    return dialog && dialog->dialogTemplate && dialog->dialogTemplate->name ? dialog->dialogTemplate->name
+                                                                            : "";
 }
 
 void Problem(const std::string& text)
@@ -252,7 +254,7 @@ void DriverDialogShown(Window* dialog)
     QTimer::singleShot(0, qApp, [hwnd]() { RunHandler(hwnd); });
 }
 
-} // namespace
+}  // namespace
 
 // ---- The dialog a handler is given ------------------------------------------------
 
@@ -267,7 +269,8 @@ void TestDialog::click(int id)
         option.initFrom(widget);
         bool radio = qobject_cast<QRadioButton*>(widget) != nullptr;
         at = widget->style()
-                 ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, widget)
+                 ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                  &option, widget)
                  .center();
     }
     FocusByMouse(control);
@@ -311,14 +314,15 @@ QListWidget* FocusedListWithLine(const TestDialog& dialog, int id, int line)
     Window* item = Usable(dialog, id);
     QListWidget* list = ListOf(item);
     if (!list || line < 0 || line >= list->count()) {
-        Problem("dialog " + dialog.name + " has no line " + std::to_string(line) + " in list " + std::to_string(id));
+        Problem("dialog " + dialog.name + " has no line " + std::to_string(line) + " in list " +
+                std::to_string(id));
         return nullptr;
     }
     FocusByMouse(item);
     return list;
 }
 
-} // namespace
+}  // namespace
 
 void TestDialog::select(int id, int line, bool control)
 {
@@ -328,14 +332,16 @@ void TestDialog::select(int id, int line, bool control)
 
 void TestDialog::doubleClick(int id, int line)
 {
-    if (QListWidget* list = FocusedListWithLine(*this, id, line)) DoubleClickAt(list->viewport(), LinePoint(list, line));
+    if (QListWidget* list = FocusedListWithLine(*this, id, line))
+        DoubleClickAt(list->viewport(), LinePoint(list, line));
 }
 
 void TestDialog::key(int virtualKey, bool shift)
 {
     Window* d = LookupWindow(hwnd);
     if (!d || !d->widget) return;
-    SendKey(KeyTarget(d), QtKeyOf(virtualKey), shift ? Qt::ShiftModifier : Qt::NoModifier, KeyText(virtualKey, shift));
+    SendKey(KeyTarget(d), QtKeyOf(virtualKey), shift ? Qt::ShiftModifier : Qt::NoModifier,
+            KeyText(virtualKey, shift));
 }
 
 void TestDialog::close()
@@ -463,7 +469,8 @@ int Overrun(const Window* control)
         bool push = control->control == CK_PUSHBUTTON;
         QRect room = style->subElementRect(push ? QStyle::SE_PushButtonContents : QStyle::SE_CheckBoxContents,
                                            &option, button);
-        int width = metrics.size(Qt::TextShowMnemonic, button->text()).width() + (push ? 2 * kButtonClearance : 0);
+        int width =
+            metrics.size(Qt::TextShowMnemonic, button->text()).width() + (push ? 2 * kButtonClearance : 0);
         return std::max(0, width - room.width());
     }
     case CK_GROUPBOX: {
@@ -475,7 +482,8 @@ int Overrun(const Window* control)
         auto* edit = static_cast<QLineEdit*>(widget);
         QStyleOptionFrame option;
         option.initFrom(edit);
-        option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.lineWidth =
+            edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
         QRect room = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
         QMargins margins = edit->textMargins();
         // QLineEdit keeps two pixels of its own on each side of the text.
@@ -486,15 +494,15 @@ int Overrun(const Window* control)
         auto* list = static_cast<QListWidget*>(widget);
         int worst = 0;
         for (int i = 0; i < list->count(); i++)
-            worst = std::max(worst, metrics.horizontalAdvance(list->item(i)->text()) - list->viewport()->width());
+            worst =
+                std::max(worst, metrics.horizontalAdvance(list->item(i)->text()) - list->viewport()->width());
         return worst;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> TestDialog::cutTexts() const
 {
@@ -531,8 +539,10 @@ std::string TestDialog::shownText(int id) const
     Window* control = DialogItem(LookupWindow(hwnd), id);
     if (!control || !control->widget) return std::string();
     if (auto* label = qobject_cast<QLabel*>(control->widget.data())) return label->text().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(control->widget.data())) return button->text().toStdString();
-    if (auto* edit = qobject_cast<QLineEdit*>(control->widget.data())) return edit->displayText().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(control->widget.data()))
+        return button->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(control->widget.data()))
+        return edit->displayText().toStdString();
     return std::string();
 }
 
@@ -569,8 +579,10 @@ void TestResetAll()
     UseHostPrintQueues();
     for (HWND hwnd : LiveWindows()) {
         Window* w = LookupWindow(hwnd);
-        if (w && w->kind == WK_DIALOG && w->loop) EndDialog(hwnd, -1);
-        else if (w && w->kind != WK_CONTROL) DestroyWindow(hwnd);
+        if (w && w->kind == WK_DIALOG && w->loop)
+            EndDialog(hwnd, -1);
+        else if (w && w->kind != WK_CONTROL)
+            DestroyWindow(hwnd);
     }
     for (HWND hwnd : LiveWindows())
         if (Window* w = LookupWindow(hwnd)) DropWindow(w);
@@ -594,9 +606,12 @@ void TestResetAll()
     DosSetTestVolumeLabel(nullptr);
     if (!madeWinIni.empty()) std::remove(madeWinIni.c_str());
     madeWinIni.clear();
-    if (hadWinIni) setenv("QUORVANE_WININI", savedWinIni.c_str(), 1);
-    else unsetenv("QUORVANE_WININI");
-    if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0) Problem("cannot return to " + startDirectory);
+    if (hadWinIni)
+        setenv("QUORVANE_WININI", savedWinIni.c_str(), 1);
+    else
+        unsetenv("QUORVANE_WININI");
+    if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0)
+        Problem("cannot return to " + startDirectory);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -749,7 +764,9 @@ void TestKey(HWND window, int virtualKey, bool shift)
     Window* w = LookupWindow(window);
     if (!w) return;
     QWidget* target = KeyTarget(w);
-    if (target) SendKey(target, QtKeyOf(virtualKey), shift ? Qt::ShiftModifier : Qt::NoModifier, KeyText(virtualKey, shift));
+    if (target)
+        SendKey(target, QtKeyOf(virtualKey), shift ? Qt::ShiftModifier : Qt::NoModifier,
+                KeyText(virtualKey, shift));
 }
 
 void TestWheel(HWND window, int delta, bool shift, bool sideways)
@@ -759,8 +776,8 @@ void TestWheel(HWND window, int delta, bool shift, bool sideways)
     QPoint at = w->client->rect().center();
     QPoint angle = sideways ? QPoint(-delta, 0) : QPoint(0, delta);
     Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
-    QWheelEvent wheel(QPointF(at), QPointF(w->client->mapToGlobal(at)), QPoint(), angle, Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(at), QPointF(w->client->mapToGlobal(at)), QPoint(), angle, Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w->client, &wheel);
     TestProcessEvents();
 }

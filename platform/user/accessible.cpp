@@ -29,17 +29,35 @@ public:
     TableCell(PaintedTable* table, int row, int column) : table_(table), row_(row), column_(column) {}
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
+    QObject* object() const override
+    {
+        return nullptr;
+    }
     QWindow* window() const override;
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override
+    {
+        return nullptr;
+    }
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* child(int) const override
+    {
+        return nullptr;
+    }
+    int childCount() const override
+    {
+        return 0;
+    }
+    int indexOfChild(const QAccessibleInterface*) const override
+    {
+        return -1;
+    }
     QString text(QAccessible::Text kind) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
-    QAccessible::Role role() const override { return row_ < 0 ? QAccessible::ColumnHeader : QAccessible::Cell; }
+    QAccessible::Role role() const override
+    {
+        return row_ < 0 ? QAccessible::ColumnHeader : QAccessible::Cell;
+    }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType kind) override
     {
@@ -50,15 +68,36 @@ public:
 
     bool isSelected() const override;
     QList<QAccessibleInterface*> columnHeaderCells() const override;
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-    int columnIndex() const override { return column_; }
-    int rowIndex() const override { return row_; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override
+    {
+        return {};
+    }
+    int columnIndex() const override
+    {
+        return column_;
+    }
+    int rowIndex() const override
+    {
+        return row_;
+    }
+    int columnExtent() const override
+    {
+        return 1;
+    }
+    int rowExtent() const override
+    {
+        return 1;
+    }
     QAccessibleInterface* table() const override;
 
-    int Row() const { return row_; }
-    int Column() const { return column_; }
+    int Row() const
+    {
+        return row_;
+    }
+    int Column() const
+    {
+        return column_;
+    }
 
 private:
     PaintedTable* table_;
@@ -72,14 +111,20 @@ public:
     {
         announced_ = SelectedRow();
     }
-    ~PaintedTable() override { DropCells(); }
+    ~PaintedTable() override
+    {
+        DropCells();
+    }
 
     const AccessibleTableSource* Source() const
     {
         Window* w = LookupWindow(hwnd_);
         return w ? w->accessibleTable : nullptr;
     }
-    bool HasFocus() const { return widget()->hasFocus(); }
+    bool HasFocus() const
+    {
+        return widget()->hasFocus();
+    }
     int SelectedRow() const
     {
         const AccessibleTableSource* source = Source();
@@ -176,7 +221,10 @@ public:
         if (!cell || cell->parent() != this || !Shows(cell->Row(), cell->Column())) return -1;
         return (cell->Row() + 1) * columnCount() + cell->Column();
     }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override
+    {
+        return nullptr;
+    }
     QAccessibleInterface* focusChild() const override
     {
         int row = SelectedRow();
@@ -195,13 +243,22 @@ public:
     }
 
     // QAccessibleTableInterface
-    QAccessibleInterface* caption() const override { return nullptr; }
-    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* caption() const override
+    {
+        return nullptr;
+    }
+    QAccessibleInterface* summary() const override
+    {
+        return nullptr;
+    }
     QAccessibleInterface* cellAt(int row, int column) const override
     {
         return row >= 0 ? Cell(row, column) : nullptr;
     }
-    int selectedCellCount() const override { return SelectedRow() >= 0 ? columnCount() : 0; }
+    int selectedCellCount() const override
+    {
+        return SelectedRow() >= 0 ? columnCount() : 0;
+    }
     QList<QAccessibleInterface*> selectedCells() const override
     {
         QList<QAccessibleInterface*> selected;
@@ -210,7 +267,10 @@ public:
             for (int column = 0; column < columnCount(); column++) selected.append(cellAt(row, column));
         return selected;
     }
-    QString columnDescription(int column) const override { return HeaderText(column); }
+    QString columnDescription(int column) const override
+    {
+        return HeaderText(column);
+    }
     QString rowDescription(int row) const override
     {
         const AccessibleTableSource* source = Source();
@@ -218,8 +278,14 @@ public:
         char text[kTextRoom] = "";
         return Decoded(text, source->rowDescription(hwnd_, row, text, kTextRoom));
     }
-    int selectedColumnCount() const override { return 0; }
-    int selectedRowCount() const override { return SelectedRow() >= 0 ? 1 : 0; }
+    int selectedColumnCount() const override
+    {
+        return 0;
+    }
+    int selectedRowCount() const override
+    {
+        return SelectedRow() >= 0 ? 1 : 0;
+    }
     int columnCount() const override
     {
         const AccessibleTableSource* source = Source();
@@ -232,20 +298,44 @@ public:
         int count = source && source->rowCount ? source->rowCount(hwnd_) : 0;
         return count > 0 ? count : 0;
     }
-    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedColumns() const override
+    {
+        return {};
+    }
     QList<int> selectedRows() const override
     {
         int row = SelectedRow();
         return row >= 0 ? QList<int>{row} : QList<int>{};
     }
-    bool isColumnSelected(int) const override { return false; }
-    bool isRowSelected(int row) const override { return row >= 0 && row == SelectedRow(); }
+    bool isColumnSelected(int) const override
+    {
+        return false;
+    }
+    bool isRowSelected(int row) const override
+    {
+        return row >= 0 && row == SelectedRow();
+    }
     // The selection is the program's, made with its mouse and keys.
-    bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
-    bool unselectRow(int) override { return false; }
-    bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { DropCells(); }
+    bool selectRow(int) override
+    {
+        return false;
+    }
+    bool selectColumn(int) override
+    {
+        return false;
+    }
+    bool unselectRow(int) override
+    {
+        return false;
+    }
+    bool unselectColumn(int) override
+    {
+        return false;
+    }
+    void modelChange(QAccessibleTableModelChangeEvent*) override
+    {
+        DropCells();
+    }
 
 private:
     // The cell at row and column, made on the first question (row -1: the
@@ -340,7 +430,8 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn && QAccessible::isActive())
-            if (PaintedTable* table = dynamic_cast<PaintedTable*>(QAccessible::queryAccessibleInterface(object)))
+            if (PaintedTable* table =
+                    dynamic_cast<PaintedTable*>(QAccessible::queryAccessibleInterface(object)))
                 if (QAccessibleInterface* cell = table->focusChild()) {
                     QAccessibleEvent focus(cell, QAccessible::Focus);
                     QAccessible::updateAccessibility(&focus);

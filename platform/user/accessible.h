@@ -11,7 +11,7 @@
 // asked for before it is wanted, so a table of any size costs nothing until a
 // screen reader walks it.
 struct AccessibleTableSource {
-    const char* name;                     // the table's own name
+    const char* name;  // the table's own name
     int (*rowCount)(HWND window);
     int (*columnCount)(HWND window);
     int (*columnHeader)(HWND window, int column, char* out, int room);

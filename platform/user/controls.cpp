@@ -40,8 +40,10 @@ QString ShownLabel(const QString& text, bool mnemonic)
     if (mnemonic) return text;
     QString shown;
     for (int i = 0; i < text.size(); i++) {
-        if (text[i] == '&' && i + 1 < text.size()) i++;
-        else if (text[i] == '&') continue;
+        if (text[i] == '&' && i + 1 < text.size())
+            i++;
+        else if (text[i] == '&')
+            continue;
         shown += text[i];
     }
     return shown;
@@ -82,7 +84,8 @@ QListWidgetItem* NewLine(const char* text)
 {
     if (!text) text = "";
     size_t length = std::strlen(text);
-    if (PlainAscii(text, length)) return new QListWidgetItem(QString::fromLatin1(text, static_cast<int>(length)));
+    if (PlainAscii(text, length))
+        return new QListWidgetItem(QString::fromLatin1(text, static_cast<int>(length)));
     QByteArray bytes(text, static_cast<int>(length));
     auto* item = new QListWidgetItem(TextFromBytes(bytes.constData(), static_cast<int>(bytes.size())));
     item->setData(kTextRole, bytes);
@@ -95,9 +98,12 @@ LRESULT QueueLine(Window* control, QListWidget* list, const char* text)
 {
     if (control->pendingEnds.empty()) {
         HWND hwnd = control->hwnd;
-        QMetaObject::invokeMethod(list, [hwnd]() {
-            if (Window* w = LookupWindow(hwnd)) FlushListBox(w);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            list,
+            [hwnd]() {
+                if (Window* w = LookupWindow(hwnd)) FlushListBox(w);
+            },
+            Qt::QueuedConnection);
     }
     control->pendingText.append(text ? text : "");
     control->pendingEnds.push_back(static_cast<int>(control->pendingText.size()));
@@ -114,8 +120,14 @@ struct ListCall {
     WPARAM wParam;
     LPARAM lParam;
 
-    bool HasLine(int line) const { return line >= 0 && line < count; }
-    const char* Text() const { return reinterpret_cast<const char*>(lParam); }
+    bool HasLine(int line) const
+    {
+        return line >= 0 && line < count;
+    }
+    const char* Text() const
+    {
+        return reinterpret_cast<const char*>(lParam);
+    }
 };
 
 LRESULT AddSortedLine(const ListCall& c)
@@ -160,7 +172,8 @@ LRESULT SetSelection(const ListCall& c)
         if (c.count > 0) {
             QAbstractItemModel* model = c.list->model();
             QItemSelection all(model->index(0, 0), model->index(c.count - 1, 0));
-            c.list->selectionModel()->select(all, c.wParam ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+            c.list->selectionModel()->select(
+                all, c.wParam ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
         }
         return 0;
     }
@@ -366,9 +379,7 @@ void SetControlText(Window* control, const char* text)
     case CK_GROUPBOX: static_cast<QGroupBox*>(widget)->setTitle(shown); break;
     case CK_PUSHBUTTON:
     case CK_CHECKBOX: static_cast<QAbstractButton*>(widget)->setText(shown); break;
-    case CK_EDIT:
-        static_cast<QLineEdit*>(widget)->setText(shown);
-        break;
+    case CK_EDIT: static_cast<QLineEdit*>(widget)->setText(shown); break;
     default: break;
     }
 }
@@ -437,7 +448,7 @@ QWidget* MakeStatic(Window* c, const QString& text, QWidget* parent)
         auto* frame = new QFrame(parent);
         QColor colour = (kind == SS_BLACKRECT || kind == SS_BLACKFRAME) ? QColor(0, 0, 0)
                         : (kind == SS_GRAYRECT || kind == SS_GRAYFRAME) ? QColor(128, 128, 128)
-                                                                          : QColor(255, 255, 255);
+                                                                        : QColor(255, 255, 255);
         QPalette palette = frame->palette();
         if (kind <= SS_WHITERECT) {
             palette.setColor(QPalette::Window, colour);
@@ -451,7 +462,9 @@ QWidget* MakeStatic(Window* c, const QString& text, QWidget* parent)
     }
     c->control = CK_TEXT;
     auto* label = new QLabel(ShownLabel(text, false), parent);
-    Qt::Alignment align = kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    Qt::Alignment align = kind == SS_CENTER  ? Qt::AlignHCenter
+                          : kind == SS_RIGHT ? Qt::AlignRight
+                                             : Qt::AlignLeft;
     label->setAlignment(align | Qt::AlignTop);
     label->setWordWrap(kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT);
     return label;
@@ -465,7 +478,9 @@ QWidget* MakeEdit(Window* c, const QString& text, QWidget* parent)
     edit->setMaxLength(INT_MAX);
     edit->setFrame((c->controlStyle & WS_BORDER) != 0);
     DWORD align = c->controlStyle & 0x03;
-    edit->setAlignment(align == ES_CENTER ? Qt::AlignHCenter : align == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
+    edit->setAlignment(align == ES_CENTER  ? Qt::AlignHCenter
+                       : align == ES_RIGHT ? Qt::AlignRight
+                                           : Qt::AlignLeft);
     if (c->controlStyle & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
     edit->setReadOnly((c->controlStyle & ES_READONLY) != 0);
     edit->setCursorPosition(0);
@@ -478,8 +493,10 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
     HWND hwnd = c->hwnd;
     auto* list = new QListWidget(parent);
     list->setSelectionMode(static_cast<QAbstractItemView::SelectionMode>(SelectionMode(c->controlStyle)));
-    list->setVerticalScrollBarPolicy((c->controlStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollBarPolicy((c->controlStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy((c->controlStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy((c->controlStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
     list->setFrameShape((c->controlStyle & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
     list->setUniformItemSizes(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -497,7 +514,7 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
     return list;
 }
 
-} // namespace
+}  // namespace
 
 // A line keeps its bytes beside its shown text only where the two differ;
 // a line of plain ASCII, the common case, is its text.
@@ -555,17 +572,23 @@ Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font
     QWidget* parent = dialog->widget;
     const char* cls = control.className ? control.className : "";
     QWidget* widget;
-    if (strcasecmp(cls, "BUTTON") == 0) widget = MakeButton(c, text, parent);
-    else if (strcasecmp(cls, "EDIT") == 0) widget = MakeEdit(c, text, parent);
-    else if (strcasecmp(cls, "LISTBOX") == 0) widget = MakeListBox(c, parent);
-    else widget = MakeStatic(c, text, parent);
+    if (strcasecmp(cls, "BUTTON") == 0)
+        widget = MakeButton(c, text, parent);
+    else if (strcasecmp(cls, "EDIT") == 0)
+        widget = MakeEdit(c, text, parent);
+    else if (strcasecmp(cls, "LISTBOX") == 0)
+        widget = MakeListBox(c, parent);
+    else
+        widget = MakeStatic(c, text, parent);
     c->widget = widget;
     TagWidget(widget, c->hwnd);
     widget->setFont(font);
     widget->setMouseTracking(true);
     bool focusable = c->control == CK_PUSHBUTTON || c->control == CK_CHECKBOX || c->control == CK_EDIT ||
                      c->control == CK_LISTBOX;
-    widget->setFocusPolicy(!focusable ? Qt::NoFocus : (control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    widget->setFocusPolicy(!focusable                     ? Qt::NoFocus
+                           : (control.style & WS_TABSTOP) ? Qt::StrongFocus
+                                                          : Qt::ClickFocus);
     if (control.style & WS_DISABLED) {
         c->disabled = true;
         widget->setEnabled(false);
@@ -624,16 +647,15 @@ int TextOverrun(const Window* c)
     case CK_GROUPBOX:
         return metrics.size(Qt::TextShowMnemonic, static_cast<QGroupBox*>(widget)->title()).width() +
                2 * kButtonClearance - widget->width();
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
 bool TakesFocus(const Window* control)
 {
     if (control->disabled) return false;
-    return control->control == CK_PUSHBUTTON || control->control == CK_CHECKBOX || control->control == CK_EDIT ||
-           control->control == CK_LISTBOX;
+    return control->control == CK_PUSHBUTTON || control->control == CK_CHECKBOX ||
+           control->control == CK_EDIT || control->control == CK_LISTBOX;
 }
 
 Window* DialogItem(Window* dialog, int id)
@@ -656,26 +678,21 @@ LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lPar
     QWidget* widget = control->widget;
     if (!widget) return 0;
     switch (message) {
-    case WM_SETTEXT:
-        SetControlText(control, reinterpret_cast<const char*>(lParam));
-        return TRUE;
-    case WM_GETTEXT:
-        return CopyTextOut(ControlText(control), reinterpret_cast<char*>(lParam), wParam);
-    case WM_GETTEXTLENGTH:
-        return ControlText(control).size();
-    case WM_SETFONT:
-        widget->setFont(GdiFontOf(static_cast<HFONT>(lParam)));
-        return 0;
-    default:
-        break;
+    case WM_SETTEXT: SetControlText(control, reinterpret_cast<const char*>(lParam)); return TRUE;
+    case WM_GETTEXT: return CopyTextOut(ControlText(control), reinterpret_cast<char*>(lParam), wParam);
+    case WM_GETTEXTLENGTH: return ControlText(control).size();
+    case WM_SETFONT: widget->setFont(GdiFontOf(static_cast<HFONT>(lParam))); return 0;
+    default: break;
     }
     switch (control->control) {
     case CK_CHECKBOX: {
         auto* button = static_cast<QAbstractButton*>(widget);
         auto* box = qobject_cast<QCheckBox*>(button);
         if (message == BM_SETCHECK) {
-            if (box && box->isTristate()) box->setCheckState(wParam == 2 ? Qt::PartiallyChecked : wParam ? Qt::Checked : Qt::Unchecked);
-            else button->setChecked(wParam != 0);
+            if (box && box->isTristate())
+                box->setCheckState(wParam == 2 ? Qt::PartiallyChecked : wParam ? Qt::Checked : Qt::Unchecked);
+            else
+                button->setChecked(wParam != 0);
             return 0;
         }
         if (message == BM_GETCHECK) {
@@ -686,7 +703,8 @@ LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     case CK_PUSHBUTTON:
-        if (message == BM_SETSTYLE) static_cast<QPushButton*>(widget)->setDefault((wParam & 0x0F) == BS_DEFPUSHBUTTON);
+        if (message == BM_SETSTYLE)
+            static_cast<QPushButton*>(widget)->setDefault((wParam & 0x0F) == BS_DEFPUSHBUTTON);
         if (message == BM_GETSTATE) return static_cast<QPushButton*>(widget)->isDown() ? 4 : 0;
         return 0;
     case CK_EDIT: {
@@ -715,8 +733,7 @@ LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lPar
     }
     case CK_LISTBOX:
         return ListBoxMessage(control, static_cast<QListWidget*>(widget), message, wParam, lParam);
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -42,7 +42,10 @@ protected:
     }
     // Enter and Escape belong to the dialog manager (the application's
     // event filter), never to QDialog's accept and reject.
-    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        event->ignore();
+    }
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
@@ -76,7 +79,8 @@ QFont DialogFont(const DLGTEMPLATE* dialog)
 void BaseUnits(const QWidget* dialog, int* baseX, int* baseY)
 {
     QFontMetrics metrics(dialog->font());
-    int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     *baseX = std::max(1, (letters + 26) / 52);
     *baseY = std::max(1, metrics.height());
 }
@@ -89,9 +93,11 @@ const double kMostGrowth = 1.5;
 void PlaceDialog(Window* d, double unitX, double unitY)
 {
     const DLGTEMPLATE* dialogTemplate = d->dialogTemplate;
-    d->widget->setFixedSize(static_cast<int>(dialogTemplate->cx * unitX), static_cast<int>(dialogTemplate->cy * unitY));
+    d->widget->setFixedSize(static_cast<int>(dialogTemplate->cx * unitX),
+                            static_cast<int>(dialogTemplate->cy * unitY));
     for (size_t i = 0; i < d->controls.size() && i < static_cast<size_t>(dialogTemplate->count); i++)
-        if (Window* control = LookupWindow(d->controls[i])) PlaceControl(control, dialogTemplate->controls[i], unitX, unitY);
+        if (Window* control = LookupWindow(d->controls[i]))
+            PlaceControl(control, dialogTemplate->controls[i], unitX, unitY);
 }
 
 double Growth(Window* d)
@@ -102,7 +108,8 @@ double Growth(Window* d)
         if (!control || !control->widget || control->widget->width() <= 0) continue;
         int over = TextOverrun(control);
         // One pixel more than the overrun: the grown units are cut to whole pixels.
-        if (over > 0) growth = std::max(growth, double(control->widget->width() + over + 1) / control->widget->width());
+        if (over > 0)
+            growth = std::max(growth, double(control->widget->width() + over + 1) / control->widget->width());
     }
     return std::min(growth, kMostGrowth);
 }
@@ -207,8 +214,8 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc, LPA
     PlaceDialog(d, unitX, unitY);
     double growth = Growth(d);
     if (growth > 1.0) PlaceDialog(d, unitX * growth, unitY);
-    PlaceOnScreen(widget, OwnerOrigin(ownerWindow) +
-                              QPoint(static_cast<int>(dialogTemplate->x * unitX), static_cast<int>(dialogTemplate->y * unitY)));
+    PlaceOnScreen(widget, OwnerOrigin(ownerWindow) + QPoint(static_cast<int>(dialogTemplate->x * unitX),
+                                                            static_cast<int>(dialogTemplate->y * unitY)));
 
     HWND first = FirstTabStop(d);
     BOOL focusFirst = static_cast<BOOL>(SendMessage(hwnd, WM_INITDIALOG, static_cast<WPARAM>(first), param));
@@ -234,7 +241,7 @@ void ActivateAfter(HWND owner)
     if (w && w->widget) w->widget->activateWindow();
 }
 
-} // namespace
+}  // namespace
 
 void RegisterDialogTemplate(const DLGTEMPLATE* dialog)
 {
@@ -285,11 +292,14 @@ void DialogKey(Window* dialog, int virtualKey)
     }
     // Enter presses the push button that has the focus, else the default.
     Window* focus = LookupWindow(GetFocus());
-    Window* button = focus && focus->kind == WK_CONTROL && focus->parent == dialog->hwnd &&
-                             focus->control == CK_PUSHBUTTON ? focus : DialogItem(dialog, dialog->defaultId);
+    Window* button =
+        focus && focus->kind == WK_CONTROL && focus->parent == dialog->hwnd && focus->control == CK_PUSHBUTTON
+            ? focus
+            : DialogItem(dialog, dialog->defaultId);
     if (button && button->disabled) return;
     int id = button ? button->id : dialog->defaultId;
-    SendMessage(dialog->hwnd, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(button ? button->hwnd : 0, BN_CLICKED));
+    SendMessage(dialog->hwnd, WM_COMMAND, static_cast<WPARAM>(id),
+                MAKELPARAM(button ? button->hwnd : 0, BN_CLICKED));
 }
 
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc)

@@ -28,8 +28,8 @@ bool MatchFrom(const char* pattern, const char* name)
             }
         }
         if (!*name) return false;
-        if (*pattern != '?' &&
-            std::toupper(static_cast<unsigned char>(*pattern)) != std::toupper(static_cast<unsigned char>(*name)))
+        if (*pattern != '?' && std::toupper(static_cast<unsigned char>(*pattern)) !=
+                                   std::toupper(static_cast<unsigned char>(*name)))
             return false;
     }
     return *name == 0;
@@ -91,12 +91,14 @@ bool ReadDirectory(const std::string& pattern, UINT types, bool atRoot, Listing*
         char letters[27];
         int count = DosDriveLetters(letters, sizeof letters);
         for (int i = 0; i < count; i++)
-            listing->lines.push_back(std::string("[-") + static_cast<char>(std::tolower(static_cast<unsigned char>(letters[i]))) + "-]");
+            listing->lines.push_back(std::string("[-") +
+                                     static_cast<char>(std::tolower(static_cast<unsigned char>(letters[i]))) +
+                                     "-]");
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int DlgDirList(HWND dialog, LPSTR path, int listBox, int staticPath, UINT types)
 {
@@ -119,7 +121,8 @@ int DlgDirList(HWND dialog, LPSTR path, int listBox, int staticPath, UINT types)
     if (!directory.empty() && chdir(directory.c_str()) != 0) return FALSE;
     char current[HOST_PATH_ROOM];
     Listing listing;
-    if (!getcwd(current, sizeof current) || !ReadDirectory(pattern, types, std::strcmp(current, "/") == 0, &listing)) {
+    if (!getcwd(current, sizeof current) ||
+        !ReadDirectory(pattern, types, std::strcmp(current, "/") == 0, &listing)) {
         GoBackTo(previous);
         return FALSE;
     }
@@ -147,7 +150,8 @@ BOOL DlgDirSelectEx(HWND dialog, LPSTR buffer, int room, int listBox)
     LRESULT length = SendDlgItemMessage(dialog, listBox, LB_GETTEXTLEN, static_cast<WPARAM>(line), 0);
     if (length < 0) return FALSE;
     std::string text(static_cast<size_t>(length), '\0');
-    SendDlgItemMessage(dialog, listBox, LB_GETTEXT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&text[0]));
+    SendDlgItemMessage(dialog, listBox, LB_GETTEXT, static_cast<WPARAM>(line),
+                       reinterpret_cast<LPARAM>(&text[0]));
     std::string chosen;
     BOOL place = FALSE;
     if (text.size() == 5 && text.compare(0, 2, "[-") == 0 && text.compare(3, 2, "-]") == 0) {

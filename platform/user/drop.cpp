@@ -24,11 +24,12 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
     // UTF-8 (caf%E9.txt) still names its file.
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+            files.push_back(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     return files;
 }
 
-} // namespace
+}  // namespace
 
 bool AcceptsDrop(Window* w, const QMimeData* data)
 {
@@ -40,7 +41,8 @@ void DropFiles(Window* w, const QMimeData* data)
     std::vector<std::string> files = LocalFiles(data);
     if (files.empty()) return;
     // The handle travels in the 16-bit wParam.
-    while (nextDrop == 0 || nextDrop > 0xFFFF || drops.count(nextDrop)) nextDrop = nextDrop >= 0xFFFF ? 1 : nextDrop + 1;
+    while (nextDrop == 0 || nextDrop > 0xFFFF || drops.count(nextDrop))
+        nextDrop = nextDrop >= 0xFFFF ? 1 : nextDrop + 1;
     HDROP drop = nextDrop++;
     drops[drop] = files;
     PostMessage(w->hwnd, WM_DROPFILES, static_cast<WPARAM>(drop), 0);

@@ -12,10 +12,10 @@ struct Hook {
     HOOKPROC proc;
 };
 
-std::vector<Hook> chain;   // oldest first
+std::vector<Hook> chain;  // oldest first
 HHOOK nextHook = 1;
 
-} // namespace
+}  // namespace
 
 HHOOK SetWindowsHook(int kind, HOOKPROC proc)
 {

@@ -22,13 +22,13 @@ struct KeyPair {
 };
 
 const KeyPair kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK},   {Qt::Key_Tab, VK_TAB},         {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Return, VK_RETURN},    {Qt::Key_Enter, VK_RETURN},    {Qt::Key_Shift, VK_SHIFT},
-    {Qt::Key_Control, VK_CONTROL},  {Qt::Key_Alt, VK_MENU},        {Qt::Key_Pause, VK_PAUSE},
-    {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE},   {Qt::Key_Space, VK_SPACE},
-    {Qt::Key_PageUp, VK_PRIOR},     {Qt::Key_PageDown, VK_NEXT},   {Qt::Key_End, VK_END},
-    {Qt::Key_Home, VK_HOME},        {Qt::Key_Left, VK_LEFT},       {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},       {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Backspace, VK_BACK},   {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},    {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},  {Qt::Key_Alt, VK_MENU},      {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR},     {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},        {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
     {Qt::Key_Delete, VK_DELETE},
 };
 
@@ -74,7 +74,7 @@ void AskDialogCursor(Window* dialog, QWidget* widget)
         SetCursor(ArrowCursor());
 }
 
-} // namespace
+}  // namespace
 
 int VirtualKeyOf(int qtKey)
 {
@@ -132,14 +132,11 @@ bool FilterApplicationEvent(QObject* target, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-    case QEvent::Wheel:
-        NoteModifiers(static_cast<QInputEvent*>(event)->modifiers());
-        break;
+    case QEvent::Wheel: NoteModifiers(static_cast<QInputEvent*>(event)->modifiers()); break;
     case QEvent::FocusIn:
         if (HWND hwnd = WindowOfWidget(target)) NoteFocus(hwnd);
         return false;
-    default:
-        break;
+    default: break;
     }
     if (!target->isWidgetType()) return false;
     QWidget* widget = static_cast<QWidget*>(target);
@@ -161,7 +158,8 @@ bool FilterApplicationEvent(QObject* target, QEvent* event)
         if (int vk = VirtualKeyOf(key->key())) keysDown.insert(vk);
         if (dialog) return FilterDialogKey(dialog, widget, key);
         if (messageBox) {
-            MSG msg{0, WM_KEYDOWN, static_cast<WPARAM>(VirtualKeyOf(key->key())), KeyLParam(key), 0, POINT{0, 0}};
+            MSG msg{0, WM_KEYDOWN, static_cast<WPARAM>(VirtualKeyOf(key->key())), KeyLParam(key),
+                    0, POINT{0, 0}};
             return msg.wParam && CallMessageFilter(MSGF_MESSAGEBOX, &msg);
         }
         return false;

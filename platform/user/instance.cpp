@@ -18,7 +18,7 @@ std::string LockPath()
     return directory + "/quorvane-" + std::to_string(getuid()) + ".lock";
 }
 
-} // namespace
+}  // namespace
 
 HINSTANCE TakeInstanceLock()
 {

@@ -42,7 +42,8 @@ HMENU Build(const MENUTEMPLATEITEM* items, int count)
         HMENU popup = (item.flags & MF_POPUP) ? Build(item.popup, item.popupCount) : 0;
         menu.items.push_back(MenuItem{item.flags, item.id, item.text ? item.text : "", popup, nullptr});
     }
-    while (nextMenu == 0 || nextMenu > 0xFFFF || menus.count(nextMenu)) nextMenu = nextMenu >= 0xFFFF ? 1 : nextMenu + 1;
+    while (nextMenu == 0 || nextMenu > 0xFFFF || menus.count(nextMenu))
+        nextMenu = nextMenu >= 0xFFFF ? 1 : nextMenu + 1;
     HMENU handle = nextMenu++;
     menus[handle] = menu;
     return handle;
@@ -117,7 +118,7 @@ void ShowCloseBox(Window* w)
     if (visible) w->widget->show();
 }
 
-} // namespace
+}  // namespace
 
 void RegisterMenuTemplate(const MENUTEMPLATE* menu)
 {
@@ -227,7 +228,8 @@ int EnableMenuItem(HMENU menu, UINT item, UINT enable)
     MenuItem* entry = FindItem(menu, item, enable, &owner);
     if (!entry) return -1;
     int previous = static_cast<int>(entry->flags & (MF_GRAYED | MF_DISABLED));
-    entry->flags = (entry->flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    entry->flags =
+        (entry->flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
     if (entry->action) entry->action->setEnabled(!(entry->flags & (MF_GRAYED | MF_DISABLED)));
     const Menu& holder = menus[owner];
     if (holder.system && entry->id == SC_CLOSE)

@@ -40,7 +40,7 @@ bool TakePosted(MSG* msg)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 LRESULT DeliverMessage(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 {

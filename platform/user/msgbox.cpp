@@ -22,8 +22,10 @@ std::vector<Choice> ChoicesOf(UINT style)
     switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        return {
+            {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
     case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
     default: return {{QMessageBox::Ok, IDOK}};
@@ -65,7 +67,7 @@ private:
     QWidget* window_;
 };
 
-} // namespace
+}  // namespace
 
 void KeepFromMinimizing(QWidget* window)
 {
@@ -94,8 +96,8 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     EnsureUserStarted();
     Window* w = LookupWindow(owner);
     QWidget* parent = w && w->widget ? w->widget->window() : nullptr;
-    QMessageBox box(IconOf(style), TextFromBytes(caption ? caption : "Error"), TextFromBytes(text ? text : ""),
-                    QMessageBox::NoButton, parent);
+    QMessageBox box(IconOf(style), TextFromBytes(caption ? caption : "Error"),
+                    TextFromBytes(text ? text : ""), QMessageBox::NoButton, parent);
     std::vector<Choice> choices = ChoicesOf(style);
     QMessageBox::StandardButtons buttons;
     for (const Choice& choice : choices) buttons |= choice.button;

@@ -51,7 +51,7 @@ QImage* ScreenImage()
     return &screen;
 }
 
-} // namespace
+}  // namespace
 
 void FitBackingImage(Window* w)
 {
@@ -107,7 +107,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     paint->hdc = GdiCreateImageDC(&w->backing);
     if (paint->hdc) w->imageDCs++;
     paint->fErase = FALSE;
-    paint->rcPaint = RECT{bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()};
+    paint->rcPaint =
+        RECT{bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()};
     w->invalid = QRegion();
     w->erasePending = false;
     return paint->hdc;
@@ -177,6 +178,8 @@ void ValidateRect(HWND hwnd, const RECT* rect)
 {
     Window* w = LookupWindow(hwnd);
     if (!w || w->kind != WK_MAIN) return;
-    if (rect) w->invalid -= QRegion(FromRect(rect));
-    else w->invalid = QRegion();
+    if (rect)
+        w->invalid -= QRegion(FromRect(rect));
+    else
+        w->invalid = QRegion();
 }

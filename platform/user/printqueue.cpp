@@ -35,7 +35,7 @@ bool QtDefaultPrinter(std::string* queue)
     return !queue->empty();
 }
 
-} // namespace
+}  // namespace
 
 void UseHostPrintQueues()
 {

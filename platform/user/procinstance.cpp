@@ -7,6 +7,4 @@ FARPROC MakeProcInstance(FARPROC proc, HINSTANCE)
     return proc;
 }
 
-void FreeProcInstance(FARPROC)
-{
-}
+void FreeProcInstance(FARPROC) {}

@@ -24,7 +24,7 @@ std::vector<const RESOURCEIMAGE*> cursorResources;
 std::vector<const RESOURCEIMAGE*> iconResources;
 
 struct CursorRec {
-    std::string name;     // a resource's name, or empty for a system cursor
+    std::string name;  // a resource's name, or empty for a system cursor
     int systemId = 0;
     QCursor cursor;
 };
@@ -75,7 +75,8 @@ QImage ImageOf(const RESOURCEIMAGE* resource)
     QImage image(width, std::max(1, resource->count), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     for (int row = 0; row < resource->count; row++)
-        for (int x = 0; resource->rows[row][x]; x++) image.setPixel(x, row, PaletteColour(resource->rows[row][x]));
+        for (int x = 0; resource->rows[row][x]; x++)
+            image.setPixel(x, row, PaletteColour(resource->rows[row][x]));
     return image;
 }
 
@@ -127,12 +128,14 @@ void ShowCursor(HCURSOR cursor)
         return;
     }
     QCursor shown = it != cursors.end() ? it->second.cursor : QCursor(Qt::BlankCursor);
-    if (overriding) QGuiApplication::changeOverrideCursor(shown);
-    else QGuiApplication::setOverrideCursor(shown);
+    if (overriding)
+        QGuiApplication::changeOverrideCursor(shown);
+    else
+        QGuiApplication::setOverrideCursor(shown);
     overriding = true;
 }
 
-} // namespace
+}  // namespace
 
 void RegisterString(UINT id, const char* text)
 {
@@ -173,8 +176,8 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
     for (auto& entry : cursors)
         if (strcasecmp(entry.second.name.c_str(), resource->name) == 0) return entry.first;
     HCURSOR handle = nextCursor++;
-    cursors[handle] = CursorRec{resource->name, 0,
-                                QCursor(QPixmap::fromImage(ImageOf(resource)), resource->hotX, resource->hotY)};
+    cursors[handle] = CursorRec{
+        resource->name, 0, QCursor(QPixmap::fromImage(ImageOf(resource)), resource->hotX, resource->hotY)};
     return handle;
 }
 
@@ -218,7 +221,8 @@ HICON LoadIcon(HINSTANCE, LPCSTR name)
         for (auto& entry : icons)
             if (entry.second.systemId == id) return entry.first;
         HICON handle = nextIcon++;
-        icons[handle] = IconRec{std::string(), id, QApplication::style()->standardIcon(standard).pixmap(32, 32)};
+        icons[handle] =
+            IconRec{std::string(), id, QApplication::style()->standardIcon(standard).pixmap(32, 32)};
         return handle;
     }
     const RESOURCEIMAGE* resource = FindImage(iconResources, name);

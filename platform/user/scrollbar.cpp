@@ -60,7 +60,7 @@ private:
     int bar_;
 };
 
-} // namespace
+}  // namespace
 
 void AttachScrollBar(Window* w, int bar, QScrollBar* scrollBar)
 {

@@ -27,9 +27,8 @@ ATOM RegisterClass(const WNDCLASS* windowClass);
 // CW_USEDEFAULT leaves position and size to the layer. The menu is the one
 // given, else the class menu. WM_CREATE is sent before this returns; 0 when
 // the class is unknown or WM_CREATE answers -1.
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu,
-                  HINSTANCE instance, LPVOID param);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Sends WM_DESTROY, destroys the window and the dialogs it owns; FALSE for a
 // window that is not (or no longer) there.
 BOOL DestroyWindow(HWND window);
@@ -125,12 +124,10 @@ void DrawMenuBar(HWND window);
 // Templates are found by name without regard to case. DialogBox answers the
 // value given to EndDialog, -1 when the template or owner is missing.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
-int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
-                   LPARAM initParam);
+int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam);
 // A modeless dialog, shown when its template has WS_VISIBLE; 0 on failure.
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
-HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
-                       LPARAM initParam);
+HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam);
 void EndDialog(HWND dialog, int result);
 // TRUE when msg is meant for the dialog or one of its controls; it is then
 // handled.

@@ -29,12 +29,12 @@ struct AccessibleTableSource;
 enum WindowKind { WK_MAIN = 1, WK_DIALOG, WK_CONTROL };
 
 enum ControlKind {
-    CK_TEXT = 1,     // static text, left, centred or right
+    CK_TEXT = 1,  // static text, left, centred or right
     CK_ICON,
-    CK_FRAME,        // static rectangles and frames
+    CK_FRAME,  // static rectangles and frames
     CK_GROUPBOX,
     CK_PUSHBUTTON,
-    CK_CHECKBOX,     // plain or automatic check boxes and radio buttons
+    CK_CHECKBOX,  // plain or automatic check boxes and radio buttons
     CK_EDIT,
     CK_LISTBOX
 };
@@ -53,13 +53,13 @@ struct ScrollBarState {
     int maxPos = 100;
     int pos = 0;
     bool dragging = false;
-    bool setting = false;   // the layer itself is moving the QScrollBar
+    bool setting = false;  // the layer itself is moving the QScrollBar
 };
 
 struct Window {
     HWND hwnd = 0;
     WindowKind kind = WK_MAIN;
-    QPointer<QWidget> widget;    // the main window, the dialog or the control
+    QPointer<QWidget> widget;  // the main window, the dialog or the control
     bool disabled = false;
     bool destroying = false;
     std::string title;
@@ -102,12 +102,12 @@ struct Window {
     int id = 0;
     DWORD controlStyle = 0;
     HWND parent = 0;
-    bool programmatic = false;   // the layer is changing a list box's selection
+    bool programmatic = false;  // the layer is changing a list box's selection
     // Lines added to the end of an unsorted list box and not yet in its
     // widget: a run of LB_ADDSTRING goes in as one insertion, before any
     // other message to the list box and before the event loop goes on.
-    QByteArray pendingText;          // the lines one after another
-    std::vector<int> pendingEnds;    // where each ends in pendingText
+    QByteArray pendingText;        // the lines one after another
+    std::vector<int> pendingEnds;  // where each ends in pendingText
 };
 
 // Puts a list box's pending lines into its widget.
@@ -222,10 +222,10 @@ bool TakesFocus(const Window* control);
 Window* DialogItem(Window* dialog, int id);
 
 // ---- Resetting between tests ----------------------------------------------
-void ClearPostedMessages();   // message.cpp
-void DropAllHooks();          // hook.cpp
-void DropAllDrops();          // drop.cpp
-void DropAllClasses();        // window.cpp
+void ClearPostedMessages();  // message.cpp
+void DropAllHooks();         // hook.cpp
+void DropAllDrops();         // drop.cpp
+void DropAllClasses();       // window.cpp
 
 // ---- Where the test driver takes over -----------------------------------------
 // The driver lives in a library that only tests link; it sets these when a
@@ -236,7 +236,7 @@ struct UserTestHooks {
     // A modal dialog came up: the next handler of the test runs in its loop.
     void (*dialogShown)(Window* dialog);
 };
-extern UserTestHooks userTestHooks;   // msgbox.cpp
+extern UserTestHooks userTestHooks;  // msgbox.cpp
 // The frame of dialogs and message boxes: a title and a close box, never a
 // minimize or maximize button.
 Qt::WindowFlags DialogWindowFlags(bool title, bool closeBox);
@@ -252,6 +252,7 @@ template <class Button>
 class PlainButton : public Button {
 public:
     using Button::Button;
+
 protected:
     void nextCheckState() override {}
 };

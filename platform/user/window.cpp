@@ -66,13 +66,15 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        Mouse(event, event->button() == Qt::LeftButton ? WM_LBUTTONDOWN
-                     : event->button() == Qt::RightButton ? WM_RBUTTONDOWN : 0);
+        Mouse(event, event->button() == Qt::LeftButton    ? WM_LBUTTONDOWN
+                     : event->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                                                          : 0);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        Mouse(event, event->button() == Qt::LeftButton ? WM_LBUTTONUP
-                     : event->button() == Qt::RightButton ? WM_RBUTTONUP : 0);
+        Mouse(event, event->button() == Qt::LeftButton    ? WM_LBUTTONUP
+                     : event->button() == Qt::RightButton ? WM_RBUTTONUP
+                                                          : 0);
     }
     // Qt reports the second press of a double click as a double click; the
     // first press has already arrived as a button-down.
@@ -90,7 +92,10 @@ protected:
         AskCursor(WM_MOUSEMOVE);
         Mouse(event, WM_MOUSEMOVE);
     }
-    void enterEvent(QEnterEvent*) override { AskCursor(WM_MOUSEMOVE); }
+    void enterEvent(QEnterEvent*) override
+    {
+        AskCursor(WM_MOUSEMOVE);
+    }
     void wheelEvent(QWheelEvent* event) override
     {
         QPoint at = event->position().toPoint();
@@ -98,8 +103,10 @@ protected:
         // Some systems turn a wheel held with Shift into a sideways one
         // themselves; the program asks for Shift on its own.
         if (event->modifiers() & Qt::ShiftModifier && delta.y() == 0) delta = QPoint(0, delta.x());
-        if (delta.y()) Wheel(WM_MOUSEWHEEL, delta.y(), at);
-        else if (delta.x()) Wheel(WM_MOUSEHWHEEL, -delta.x(), at);
+        if (delta.y())
+            Wheel(WM_MOUSEWHEEL, delta.y(), at);
+        else if (delta.x())
+            Wheel(WM_MOUSEHWHEEL, -delta.x(), at);
         event->accept();
     }
     void keyPressEvent(QKeyEvent* event) override
@@ -113,7 +120,10 @@ protected:
         if (key) SendMessage(hwnd_, WM_KEYUP, static_cast<WPARAM>(key), KeyLParam(event) | (3L << 30));
     }
     // Tab is a key like any other for a main window.
-    bool focusNextPrevChild(bool) override { return false; }
+    bool focusNextPrevChild(bool) override
+    {
+        return false;
+    }
     void dragEnterEvent(QDragEnterEvent* event) override
     {
         Window* w = LookupWindow(hwnd_);
@@ -137,7 +147,8 @@ private:
     {
         if (delta > 32767) delta = 32767;
         if (delta < -32768) delta = -32768;
-        SendMessage(hwnd_, message, static_cast<WPARAM>(static_cast<uint16_t>(delta)), MAKELPARAM(at.x(), at.y()));
+        SendMessage(hwnd_, message, static_cast<WPARAM>(static_cast<uint16_t>(delta)),
+                    MAKELPARAM(at.x(), at.y()));
     }
     void Mouse(QMouseEvent* event, UINT message)
     {
@@ -173,7 +184,8 @@ protected:
     {
         if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
             if (LookupWindow(hwnd_))
-                SendMessage(hwnd_, WM_ACTIVATE, event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
+                SendMessage(hwnd_, WM_ACTIVATE,
+                            event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
         }
         return QWidget::event(event);
     }
@@ -214,13 +226,14 @@ void ApplyEnabled(Window* w)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- The table --------------------------------------------------------------
 
 Window* NewWindow(WindowKind kind)
 {
-    while (nextHandle == 0 || windows.count(nextHandle)) nextHandle = nextHandle >= 0xFFFF ? 1 : nextHandle + 1;
+    while (nextHandle == 0 || windows.count(nextHandle))
+        nextHandle = nextHandle >= 0xFFFF ? 1 : nextHandle + 1;
     HWND hwnd = nextHandle;
     nextHandle = nextHandle >= 0xFFFF ? 1 : nextHandle + 1;
     auto w = std::make_unique<Window>();
@@ -324,9 +337,8 @@ ATOM RegisterClass(const WNDCLASS* windowClass)
     return static_cast<ATOM>(0xC000 + classes.size() - 1);
 }
 
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu,
-                  HINSTANCE instance, LPVOID param)
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     WindowClassRec* cls = FindClass(className);
     if (!cls || !qApp) return 0;
@@ -375,8 +387,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     if (x != CW_USEDEFAULT) top->move(x, y == CW_USEDEFAULT ? 0 : y);
     RelayoutMainWindow(w);
 
-    CREATESTRUCT create{param, instance, menu, parent, height, width, y, x,
-                        static_cast<LONG>(style), windowName, className};
+    CREATESTRUCT create{param,      instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+                        windowName, className};
     if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         if (Window* still = LookupWindow(hwnd)) DropWindow(still);
         return 0;
@@ -394,8 +406,10 @@ BOOL DestroyWindow(HWND hwnd)
     for (HWND other : LiveWindows()) {
         Window* owned = LookupWindow(other);
         if (!owned || owned->kind != WK_DIALOG || owned->owner != hwnd) continue;
-        if (owned->loop) EndDialog(other, -1);
-        else DestroyWindow(other);
+        if (owned->loop)
+            EndDialog(other, -1);
+        else
+            DestroyWindow(other);
     }
     if (w->kind == WK_DIALOG && w->loop) {
         // A modal dialog ends its own loop; DialogBox then takes it down.
@@ -439,8 +453,7 @@ BOOL ShowWindow(HWND hwnd, int show)
     case SW_RESTORE: widget->showNormal(); break;
     default: widget->show(); break;
     }
-    if (show != SW_SHOWNOACTIVATE && show != SW_SHOWNA && show != SW_SHOWMINNOACTIVE &&
-        show != SW_MINIMIZE) {
+    if (show != SW_SHOWNOACTIVATE && show != SW_SHOWNA && show != SW_SHOWMINNOACTIVE && show != SW_MINIMIZE) {
         BringToFront(widget);
         if (w->kind == WK_MAIN && w->client && !QApplication::focusWidget()) {
             w->client->setFocus();
@@ -481,7 +494,10 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int room)
         return 0;
     }
     if (w->kind == WK_CONTROL)
-        return static_cast<int>(ControlMessage(w, WM_GETTEXT, static_cast<WPARAM>(room < 0 ? 0 : room > 0xFFFF ? 0xFFFF : room),
+        return static_cast<int>(ControlMessage(w, WM_GETTEXT,
+                                               static_cast<WPARAM>(room < 0        ? 0
+                                                                   : room > 0xFFFF ? 0xFFFF
+                                                                                   : room),
                                                reinterpret_cast<LPARAM>(buffer)));
     return CopyTextOut(QByteArray::fromStdString(w->title), buffer, room);
 }
@@ -502,9 +518,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SETCURSOR:
         if (static_cast<short>(LOWORD(lParam)) != HTCLIENT) return FALSE;
         SetCursor(w->kind == WK_MAIN && w->cls && w->cls->wc.hCursor ? w->cls->wc.hCursor : ArrowCursor());
@@ -515,15 +529,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(hwnd, &paint);
         return 0;
     }
-    case WM_GETTEXT:
-        return GetWindowText(hwnd, reinterpret_cast<LPSTR>(lParam), wParam);
-    case WM_GETTEXTLENGTH:
-        return GetWindowTextLength(hwnd);
-    case WM_SETTEXT:
-        SetWindowText(hwnd, reinterpret_cast<LPCSTR>(lParam));
-        return TRUE;
-    default:
-        return 0;
+    case WM_GETTEXT: return GetWindowText(hwnd, reinterpret_cast<LPSTR>(lParam), wParam);
+    case WM_GETTEXTLENGTH: return GetWindowTextLength(hwnd);
+    case WM_SETTEXT: SetWindowText(hwnd, reinterpret_cast<LPCSTR>(lParam)); return TRUE;
+    default: return 0;
     }
 }
 

@@ -86,8 +86,8 @@ void MakeViewer()
     browser->setOpenLinks(false);
     QObject::connect(browser, &QTextBrowser::anchorClicked, browser, FollowLink);
     QObject::connect(browser, &QTextBrowser::sourceChanged, viewer, [] {
-        viewer->setWindowTitle(browser->documentTitle().isEmpty()
-                                   ? QStringLiteral("Help") : browser->documentTitle());
+        viewer->setWindowTitle(browser->documentTitle().isEmpty() ? QStringLiteral("Help")
+                                                                  : browser->documentTitle());
     });
     layout->addWidget(browser);
     // Escape closes help, as it closes a dialog.
@@ -113,7 +113,8 @@ BOOL ShowHelp(const char* file, const QString& topic)
     QString path = FindHelpFile(file);
     if (path.isEmpty()) {
         browser->setSource(QUrl());
-        browser->setPlainText(QStringLiteral("Cannot find the help file %1.").arg(QString::fromLocal8Bit(file)));
+        browser->setPlainText(
+            QStringLiteral("Cannot find the help file %1.").arg(QString::fromLocal8Bit(file)));
         viewer->setWindowTitle(QStringLiteral("Help"));
     } else {
         QUrl url = QUrl::fromLocalFile(path);
@@ -127,7 +128,7 @@ BOOL ShowHelp(const char* file, const QString& topic)
     return path.isEmpty() ? FALSE : TRUE;
 }
 
-} // namespace
+}  // namespace
 
 BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data)
 {
@@ -140,11 +141,8 @@ BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data)
     case HELP_QUIT:
         if (viewer) viewer->close();
         return TRUE;
-    case HELP_INDEX:
-        return helpFile ? ShowHelp(helpFile, QString()) : FALSE;
-    case HELP_CONTEXT:
-        return helpFile ? ShowHelp(helpFile, QString::number(data)) : FALSE;
-    default:
-        return FALSE;
+    case HELP_INDEX: return helpFile ? ShowHelp(helpFile, QString()) : FALSE;
+    case HELP_CONTEXT: return helpFile ? ShowHelp(helpFile, QString::number(data)) : FALSE;
+    default: return FALSE;
     }
 }
