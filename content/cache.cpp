@@ -82,7 +82,10 @@ bool IsEntryName(const char* name)
     return true;
 }
 
-bool IsTemporaryName(const char* name) { return strncmp(name, ".tmp-", 5) == 0; }
+bool IsTemporaryName(const char* name)
+{
+    return strncmp(name, ".tmp-", 5) == 0;
+}
 
 int MakeDirectories(const std::string& dir)
 {
@@ -152,8 +155,7 @@ int ReadEntry(const std::string& path, const Key& key, size_t docSize, const Tex
     return 1;
 }
 
-std::string EntryBytes(const Key& key, size_t docSize, const DocumentText& text,
-                       const TextOptions& options)
+std::string EntryBytes(const Key& key, size_t docSize, const DocumentText& text, const TextOptions& options)
 {
     std::string languages = text.ocr ? options.ocrLanguages : std::string();
     std::string entry(kMagic, 8);
@@ -216,8 +218,7 @@ long long ListEntries(const std::string& dir, std::vector<Listed>* entries)
         bool temporary = IsTemporaryName(e->d_name);
         if (!entry && !temporary) continue;
         struct stat st;
-        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         if (temporary) {
             if (now - st.st_mtime > kStaleTemporary) unlinkat(dirfd(d), e->d_name, 0);
             continue;
@@ -251,14 +252,13 @@ long long Bound(const TextOptions& options)
     return options.cacheMiB > 0 ? (long long)options.cacheMiB << 20 : 0;
 }
 
-void WriteEntry(const std::string& dir, const Key& key, const std::string& bytes,
-                const TextOptions& options)
+void WriteEntry(const std::string& dir, const Key& key, const std::string& bytes, const TextOptions& options)
 {
     long long bound = Bound(options);
     if ((long long)bytes.size() > bound) return;
     if (MakeDirectories(dir) != 0) return;
-    std::string temporary = dir + "/.tmp-" + key.name + "-" + std::to_string(getpid()) + "-" +
-                            std::to_string(temporaryCounter++);
+    std::string temporary =
+        dir + "/.tmp-" + key.name + "-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return;
     int failed = WriteAll(fd, bytes);
@@ -328,8 +328,7 @@ DocumentText TextThroughCache(const unsigned char* bytes, size_t size, const Tex
 
 }  // namespace
 
-DocumentText CachedDocumentText(const unsigned char* bytes, size_t size,
-                                const TextOptions& options)
+DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const TextOptions& options)
 {
     try {
         return TextThroughCache(bytes, size, options);

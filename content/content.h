@@ -74,12 +74,12 @@ enum TextStatus {
 };
 
 struct DocumentText {
-    int status;           // a TextStatus
+    int status;  // a TextStatus
     ContentKind kind;
-    std::string text;     // UTF-8, paragraphs and lines ended by '\n'
-    std::string reason;   // for TEXT_FAILED: "encrypted", "damaged", ...
-    int fromCache;        // 1 when it came out of the cache
-    int ocr;              // 1 when some of it was read by OCR
+    std::string text;    // UTF-8, paragraphs and lines ended by '\n'
+    std::string reason;  // for TEXT_FAILED: "encrypted", "damaged", ...
+    int fromCache;       // 1 when it came out of the cache
+    int ocr;             // 1 when some of it was read by OCR
 };
 
 #define CONTENT_DEFAULT_OCR "eng"
@@ -111,8 +111,7 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
 
 // The same, through the cache for the costly kinds: a document whose bytes
 // were read before gets its text back without opening it again.
-DocumentText CachedDocumentText(const unsigned char* bytes, size_t size,
-                                const TextOptions& options);
+DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const TextOptions& options);
 
 // The cache's directory for these options (created on the first write).
 std::string TextCacheDirectory(const TextOptions& options);

@@ -21,17 +21,16 @@ void CopyField(char* room, size_t roomSize, const std::string& value);
 // ---- The readers ----------------------------------------------------------
 // Each answers 1 when it read the document (fields may still be empty), 0
 // when it could not, with the reason.
-int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title,
-                  std::string* author, std::string* reason);
+int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title, std::string* author,
+                  std::string* reason);
 int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std::string* title,
                   std::string* author, std::string* reason);
 
-void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options,
-                 DocumentText* out);
+void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out);
 void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, DocumentText* out);
 void MakeMailText(const unsigned char* bytes, size_t size, DocumentText* out);
-void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind,
-                   const TextOptions& options, DocumentText* out);
+void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+                   DocumentText* out);
 
 // OCR of one 8-bit grey image at `dpi`; answers 1 and appends its text, or
 // 0 with the reason. Each thread keeps its own engine.
@@ -41,8 +40,8 @@ int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPe
 // Answers 1 when the zip held in memory has entry `name` (and, with
 // firstBytes, reads its first `want` bytes); *opened tells whether libzip
 // could open the zip at all.
-int ZipHasEntry(const unsigned char* bytes, size_t size, const char* name,
-                std::string* firstBytes, size_t want, int* opened);
+int ZipHasEntry(const unsigned char* bytes, size_t size, const char* name, std::string* firstBytes,
+                size_t want, int* opened);
 
 extern std::atomic<unsigned long> contentPdfLoads;
 extern std::atomic<unsigned long> contentZipOpens;

@@ -93,8 +93,7 @@ ContentKind FirstEntryKind(const unsigned char* bytes, size_t size)
     if (name == "[Content_Types].xml") return KIND_OOXML;
     size_t data = 30 + nameLength + extraLength;
     size_t n = sizeof kOdfType - 1;
-    if (name == "mimetype" && bytes[8] == 0 && data + n <= size &&
-        memcmp(bytes + data, kOdfType, n) == 0)
+    if (name == "mimetype" && bytes[8] == 0 && data + n <= size && memcmp(bytes + data, kOdfType, n) == 0)
         return KIND_ODF;
     return KIND_OTHER;
 }
@@ -118,8 +117,7 @@ ContentKind ContentKindOf(const unsigned char* bytes, size_t size)
     if (!bytes || size == 0) return KIND_OTHER;
     if (IsPdf(bytes, size)) return KIND_PDF;
     if (StartsWith(bytes, size, "PK\x03\x04", 4)) return ZipKind(bytes, size);
-    if (StartsWith(bytes, size, "II*\0", 4) || StartsWith(bytes, size, "MM\0*", 4))
-        return KIND_TIFF;
+    if (StartsWith(bytes, size, "II*\0", 4) || StartsWith(bytes, size, "MM\0*", 4)) return KIND_TIFF;
     if (StartsWith(bytes, size, "\x89PNG\r\n\x1a\n", 8)) return KIND_PNG;
     if (StartsWith(bytes, size, "\xff\xd8\xff", 3)) return KIND_JPEG;
     if (IsMail(bytes, size)) return KIND_MAIL;

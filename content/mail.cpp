@@ -34,7 +34,8 @@ std::string ToUtf8(const std::string& raw, const std::string& charset)
     if (from.empty()) {
         if (g_utf8_validate(raw.data(), (gssize)raw.size(), nullptr)) return raw;
         from = "WINDOWS-1252";
-    } else if (g_ascii_strcasecmp(from.c_str(), "utf-8") == 0 || g_ascii_strcasecmp(from.c_str(), "utf8") == 0) {
+    } else if (g_ascii_strcasecmp(from.c_str(), "utf-8") == 0 ||
+               g_ascii_strcasecmp(from.c_str(), "utf8") == 0) {
         if (g_utf8_validate(raw.data(), (gssize)raw.size(), nullptr)) return raw;
         from = "WINDOWS-1252";
     }
@@ -43,8 +44,8 @@ std::string ToUtf8(const std::string& raw, const std::string& charset)
                                          "\xEF\xBF\xBD", nullptr, &written, nullptr);
     if (!out) {
         // An unknown charset: the bytes as Windows-1252, so nothing is lost.
-        out = g_convert_with_fallback(raw.data(), (gssize)raw.size(), "UTF-8", "WINDOWS-1252",
-                                      "\xEF\xBF\xBD", nullptr, &written, nullptr);
+        out = g_convert_with_fallback(raw.data(), (gssize)raw.size(), "UTF-8", "WINDOWS-1252", "\xEF\xBF\xBD",
+                                      nullptr, &written, nullptr);
     }
     if (!out) return std::string();
     std::string text(out, written);
@@ -73,7 +74,8 @@ std::string HtmlWords(const std::string& html)
     static const struct {
         const char* name;
         const char* text;
-    } entities[] = {{"&nbsp;", " "}, {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}};
+    } entities[] = {{"&nbsp;", " "}, {"&amp;", "&"},   {"&lt;", "<"},
+                    {"&gt;", ">"},   {"&quot;", "\""}, {"&#39;", "'"}};
     std::string out;
     size_t i = 0;
     while (i < html.size()) {
@@ -167,7 +169,8 @@ void MakeMailText(const unsigned char* bytes, size_t size, DocumentText* out)
     // To, From and Subject lines, an old mail): its stored bytes are its text,
     // shown and searched as they are.
     GMimeObject* object = GMIME_OBJECT(message);
-    if (!g_mime_object_get_header(object, "MIME-Version") && !g_mime_object_get_header(object, "Content-Type") &&
+    if (!g_mime_object_get_header(object, "MIME-Version") &&
+        !g_mime_object_get_header(object, "Content-Type") &&
         !g_mime_object_get_header(object, "Content-Transfer-Encoding")) {
         g_object_unref(message);
         out->status = TEXT_BYTES;

@@ -94,8 +94,8 @@ int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPe
     return Recognise(api, dpi, text, reason);
 }
 
-void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind,
-                   const TextOptions& options, DocumentText* out)
+void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+                   DocumentText* out)
 {
     QuietLeptonica();
     // A TIFF may hold many pages (a fax); the other kinds hold one image.

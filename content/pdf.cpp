@@ -61,10 +61,10 @@ void SilencePoppler()
 // are read here as PDFDocEncoding. (0xA0 stays a no-break space: in a
 // UTF-16 string it is one, and the two cannot be told apart here.)
 const unsigned short kPdfDoc18[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
-const unsigned short kPdfDoc80[32] = {
-    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
-    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
-    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD};
+const unsigned short kPdfDoc80[32] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044,
+                                      0x2039, 0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018,
+                                      0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160,
+                                      0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD};
 
 std::string InfoString(const poppler::ustring& value)
 {
@@ -85,7 +85,10 @@ std::string UstringToUtf8(const poppler::ustring& value)
     return Utf16ToUtf8(value.data(), value.size());
 }
 
-bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
+bool Blank(const std::string& s)
+{
+    return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
 
 // The text of the first rdf:li (the x-default one where a language
 // alternative names it) under the XMP property `name`.
@@ -98,8 +101,7 @@ std::string XmpValue(const pugi::xml_document& xmp, const char* name)
     for (pugi::xml_node list = prop.first_child(); list; list = list.next_sibling()) {
         for (pugi::xml_node li = list.child("rdf:li"); li; li = li.next_sibling("rdf:li")) {
             if (!first) first = li;
-            if (!chosen && strcmp(li.attribute("xml:lang").as_string(), "x-default") == 0)
-                chosen = li;
+            if (!chosen && strcmp(li.attribute("xml:lang").as_string(), "x-default") == 0) chosen = li;
         }
     }
     if (!chosen) chosen = first;
@@ -107,8 +109,7 @@ std::string XmpValue(const pugi::xml_document& xmp, const char* name)
     return prop.child_value();
 }
 
-std::unique_ptr<poppler::document> LoadPdf(const unsigned char* bytes, size_t size,
-                                           std::string* reason)
+std::unique_ptr<poppler::document> LoadPdf(const unsigned char* bytes, size_t size, std::string* reason)
 {
     SilencePoppler();
     if (size > (size_t)INT_MAX) {
@@ -130,7 +131,10 @@ std::unique_ptr<poppler::document> LoadPdf(const unsigned char* bytes, size_t si
     return doc;
 }
 
-bool HasText(const std::string& s) { return !Blank(s); }
+bool HasText(const std::string& s)
+{
+    return !Blank(s);
+}
 
 // The resolution a page is rendered at for OCR: 300 dpi, less for a page
 // so large (a plan, a poster) that its image would pass kOcrPixels.
@@ -157,8 +161,7 @@ bool HasInk(const poppler::image& image)
 }
 
 // Renders page `page` in grey and reads it by OCR.
-int OcrPage(const poppler::page& page, const TextOptions& options, std::string* text,
-            std::string* reason)
+int OcrPage(const poppler::page& page, const TextOptions& options, std::string* text, std::string* reason)
 {
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_gray8);
@@ -177,8 +180,8 @@ int OcrPage(const poppler::page& page, const TextOptions& options, std::string* 
 
 }  // namespace
 
-int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title,
-                  std::string* author, std::string* reason)
+int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title, std::string* author,
+                  std::string* reason)
 {
     std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, reason);
     if (!doc) return 0;
@@ -195,8 +198,7 @@ int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title,
     return 1;
 }
 
-void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options,
-                 DocumentText* out)
+void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out)
 {
     std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, &out->reason);
     if (!doc) {

@@ -43,6 +43,7 @@ TextOptions ProfileTextOptions()
     GetProfileString("KOV", "TextCacheMiB", "", value, sizeof value);
     char* end = nullptr;
     long mib = strtol(value, &end, 10);
-    if (end != value && *end == 0 && mib >= 0) options.cacheMiB = mib > kLargestCacheMiB ? kLargestCacheMiB : mib;
+    if (end != value && *end == 0 && mib >= 0)
+        options.cacheMiB = mib > kLargestCacheMiB ? kLargestCacheMiB : mib;
     return options;
 }

@@ -28,8 +28,7 @@ std::string Utf16ToUtf8(const unsigned short* units, size_t count)
     out.reserve(count);
     for (size_t i = 0; i < count; i++) {
         unsigned long c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             i++;
         }

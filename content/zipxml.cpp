@@ -71,7 +71,10 @@ int ReadEntry(ZipDoc* doc, const char* name, std::string* out, zip_uint64_t want
     return ok;
 }
 
-bool Named(const pugi::xml_node& node, const char* name) { return strcmp(node.name(), name) == 0; }
+bool Named(const pugi::xml_node& node, const char* name)
+{
+    return strcmp(node.name(), name) == 0;
+}
 
 // The text of an element: its character data and that of its children.
 class CharacterData : public pugi::xml_tree_walker {
@@ -103,7 +106,10 @@ std::string ElementValue(const pugi::xml_node& root, const char* name)
     return n ? ElementText(n) : std::string();
 }
 
-bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool Blank(const std::string& s)
+{
+    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 // Which elements carry what in a document's XML.
 struct Vocabulary {
@@ -159,15 +165,13 @@ private:
     std::string* text;
 };
 
-int AppendPartText(ZipDoc* doc, const std::string& name, const Vocabulary& vocab,
-                   std::string* text)
+int AppendPartText(ZipDoc* doc, const std::string& name, const Vocabulary& vocab, std::string* text)
 {
     std::string xml;
     if (!ReadEntry(doc, name.c_str(), &xml, 0)) return 0;
     pugi::xml_document tree;
     // Whitespace-only character data matters in <w:t xml:space="preserve">.
-    if (!tree.load_buffer(xml.data(), xml.size(),
-                          pugi::parse_default | pugi::parse_ws_pcdata_single))
+    if (!tree.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
         return 0;
     TextWalker walker(vocab, text);
     tree.traverse(walker);
@@ -203,9 +207,8 @@ std::vector<std::string> OoxmlTextParts(ZipDoc* doc)
                  name == "word/endnotes.xml")
             rest.push_back(name);
     }
-    std::sort(slides.begin(), slides.end(), [](const std::string& a, const std::string& b) {
-        return PartNumber(a) < PartNumber(b);
-    });
+    std::sort(slides.begin(), slides.end(),
+              [](const std::string& a, const std::string& b) { return PartNumber(a) < PartNumber(b); });
     std::sort(rest.begin(), rest.end());
     main.insert(main.end(), slides.begin(), slides.end());
     main.insert(main.end(), rest.begin(), rest.end());
@@ -214,8 +217,8 @@ std::vector<std::string> OoxmlTextParts(ZipDoc* doc)
 
 }  // namespace
 
-int ZipHasEntry(const unsigned char* bytes, size_t size, const char* name,
-                std::string* firstBytes, size_t want, int* opened)
+int ZipHasEntry(const unsigned char* bytes, size_t size, const char* name, std::string* firstBytes,
+                size_t want, int* opened)
 {
     ZipDoc doc;
     *opened = OpenZip(bytes, size, &doc);

@@ -53,7 +53,8 @@ int ColumnText(const DocNode* node, WORD bit, char* out, size_t room)
     case SF_COL_SIZE: return std::snprintf(out, room, " %10lu", (unsigned long)node->size);
     case SF_COL_DATE:
         // Years since 1900: the last two digits keep the column 9 wide past 1999.
-        return std::snprintf(out, room, " %2i/%2i/%02i", node->month, node->day, (node->year % 100 + 100) % 100);
+        return std::snprintf(out, room, " %2i/%2i/%02i", node->month, node->day,
+                             (node->year % 100 + 100) % 100);
     case SF_COL_TO: return FieldText(node->to, sizeof node->to, 20, false, out, room);
     case SF_COL_FROM: return FieldText(node->from, sizeof node->from, 20, false, out, room);
     case SF_COL_SUBJECT: return FieldText(node->subject, sizeof node->subject, 40, false, out, room);

@@ -20,8 +20,8 @@ void SetMainTitle(const char* folderName)
 int RunModalDialog(LPCSTR templateName, DLGPROC proc)
 {
     FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), program.appInstance);
-    int result = DialogBox(program.appInstance, templateName, program.mainWindow,
-                           reinterpret_cast<DLGPROC>(instance));
+    int result =
+        DialogBox(program.appInstance, templateName, program.mainWindow, reinterpret_cast<DLGPROC>(instance));
     FreeProcInstance(instance);
     return result;
 }

@@ -50,7 +50,8 @@ void ReadProfile()
     std::snprintf(options.folderExtension, sizeof options.folderExtension, ".KOV");
     chooser.chooserDirectory[0] = 0;
     options.SettingsFlags = ReadSettingsKey();
-    GetProfileString(PROFILE_SECTION, "DefaultFolder", "", options.defaultFolder, sizeof options.defaultFolder);
+    GetProfileString(PROFILE_SECTION, "DefaultFolder", "", options.defaultFolder,
+                     sizeof options.defaultFolder);
     GetProfileString(PROFILE_SECTION, "DefaultPath", "", chooser.chooserDirectory,
                      sizeof chooser.chooserDirectory);
     std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", chooser.chooserDirectory);

@@ -24,9 +24,9 @@ void JoinPath(const char* directory, const char* name, char* out, int room)
 {
     size_t length = std::strlen(directory);
     bool endsInSeparator = length > 0 && (directory[length - 1] == '/' || directory[length - 1] == '\\');
-    int written = StandsAlone(name) || length == 0
-                      ? std::snprintf(out, (size_t)room, "%s", name)
-                      : std::snprintf(out, (size_t)room, "%s%s%s", directory, endsInSeparator ? "" : "/", name);
+    int written = StandsAlone(name) || length == 0 ? std::snprintf(out, (size_t)room, "%s", name)
+                                                   : std::snprintf(out, (size_t)room, "%s%s%s", directory,
+                                                                   endsInSeparator ? "" : "/", name);
     if (written < 0 || written >= room) out[0] = 0;
 }
 
@@ -42,8 +42,7 @@ void AbsolutePath(const char* path, char* out, int room)
         out[0] = 0;
         return;
     }
-    while (path[0] == '.' && path[1] == '/')
-        path += 2;
+    while (path[0] == '.' && path[1] == '/') path += 2;
     if (std::strcmp(path, ".") == 0) path = "";
     if (path[0] == 0) {
         std::snprintf(out, (size_t)room, "%s", here);

@@ -39,11 +39,11 @@ extern const WORD versionRelease;  // 1
 #define SPEC_ROOM 13
 
 struct Options {
-    WORD SettingsFlags;                 // the option word in force
-    WORD pendingSettings;               // a dialog's copy until it commits
-    char addFileSpec[SPEC_ROOM];        // DefaultSpecs: the Add chooser's pattern
+    WORD SettingsFlags;                   // the option word in force
+    WORD pendingSettings;                 // a dialog's copy until it commits
+    char addFileSpec[SPEC_ROOM];          // DefaultSpecs: the Add chooser's pattern
     char addDefaultExtension[SPEC_ROOM];  // extexsion
-    char folderExtension[SPEC_ROOM];    // appended to a new folder's bare name
+    char folderExtension[SPEC_ROOM];      // appended to a new folder's bare name
     // DefaultFolder as read at start-up: the folder to open when the command
     // line names none.
     char defaultFolder[HOST_PATH_ROOM];
@@ -118,12 +118,12 @@ void ResetIndexView();
 
 // ---- Help -----------------------------------------------------------------
 struct HelpState {
-    WORD helpMode;          // 1 while the next menu command shows its help
-    WORD helpUsed;          // 1 once WinHelp was asked to show a file
+    WORD helpMode;  // 1 while the next menu command shows its help
+    WORD helpUsed;  // 1 once WinHelp was asked to show a file
     char currentHelpFile[HOST_PATH_ROOM];
     char mainHelpFile[HOST_PATH_ROOM];
     char notesHelpFile[HOST_PATH_ROOM];
-    HCURSOR helpCursor;     // 0 when the cursor could not be loaded
+    HCURSOR helpCursor;  // 0 when the cursor could not be loaded
     HHOOK hook;
     FARPROC hookProc;
 };
@@ -187,12 +187,12 @@ struct DocNode {
     HGLOBAL next;
     HGLOBAL prev;
     WORD docId;
-    DWORD entryPos;        // pos of the IndexEntry's docId word
+    DWORD entryPos;  // pos of the IndexEntry's docId word
     DWORD dataPos;
     char to[21];
     char from[21];
     char subject[41];
-    int16_t year;          // as stored, or as entered for a node made by an add
+    int16_t year;  // as stored, or as entered for a node made by an add
     int16_t month;
     int16_t day;
     char fileName[13];

@@ -65,9 +65,8 @@ void UndoIdAndSlot(WORD lastDocId, DWORD slotPos)
 {
     DosStream* folder = folderState.folderStream;
     DosClearError(folder);
-    if (DosSeek(folder, slotPos, SEEK_SET) == 0 && DosWriteU16(folder, 0) == 0 &&
-        DosSync(folder) == 0 && DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) == 0 &&
-        DosWriteU16(folder, lastDocId) == 0)
+    if (DosSeek(folder, slotPos, SEEK_SET) == 0 && DosWriteU16(folder, 0) == 0 && DosSync(folder) == 0 &&
+        DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) == 0 && DosWriteU16(folder, lastDocId) == 0)
         DosSync(folder);
     DosClearError(folder);
 }
@@ -76,8 +75,7 @@ void UndoIdAndSlot(WORD lastDocId, DWORD slotPos)
 // written at its place in the header and synced before the new document's
 // slot is written and synced: a crash between the two leaves a gap in the
 // IDs, which is sound, never a slot whose ID lastDocId has not counted.
-int WriteIdAndEntry(DWORD slotPos, const StoredData* stored, const FolderExtent* extent,
-                    WORD* docId)
+int WriteIdAndEntry(DWORD slotPos, const StoredData* stored, const FolderExtent* extent, WORD* docId)
 {
     DosStream* folder = folderState.folderStream;
     WORD lastDocId = extent->header.lastDocId;
@@ -148,7 +146,10 @@ struct SoundFolder {
 
 }  // namespace
 
-void ForgetSoundFolder() { soundFolder.stream = nullptr; }
+void ForgetSoundFolder()
+{
+    soundFolder.stream = nullptr;
+}
 
 namespace {
 

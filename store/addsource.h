@@ -5,11 +5,11 @@
 #include "store/store.h"
 
 struct AddSource {
-    char path[HOST_PATH_ROOM];          // the file as opened
-    DosStream* stream;                  // open for the copy, 0 otherwise
-    DWORD size;                         // its length when it was opened
-    WORD flags;                         // the new document's flags
-    char volumeRef[VOLUME_REF_ROOM];    // for an External Volume document
+    char path[HOST_PATH_ROOM];        // the file as opened
+    DosStream* stream;                // open for the copy, 0 otherwise
+    DWORD size;                       // its length when it was opened
+    WORD flags;                       // the new document's flags
+    char volumeRef[VOLUME_REF_ROOM];  // for an External Volume document
 };
 extern AddSource addSource;
 

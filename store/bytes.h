@@ -4,7 +4,10 @@
 
 #include "platform/win.h"
 
-inline WORD Get16(const BYTE* b) { return (WORD)(b[0] | (b[1] << 8)); }
+inline WORD Get16(const BYTE* b)
+{
+    return (WORD)(b[0] | (b[1] << 8));
+}
 
 inline DWORD Get32(const BYTE* b)
 {

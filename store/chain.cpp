@@ -65,8 +65,7 @@ void ShowFolderDamage(HWND owner, const char* folder, FolderDamage damage)
 
 void ShowFolderDamageText(HWND owner, const char* folder, const char* what)
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "?Damaged folder %s: %s", folder,
-                  what);
+    std::snprintf(program.messageText, sizeof program.messageText, "?Damaged folder %s: %s", folder, what);
     ShowQuestionBox(owner, program.messageText);
 }
 
@@ -94,22 +93,19 @@ int EntryBreaksRules(EntryRules* rules, const IndexEntry* e, char* what, size_t 
         return 1;
     }
     if (e->docId > rules->lastDocId) {
-        std::snprintf(what, room, "document %u: its ID is above lastDocId %u.", e->docId,
-                      rules->lastDocId);
+        std::snprintf(what, room, "document %u: its ID is above lastDocId %u.", e->docId, rules->lastDocId);
         return 1;
     }
     if (e->flags & ~(FLAG_DELETED | FLAG_EXTERNAL)) {
-        std::snprintf(what, room, "document %u: its flags 0x%04X hold unknown bits.", e->docId,
-                      e->flags);
+        std::snprintf(what, room, "document %u: its flags 0x%04X hold unknown bits.", e->docId, e->flags);
         return 1;
     }
     // A document's bytes and trailer, or a VolumeRef's NUL and trailer at the least.
-    int64_t end = (e->flags & FLAG_EXTERNAL) ? (int64_t)e->dataPos + 2
-                                             : (int64_t)e->dataPos + e->size + 1;
+    int64_t end = (e->flags & FLAG_EXTERNAL) ? (int64_t)e->dataPos + 2 : (int64_t)e->dataPos + e->size + 1;
     if (end > rules->fileSize) {
         if (e->flags & FLAG_EXTERNAL)
-            std::snprintf(what, room, "document %u: its VolumeRef at %lu lies outside the file.",
-                          e->docId, (unsigned long)e->dataPos);
+            std::snprintf(what, room, "document %u: its VolumeRef at %lu lies outside the file.", e->docId,
+                          (unsigned long)e->dataPos);
         else
             std::snprintf(what, room, "document %u: its %lu bytes at %lu run past the end of the file.",
                           e->docId, (unsigned long)e->size, (unsigned long)e->dataPos);

@@ -12,22 +12,22 @@
 // outside the file, read a block twice or write into the header.
 enum FolderDamage {
     DAMAGE_NONE = 0,
-    DAMAGE_HEADER,        // the header cannot be read
-    DAMAGE_NO_SLOTS,      // slotsPerBlock is 0
-    DAMAGE_IN_HEADER,     // a block overlaps the header
-    DAMAGE_OUTSIDE,       // a block does not fit in the file
-    DAMAGE_LOOP,          // the chain comes back to a block it has seen
-    DAMAGE_UNREADABLE,    // a block cannot be read
-    DAMAGE_TOO_MANY,      // more used slots than document IDs
-    DAMAGE_FIRST_BLOCK    // a version-1 folder whose first block is not at 256
+    DAMAGE_HEADER,      // the header cannot be read
+    DAMAGE_NO_SLOTS,    // slotsPerBlock is 0
+    DAMAGE_IN_HEADER,   // a block overlaps the header
+    DAMAGE_OUTSIDE,     // a block does not fit in the file
+    DAMAGE_LOOP,        // the chain comes back to a block it has seen
+    DAMAGE_UNREADABLE,  // a block cannot be read
+    DAMAGE_TOO_MANY,    // more used slots than document IDs
+    DAMAGE_FIRST_BLOCK  // a version-1 folder whose first block is not at 256
 };
 
 struct ChainWalk {
     DosStream* stream;
     FolderHeader header;
     int64_t fileSize;
-    DWORD blockPos;         // the block entered last
-    DWORD nextBlockPos;     // its link
+    DWORD blockPos;      // the block entered last
+    DWORD nextBlockPos;  // its link
     std::unordered_set<DWORD> seen;
 };
 
@@ -43,8 +43,8 @@ FolderDamage EnterBlock(ChainWalk* walk, DWORD pos);
 struct EntryRules {
     int64_t fileSize;
     WORD lastDocId;
-    WORD highestId;                // the highest ID met so far
-    std::vector<bool> idSeen;      // by ID
+    WORD highestId;            // the highest ID met so far
+    std::vector<bool> idSeen;  // by ID
 };
 void StartEntryRules(EntryRules* rules, const ChainWalk* walk);
 // 1 when the entry breaks a rule, with what is wrong in `what`; else 0, and
@@ -59,13 +59,12 @@ int EntryDataIsSound(DosStream* s, const IndexEntry* e, char* what, size_t room,
 struct FolderExtent {
     FolderHeader header;
     int64_t fileSize;
-    int64_t soundEnd;       // the end of the last record (header, block, data) an entry or the chain reaches
+    int64_t soundEnd;  // the end of the last record (header, block, data) an entry or the chain reaches
     WORD highestId;
     DWORD lastBlockPos;
 };
 // CheckFolder, which also tells the extent.
-int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text),
-                      FolderExtent* extent);
+int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text), FolderExtent* extent);
 // A folder compacted by another program is a new file under the old name:
 // a write into the file still open here would be lost. 1 then, with the
 // message shown; called under the exclusive lock.

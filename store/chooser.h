@@ -10,9 +10,9 @@
 void TakeChooserSelection(HWND dialog);
 
 enum ChooserAccept {
-    CHOOSER_LISTED = 0,   // a pattern was listed (or refused); the chooser stays
-    CHOOSER_NO_NAME,      // the name field was empty, said so; the chooser stays
-    CHOOSER_ACCEPTED      // currentFileName and chooser.chosenDirectory hold the choice
+    CHOOSER_LISTED = 0,  // a pattern was listed (or refused); the chooser stays
+    CHOOSER_NO_NAME,     // the name field was empty, said so; the chooser stays
+    CHOOSER_ACCEPTED     // currentFileName and chooser.chosenDirectory hold the choice
 };
 // The Open button or a double click: lists a pattern, refuses an empty name,
 // or takes the name (with the default extension when it has no ".") and the

@@ -44,7 +44,8 @@ void ListTypedPattern(HWND dialog)
         std::memcpy(options.addFileSpec, savedSpec, sizeof savedSpec);
         std::memcpy(options.addDefaultExtension, savedExtension, sizeof savedExtension);
         SetDlgItemText(dialog, IDC_OPEN_NAME, folderState.currentFileName);
-        std::snprintf(program.messageText, sizeof program.messageText, "?Directory not found - %s", directory);
+        std::snprintf(program.messageText, sizeof program.messageText, "?Directory not found - %s",
+                      directory);
         ShowQuestionBox(dialog, program.messageText);
     }
     SelectChooserName(dialog);

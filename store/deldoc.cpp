@@ -58,4 +58,3 @@ int MarkDocumentDeleted(int docId)
     EndDocWalk(&walk);
     return written ? 1 : -1;
 }
-

@@ -45,8 +45,8 @@ int BuildSourcePath(char* joined, int joinedRoom, char* path)
 void ShowSourceOpenFailure(const char* path, int error)
 {
     // A path too long for a host path is still shown, as far as the text holds.
-    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for - %.*s", MESSAGE_TEXT_ROOM - 20,
-                  path);
+    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for - %.*s",
+                  MESSAGE_TEXT_ROOM - 20, path);
     FailureBoxWithReason(1, error);
 }
 
@@ -83,8 +83,7 @@ void MountRelative(const char* dir, char* rel)
         size_t parentLength = mountLength - 1;
         while (parentLength > 0 && full[parentLength] != '/') parentLength--;
         char parent[PATH_MAX];
-        std::snprintf(parent, sizeof parent, "%.*s", parentLength == 0 ? 1 : (int)parentLength,
-                      full);
+        std::snprintf(parent, sizeof parent, "%.*s", parentLength == 0 ? 1 : (int)parentLength, full);
         unsigned long long parentDevice;
         if (!DosDeviceOf(parent, &parentDevice) || parentDevice != device) break;
         mountLength = parentLength == 0 ? 1 : parentLength;
@@ -170,8 +169,8 @@ int OpenAddSource(WORD flags)
     }
     int64_t size = DosStreamSize(addSource.stream);
     if (size < 0 || size > 0xFFFFFFFFLL) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?AddDocument; %.*s is larger than 4 GB.",
-                      HOST_PATH_ROOM, joined);
+        std::snprintf(program.messageText, sizeof program.messageText,
+                      "?AddDocument; %.*s is larger than 4 GB.", HOST_PATH_ROOM, joined);
         ShowQuestionBox(GetFocus(), program.messageText);
         CloseAddSource();
         return 0;
@@ -199,8 +198,8 @@ int StoreDocumentBytes(StoredData* stored)
     }
     DWORD pos = (DWORD)DosTell(folder);
     CopyResult copied = CopyStreamBytes(addSource.stream, folder, addSource.size, &stored->size);
-    if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED ||
-        DosPutc(folder, DOC_TRAILER) < 0 || DosFlush(folder) != 0 || DosError(folder)) {
+    if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED || DosPutc(folder, DOC_TRAILER) < 0 ||
+        DosFlush(folder) != 0 || DosError(folder)) {
         ShowDiskError(1);
         return 0;
     }

@@ -59,7 +59,7 @@ struct Loader {
     HWND owner;
     DocNode* tail;
     EntryRules rules;
-    char brokenRule[256];   // what the first entry that broke a rule broke
+    char brokenRule[256];  // what the first entry that broke a rule broke
 };
 
 // A new node's block, allocated and locked; on failure nothing is left
@@ -144,7 +144,7 @@ BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage, Nod
 struct LoadResult {
     FolderDamage damage;
     BlockResult block;
-    NodeResult node;      // why a node could not be made (BLOCK_STOPPED)
+    NodeResult node;  // why a node could not be made (BLOCK_STOPPED)
 };
 
 // The nodes of every block along the chain, up to the end or the first damage.

@@ -16,7 +16,7 @@ struct FolderCheck {
     int damages;
     int64_t fileSize;
     EntryRules rules;
-    int64_t soundEnd;   // the end of the last record read so far
+    int64_t soundEnd;  // the end of the last record read so far
 };
 
 void Reaches(FolderCheck* c, int64_t end)
@@ -96,8 +96,7 @@ int CheckFolder(DosStream* s, const char* name, void (*report)(const char* text)
     return CheckFolderExtent(s, name, report, &extent);
 }
 
-int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text),
-                      FolderExtent* extent)
+int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text), FolderExtent* extent)
 {
     FolderCheck c = {s, name, report, 0, 0, {}, FOLDER_HEADER_SIZE};
     ChainWalk walk;

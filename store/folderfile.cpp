@@ -53,17 +53,22 @@ int OpenFolderStream(const char* mode, bool mayReadOnly)
     folderState.folderHandle = DosStreamFd(stream);
     folderState.folderOpen = 1;
     folderState.readOnly = readOnly;
-    std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s",
-                  folderState.currentFileName);
+    std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s", folderState.currentFileName);
     LoadIndexLocked();
     return 0;
 }
 
 }  // namespace
 
-int OpenFolderFile() { return OpenFolderStream("rb+", true); }
+int OpenFolderFile()
+{
+    return OpenFolderStream("rb+", true);
+}
 
-int OpenFolderFileForReading() { return OpenFolderStream("rb", false); }
+int OpenFolderFileForReading()
+{
+    return OpenFolderStream("rb", false);
+}
 
 const char* FolderOpenFailureReason()
 {

@@ -55,9 +55,7 @@ void CreateNamedFolder(HWND dialog)
 BOOL NEW(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        InitNewFolder(dialog);
-        return FALSE;
+    case WM_INITDIALOG: InitNewFolder(dialog); return FALSE;
     case WM_COMMAND:
         if (wParam == IDC_CANCELBTN || wParam == IDCANCEL) {
             program.dialogResult = 0;

@@ -99,8 +99,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
         errno = reason;
         return CreateFailure(owner, created);
     }
-    std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s",
-                  folderState.currentFileName);
+    std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s", folderState.currentFileName);
     LoadIndexLocked();
     return CREATE_FOLDER_OK;
 }

@@ -19,7 +19,8 @@ char savedDefaultExtension[SPEC_ROOM];
 void RestoreAddSpecs()
 {
     std::snprintf(options.addFileSpec, sizeof options.addFileSpec, "%s", savedFileSpec);
-    std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, "%s", savedDefaultExtension);
+    std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, "%s",
+                  savedDefaultExtension);
 }
 
 void FocusChooserName(HWND dialog)
@@ -67,15 +68,13 @@ BOOL OpenFolderCommand(HWND dialog, WPARAM id, LPARAM lParam)
 {
     switch (id) {
     case IDC_CANCELBTN:
-    case IDCANCEL:
-        CancelFolder(dialog);
-        return TRUE;
-    case IDC_AFFIRM:
-        AcceptFolder(dialog);
-        return TRUE;
+    case IDCANCEL: CancelFolder(dialog); return TRUE;
+    case IDC_AFFIRM: AcceptFolder(dialog); return TRUE;
     case IDC_OPEN_LIST:
-        if (HIWORD(lParam) == LBN_SELCHANGE) TakeChooserSelection(dialog);
-        else if (HIWORD(lParam) == LBN_DBLCLK) AcceptFolder(dialog);
+        if (HIWORD(lParam) == LBN_SELCHANGE)
+            TakeChooserSelection(dialog);
+        else if (HIWORD(lParam) == LBN_DBLCLK)
+            AcceptFolder(dialog);
         return TRUE;
     }
     return FALSE;
@@ -117,12 +116,12 @@ BOOL AddChooserCommand(HWND dialog, WPARAM id, LPARAM lParam)
         program.dialogResult = 0;
         return TRUE;
     case IDC_AFFIRM:
-    case IDOK:
-        AcceptDocumentFile(dialog, 0);
-        return TRUE;
+    case IDOK: AcceptDocumentFile(dialog, 0); return TRUE;
     case IDC_OPEN_LIST:
-        if (HIWORD(lParam) == LBN_SELCHANGE) TakeChooserSelection(dialog);
-        else if (HIWORD(lParam) == LBN_DBLCLK) AcceptDocumentFile(dialog, 1);
+        if (HIWORD(lParam) == LBN_SELCHANGE)
+            TakeChooserSelection(dialog);
+        else if (HIWORD(lParam) == LBN_DBLCLK)
+            AcceptDocumentFile(dialog, 1);
         return TRUE;
     }
     return FALSE;
@@ -133,11 +132,8 @@ BOOL AddChooserCommand(HWND dialog, WPARAM id, LPARAM lParam)
 BOOL OPEN(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        InitOpenFolder(dialog);
-        return FALSE;
-    case WM_COMMAND:
-        return OpenFolderCommand(dialog, wParam, lParam);
+    case WM_INITDIALOG: InitOpenFolder(dialog); return FALSE;
+    case WM_COMMAND: return OpenFolderCommand(dialog, wParam, lParam);
     }
     return FALSE;
 }
@@ -145,11 +141,8 @@ BOOL OPEN(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 BOOL ADDOPEN(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        InitAddChooser(dialog);
-        return FALSE;
-    case WM_COMMAND:
-        return AddChooserCommand(dialog, wParam, lParam);
+    case WM_INITDIALOG: InitAddChooser(dialog); return FALSE;
+    case WM_COMMAND: return AddChooserCommand(dialog, wParam, lParam);
     }
     return FALSE;
 }

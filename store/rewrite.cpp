@@ -17,8 +17,8 @@ namespace {
 struct KeptDocument {
     IndexEntry entry;
     DWORD oldPos;
-    DWORD bytes;       // the bytes to copy (0 for a purged document)
-    bool purged;       // deleted, its bytes left out
+    DWORD bytes;  // the bytes to copy (0 for a purged document)
+    bool purged;  // deleted, its bytes left out
 };
 
 void ReportLost(void (*report)(const char*), const char* name, const char* what, RewriteResult* result)
@@ -75,7 +75,8 @@ int WriteFolder(DosStream* from, DosStream* to, const FolderHeader* old, std::ve
     h.lastDocId = old->lastDocId;
     for (const KeptDocument& d : *docs)
         if (d.entry.docId > h.lastDocId) h.lastDocId = d.entry.docId;
-    if (DosSeek(to, 0, SEEK_SET) != 0 || WriteFolderHeaderRecord(to, &h) != 0 || WriteZeros(to, blockBytes) != 0)
+    if (DosSeek(to, 0, SEEK_SET) != 0 || WriteFolderHeaderRecord(to, &h) != 0 ||
+        WriteZeros(to, blockBytes) != 0)
         return -1;
     std::vector<DWORD> blocks{FOLDER_FIRST_BLOCK_POS};
     for (size_t i = 0; i < docs->size(); i++) {

@@ -13,7 +13,7 @@
 #define FOLDER_SLOTS_PER_BLOCK 128
 #define INDEX_ENTRY_SIZE 128
 #define INDEX_ENTRY_USED 107
-#define FOLDER_FRESH_SIZE 16644          // header + first block
+#define FOLDER_FRESH_SIZE 16644  // header + first block
 #define POS_LAST_DOC_ID 13
 #define ENTRY_FLAGS_OFFSET 105
 #define DOC_TRAILER 0x1A
@@ -25,14 +25,14 @@ struct FolderHeader {
     WORD version;
     DWORD firstBlockPos;
     WORD slotsPerBlock;
-    BYTE createdYear;      // years since 1900
-    BYTE createdMonth;     // 0 = January
+    BYTE createdYear;   // years since 1900
+    BYTE createdMonth;  // 0 = January
     BYTE createdDay;
-    WORD lastDocId;        // at pos 13
+    WORD lastDocId;  // at pos 13
 };
 
 struct IndexEntry {
-    WORD docId;            // 0 marks a free slot
+    WORD docId;  // 0 marks a free slot
     DWORD dataPos;
     char to[20];
     char from[20];
@@ -45,8 +45,8 @@ struct IndexEntry {
 
 // Record readers and writers over the folder stream, byte by byte,
 // little-endian. Each answers 0, or -1 when the stream failed or ended.
-int ReadFolderHeader(DosStream* s, FolderHeader* h);        // seeks to 0
-int WriteFolderHeaderRecord(DosStream* s, const FolderHeader* h); // at the current pos
+int ReadFolderHeader(DosStream* s, FolderHeader* h);               // seeks to 0
+int WriteFolderHeaderRecord(DosStream* s, const FolderHeader* h);  // at the current pos
 // The one codec of the IndexEntry: its fields to and from the first 107
 // bytes (INDEX_ENTRY_USED) of a slot, at their offsets in the slot.
 void DecodeIndexEntry(const BYTE* slot, IndexEntry* e);
@@ -74,7 +74,7 @@ struct FolderState {
     // (a name in chooser.chosenDirectory, or a dropped file's whole path).
     char currentFileName[HOST_PATH_ROOM];
     char folderName[HOST_PATH_ROOM];
-    int folderHandle;          // descriptor of the folder file, -1 when closed
+    int folderHandle;  // descriptor of the folder file, -1 when closed
     DosStream* folderStream;
     HGLOBAL docHead;
     HGLOBAL docTail;
@@ -131,9 +131,9 @@ void FreeDocList();
 // cannot be locked ends the walk, and the walk says so in `lockFailed`; the
 // caller decides what to show.
 struct DocWalk {
-    HGLOBAL handle;    // the node locked now, 0 once the walk has ended
-    DocNode* node;     // that node, locked
-    WORD lockFailed;   // 1 when the walk ended at a node it could not lock
+    HGLOBAL handle;   // the node locked now, 0 once the walk has ended
+    DocNode* node;    // that node, locked
+    WORD lockFailed;  // 1 when the walk ended at a node it could not lock
 };
 // Starts a walk at `first` (0 for an empty walk): its node locked, or
 // nullptr when there is none or it cannot be locked.
@@ -197,8 +197,12 @@ int GetVolumeLabel(char* label);
 int MarkDocumentDeleted(int docId);
 
 // Creation of a new folder. The result of the exclusive create:
-enum CreateFolderResult { CREATE_FOLDER_OK = 0, CREATE_FOLDER_EXISTS,
-                          CREATE_FOLDER_TOO_MANY, CREATE_FOLDER_FAILED };
+enum CreateFolderResult {
+    CREATE_FOLDER_OK = 0,
+    CREATE_FOLDER_EXISTS,
+    CREATE_FOLDER_TOO_MANY,
+    CREATE_FOLDER_FAILED
+};
 // Creates currentFileName new and, once it exists, closes the open folder and
 // opens the new one in its place (folderOpen, stream, folderName), writes the
 // header and first block and loads the index. When the file cannot be
@@ -234,10 +238,10 @@ int VolumeRefLeavesItsVolume(const char* ref, WORD docId, char* what, size_t roo
 // keeping IDs, fields, dates, flags and VolumeRefs, and sync it; 0 when it
 // is written whole, -1 when a write failed (the caller discards it).
 struct RewriteResult {
-    int saved;          // documents written
-    int lost;           // entries that could not be saved
-    int chainCut;       // the index chain ended at damage: what lay past it is unknown
-    int64_t bytes;      // the new file's length
+    int saved;      // documents written
+    int lost;       // entries that could not be saved
+    int chainCut;   // the index chain ended at damage: what lay past it is unknown
+    int64_t bytes;  // the new file's length
 };
 // Every document of `damaged` whose entry and data are sound; each one that
 // is not, and damage that hides what lies past it, is told to `report` with
