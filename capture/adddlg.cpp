@@ -32,7 +32,6 @@ WORD NextDocumentId()
     return failed ? 1 : (WORD)(header.lastDocId + 1);
 }
 
-
 void SetCheck(HWND dialog, int id, WORD bit)
 {
     CheckDlgButton(dialog, id, (options.pendingSettings & bit) ? BST_CHECKED : BST_UNCHECKED);
@@ -119,9 +118,7 @@ void ToggleAddOption(HWND dialog, int id, WORD bit, int otherId, WORD otherBit)
 BOOL AddDocumentCommand(HWND dialog, WPARAM id, LPARAM lParam)
 {
     switch (id) {
-    case IDC_AFFIRM:
-        ConfirmAdd(dialog);
-        return TRUE;
+    case IDC_AFFIRM: ConfirmAdd(dialog); return TRUE;
     case IDC_CANCELBTN:
     case IDCANCEL:
         program.dialogResult = 0;
@@ -144,13 +141,9 @@ BOOL AddDocumentCommand(HWND dialog, WPARAM id, LPARAM lParam)
 BOOL ADDDETAIL(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        InitAddDocument(dialog);
-        return TRUE;
-    case WM_SETCURSOR:
-        return SetHelpCursorIfHelpMode();
-    case WM_COMMAND:
-        return AddDocumentCommand(dialog, wParam, lParam);
+    case WM_INITDIALOG: InitAddDocument(dialog); return TRUE;
+    case WM_SETCURSOR: return SetHelpCursorIfHelpMode();
+    case WM_COMMAND: return AddDocumentCommand(dialog, wParam, lParam);
     }
     return FALSE;
 }

@@ -27,8 +27,7 @@ void EmptyPendingFields()
 unsigned FirstWord(DosStream* file)
 {
     BYTE raw[2];
-    if (DosSeek(file, 0, SEEK_SET) != 0 || DosRead(file, raw, 2) != 2)
-        return 0;
+    if (DosSeek(file, 0, SEEK_SET) != 0 || DosRead(file, raw, 2) != 2) return 0;
     return raw[0] | (raw[1] << 8);
 }
 
@@ -90,11 +89,9 @@ AddFileResult ReadAddFileFields(const char* path, DWORD* size)
 {
     EmptyPendingFields();
     *size = 0;
-    if (!DosIsRegularFile(path))
-        return ADD_FILE_UNOPENED;
+    if (!DosIsRegularFile(path)) return ADD_FILE_UNOPENED;
     DosStream* file = DosStreamOpen(path, "rb");
-    if (!file)
-        return ADD_FILE_UNOPENED;
+    if (!file) return ADD_FILE_UNOPENED;
 
     FillFromReader(file, path);
     int64_t length = DosStreamSize(file);

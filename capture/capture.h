@@ -39,15 +39,15 @@ void ReadWord2Fields(DosStream* file);
 #define HEADER_CHUNK (256 * 1024)
 struct HeaderFile {
     DosStream* stream;
-    size_t pos;             // the next byte of data
-    size_t len;             // the bytes data holds
-    alignas(4096) BYTE data[HEADER_CHUNK];   // page-aligned: reads copy fastest there
+    size_t pos;                             // the next byte of data
+    size_t len;                             // the bytes data holds
+    alignas(4096) BYTE data[HEADER_CHUNK];  // page-aligned: reads copy fastest there
     // Bit i of word b stands for data[64 b + i]: a line feed that follows a
     // carriage return (the second byte of a CR LF, dropped) ...
     uint64_t dropped[HEADER_CHUNK / 64];
     // ... and a line end: a carriage return, or a line feed after any other byte.
     uint64_t lineEnds[HEADER_CHUNK / 64];
-    bool afterReturn;       // the byte before data[0] was a carriage return
+    bool afterReturn;  // the byte before data[0] was a carriage return
 };
 void BindHeaderFile(HeaderFile* file, DosStream* stream);
 // Back to offset 0, forgetting the read-ahead and any end-of-file state.
@@ -77,9 +77,9 @@ void DecodeEncodedWords(const char* value, std::string* out);
 
 // ---- The file being added -------------------------------------------------
 enum AddFileResult {
-    ADD_FILE_READ = 0,      // fields, size and date filled
-    ADD_FILE_UNOPENED,      // not a regular file, or it cannot be opened: nothing filled
-    ADD_FILE_NO_DATE        // opened, but its date cannot be read: fields left empty
+    ADD_FILE_READ = 0,  // fields, size and date filled
+    ADD_FILE_UNOPENED,  // not a regular file, or it cannot be opened: nothing filled
+    ADD_FILE_NO_DATE    // opened, but its date cannot be read: fields left empty
 };
 // What the Add Document dialog does with the chosen file when it opens:
 // empties To, From, Subject and the date of pendingAdd, then opens `path`

@@ -23,8 +23,7 @@ int16_t DatePart(const char* text)
 const char* SplitParts(const char* text)
 {
     const char* p = text;
-    while (*p == '/')
-        p++;
+    while (*p == '/') p++;
     pendingAdd.month = DatePart(p);
     p = std::strchr(p, '/');
     if (!p) {
@@ -32,8 +31,7 @@ const char* SplitParts(const char* text)
         pendingAdd.year = 0;
         return nullptr;
     }
-    while (*p == '/')
-        p++;
+    while (*p == '/') p++;
     pendingAdd.day = DatePart(p);
     p = std::strchr(p, '/');
     pendingAdd.year = p ? DatePart(p + 1) : 0;
@@ -42,16 +40,14 @@ const char* SplitParts(const char* text)
 
 bool HasNumber(const char* text)
 {
-    while (*text == ' ')
-        text++;
+    while (*text == ' ') text++;
     if (*text == '+' || *text == '-') text++;
     return std::isdigit((unsigned char)*text) != 0;
 }
 
 bool IsBlank(const char* text)
 {
-    while (*text == ' ')
-        text++;
+    while (*text == ' ') text++;
     return *text == 0;
 }
 

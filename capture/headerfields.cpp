@@ -33,8 +33,7 @@ uint64_t ByteBits(const BYTE* p, BYTE byte)
         bits |= (uint64_t)(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)) << (16 * k);
     }
 #else
-    for (int i = 0; i < 64; i++)
-        bits |= (uint64_t)(p[i] == byte) << i;
+    for (int i = 0; i < 64; i++) bits |= (uint64_t)(p[i] == byte) << i;
 #endif
     return bits;
 }
@@ -69,8 +68,7 @@ bool RefillHeaderFile(HeaderFile* file)
         }
         MarkBlock(file, whole, feeds, returns, &carry);
     }
-    if (file->len > 0)
-        file->afterReturn = file->data[file->len - 1] == CR;
+    if (file->len > 0) file->afterReturn = file->data[file->len - 1] == CR;
     return file->len > 0;
 }
 
@@ -99,8 +97,7 @@ int NthBit(uint64_t x, size_t n)
     int byte = __builtin_ctzll(reached) >> 3;
     size_t before = byte ? (size_t)((running >> (8 * (byte - 1))) & 0xFF) : 0;
     uint64_t bits = (x >> (8 * byte)) & 0xFF;
-    for (n -= before; --n;)
-        bits &= bits - 1;
+    for (n -= before; --n;) bits &= bits - 1;
     return 8 * byte + __builtin_ctzll(bits);
 }
 
@@ -112,8 +109,7 @@ void CopyCharacters(const BYTE* p, size_t span, uint64_t feeds, char* out)
         return;
     }
     for (size_t i = 0; i < span; i++)
-        if (!(feeds >> i & 1))
-            *out++ = (char)p[i];
+        if (!(feeds >> i & 1)) *out++ = (char)p[i];
 }
 
 // The value after the key's colon: the spaces right after it skipped, its
@@ -123,8 +119,7 @@ void TakeHeaderValue(const char* line, char* field, int width)
 {
     const char* p = std::strchr(line, ':');
     p = p ? p + 1 : line + std::strlen(line);
-    while (*p == ' ')
-        p++;
+    while (*p == ' ') p++;
     std::string value;
     DecodeEncodedWords(p, &value);
     size_t n = TextCutLength(value.data(), value.size(), (size_t)width, (size_t)width);
@@ -137,7 +132,7 @@ struct HeaderKey {
     const char* key;
     char* field;
     int width;
-    int lineLimit;      // lines searched, 0 for the whole file
+    int lineLimit;  // lines searched, 0 for the whole file
     bool found;
 };
 
@@ -153,8 +148,7 @@ bool OfferLine(const char* line, HeaderKey* keys, int count, long lines)
     bool pending = false;
     for (int k = 0; k < count; k++) {
         HeaderKey& h = keys[k];
-        if (!Pending(h, lines))
-            continue;
+        if (!Pending(h, lines)) continue;
         if (LineStartsWith(line, h.key)) {
             TakeHeaderValue(line, h.field, h.width);
             h.found = true;
@@ -173,8 +167,7 @@ uint64_t SpanOfBlock(const HeaderFile* file, size_t* block, int* offset, size_t*
     *block = file->pos / 64;
     *offset = (int)(file->pos % 64);
     *span = 64 - (size_t)*offset;
-    if (*span > file->len - file->pos)
-        *span = file->len - file->pos;
+    if (*span > file->len - file->pos) *span = file->len - file->pos;
     return *span == 64 ? ~0ull : (1ull << *span) - 1;
 }
 
@@ -190,8 +183,7 @@ void ScanForKeys(HeaderFile* file, HeaderKey* keys, int count)
     const size_t FULL_LINE = HEADER_LINE_ROOM - 1;
     size_t column = 0;
     for (;;) {
-        if (file->pos == file->len && !RefillHeaderFile(file))
-            return;
+        if (file->pos == file->len && !RefillHeaderFile(file)) return;
         size_t block, span;
         int offset;
         uint64_t inSpan = SpanOfBlock(file, &block, &offset, &span);
@@ -218,17 +210,14 @@ void ScanForKeys(HeaderFile* file, HeaderKey* keys, int count)
             if (at % FULL_LINE == 0) {
                 file->pos += i;
                 char line[HEADER_LINE_ROOM];
-                if (!ReadHeaderLine(file, line, sizeof line))
-                    return;
-                if (!OfferLine(line, keys, count, PAST_EVERY_LIMIT))
-                    return;
+                if (!ReadHeaderLine(file, line, sizeof line)) return;
+                if (!OfferLine(line, keys, count, PAST_EVERY_LIMIT)) return;
                 column = 0;
                 lineRead = true;
             }
             letters &= letters - 1;
         }
-        if (lineRead)
-            continue;
+        if (lineRead) continue;
         if (returns) {
             int last = 63 - __builtin_clzll(returns);
             column = CountBits(characters & ~((2ull << last) - 1));
@@ -257,12 +246,10 @@ void SearchHeaderKeys(HeaderFile* file, HeaderKey* keys, int count)
             }
         }
         if (!limited) {
-            if (unlimited)
-                ScanForKeys(file, keys, count);
+            if (unlimited) ScanForKeys(file, keys, count);
             return;
         }
-        if (!ReadHeaderLine(file, line, sizeof line))
-            return;
+        if (!ReadHeaderLine(file, line, sizeof line)) return;
         OfferLine(line, keys, count, lines);
         lines++;
     }
@@ -292,8 +279,7 @@ void RewindHeaderFile(HeaderFile* file)
 bool LineStartsWith(const char* line, const char* key)
 {
     for (; *key; line++, key++)
-        if (*line != *key)
-            return false;
+        if (*line != *key) return false;
     return true;
 }
 
@@ -301,13 +287,11 @@ bool LineStartsWith(const char* line, const char* key)
 // the first carriage return among them, or as many as the line still takes.
 int ReadHeaderLine(HeaderFile* file, char* buffer, int size)
 {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     const size_t room = size - 1;
     size_t n = 0;
     while (n < room) {
-        if (file->pos == file->len && !RefillHeaderFile(file))
-            return 0;
+        if (file->pos == file->len && !RefillHeaderFile(file)) return 0;
         size_t block, span;
         int offset;
         uint64_t inSpan = SpanOfBlock(file, &block, &offset, &span);
@@ -352,8 +336,7 @@ void ReadTextFields(DosStream* file)
         {"Subj:", subj, 40, HEADER_LINE_LIMIT, false},
     };
     SearchHeaderKeys(&headerFile, keys, 4);
-    if (!keys[2].found && keys[3].found)
-        std::memcpy(pendingAdd.subject, subj, sizeof subj);
+    if (!keys[2].found && keys[3].found) std::memcpy(pendingAdd.subject, subj, sizeof subj);
 }
 
 // The "To:" search starts after the two marker bytes, the others at offset 0,

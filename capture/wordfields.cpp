@@ -21,8 +21,7 @@ void SkipBytes(DosStream* file, int n)
     BYTE scratch[256];
     while (n > 0) {
         int step = n < (int)sizeof scratch ? n : (int)sizeof scratch;
-        if ((int)DosRead(file, scratch, step) != step)
-            return;
+        if ((int)DosRead(file, scratch, step) != step) return;
         n -= step;
     }
 }
@@ -30,8 +29,7 @@ void SkipBytes(DosStream* file, int n)
 void SkipString(DosStream* file)
 {
     int length = DosGetc(file);
-    if (length > 0)
-        SkipBytes(file, length);
+    if (length > 0) SkipBytes(file, length);
 }
 
 // The next string into `field`: its first `width` bytes, terminated; a length
@@ -40,13 +38,11 @@ void TakeString(DosStream* file, char* field, int width)
 {
     field[0] = 0;
     int length = DosGetc(file);
-    if (length <= 0)
-        return;
+    if (length <= 0) return;
     int take = length < width ? length : width;
     size_t got = DosRead(file, field, take);
     field[got] = 0;
-    if ((int)got == take)
-        SkipBytes(file, length - take);
+    if ((int)got == take) SkipBytes(file, length - take);
 }
 
 void ReadWordStrings(DosStream* file, long blockPosOffset)
@@ -56,11 +52,9 @@ void ReadWordStrings(DosStream* file, long blockPosOffset)
     pendingAdd.subject[0] = 0;
 
     BYTE raw[4];
-    if (DosSeek(file, blockPosOffset, SEEK_SET) != 0 || DosRead(file, raw, 4) != 4)
-        return;
+    if (DosSeek(file, blockPosOffset, SEEK_SET) != 0 || DosRead(file, raw, 4) != 4) return;
     DWORD blockPos = raw[0] | (raw[1] << 8) | (raw[2] << 16) | ((DWORD)raw[3] << 24);
-    if (DosSeek(file, (int64_t)blockPos, SEEK_SET) != 0)
-        return;
+    if (DosSeek(file, (int64_t)blockPos, SEEK_SET) != 0) return;
 
     SkipBytes(file, 2);
     SkipString(file);

@@ -58,7 +58,6 @@ void RebuildFileName(const char* fileName, char* out, int room);
 #define HOST_NAME_ROOM (3 * REBUILT_NAME_ROOM)
 void HostFileName(const char* fileName, char* out, int room);
 
-
 // The External Volume file as the original names it: the drive letter, ":",
 // the VolumeRef text after its first ":" (nothing without one) and the name.
 // The text after the letter keeps the volume's "\" separators.
@@ -96,10 +95,10 @@ int CreateExtractTarget();
 typedef int (*ExternalLocator)(const char* name, char* shown, char* path, int room);
 
 enum ExtractCopyResult {
-    EXTRACT_COPIED = 0,   // every byte is in the target, which is closed
-    EXTRACT_CANCELLED,    // the locator cancelled; the target is removed
-    EXTRACT_FAILED        // shown; the target removed, or kept with what a
-                          // damaged folder held
+    EXTRACT_COPIED = 0,  // every byte is in the target, which is closed
+    EXTRACT_CANCELLED,   // the locator cancelled; the target is removed
+    EXTRACT_FAILED       // shown; the target removed, or kept with what a
+                         // damaged folder held
 };
 
 // Copies the document into the created target and closes it: from the folder

@@ -18,7 +18,8 @@ void SelectTargetField(HWND dialog)
 
 void ShowLaunchMark(HWND dialog)
 {
-    CheckDlgButton(dialog, IDC_EX_LAUNCH, (options.pendingSettings & SF_LAUNCH) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_EX_LAUNCH,
+                   (options.pendingSettings & SF_LAUNCH) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void FailedToReach(int spot)

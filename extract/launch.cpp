@@ -37,8 +37,7 @@ int BuildLaunchCommand(const char* target, const char* argument, char* commandLi
     // The program would take a name beginning with "-" for an option, and
     // blanks before the name would be lost between the two words.
     const char* prefix = argument[0] == '-' || argument[0] == ' ' || argument[0] == '\t' ? "./" : "";
-    int n = std::snprintf(commandLine, (size_t)room, "%.*s %s%s", programLength, program, prefix,
-                          argument);
+    int n = std::snprintf(commandLine, (size_t)room, "%.*s %s%s", programLength, program, prefix, argument);
     return n >= 0 && n < room;
 }
 

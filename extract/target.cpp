@@ -25,7 +25,8 @@ void ShowQuestion()
 
 void ShowDamaged()
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "?Document is damaged - %s", extractTarget.name);
+    std::snprintf(program.messageText, sizeof program.messageText, "?Document is damaged - %s",
+                  extractTarget.name);
     ShowQuestion();
 }
 
@@ -128,7 +129,8 @@ ExtractCopyResult CopyIntoTarget(const DocNode* node, const char* name, External
     DosStream* source = path[0] && DosIsRegularFile(path) ? DosStreamOpen(path, "rb") : nullptr;
     if (!source) {
         DiscardTarget();
-        std::snprintf(program.messageText, sizeof program.messageText, "Failed to open EXTERNAL file - %s", shown);
+        std::snprintf(program.messageText, sizeof program.messageText, "Failed to open EXTERNAL file - %s",
+                      shown);
         MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONSTOP);
         return EXTRACT_FAILED;
     }

@@ -12,15 +12,12 @@ bool NextPiece(const char* text, size_t* at, const char* delimiters, char* piece
     size_t i = *at;
     i += std::strspn(text + i, delimiters);
     size_t n = std::strcspn(text + i, delimiters);
-    if (n == 0)
-        return false;
-    if (n > DEVICE_VALUE_ROOM - 1)
-        n = DEVICE_VALUE_ROOM - 1;
+    if (n == 0) return false;
+    if (n > DEVICE_VALUE_ROOM - 1) n = DEVICE_VALUE_ROOM - 1;
     std::memcpy(piece, text + i, n);
     piece[n] = 0;
     i += std::strcspn(text + i, delimiters);
-    if (text[i])
-        i++;
+    if (text[i]) i++;
     *at = i;
     return true;
 }

@@ -23,25 +23,24 @@ void Print(PrintTextOut out, void* context, PrintFont font, int y, const char* t
 
 int LinesPerPage(int pageHeight, int lineHeight)
 {
-    if (lineHeight < 1)
-        lineHeight = 1;
+    if (lineHeight < 1) lineHeight = 1;
     int lines = pageHeight / lineHeight - 4;
     return lines < 1 ? 1 : lines;
 }
 
-HGLOBAL LayOutPrintPage(const PrintLayout* layout, HGLOBAL first, int pageNumber,
-                        const struct tm* now, PrintTextOut out, void* context)
+HGLOBAL LayOutPrintPage(const PrintLayout* layout, HGLOBAL first, int pageNumber, const struct tm* now,
+                        PrintTextOut out, void* context)
 {
     int h = layout->lineHeight;
     char date[16];
     char time[16];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", (now->tm_mon + 1) % 100,
-                  now->tm_mday % 100, now->tm_year % 100);
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", (now->tm_mon + 1) % 100, now->tm_mday % 100,
+                  now->tm_year % 100);
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", now->tm_hour % 100, now->tm_min % 100,
                   now->tm_sec % 100);
     char header[HOST_PATH_ROOM + 96];
-    std::snprintf(header, sizeof header, "KOV %d.%d     FOLDER - %s   %s %s     Page %d",
-                  versionMajor, versionMinor, layout->folderName, date, time, pageNumber);
+    std::snprintf(header, sizeof header, "KOV %d.%d     FOLDER - %s   %s %s     Page %d", versionMajor,
+                  versionMinor, layout->folderName, date, time, pageNumber);
     Print(out, context, PRINT_HEADER_FONT, 0, header);
 
     char line[DOC_LINE_ROOM];
@@ -71,8 +70,7 @@ int LayOutPrintIndex(const PrintLayout* layout, HGLOBAL first, const PrintPageSt
         steps->clock(&now);
         node = LayOutPrintPage(layout, node, pageNumber, &now, steps->textOut, steps->context);
         pages++;
-        if (!steps->endPage(pageNumber, steps->context))
-            break;
+        if (!steps->endPage(pageNumber, steps->context)) break;
     }
     return pages;
 }

@@ -29,14 +29,13 @@ int LinesPerPage(int pageHeight, int lineHeight);
 
 enum PrintFont { PRINT_HEADER_FONT = 0, PRINT_BODY_FONT };
 // One text of a page at device position (x, y) in the given font.
-typedef void (*PrintTextOut)(PrintFont font, int x, int y, const char* text, int length,
-                             void* context);
+typedef void (*PrintTextOut)(PrintFont font, int x, int y, const char* text, int length, void* context);
 
 // What the texts of a page are laid out from.
 struct PrintLayout {
-    int lineHeight;             // h
-    int linesPerPage;           // N
-    WORD columns;               // the column bits of options.SettingsFlags
+    int lineHeight;    // h
+    int linesPerPage;  // N
+    WORD columns;      // the column bits of options.SettingsFlags
     const char* folderName;
 };
 
@@ -46,15 +45,15 @@ struct PrintLayout {
 // both in the header font, and at most N DocumentLines from `first` on in
 // the body font, the k-th at (150, (k + 3) h). Answers the document that
 // begins the next page, 0 when the index is done.
-HGLOBAL LayOutPrintPage(const PrintLayout* layout, HGLOBAL first, int pageNumber,
-                        const struct tm* now, PrintTextOut out, void* context);
+HGLOBAL LayOutPrintPage(const PrintLayout* layout, HGLOBAL first, int pageNumber, const struct tm* now,
+                        PrintTextOut out, void* context);
 
 // What the print operation does around each page's texts.
 struct PrintPageSteps {
-    void (*beginPage)(int pageNumber, void* context);   // before the page's texts
+    void (*beginPage)(int pageNumber, void* context);  // before the page's texts
     PrintTextOut textOut;
-    bool (*endPage)(int pageNumber, void* context);     // false: no further page
-    void (*clock)(struct tm* now);                      // read afresh for every page
+    bool (*endPage)(int pageNumber, void* context);  // false: no further page
+    void (*clock)(struct tm* now);                   // read afresh for every page
     void* context;
 };
 
@@ -94,5 +93,4 @@ int PrintFolderIndex(const PrintWindows* windows);
 // The same on the printer named by device, driver and port (driver "PDF"
 // writes the file named by port). Answers the number of pages spooled, -1
 // when the job failed (shown); a cancelled job answers the pages before it.
-int PrintFolderIndexOn(const char* device, const char* driver, const char* port,
-                       const PrintWindows* windows);
+int PrintFolderIndexOn(const char* device, const char* driver, const char* port, const PrintWindows* windows);

@@ -33,7 +33,8 @@ BOOL OpenPrintDialog(const char* device, const char* driver, const char* port)
     EnableWindow(printState.owner, FALSE);
     printState.dialogProc = MakeProcInstance((FARPROC)PRINTING, program.appInstance);
     if (printState.dialogProc)
-        printState.dialog = CreateDialog(program.appInstance, "Print", printState.owner, (DLGPROC)printState.dialogProc);
+        printState.dialog =
+            CreateDialog(program.appInstance, "Print", printState.owner, (DLGPROC)printState.dialogProc);
     if (!printState.dialog) {
         if (printState.dialogProc) FreeProcInstance(printState.dialogProc);
         printState.dialogProc = nullptr;
@@ -94,14 +95,16 @@ void CancelPrinting(HWND dialog)
 
 void SetStatus(HWND dialog, WPARAM which, LPARAM text)
 {
-    if (which == IDC_PRINT_CAPTION) SetWindowText(dialog, (LPCSTR)text);
-    else SendDlgItemMessage(dialog, which, WM_SETTEXT, 0, text);
+    if (which == IDC_PRINT_CAPTION)
+        SetWindowText(dialog, (LPCSTR)text);
+    else
+        SendDlgItemMessage(dialog, which, WM_SETTEXT, 0, text);
 }
 
 }  // namespace
 
 const PrintWindows printWindows = {BeginPrinting, OpenPrintDialog, AbortProcedure,
-                                   ShowPage, Aborted, EndPrinting};
+                                   ShowPage,      Aborted,         EndPrinting};
 
 BOOL PRINTING(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -8,10 +8,10 @@
 
 // The desktop program's windows of one print operation.
 struct PrintState {
-    BOOL aborted;           // set when the progress dialog is cancelled or closed
-    HWND dialog;            // the progress dialog, 0 once it is gone
-    HWND owner;             // disabled while printing; owns the dialog and the boxes
-    FARPROC dialogProc;     // the procedure instances of PRINTING and ABORTPROC
+    BOOL aborted;        // set when the progress dialog is cancelled or closed
+    HWND dialog;         // the progress dialog, 0 once it is gone
+    HWND owner;          // disabled while printing; owns the dialog and the boxes
+    FARPROC dialogProc;  // the procedure instances of PRINTING and ABORTPROC
     FARPROC abortProc;
     HCURSOR previousCursor;
 };

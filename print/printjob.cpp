@@ -42,7 +42,8 @@ void ShowPrintFailure(HWND owner, const char* text, UINT style)
 
 void ShowEscapeFailure(HWND owner, const char* escape, int result)
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "Escape %s failed with - %d.", escape, result);
+    std::snprintf(program.messageText, sizeof program.messageText, "Escape %s failed with - %d.", escape,
+                  result);
     ShowQuestionBox(owner, program.messageText);
 }
 
@@ -190,8 +191,7 @@ int PrintFolderIndex(const PrintWindows* windows)
     return RunPrintJob(owner, device, driver, port, windows);
 }
 
-int PrintFolderIndexOn(const char* device, const char* driver, const char* port,
-                       const PrintWindows* windows)
+int PrintFolderIndexOn(const char* device, const char* driver, const char* port, const PrintWindows* windows)
 {
     HWND owner = BeginPrinting(windows);
     return RunPrintJob(owner, device, driver, port, windows);

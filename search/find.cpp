@@ -40,8 +40,7 @@ bool IndexHolds(const DocNode* node, const char* text, WORD options)
                       {node->from, sizeof node->from},
                       {node->subject, sizeof node->subject}};
         for (const auto& field : fields)
-            if (IndexTextHolds(field.text, field.room, text, matchCase))
-                return true;
+            if (IndexTextHolds(field.text, field.room, text, matchCase)) return true;
     }
     return false;
 }
@@ -62,7 +61,7 @@ enum Verdict : char { NOT_FOUND, FOUND, NEEDS_TEXT, NEEDS_BYTES };
 
 // A document whose text is made before it is searched.
 struct TextDocument {
-    size_t position;   // in the DocList
+    size_t position;  // in the DocList
     DWORD dataPos;
     DWORD size;
 };
@@ -109,9 +108,9 @@ void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bo
                        DosRead(folder, bytes->data(), docs[i].size) == docs[i].size;
             },
             [&](size_t i, const DocumentText& made) {
-                Verdict v = made.status != TEXT_MADE             ? NEEDS_BYTES
+                Verdict v = made.status != TEXT_MADE                                            ? NEEDS_BYTES
                             : TextContains(made.text.data(), made.text.size(), text, matchCase) ? FOUND
-                                                                       : NOT_FOUND;
+                                                                                                : NOT_FOUND;
                 std::lock_guard<std::mutex> counting(lock);
                 (*verdicts)[docs[i].position] = v;
                 done++;
@@ -143,8 +142,7 @@ void AppendHit(HGLOBAL document)
     HLOCAL handle = LocalAlloc(LMEM_MOVEABLE, sizeof(SearchHit));
     SearchHit* hit = handle ? (SearchHit*)LocalLock(handle) : nullptr;
     if (!hit) {
-        if (handle)
-            LocalFree(handle);
+        if (handle) LocalFree(handle);
         std::snprintf(program.messageText, sizeof program.messageText, "Search:?Local Alloc Failed");
         FailureBox(1);
         return;
@@ -174,8 +172,7 @@ void FreeHitList()
     while (handle) {
         SearchHit* hit = (SearchHit*)LocalLock(handle);
         HLOCAL next = hit ? hit->next : 0;
-        if (hit)
-            LocalUnlock(handle);
+        if (hit) LocalUnlock(handle);
         LocalFree(handle);
         handle = next;
     }
@@ -216,8 +213,7 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
         handles.push_back(walk.handle);
         verdicts.push_back(v);
     }
-    if (!textDocs.empty())
-        SearchMadeTexts(textDocs, wanted, matchCase, &verdicts, progress);
+    if (!textDocs.empty()) SearchMadeTexts(textDocs, wanted, matchCase, &verdicts, progress);
 
     int found = 0;
     for (size_t i = 0; i < handles.size(); i++) {
@@ -225,7 +221,8 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
             const DocNode* node = (const DocNode*)GlobalLock(handles[i]);
             if (!node) continue;
             program.CurrentDocument = handles[i];
-            bool holds = StoredTextHolds(folderState.folderStream, node->dataPos, node->size, wanted, matchCase);
+            bool holds =
+                StoredTextHolds(folderState.folderStream, node->dataPos, node->size, wanted, matchCase);
             GlobalUnlock(handles[i]);
             verdicts[i] = holds ? FOUND : NOT_FOUND;
         }

@@ -23,7 +23,7 @@ struct SearchHit {
     HLOCAL next;
     HLOCAL prev;
     HGLOBAL document;
-    int16_t line;           // the hit's line in the list of hits, -1 until it has one
+    int16_t line;  // the hit's line in the list of hits, -1 until it has one
 };
 
 // The hits of the last Find, in DocList order; it lives while the Search
@@ -74,8 +74,7 @@ void SearchForm(const char* text, size_t length, bool fold, std::string* out);
 // reaching 255 characters is tested and continues from its last character.
 // Reading stops at the first matching line and at the end of what the folder
 // holds.
-bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
-                        const char* text, bool matchCase);
+bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size, const char* text, bool matchCase);
 // The same rules over `size` bytes in memory: a document's text made of a
 // PDF, an Office file, a mail or a scan, or stored bytes read already.
 bool TextContains(const char* bytes, size_t size, const char* text, bool matchCase);
@@ -111,14 +110,14 @@ struct ViewCut {
     void* measureContext;
     ViewEmit emit;
     void* emitContext;
-    char* line;             // room for `width` characters, as UTF-8
-    int length;             // its bytes
-    int chars;              // its characters
-    char* carry;            // characters carried to the next line
+    char* line;   // room for `width` characters, as UTF-8
+    int length;   // its bytes
+    int chars;    // its characters
+    char* carry;  // characters carried to the next line
     int carried;
     int carriedChars;
-    char droppedBlank;      // the blank the last break of this line dropped, 0 for none
-    char pending[4];        // the start of a UTF-8 sequence the next piece may complete
+    char droppedBlank;  // the blank the last break of this line dropped, 0 for none
+    char pending[4];    // the start of a UTF-8 sequence the next piece may complete
     int pendingCount;
     // With stored bytes kept: the bytes of each character of the line and of
     // the carried ones (a Windows-1252 byte among UTF-8 cannot be told by
@@ -128,8 +127,8 @@ struct ViewCut {
 };
 // A width below 1 is taken as 1. EndViewCut completes the last line and frees
 // the rooms; every begun cut must be ended.
-bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure,
-                  void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes = false);
+bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure, void* measureContext,
+                  ViewEmit emit, void* emitContext, bool storedBytes = false);
 void CutViewBytes(ViewCut* cut, const BYTE* bytes, size_t n);
 void EndViewCut(ViewCut* cut);
 
@@ -142,8 +141,8 @@ void EndViewCut(ViewCut* cut);
 // OpenDocument file, a mail, a scan) shows that text, unless `storedBytes`
 // asks for the stored bytes' lines; a DOC document with a Word 1 or 2 first
 // word always shows its main text.
-bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure,
-                       void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes = false);
+bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure, void* measureContext,
+                       ViewEmit emit, void* emitContext, bool storedBytes = false);
 
 // ---- The text of today's documents ----------------------------------------
 // The bytes that tell a document's kind: mail by its header lines, which may

@@ -47,8 +47,7 @@ constexpr LineBytes MakeLineBytes()
     LineBytes t{};
     for (int b = 0; b < 256; b++) {
         char c = 0;
-        if (b == '\n' || (b >= 32 && b <= 126))
-            c = (char)b;
+        if (b == '\n' || (b >= 32 && b <= 126)) c = (char)b;
         t.exact[b] = c;
         t.folded[b] = (b >= 'A' && b <= 'Z') ? (char)(b + 32) : c;
     }
@@ -68,8 +67,7 @@ bool FitsInPiece(long column, size_t length)
 size_t CountChars(const char* p, size_t n)
 {
     size_t count = 0;
-    for (size_t i = 0; i < n; i++)
-        count += ((BYTE)p[i] & 0xC0) != 0x80;
+    for (size_t i = 0; i < n; i++) count += ((BYTE)p[i] & 0xC0) != 0x80;
     return count;
 }
 
@@ -95,7 +93,10 @@ const uint64_t HIGHS = 0x8080808080808080ULL;
 const uint64_t LOWS = ~HIGHS;
 
 // The high bit of every byte of x that is not zero (exact, byte by byte).
-uint64_t NonZeroBytes(uint64_t x) { return (((x & LOWS) + LOWS) | x) & HIGHS; }
+uint64_t NonZeroBytes(uint64_t x)
+{
+    return (((x & LOWS) + LOWS) | x) & HIGHS;
+}
 
 // A word whose bytes are all kept as they are: printable characters and
 // newlines.
@@ -103,7 +104,7 @@ bool PlainWord(uint64_t x)
 {
     if (x & HIGHS) return false;
     uint64_t newlines = ~NonZeroBytes(x ^ (ONES * '\n')) & HIGHS;
-    uint64_t y = x | (newlines >> 2);             // a newline counts as printable here
+    uint64_t y = x | (newlines >> 2);  // a newline counts as printable here
     bool below32 = (((y & LOWS) + ONES * 0x60) & HIGHS) != HIGHS;
     bool has127 = NonZeroBytes(x ^ (ONES * 127)) != HIGHS;
     return !below32 && !has127;
@@ -126,18 +127,16 @@ struct SmallChar {
 };
 struct SmallChars {
     SmallChar byCode[0x800];
-    SmallChar byAnsiByte[0x80];     // the Windows-1252 character of 0x80 + i
+    SmallChar byAnsiByte[0x80];  // the Windows-1252 character of 0x80 + i
 };
 
 SmallChar Becomes(uint32_t code, bool fold)
 {
     SmallChar c{};
-    if (!TextIsPrintable(code))
-        return c;
+    if (!TextIsPrintable(code)) return c;
     char utf8[4];
     size_t length = TextPutUtf8(fold ? TextFoldCase(code) : code, utf8);
-    if (length > 3)
-        return c;
+    if (length > 3) return c;
     c.length = (uint8_t)length;
     std::memcpy(c.bytes, utf8, length);
     return c;
@@ -149,8 +148,7 @@ const SmallChars* SmallCharsOf(bool fold)
     static bool made[2];
     SmallChars* t = &tables[fold];
     if (!made[fold]) {
-        for (uint32_t code = 0x80; code < 0x800; code++)
-            t->byCode[code] = Becomes(code, fold);
+        for (uint32_t code = 0x80; code < 0x800; code++) t->byCode[code] = Becomes(code, fold);
         for (int b = 0; b < 0x80; b++)
             t->byAnsiByte[b] = Becomes(TextWindows1252Char((unsigned char)(0x80 + b)), fold);
         made[fold] = true;
@@ -220,7 +218,7 @@ bool HaveAvx2()
 // characters and newlines, folded unless the case must match; answers where
 // it stopped.
 __attribute__((target("avx2"))) size_t KeepPlainAvx2(const BYTE* raw, size_t n, size_t i, bool matchCase,
-                                                       size_t* kept)
+                                                     size_t* kept)
 {
     const __m256i below = _mm256_set1_epi8(31), above = _mm256_set1_epi8(127);
     const __m256i newline = _mm256_set1_epi8('\n');
@@ -231,8 +229,7 @@ __attribute__((target("avx2"))) size_t KeepPlainAvx2(const BYTE* raw, size_t n, 
         __m256i v = _mm256_loadu_si256((const __m256i*)(raw + i));
         __m256i printable = _mm256_and_si256(_mm256_cmpgt_epi8(v, below), _mm256_cmpgt_epi8(above, v));
         __m256i plain = _mm256_or_si256(printable, _mm256_cmpeq_epi8(v, newline));
-        if ((unsigned)_mm256_movemask_epi8(plain) != 0xFFFFFFFFu)
-            break;
+        if ((unsigned)_mm256_movemask_epi8(plain) != 0xFFFFFFFFu) break;
         if (!matchCase) {
             __m256i capital = _mm256_and_si256(_mm256_cmpgt_epi8(v, beforeA), _mm256_cmpgt_epi8(afterZ, v));
             v = _mm256_or_si256(v, _mm256_and_si256(capital, caseBit));
@@ -247,7 +244,7 @@ __attribute__((target("avx2"))) size_t KeepPlainAvx2(const BYTE* raw, size_t n, 
 // FindRun's test of first and last characters, 32 places at a time; answers
 // the place found, or in *at where the test stopped.
 __attribute__((target("avx2"))) const char* FindRunAvx2(const char** at, const char* end, const char* text,
-                                                          size_t length)
+                                                        size_t length)
 {
     const __m256i first = _mm256_set1_epi8(text[0]);
     const __m256i last = _mm256_set1_epi8(text[length - 1]);
@@ -255,8 +252,8 @@ __attribute__((target("avx2"))) const char* FindRunAvx2(const char** at, const c
     for (; p + length - 1 + 32 <= end; p += 32) {
         __m256i a = _mm256_loadu_si256((const __m256i*)p);
         __m256i b = _mm256_loadu_si256((const __m256i*)(p + length - 1));
-        unsigned mask =
-            (unsigned)_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last)));
+        unsigned mask = (unsigned)_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last)));
         while (mask) {
             int bit = __builtin_ctz(mask);
             if (std::memcmp(p + bit + 1, text + 1, length - 2) == 0) return p + bit;
@@ -289,8 +286,7 @@ size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCas
 #if defined(SEARCH_AVX2)
         if (avx2) {
             i = KeepPlainAvx2(raw, n, i, matchCase, &kept);
-            if (i + 16 > n)
-                break;
+            if (i + 16 > n) break;
         }
 #endif
         __m128i v = _mm_loadu_si128((const __m128i*)(raw + i));
@@ -331,8 +327,7 @@ size_t KeepLineBytes(const BYTE* raw, size_t n, const char* table, bool matchCas
         i = at - 8;
     }
     size_t at = i;
-    if (!KeepSlowly(raw, n, &at, n, table, matchCase, last, &kept))
-        *used = at;
+    if (!KeepSlowly(raw, n, &at, n, table, matchCase, last, &kept)) *used = at;
     return kept;
 }
 
@@ -345,8 +340,7 @@ const char* FindRun(const char* at, const char* end, const char* text, size_t le
     if (length >= 2) {
 #if defined(SEARCH_AVX2)
         if (HaveAvx2()) {
-            if (const char* found = FindRunAvx2(&at, end, text, length))
-                return found;
+            if (const char* found = FindRunAvx2(&at, end, text, length)) return found;
         }
 #endif
         const __m128i first = _mm_set1_epi8(text[0]);
@@ -355,8 +349,8 @@ const char* FindRun(const char* at, const char* end, const char* text, size_t le
         for (; p + length - 1 + 16 <= end; p += 16) {
             __m128i a = _mm_loadu_si128((const __m128i*)p);
             __m128i b = _mm_loadu_si128((const __m128i*)(p + length - 1));
-            unsigned mask = (unsigned)_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)));
+            unsigned mask =
+                (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)));
             while (mask) {
                 int bit = __builtin_ctz(mask);
                 if (std::memcmp(p + bit + 1, text + 1, length - 2) == 0) return p + bit;
@@ -377,8 +371,7 @@ bool HoldsOnlyLineCharacters(const char* text, size_t length, size_t* count)
     *count = 0;
     for (size_t i = 0; i < length; ++*count) {
         size_t n;
-        if (!TextIsPrintable(TextCharAt(text + i, length - i, &n)))
-            return false;
+        if (!TextIsPrintable(TextCharAt(text + i, length - i, &n))) return false;
         i += n;
     }
     return true;
@@ -448,8 +441,7 @@ bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bo
         size_t got = fill(source, readPlace, want);
         remaining -= (DWORD)got;
         bool last = got < want || remaining == 0;
-        if (got == 0 && held == 0)
-            break;
+        if (got == 0 && held == 0) break;
 
         size_t used;
         const BYTE* chunk = readPlace - held;
@@ -459,8 +451,7 @@ bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bo
         // An empty string is in every line, and a line is tested as soon as
         // a newline or a character arrives.
         if (length == 0) {
-            if (kept > 0)
-                return true;
+            if (kept > 0) return true;
             continue;
         }
 
@@ -468,10 +459,8 @@ bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bo
         const char* end = keptText + kept;
         while ((size_t)(end - at) >= length) {
             const char* found = FindRun(at, end, text, length);
-            if (!found)
-                break;
-            if (FitsInPiece(ColumnOf(keptText, found - keptText, firstColumn), characters))
-                return true;
+            if (!found) break;
+            if (FitsInPiece(ColumnOf(keptText, found - keptText, firstColumn), characters)) return true;
             at = found + 1;
         }
 
@@ -481,26 +470,22 @@ bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bo
         firstColumn = ColumnOf(keptText, from, firstColumn);
         std::memmove(keptText, keptText + from, keep);
         carried = keep;
-        if (last)
-            break;
+        if (last) break;
     }
     return false;
 }
 
 }  // namespace
 
-bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size,
-                        const char* text, bool matchCase)
+bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size, const char* text, bool matchCase)
 {
-    if (size == 0 || DosSeek(folder, dataPos, SEEK_SET) != 0)
-        return false;
+    if (size == 0 || DosSeek(folder, dataPos, SEEK_SET) != 0) return false;
     return LinesContain(FillFromStream, folder, size, text, matchCase);
 }
 
 bool TextContains(const char* bytes, size_t size, const char* text, bool matchCase)
 {
-    if (size == 0 || size > 0xFFFFFFFFu)
-        return false;
+    if (size == 0 || size > 0xFFFFFFFFu) return false;
     MemoryText source = {(const BYTE*)bytes, size};
     return LinesContain(FillFromMemory, &source, (DWORD)size, text, matchCase);
 }

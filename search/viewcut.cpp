@@ -24,8 +24,7 @@ struct KeptBytes {
 constexpr KeptBytes MakeKeptBytes()
 {
     KeptBytes t{};
-    for (int b = 0; b < 256; b++)
-        t.kept[b] = IsKept(b);
+    for (int b = 0; b < 256; b++) t.kept[b] = IsKept(b);
     return t;
 }
 
@@ -46,11 +45,9 @@ bool IsBlank(char c)
 // UTF-8, whose continuation bytes tell.
 int SizeBefore(const ViewCut* cut, int end, int index)
 {
-    if (cut->sizes)
-        return cut->sizes[index];
+    if (cut->sizes) return cut->sizes[index];
     int start = end - 1;
-    while (start > 0 && ((unsigned char)cut->line[start] & 0xC0) == 0x80)
-        start--;
+    while (start > 0 && ((unsigned char)cut->line[start] & 0xC0) == 0x80) start--;
     return end - start;
 }
 
@@ -78,8 +75,7 @@ bool BreakBack(ViewCut* cut)
         }
     }
     if (keep < 0) {
-        if (cut->chars <= BREAK_CARRY)
-            return false;
+        if (cut->chars <= BREAK_CARRY) return false;
         at = cut->length;
         atChar = cut->chars;
         for (int k = 0; k < BREAK_CARRY; k++) {
@@ -94,13 +90,11 @@ bool BreakBack(ViewCut* cut)
     int between = (cut->carried > 0 && cut->droppedBlank) ? 1 : 0;
     std::memmove(cut->carry + moved + between, cut->carry, cut->carried);
     std::memcpy(cut->carry, cut->line + from, moved);
-    if (between)
-        cut->carry[moved] = cut->droppedBlank;
+    if (between) cut->carry[moved] = cut->droppedBlank;
     if (cut->sizes) {
         std::memmove(cut->carrySizes + movedChars + between, cut->carrySizes, cut->carriedChars);
         std::memcpy(cut->carrySizes, cut->sizes + fromChar, movedChars);
-        if (between)
-            cut->carrySizes[movedChars] = 1;
+        if (between) cut->carrySizes[movedChars] = 1;
     }
     cut->carried += moved + between;
     cut->carriedChars += movedChars + between;
@@ -114,8 +108,7 @@ bool BreakBack(ViewCut* cut)
 // box; the characters carried off it begin the next line.
 void AddLine(ViewCut* cut)
 {
-    while (cut->measure(cut->line, cut->length, cut->measureContext) > cut->pixels &&
-           BreakBack(cut)) {
+    while (cut->measure(cut->line, cut->length, cut->measureContext) > cut->pixels && BreakBack(cut)) {
     }
     // A break back at a line's only blank, its first character, leaves
     // nothing before it: empty lines are dropped.
@@ -137,8 +130,7 @@ void AddLine(ViewCut* cut)
 // off it makes lines of its own, which the same newline completes.
 void CompleteTextLine(ViewCut* cut)
 {
-    while (cut->length > 0)
-        AddLine(cut);
+    while (cut->length > 0) AddLine(cut);
 }
 
 // A character that arrives at a full line does not fit, even one that is
@@ -156,8 +148,7 @@ void MakeRoom(ViewCut* cut)
 void CutCharacter(ViewCut* cut, uint32_t code, const char* bytes, size_t length)
 {
     MakeRoom(cut);
-    if (!TextIsPrintable(code))
-        return;
+    if (!TextIsPrintable(code)) return;
     if (cut->sizes) {
         std::memcpy(cut->line + cut->length, bytes, length);
         cut->length += (int)length;
@@ -212,8 +203,8 @@ void FreeRooms(ViewCut* cut)
 
 }  // namespace
 
-bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure,
-                  void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
+bool BeginViewCut(ViewCut* cut, int width, int pixels, ViewMeasure measure, void* measureContext,
+                  ViewEmit emit, void* emitContext, bool storedBytes)
 {
     cut->width = width < 1 ? 1 : width;
     cut->pixels = pixels;
@@ -259,15 +250,13 @@ void CutViewBytes(ViewCut* cut, const BYTE* bytes, size_t n)
         }
         i++;
         if (b == '\n') {
-            if (cut->length > 0)
-                CompleteTextLine(cut);
+            if (cut->length > 0) CompleteTextLine(cut);
             continue;
         }
         MakeRoom(cut);
         if (keptBytes.kept[b]) {
             cut->line[cut->length++] = (char)b;
-            if (cut->sizes)
-                cut->sizes[cut->chars] = 1;
+            if (cut->sizes) cut->sizes[cut->chars] = 1;
             cut->chars++;
         }
     }
@@ -283,7 +272,6 @@ void EndViewCut(ViewCut* cut)
         std::memmove(cut->pending, cut->pending + length, (size_t)cut->pendingCount - length);
         cut->pendingCount -= (int)length;
     }
-    if (cut->line)
-        CompleteTextLine(cut);
+    if (cut->line) CompleteTextLine(cut);
     FreeRooms(cut);
 }

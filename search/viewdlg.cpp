@@ -31,7 +31,7 @@ ViewerState viewer;
 struct LineSink {
     HDC dc;
     HWND listBox;
-    std::vector<char> text;     // a line and its terminator
+    std::vector<char> text;  // a line and its terminator
 };
 
 int MeasureLine(const char* text, int length, void* context)
@@ -190,6 +190,8 @@ void ViewCommand()
 
 void IndexDoubleClick()
 {
-    if (options.SettingsFlags & SF_DBLCLK_VIEW) ViewCommand();
-    else ExtractDocument(ExtractSelectedNow);
+    if (options.SettingsFlags & SF_DBLCLK_VIEW)
+        ViewCommand();
+    else
+        ExtractDocument(ExtractSelectedNow);
 }

@@ -35,8 +35,7 @@ void EmitVolumeRef(DWORD dataPos, bool storedBytes, ViewEmit emit, void* context
     if (DosSeek(folder, dataPos, SEEK_SET) == 0) {
         while (length < (int)sizeof ref - 1) {
             int c = DosGetc(folder);
-            if (c < 0 || c == 0 || c == 26)
-                break;
+            if (c < 0 || c == 0 || c == 26) break;
             ref[length++] = (char)c;
         }
     }
@@ -55,7 +54,8 @@ bool HasWordMagic(const DocNode* node)
 {
     BYTE raw[2];
     DosStream* folder = folderState.folderStream;
-    if (node->size < 2 || DosSeek(folder, node->dataPos, SEEK_SET) != 0 || DosRead(folder, raw, 2) != 2) return false;
+    if (node->size < 2 || DosSeek(folder, node->dataPos, SEEK_SET) != 0 || DosRead(folder, raw, 2) != 2)
+        return false;
     WORD magic = (WORD)(raw[0] | (raw[1] << 8));
     return magic == 0xA59B || magic == 0xA5DB;
 }
@@ -63,14 +63,13 @@ bool HasWordMagic(const DocNode* node)
 // Cuts the text of a document whose kind has one, given its first bytes:
 // 1 when done, 0 when it is to be viewed by its bytes, -1 when the rooms for
 // the cutting cannot be had.
-int ViewMadeText(const DocNode* node, const BYTE* head, size_t headLength, ViewCut* cut, int width, int pixels,
-                  ViewMeasure measure, void* measureContext, ViewEmit emit, void* emitContext)
+int ViewMadeText(const DocNode* node, const BYTE* head, size_t headLength, ViewCut* cut, int width,
+                 int pixels, ViewMeasure measure, void* measureContext, ViewEmit emit, void* emitContext)
 {
     std::string text;
     if (!StoredDocumentText(folderState.folderStream, node->dataPos, node->size, head, headLength, &text))
         return 0;
-    if (!BeginViewCut(cut, width, pixels, measure, measureContext, emit, emitContext))
-        return -1;
+    if (!BeginViewCut(cut, width, pixels, measure, measureContext, emit, emitContext)) return -1;
     CutViewBytes(cut, (const BYTE*)text.data(), text.size());
     EndViewCut(cut);
     return 1;
@@ -132,8 +131,8 @@ bool ViewMarkedDocument(const DocNode* node, bool storedBytes, ViewEmit emit, vo
     return false;
 }
 
-bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure measure,
-                        void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
+bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure measure, void* measureContext,
+                        ViewEmit emit, void* emitContext, bool storedBytes)
 {
     if (ViewMarkedDocument(node, storedBytes, emit, emitContext)) return true;
 
@@ -147,8 +146,8 @@ bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure 
         int made = 0;
         if (DosSeek(folderState.folderStream, node->dataPos, SEEK_SET) == 0 &&
             DosRead(folderState.folderStream, viewChunk, headLength) == headLength)
-            made = ViewMadeText(node, viewChunk, headLength, &cut, width, pixels, measure, measureContext, emit,
-                                emitContext);
+            made = ViewMadeText(node, viewChunk, headLength, &cut, width, pixels, measure, measureContext,
+                                emit, emitContext);
         if (made) return made > 0;
     }
 
@@ -161,8 +160,7 @@ bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure 
         EmitText(emit, emitContext, VIEW_EMPTY_TEXT);
         return true;
     }
-    if (length < 0)
-        return true;
+    if (length < 0) return true;
 
     if (!BeginViewCut(&cut, width, pixels, measure, measureContext, emit, emitContext, storedBytes))
         return false;
@@ -174,8 +172,8 @@ bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure 
 
 }  // namespace
 
-bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure,
-                       void* measureContext, ViewEmit emit, void* emitContext, bool storedBytes)
+bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure, void* measureContext,
+                       ViewEmit emit, void* emitContext, bool storedBytes)
 {
     // Read under the folder's shared lock, as every reader reads.
     DosStream* folder = folderState.folderStream;
@@ -185,4 +183,3 @@ bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure m
     if (locked) DosUnlock(folder);
     return viewed;
 }
-
