@@ -35,7 +35,7 @@
 #define HelpRequestMessage (0x0400 + 1)
 
 // ABOUTBOX
-#define IDC_ABOUT_NAME 401      // the centred program name; the New button shares it
+#define IDC_ABOUT_NAME 401  // the centred program name; the New button shares it
 #define IDC_ABOUT_NEW 401
 #define IDC_ABOUT_VERSION 406
 #define IDC_ABOUT_NOTESLABEL 111

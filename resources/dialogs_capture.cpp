@@ -31,8 +31,8 @@ const DLGCONTROL addControls[] = {
 };
 
 const DLGTEMPLATE addDialog = {
-    "ADD", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 3, 18, 275, 132, nullptr, 0,
-    nullptr, addControls, (int)(sizeof addControls / sizeof addControls[0])};
+    "ADD",       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 3, 18, 275, 132, nullptr, 0, nullptr,
+    addControls, (int)(sizeof addControls / sizeof addControls[0])};
 
 }  // namespace
 

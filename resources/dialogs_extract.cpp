@@ -34,8 +34,7 @@ const DLGCONTROL extractControls[] = {
 };
 
 const DLGTEMPLATE extractDialog = {
-    "EXTRACT", DIALOG_STYLE, 3, 11, 230, 108, nullptr, 0, nullptr,
-    extractControls, COUNT(extractControls)};
+    "EXTRACT", DIALOG_STYLE, 3, 11, 230, 108, nullptr, 0, nullptr, extractControls, COUNT(extractControls)};
 
 const DLGCONTROL mountControls[] = {
     {"STATIC", "Text", IDC_MV_VOLUME, DLG_CTEXT, 5, 5, 190, 10},
@@ -45,9 +44,8 @@ const DLGCONTROL mountControls[] = {
     {"BUTTON", "CANCEL", IDC_CANCELBTN, DLG_PUSHBUTTON, 105, 30, 30, 15},
 };
 
-const DLGTEMPLATE mountDialog = {
-    "MV", DIALOG_STYLE, 20, 28, 200, 50, nullptr, 0, nullptr,
-    mountControls, COUNT(mountControls)};
+const DLGTEMPLATE mountDialog = {"MV",          DIALOG_STYLE,        20, 28, 200, 50, nullptr, 0, nullptr,
+                                 mountControls, COUNT(mountControls)};
 
 }  // namespace
 

@@ -15,9 +15,17 @@ const DLGCONTROL printControls[] = {
     {"BUTTON", "Cancel", IDC_CANCELBTN, DLG_DEFPUSHBUTTON, 65, 30, 35, 15},
 };
 
-const DLGTEMPLATE printDialog = {
-    "PRINT", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 24, 30, 165, 50,
-    nullptr, 0, nullptr, printControls, COUNT(printControls)};
+const DLGTEMPLATE printDialog = {"PRINT",
+                                 WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                 24,
+                                 30,
+                                 165,
+                                 50,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 printControls,
+                                 COUNT(printControls)};
 
 }  // namespace
 

@@ -31,8 +31,7 @@ const DLGCONTROL searchControls[] = {
 };
 
 const DLGTEMPLATE searchDialog = {
-    "SRCHBOX", DIALOG_STYLE, -29, 35, 295, 126, nullptr, 0, nullptr,
-    searchControls, COUNT(searchControls)};
+    "SRCHBOX", DIALOG_STYLE, -29, 35, 295, 126, nullptr, 0, nullptr, searchControls, COUNT(searchControls)};
 
 const DLGCONTROL viewControls[] = {
     {"BUTTON", "<<", IDC_VIEW_PREV, DLG_PUSHBUTTON, 234, 18, 15, 10},
@@ -43,9 +42,8 @@ const DLGCONTROL viewControls[] = {
     {"LISTBOX", "", IDC_VIEW_LIST, TEXT_LIST, 4, 18, 224, 105},
 };
 
-const DLGTEMPLATE viewDialog = {
-    "VIEWBOX", DIALOG_STYLE, -22, 10, 280, 128, nullptr, 0, nullptr,
-    viewControls, COUNT(viewControls)};
+const DLGTEMPLATE viewDialog = {"VIEWBOX",    DIALOG_STYLE,       -22, 10, 280, 128, nullptr, 0, nullptr,
+                                viewControls, COUNT(viewControls)};
 
 }  // namespace
 

@@ -36,9 +36,17 @@ const DLGCONTROL settingsControls[] = {
     {"BUTTON", "Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 182, 121, 30, 15},
 };
 
-const DLGTEMPLATE settingsDialog = {
-    "SETTINGS", DIALOG_STYLE, 56, 26, 218, 144, nullptr, 0, nullptr,
-    settingsControls, sizeof settingsControls / sizeof settingsControls[0]};
+const DLGTEMPLATE settingsDialog = {"SETTINGS",
+                                    DIALOG_STYLE,
+                                    56,
+                                    26,
+                                    218,
+                                    144,
+                                    nullptr,
+                                    0,
+                                    nullptr,
+                                    settingsControls,
+                                    sizeof settingsControls / sizeof settingsControls[0]};
 
 const DLGCONTROL aboutControls[] = {
     {"STATIC", "KOV.EXE", IDC_ABOUT_NAME, DLG_CTEXT, 0, 2, 169, 8},
@@ -49,9 +57,17 @@ const DLGCONTROL aboutControls[] = {
     {"BUTTON", "New", IDC_ABOUT_NEW, DLG_PUSHBUTTON, 130, 70, 30, 15},
 };
 
-const DLGTEMPLATE aboutDialog = {
-    "ABOUTBOX", DIALOG_STYLE, 23, 31, 190, 90, nullptr, 0, nullptr,
-    aboutControls, sizeof aboutControls / sizeof aboutControls[0]};
+const DLGTEMPLATE aboutDialog = {"ABOUTBOX",
+                                 DIALOG_STYLE,
+                                 23,
+                                 31,
+                                 190,
+                                 90,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 aboutControls,
+                                 sizeof aboutControls / sizeof aboutControls[0]};
 
 }  // namespace
 

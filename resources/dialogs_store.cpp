@@ -18,9 +18,8 @@ const DLGCONTROL newControls[] = {
     {"BUTTON", "Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 78, 24, 35, 15},
 };
 
-const DLGTEMPLATE newDialog = {
-    "NEWBOX", DIALOG_STYLE, 12, 29, 150, 44, nullptr, 0, nullptr,
-    newControls, COUNT(newControls)};
+const DLGTEMPLATE newDialog = {"NEWBOX",    DIALOG_STYLE,      12, 29, 150, 44, nullptr, 0, nullptr,
+                               newControls, COUNT(newControls)};
 
 // Shared by Open Folder and the Add file chooser; each sets its caption.
 // The list holds a dozen names whole beside its scroll bar: host
@@ -30,15 +29,13 @@ const DLGCONTROL openControls[] = {
     {"EDIT", "", IDC_OPEN_NAME, NAME_FIELD, 10, 15, 130, 12},
     {"STATIC", "&Files in", IDC_OPEN_FILESIN, DLG_LTEXT, 10, 30, 37, 10},
     {"STATIC", "Text", IDC_OPEN_DIR, DLG_LTEXT, 50, 30, 140, 10},
-    {"LISTBOX", "", IDC_OPEN_LIST, DLG_LISTBOX | LBS_SORT | WS_VSCROLL | WS_TABSTOP,
-     10, 42, 130, 97},
+    {"LISTBOX", "", IDC_OPEN_LIST, DLG_LISTBOX | LBS_SORT | WS_VSCROLL | WS_TABSTOP, 10, 42, 130, 97},
     {"BUTTON", "&Open", IDC_AFFIRM, DLG_DEFPUSHBUTTON, 152, 55, 38, 15},
     {"BUTTON", "&Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 152, 75, 38, 15},
 };
 
-const DLGTEMPLATE openDialog = {
-    "OpenBox", DIALOG_STYLE, 50, 39, 200, 146, nullptr, 0, nullptr,
-    openControls, COUNT(openControls)};
+const DLGTEMPLATE openDialog = {"OpenBox",    DIALOG_STYLE,       50, 39, 200, 146, nullptr, 0, nullptr,
+                                openControls, COUNT(openControls)};
 
 // Cancel is the default button: Enter never deletes. The field shows the
 // five digits of the highest ID inside the host's frame.
@@ -50,7 +47,7 @@ const DLGCONTROL deleteControls[] = {
 };
 
 const DLGTEMPLATE deleteDialog = {
-    "DELBOX", DIALOG_STYLE | DS_SETFONT, 6, 18, 182, 57, "Delete Document", 8, "MS Sans Serif",
+    "DELBOX",       DIALOG_STYLE | DS_SETFONT, 6, 18, 182, 57, "Delete Document", 8, "MS Sans Serif",
     deleteControls, COUNT(deleteControls)};
 
 }  // namespace

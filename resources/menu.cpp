@@ -38,4 +38,7 @@ const MENUTEMPLATE kovMenu = {"KOVMENU", barItems, sizeof barItems / sizeof barI
 
 }  // namespace
 
-void RegisterMenuResources() { RegisterMenuTemplate(&kovMenu); }
+void RegisterMenuResources()
+{
+    RegisterMenuTemplate(&kovMenu);
+}

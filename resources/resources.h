@@ -6,12 +6,12 @@
 // class is registered.
 void RegisterResources();
 
-void RegisterMenuResources();      // KOVMENU
-void RegisterStringResources();    // 100, 300
-void RegisterImageResources();     // KOVICO, HelpCursor
-void RegisterShellDialogs();       // SETTINGS, ABOUTBOX
-void RegisterStoreDialogs();       // NEWBOX, OPENBOX, DELBOX
-void RegisterCaptureDialogs();     // ADD
-void RegisterExtractDialogs();     // EXTRACT, MV
-void RegisterSearchDialogs();      // SRCHBOX, VIEWBOX
-void RegisterPrintDialogs();       // PRINT
+void RegisterMenuResources();    // KOVMENU
+void RegisterStringResources();  // 100, 300
+void RegisterImageResources();   // KOVICO, HelpCursor
+void RegisterShellDialogs();     // SETTINGS, ABOUTBOX
+void RegisterStoreDialogs();     // NEWBOX, OPENBOX, DELBOX
+void RegisterCaptureDialogs();   // ADD
+void RegisterExtractDialogs();   // EXTRACT, MV
+void RegisterSearchDialogs();    // SRCHBOX, VIEWBOX
+void RegisterPrintDialogs();     // PRINT

@@ -11,7 +11,10 @@
 
 namespace {
 
-void SettingsCommand() { RunModalDialog("Settings", SETTINGS); }
+void SettingsCommand()
+{
+    RunModalDialog("Settings", SETTINGS);
+}
 
 // The dialog's result is kept for the caller: 1 when a document was found at
 // the number typed, 9992 otherwise.
@@ -25,11 +28,20 @@ void DeleteCommand()
     if (program.dialogResult == 1) RepaintIndexView(TRUE);
 }
 
-void ExitCommand() { PostQuitMessage(0); }
+void ExitCommand()
+{
+    PostQuitMessage(0);
+}
 
-void AboutCommand() { RunModalDialog("AboutBox", ABOUT); }
+void AboutCommand()
+{
+    RunModalDialog("AboutBox", ABOUT);
+}
 
-void ExtractCommand() { ExtractDocument(ExtractSelected); }
+void ExtractCommand()
+{
+    ExtractDocument(ExtractSelected);
+}
 
 // A command that reads or writes the open folder first reads it afresh when
 // another writer changed it, so that it acts on the documents the file holds.
@@ -71,7 +83,10 @@ void RunCommand(void (*run)(), FolderUse use)
 }
 
 HDROP pendingDrop = 0;
-void AddPendingDrop() { AddDroppedFiles(pendingDrop); }
+void AddPendingDrop()
+{
+    AddDroppedFiles(pendingDrop);
+}
 
 }  // namespace
 
@@ -98,7 +113,10 @@ void MainWindowActivated(WPARAM state)
     RunCommand(ReloadChangedFolderView, KEEPS_FOLDER);
 }
 
-void IndexDoubleClickCommand() { RunCommand(IndexDoubleClick, USES_FOLDER); }
+void IndexDoubleClickCommand()
+{
+    RunCommand(IndexDoubleClick, USES_FOLDER);
+}
 
 LRESULT MainWindowKey(HWND window, WPARAM key, LPARAM lParam)
 {
@@ -109,4 +127,3 @@ LRESULT MainWindowKey(HWND window, WPARAM key, LPARAM lParam)
     }
     return HelpKey(window, key, lParam);
 }
-

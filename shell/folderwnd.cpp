@@ -41,7 +41,6 @@ void RememberChosenFolder()
 
 }  // namespace
 
-
 void ShowOpenFolderTitle()
 {
     if (!folderState.folderOpen) {

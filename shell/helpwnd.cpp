@@ -37,7 +37,6 @@ void BuildHelpPath(char* to, const char* directory, const char* name)
     if (written >= HOST_PATH_ROOM) CopyHelpName(to, name);
 }
 
-
 void EndHelpMode()
 {
     helpState.helpMode = 0;
@@ -129,7 +128,10 @@ LRESULT ContextHelp(HWND window, WPARAM id, LPARAM lParam)
     return DefWindowProc(window, WM_COMMAND, id, lParam);
 }
 
-void HelpIndexCommand() { ShowMainHelp(program.mainWindow); }
+void HelpIndexCommand()
+{
+    ShowMainHelp(program.mainWindow);
+}
 
 void UsingHelpCommand()
 {
@@ -142,7 +144,6 @@ void HelpRequest(WPARAM which)
 {
     if (which == 0) ShowMainHelp(GetFocus());
 }
-
 
 LRESULT MESSAGEHOOK(int code, WPARAM wParam, LPARAM lParam)
 {

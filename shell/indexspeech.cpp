@@ -144,8 +144,7 @@ BOOL CellRect(HWND window, int row, int column, RECT* rect)
 }
 
 const AccessibleTableSource indexSource = {
-    "Documents", RowCount, ColumnCountOfView, ColumnHeader, CellText, SelectedRow, RowDescription,
-    CellRect,
+    "Documents", RowCount, ColumnCountOfView, ColumnHeader, CellText, SelectedRow, RowDescription, CellRect,
 };
 
 }  // namespace

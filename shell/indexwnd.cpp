@@ -64,9 +64,9 @@ void InvertRow(HDC dc, CharCell cell, int row)
 
 // The scroll bars, set at every paint once the rows and columns are known:
 // the horizontal bar hidden while the line fits the window (which also resets
-// the offset), the vertical bar while every document fits. Showing or hiding a bar resizes the client area; the platform keeps
-// the image this paint draws into until it ends, and then asks for a paint of
-// the new size.
+// the offset), the vertical bar while every document fits. Showing or hiding a bar resizes the client area;
+// the platform keeps the image this paint draws into until it ends, and then asks for a paint of the new
+// size.
 void FitBars(HWND window)
 {
     int horizontal = indexView.lineWidth;
@@ -143,7 +143,8 @@ int LastTopIndex()
 
 int KeepRowsFilled(int top)
 {
-    if (top + indexView.visibleRows > folderState.docCount) top = folderState.docCount - indexView.visibleRows;
+    if (top + indexView.visibleRows > folderState.docCount)
+        top = folderState.docCount - indexView.visibleRows;
     return top < 0 ? 0 : top;
 }
 
@@ -190,7 +191,9 @@ void ScrollIndexHorizontally(HWND window, WPARAM code)
 {
     int offset = indexView.hOffset;
     switch (code) {
-    case SB_LINELEFT: if (offset > 0) offset--; break;
+    case SB_LINELEFT:
+        if (offset > 0) offset--;
+        break;
     case SB_LINERIGHT: offset = KeepLineFilled(offset + 1); break;
     case SB_PAGELEFT:
         offset = offset - indexView.clientColumns < 0 ? 0 : offset - indexView.clientColumns;

@@ -40,8 +40,8 @@ HWND CreateMainWindow(HINSTANCE instance)
 {
     char caption[FIRST_CAPTION_ROOM];
     LoadString(instance, IDS_CAPTION, caption, sizeof caption);
-    return CreateWindow(className, caption, MAIN_WINDOW_STYLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
+    return CreateWindow(className, caption, MAIN_WINDOW_STYLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 0, 0, instance, nullptr);
 }
 
 void SetStartValues()
@@ -62,8 +62,7 @@ void OpenStartFolder(LPCSTR cmdLine)
 {
     if (cmdLine && cmdLine[0]) {
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", cmdLine);
-        if (OpenNamedFolder())
-            WritePathKey("DefaultFolder", folderState.currentFileName);
+        if (OpenNamedFolder()) WritePathKey("DefaultFolder", folderState.currentFileName);
     } else if (options.defaultFolder[0]) {
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       options.defaultFolder);

@@ -121,7 +121,8 @@ const KovCommand commands[] = {
      "  --width=W        the viewer's width in characters (default 80)\n"
      "  --raw            the lines of the stored bytes, whatever the kind, each in\n"
      "                   its own bytes, not decoded to UTF-8\n"},
-    {"text", KovText, "FOLDER ID", "a document's text: PDF pages, Office and OpenDocument paragraphs,\n"
+    {"text", KovText, "FOLDER ID",
+     "a document's text: PDF pages, Office and OpenDocument paragraphs,\n"
      "      mail bodies decoded, scans read by OCR; other files as stored",
      "  The text made of a PDF, Office, OpenDocument file or scan is kept in the cache\n"
      "  ($XDG_CACHE_HOME/quorvane/text, at most TextCacheMiB= of [KOV], default 512).\n"
@@ -172,8 +173,9 @@ bool HasRecordOptions(const KovCommand& c)
 
 void PrintHelp(FILE* to)
 {
-    std::fprintf(to, "usage: kov COMMAND FOLDER ...\n"
-                     "       kov help COMMAND, kov COMMAND --help, kov --version\n\n");
+    std::fprintf(to,
+                 "usage: kov COMMAND FOLDER ...\n"
+                 "       kov help COMMAND, kov COMMAND --help, kov --version\n\n");
     for (const KovCommand& c : commands)
         std::fprintf(to, "  kov %s %s\n      %s\n", c.name, c.arguments, c.summary);
     std::fprintf(to,
@@ -257,7 +259,8 @@ int KovOpenFolder(const char* path, bool forWriting)
     int fd = open(path, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK);
     int reason = fd < 0 ? errno : 0;
     if (fd >= 0) close(fd);
-    int length = std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", path);
+    int length =
+        std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", path);
     if (reason && length > 0 && (size_t)length < sizeof program.messageText)
         std::snprintf(program.messageText + length, sizeof program.messageText - (size_t)length, ": %s",
                       std::strerror(reason));

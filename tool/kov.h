@@ -81,10 +81,10 @@ int KovFinishOutput(int status);
 enum KovFormat { KOV_COLUMNS, KOV_TSV, KOV_JSON };
 struct KovOutput {
     KovFormat format;
-    bool nul;       // records end with NUL instead of a line break
-    WORD columns;   // the columns of KOV_COLUMNS
-    bool lines;     // KOV_JSON as one object per line, without the array
-    bool raw;       // the stored bytes as they are, not decoded to UTF-8
+    bool nul;      // records end with NUL instead of a line break
+    WORD columns;  // the columns of KOV_COLUMNS
+    bool lines;    // KOV_JSON as one object per line, without the array
+    bool raw;      // the stored bytes as they are, not decoded to UTF-8
 };
 // "columns", "tsv" or "json"; 0 when the text is none of them.
 int KovParseFormat(const char* text, KovFormat* format);

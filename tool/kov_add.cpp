@@ -99,8 +99,7 @@ void DescribeFile(const char* file, const AddOptions* o)
     TakeTypedText(pendingAdd.to, sizeof pendingAdd.to - 1, o->to ? o->to : read.to);
     TakeTypedText(pendingAdd.from, sizeof pendingAdd.from - 1, o->from ? o->from : read.from);
     TakeTypedText(pendingAdd.subject, sizeof pendingAdd.subject - 1, o->subject ? o->subject : read.subject);
-    if (o->date)
-        ParseDate(o->date, &pendingAdd.month, &pendingAdd.day, &pendingAdd.year);
+    if (o->date) ParseDate(o->date, &pendingAdd.month, &pendingAdd.day, &pendingAdd.year);
 }
 
 // A file found for the add: its path as given or found, and whether it is
@@ -202,8 +201,17 @@ int AddOne(const Source& source, const AddOptions* o, const char* stdinPath)
     return 1;
 }
 
-enum { OPT_TO = 256, OPT_FROM, OPT_SUBJECT, OPT_DATE, OPT_NAME, OPT_EXTERNAL, OPT_DELETE_ADDED, OPT_PROGRESS,
-       OPT_NO_PROGRESS };
+enum {
+    OPT_TO = 256,
+    OPT_FROM,
+    OPT_SUBJECT,
+    OPT_DATE,
+    OPT_NAME,
+    OPT_EXTERNAL,
+    OPT_DELETE_ADDED,
+    OPT_PROGRESS,
+    OPT_NO_PROGRESS
+};
 
 const option addOptions[] = {
     {"to", required_argument, nullptr, OPT_TO},
@@ -261,9 +269,11 @@ int CheckAddUsage(int argc, char** argv, const AddRun& run, int* stdinCount)
     const AddOptions& o = run.fields;
     if (argc - optind < 2) return KovUsageError(argv[0], "add takes FOLDER and at least one FILE");
     int16_t m, d, y;
-    if (o.date && !ParseDate(o.date, &m, &d, &y)) return KovUsageError(argv[0], "--date takes M/D/Y, such as 3/5/1993 or 3/5/93 (years from 1900)");
+    if (o.date && !ParseDate(o.date, &m, &d, &y))
+        return KovUsageError(argv[0], "--date takes M/D/Y, such as 3/5/1993 or 3/5/93 (years from 1900)");
     // As in the Add Document dialog, the two exclude each other.
-    if (o.external && o.deleteAdded) return KovUsageError(argv[0], "--external and --delete-added exclude each other");
+    if (o.external && o.deleteAdded)
+        return KovUsageError(argv[0], "--external and --delete-added exclude each other");
     const char* name = run.stdinName;
     if (!name[0] || std::strchr(name, '/') || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
         return KovUsageError(argv[0], "--name takes a file name without \"/\"");
@@ -292,7 +302,8 @@ int SettleSources(int argc, char** argv, const AddRun& run, std::vector<Source>*
             KovHostError(a, errno);
             failures++;
         } else if (S_ISDIR(st.st_mode) && !run.recursive) {
-            std::fprintf(stderr, "kov: %s: is a directory (-r files the files under it)\n", TextToUtf8(a).c_str());
+            std::fprintf(stderr, "kov: %s: is a directory (-r files the files under it)\n",
+                         TextToUtf8(a).c_str());
             failures++;
         } else if (S_ISDIR(st.st_mode)) {
             if (!FindFiles(a, &folderStat, sources)) failures++;

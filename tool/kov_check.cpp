@@ -12,7 +12,10 @@
 
 namespace {
 
-void ReportDamage(const char* text) { std::fprintf(stderr, "%s\n", TextToUtf8(text).c_str()); }
+void ReportDamage(const char* text)
+{
+    std::fprintf(stderr, "%s\n", TextToUtf8(text).c_str());
+}
 
 }  // namespace
 

@@ -22,7 +22,8 @@ const option compactOptions[] = {
 
 int RefuseDamaged(const char* name)
 {
-    std::fprintf(stderr, "kov: %s: a damaged folder is not compacted; kov repair %s -o NEW.KOV saves what it can\n",
+    std::fprintf(stderr,
+                 "kov: %s: a damaged folder is not compacted; kov repair %s -o NEW.KOV saves what it can\n",
                  name, name);
     return KOV_FAILED;
 }

@@ -85,7 +85,8 @@ int KovText(int argc, char** argv)
         return KOV_FAILED;
     }
     if (flags & FLAG_EXTERNAL) {
-        std::fprintf(stderr, "kov: document %u is on an External Volume: the folder holds no text of it\n", id);
+        std::fprintf(stderr, "kov: document %u is on an External Volume: the folder holds no text of it\n",
+                     id);
         return KOV_FAILED;
     }
     std::vector<unsigned char> bytes;
@@ -152,7 +153,8 @@ int KovIndex(int argc, char** argv)
     // searched by their bytes, so the run has not failed.
     for (size_t i = 0; i < docs.size() && !KovOutputFailed(); i++) {
         if (!failures[i].empty())
-            std::printf("%u\t%s\t%s\n", docs[i].docId, TextToUtf8(docs[i].fileName).c_str(), failures[i].c_str());
+            std::printf("%u\t%s\t%s\n", docs[i].docId, TextToUtf8(docs[i].fileName).c_str(),
+                        failures[i].c_str());
     }
     TrimTextCache(options);
     return KOV_OK;

@@ -45,8 +45,8 @@ void ExternalName(const char* root, const char* ref, const char* name, char* out
 int LocateOnDrive(const char* name, char* shown, char* path, int room)
 {
     const char* drive = driveOption;
-    bool letter = std::isalpha((unsigned char)drive[0]) &&
-                  (drive[1] == 0 || (drive[1] == ':' && drive[2] == 0));
+    bool letter =
+        std::isalpha((unsigned char)drive[0]) && (drive[1] == 0 || (drive[1] == ':' && drive[2] == 0));
     if (letter) {
         BuildExternalName(drive[0], extractVolumeRef, name, shown, room);
         ResolveExternalName(shown, path, room);
@@ -107,8 +107,10 @@ int ExtractToStandardOutput(const DocNode* node, const char* name)
             size_t n;
             while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && !KovOutputFailed())
                 std::fwrite(buffer, 1, n, stdout);
-            if (std::ferror(in)) KovHostError(extractTarget.name, errno);
-            else status = KOV_OK;
+            if (std::ferror(in))
+                KovHostError(extractTarget.name, errno);
+            else
+                status = KOV_OK;
             std::fclose(in);
         } else {
             KovHostError(extractTarget.name, errno);
@@ -173,8 +175,10 @@ int ExtractMany(const ManyOptions* m, const std::vector<WORD>& ids)
     for (WORD id : ids) {
         int position = 0;
         HGLOBAL handle = KovFindDocument(id, &position);
-        if (handle) chosen.push_back(handle);
-        else failures++;
+        if (handle)
+            chosen.push_back(handle);
+        else
+            failures++;
     }
     uint64_t total = 0;
     for (HGLOBAL handle : chosen) {
@@ -198,7 +202,8 @@ int ExtractMany(const ManyOptions* m, const std::vector<WORD>& ids)
         if ((node.flags & FLAG_EXTERNAL) && !m->driveGiven) {
             char ref[VOLUME_REF_ROOM] = "";
             ReadVolumeRef(&node, ref, sizeof ref);
-            std::fprintf(stderr, "kov: document %u lies on the External Volume %s; skipped (--drive fetches it)\n",
+            std::fprintf(stderr,
+                         "kov: document %u lies on the External Volume %s; skipped (--drive fetches it)\n",
                          (unsigned)node.docId, TextToUtf8(ref).c_str());
             failures++;
             continue;

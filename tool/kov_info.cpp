@@ -19,7 +19,7 @@ const option infoOptions[] = {
 struct InfoField {
     const char* key;
     std::string value;
-    bool text;   // a JSON string, not a number
+    bool text;  // a JSON string, not a number
 };
 
 }  // namespace
@@ -30,7 +30,8 @@ int KovInfo(int argc, char** argv)
     for (int c; (c = KovGetopt(argc, argv, "h", infoOptions)) != -1;) {
         switch (c) {
         case OPT_FORMAT:
-            if (!KovParseFormat(optarg, &format)) return KovUsageError(argv[0], "--format takes columns, tsv or json");
+            if (!KovParseFormat(optarg, &format))
+                return KovUsageError(argv[0], "--format takes columns, tsv or json");
             break;
         case 'h': return KovCommandHelp(argv[0]);
         default: return KovOptionError(argv, c);

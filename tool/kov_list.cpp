@@ -19,8 +19,8 @@ struct ColumnName {
 };
 
 const ColumnName columnNames[] = {
-    {"id", SF_COL_ID},     {"name", SF_COL_NAME}, {"size", SF_COL_SIZE},       {"date", SF_COL_DATE},
-    {"to", SF_COL_TO},     {"from", SF_COL_FROM}, {"subject", SF_COL_SUBJECT}, {"all", SF_ALL_COLUMNS},
+    {"id", SF_COL_ID}, {"name", SF_COL_NAME}, {"size", SF_COL_SIZE},       {"date", SF_COL_DATE},
+    {"to", SF_COL_TO}, {"from", SF_COL_FROM}, {"subject", SF_COL_SUBJECT}, {"all", SF_ALL_COLUMNS},
 };
 
 // A SETTINGS number, or names joined by ","; 0 when the text is neither.
@@ -51,9 +51,13 @@ int ParseColumns(const char* text, WORD* flags)
 enum { OPT_COLUMNS = 256, OPT_FORMAT, OPT_DELETED, OPT_LIVE, OPT_RAW };
 
 const option listOptions[] = {
-    {"columns", required_argument, nullptr, OPT_COLUMNS}, {"format", required_argument, nullptr, OPT_FORMAT},
-    {"null", no_argument, nullptr, 'z'}, {"raw", no_argument, nullptr, OPT_RAW},                  {"deleted", no_argument, nullptr, OPT_DELETED},
-    {"live", no_argument, nullptr, OPT_LIVE},             {"help", no_argument, nullptr, 'h'},
+    {"columns", required_argument, nullptr, OPT_COLUMNS},
+    {"format", required_argument, nullptr, OPT_FORMAT},
+    {"null", no_argument, nullptr, 'z'},
+    {"raw", no_argument, nullptr, OPT_RAW},
+    {"deleted", no_argument, nullptr, OPT_DELETED},
+    {"live", no_argument, nullptr, OPT_LIVE},
+    {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -83,8 +87,10 @@ int KovList(int argc, char** argv)
     }
     if (argc - optind != 1) return KovUsageError(argv[0], "list takes one FOLDER");
     if (deletedOnly && liveOnly) return KovUsageError(argv[0], "--deleted and --live exclude each other");
-    if (out.nul && out.format == KOV_JSON) return KovUsageError(argv[0], "--null does not go with --format=json");
-    if (out.raw && out.format == KOV_JSON) return KovUsageError(argv[0], "--raw does not go with --format=json");
+    if (out.nul && out.format == KOV_JSON)
+        return KovUsageError(argv[0], "--null does not go with --format=json");
+    if (out.raw && out.format == KOV_JSON)
+        return KovUsageError(argv[0], "--raw does not go with --format=json");
     if (!KovOpenFolder(argv[optind], false)) return KOV_FAILED;
     KovBeginRecords(&out);
     DocWalk walk;

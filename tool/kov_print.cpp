@@ -10,8 +10,9 @@
 
 int KovPrint(int argc, char** argv)
 {
-    static const option printOptions[] = {
-        {"pdf", required_argument, nullptr, 'p'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    static const option printOptions[] = {{"pdf", required_argument, nullptr, 'p'},
+                                          {"help", no_argument, nullptr, 'h'},
+                                          {nullptr, 0, nullptr, 0}};
     const char* pdf = nullptr;
     for (int c; (c = KovGetopt(argc, argv, "h", printOptions)) != -1;) {
         if (c == 'h') return KovCommandHelp(argv[0]);

@@ -22,7 +22,7 @@ struct Progress {
     long files, filesDone;
     uint64_t bytes, bytesDone;
     Clock::time_point start, lastDraw;
-    int width;   // of the line drawn last, to blank what a shorter one leaves
+    int width;  // of the line drawn last, to blank what a shorter one leaves
 };
 Progress progress;
 
@@ -43,7 +43,8 @@ void Draw(double seconds)
     double perSecond = seconds > 0 ? (double)progress.bytesDone / seconds : 0;
     FormatBytes((uint64_t)perSecond, rate, sizeof rate);
     if (perSecond > 0 && progress.bytes >= progress.bytesDone)
-        std::snprintf(left, sizeof left, ", %.0f s left", (double)(progress.bytes - progress.bytesDone) / perSecond);
+        std::snprintf(left, sizeof left, ", %.0f s left",
+                      (double)(progress.bytes - progress.bytesDone) / perSecond);
     char line[256];
     int width = std::snprintf(line, sizeof line, "%s: %ld/%ld files, %s/%s, %s/s%s", progress.what,
                               progress.filesDone, progress.files, done, total, rate, left);

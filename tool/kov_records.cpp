@@ -11,7 +11,8 @@
 
 namespace {
 
-const char* const fieldNames[] = {"id", "name", "size", "date", "to", "from", "subject", "deleted", "external"};
+const char* const fieldNames[] = {"id",   "name",    "size",    "date",    "to",
+                                  "from", "subject", "deleted", "external"};
 
 // A stored text field without the NUL and the blanks that pad it.
 size_t TrimmedLength(const char* field, size_t room)
@@ -109,8 +110,10 @@ struct Fields {
 // the bytes themselves with --raw.
 void AppendText(const KovOutput* o, const char* bytes, size_t length, std::string* out)
 {
-    if (o->raw) out->append(bytes, length);
-    else TextToUtf8(bytes, length, out);
+    if (o->raw)
+        out->append(bytes, length);
+    else
+        TextToUtf8(bytes, length, out);
 }
 
 void FillFields(const KovOutput* o, const DocNode* node, Fields* f)
@@ -139,10 +142,14 @@ bool firstRecord = true;
 
 int KovParseFormat(const char* text, KovFormat* format)
 {
-    if (std::strcmp(text, "columns") == 0) *format = KOV_COLUMNS;
-    else if (std::strcmp(text, "tsv") == 0) *format = KOV_TSV;
-    else if (std::strcmp(text, "json") == 0) *format = KOV_JSON;
-    else return 0;
+    if (std::strcmp(text, "columns") == 0)
+        *format = KOV_COLUMNS;
+    else if (std::strcmp(text, "tsv") == 0)
+        *format = KOV_TSV;
+    else if (std::strcmp(text, "json") == 0)
+        *format = KOV_JSON;
+    else
+        return 0;
     return 1;
 }
 
@@ -189,8 +196,10 @@ void KovPrintRecord(KovOutput* o, const DocNode* node)
         int length = BuildDocumentLine(node, o->columns, line);
         std::string decoded;
         AppendText(o, line, (size_t)length, &decoded);
-        if (o->raw) record = decoded;
-        else AppendShown(decoded, &record);
+        if (o->raw)
+            record = decoded;
+        else
+            AppendShown(decoded, &record);
         WriteRecord(o, record);
         return;
     }
@@ -212,9 +221,12 @@ void KovPrintRecord(KovOutput* o, const DocNode* node)
         record.append("\": ");
         bool number = i == 0 || i == 2;
         bool flag = i >= 7;
-        if (number) record.append(f.text[i]);
-        else if (flag) record.append(f.text[i] == "1" ? "true" : "false");
-        else AppendJsonString(f.text[i], &record);
+        if (number)
+            record.append(f.text[i]);
+        else if (flag)
+            record.append(f.text[i] == "1" ? "true" : "false");
+        else
+            AppendJsonString(f.text[i], &record);
     }
     record.push_back('}');
     if (o->lines) record.push_back('\n');

@@ -11,7 +11,10 @@
 
 namespace {
 
-void ReportLost(const char* text) { std::fprintf(stderr, "%s\n", text); }
+void ReportLost(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+}
 
 const option repairOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -61,7 +64,8 @@ int KovRepair(int argc, char** argv)
     if (locked) DosUnlock(damaged);
     DosStreamClose(damaged);
     int closed = DosStreamClose(out);
-    DosCreateResult moved = written == 0 && closed == 0 ? DosMoveIntoPlace(temporary, target) : DOS_CREATE_OTHER;
+    DosCreateResult moved =
+        written == 0 && closed == 0 ? DosMoveIntoPlace(temporary, target) : DOS_CREATE_OTHER;
     if (moved != DOS_CREATE_OK) {
         int reason = errno ? errno : EIO;
         DosRemoveFile(temporary);

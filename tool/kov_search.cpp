@@ -13,10 +13,10 @@ namespace {
 enum { OPT_FORMAT = 256, OPT_RAW };
 
 const option searchOptions[] = {
-    {"index", no_argument, nullptr, 'i'},  {"text", no_argument, nullptr, 't'},
-    {"case", no_argument, nullptr, 'c'},   {"format", required_argument, nullptr, OPT_FORMAT},
-    {"null", no_argument, nullptr, 'z'}, {"raw", no_argument, nullptr, OPT_RAW},   {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+    {"index", no_argument, nullptr, 'i'}, {"text", no_argument, nullptr, 't'},
+    {"case", no_argument, nullptr, 'c'},  {"format", required_argument, nullptr, OPT_FORMAT},
+    {"null", no_argument, nullptr, 'z'},  {"raw", no_argument, nullptr, OPT_RAW},
+    {"help", no_argument, nullptr, 'h'},  {nullptr, 0, nullptr, 0},
 };
 
 // The progress line of a search that makes the text of PDFs, Office files,
@@ -69,8 +69,10 @@ int KovSearch(int argc, char** argv)
         }
     }
     if (argc - optind != 2) return KovUsageError(argv[0], "search takes FOLDER and STRING");
-    if (out.nul && out.format == KOV_JSON) return KovUsageError(argv[0], "--null does not go with --format=json");
-    if (out.raw && out.format == KOV_JSON) return KovUsageError(argv[0], "--raw does not go with --format=json");
+    if (out.nul && out.format == KOV_JSON)
+        return KovUsageError(argv[0], "--null does not go with --format=json");
+    if (out.raw && out.format == KOV_JSON)
+        return KovUsageError(argv[0], "--raw does not go with --format=json");
     const char* folder = argv[optind];
     const char* text = argv[optind + 1];
     // Any of the three options replaces all three of SETTINGS.

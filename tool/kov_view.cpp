@@ -24,11 +24,9 @@ bool rawOutput = false;
 // UTF-8, so the characters are the bytes that continue none.
 int FixedMeasure(const char* text, int length, void*)
 {
-    if (rawOutput)
-        return (int)TextCharCount(text, (size_t)length);
+    if (rawOutput) return (int)TextCharCount(text, (size_t)length);
     int count = 0;
-    for (int i = 0; i < length; i++)
-        count += ((unsigned char)text[i] & 0xC0) != 0x80;
+    for (int i = 0; i < length; i++) count += ((unsigned char)text[i] & 0xC0) != 0x80;
     return count;
 }
 
@@ -43,11 +41,10 @@ void PrintLine(const char* text, int length, void*)
 
 int KovView(int argc, char** argv)
 {
-    static const option viewOptions[] = {
-        {"width", required_argument, nullptr, 'w'},
-        {"raw", no_argument, nullptr, 'r'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0}};
+    static const option viewOptions[] = {{"width", required_argument, nullptr, 'w'},
+                                         {"raw", no_argument, nullptr, 'r'},
+                                         {"help", no_argument, nullptr, 'h'},
+                                         {nullptr, 0, nullptr, 0}};
     int width = DEFAULT_WIDTH;
     rawOutput = false;
     for (int c; (c = KovGetopt(argc, argv, "h", viewOptions)) != -1;) {

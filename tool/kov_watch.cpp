@@ -35,8 +35,8 @@
 namespace {
 
 struct WatchOptions {
-    double settle = 2.0;      // seconds without a change before a file is filed
-    double poll = 0.0;        // seconds between scans; 0: inotify where it works
+    double settle = 2.0;  // seconds without a change before a file is filed
+    double poll = 0.0;    // seconds between scans; 0: inotify where it works
     bool once = false;
     bool deleteFiled = false;
     KovOutput out = {KOV_COLUMNS, false, 0, true, false};
@@ -49,10 +49,10 @@ struct Waiting {
     off_t size;
     timespec mtime;
     timespec ctime;
-    double lastChange;   // when a change was last seen (monotonic seconds)
-    bool foundAtStart;   // there when the watch began: it may be filed already
-    bool stuck;          // filed or failed but not moved: left alone until it changes
-    int openError;       // why it could not be opened for reading, 0 when it could
+    double lastChange;  // when a change was last seen (monotonic seconds)
+    bool foundAtStart;  // there when the watch began: it may be filed already
+    bool stuck;         // filed or failed but not moved: left alone until it changes
+    int openError;      // why it could not be opened for reading, 0 when it could
 };
 
 struct Watch {
@@ -60,7 +60,7 @@ struct Watch {
     std::string inbox;
     std::string folder;
     int inboxFd = -1;
-    dev_t folderDev = 0;   // the folder file, should it lie in the inbox
+    dev_t folderDev = 0;  // the folder file, should it lie in the inbox
     ino_t folderIno = 0;
     std::map<std::string, Waiting> waiting;
     int failures = 0;
@@ -103,8 +103,8 @@ bool SameTime(const timespec& a, const timespec& b)
 
 bool SameFile(const Waiting& w, const struct stat& st)
 {
-    return w.dev == st.st_dev && w.ino == st.st_ino && w.size == st.st_size && SameTime(w.mtime, st.st_mtim) &&
-           SameTime(w.ctime, st.st_ctim);
+    return w.dev == st.st_dev && w.ino == st.st_ino && w.size == st.st_size &&
+           SameTime(w.mtime, st.st_mtim) && SameTime(w.ctime, st.st_ctim);
 }
 
 void Record(Waiting* w, const struct stat& st)
@@ -137,7 +137,8 @@ void Notice(Watch* w, const std::string& name, bool event, bool atStart)
             timespec real;
             clock_gettime(CLOCK_REALTIME, &real);
             const timespec& changed = st.st_ctim.tv_sec > st.st_mtim.tv_sec ? st.st_ctim : st.st_mtim;
-            double age = (double)(real.tv_sec - changed.tv_sec) + (double)(real.tv_nsec - changed.tv_nsec) / 1e9;
+            double age =
+                (double)(real.tv_sec - changed.tv_sec) + (double)(real.tv_nsec - changed.tv_nsec) / 1e9;
             if (age > 0) fresh.lastChange = now - age;
             fresh.foundAtStart = true;
         }
@@ -186,7 +187,8 @@ int MoveInto(Watch* w, const char* sub, const std::string& name, std::string* ta
         extension = name.substr(dot);
     }
     for (int n = 1; n < 100000; n++) {
-        std::string candidate = std::string(sub) + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + extension);
+        std::string candidate =
+            std::string(sub) + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + extension);
         if (renameat2(w->inboxFd, name.c_str(), w->inboxFd, candidate.c_str(), RENAME_NOREPLACE) == 0) {
             *target = candidate;
             return 1;
@@ -211,7 +213,8 @@ int MoveInto(Watch* w, const char* sub, const std::string& name, std::string* ta
 int PutAway(Watch* w, const std::string& name, Waiting* waiting)
 {
     std::string target;
-    if (w->o.deleteFiled ? unlinkat(w->inboxFd, name.c_str(), 0) == 0 : MoveInto(w, "Filed", name, &target) == 1)
+    if (w->o.deleteFiled ? unlinkat(w->inboxFd, name.c_str(), 0) == 0
+                         : MoveInto(w, "Filed", name, &target) == 1)
         return 1;
     std::fprintf(stderr, "kov: %s/%s: filed, but it cannot be %s: %s\n", w->inbox.c_str(), name.c_str(),
                  w->o.deleteFiled ? "deleted" : "moved into Filed/", std::strerror(errno));
@@ -427,10 +430,8 @@ bool NeedsPolling(int fd)
     case 0x65735546UL:  // FUSE: SSHFS, rclone and the like
     case V9FS_MAGIC:
     case CODA_SUPER_MAGIC:
-    case AFS_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
+    case AFS_SUPER_MAGIC: return true;
+    default: return false;
     }
 }
 
@@ -468,8 +469,8 @@ int Run(Watch* w)
         uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_CREATE | IN_ATTRIB | IN_DELETE |
                         IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
         if (notify < 0 || inotify_add_watch(notify, w->inbox.c_str(), mask) < 0) {
-            std::fprintf(stderr, "kov: %s: cannot be watched (%s); polling every %g seconds\n", w->inbox.c_str(),
-                         std::strerror(errno), interval);
+            std::fprintf(stderr, "kov: %s: cannot be watched (%s); polling every %g seconds\n",
+                         w->inbox.c_str(), std::strerror(errno), interval);
             if (notify >= 0) close(notify);
             notify = -1;
             polling = true;
@@ -519,9 +520,12 @@ int ParseSeconds(const char* text, double least, double* seconds)
 enum { OPT_SETTLE = 256, OPT_POLL, OPT_ONCE, OPT_DELETE, OPT_FORMAT };
 
 const option watchOptions[] = {
-    {"settle", required_argument, nullptr, OPT_SETTLE}, {"poll", required_argument, nullptr, OPT_POLL},
-    {"once", no_argument, nullptr, OPT_ONCE},           {"delete", no_argument, nullptr, OPT_DELETE},
-    {"format", required_argument, nullptr, OPT_FORMAT}, {"help", no_argument, nullptr, 'h'},
+    {"settle", required_argument, nullptr, OPT_SETTLE},
+    {"poll", required_argument, nullptr, OPT_POLL},
+    {"once", no_argument, nullptr, OPT_ONCE},
+    {"delete", no_argument, nullptr, OPT_DELETE},
+    {"format", required_argument, nullptr, OPT_FORMAT},
+    {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -530,10 +534,12 @@ int ParseWatchOptions(int argc, char** argv, WatchOptions* o)
     for (int c; (c = KovGetopt(argc, argv, "h", watchOptions)) != -1;) {
         switch (c) {
         case OPT_SETTLE:
-            if (!ParseSeconds(optarg, 0, &o->settle)) return KovUsageError(argv[0], "--settle takes seconds, such as 2 or 0.5");
+            if (!ParseSeconds(optarg, 0, &o->settle))
+                return KovUsageError(argv[0], "--settle takes seconds, such as 2 or 0.5");
             break;
         case OPT_POLL:
-            if (!ParseSeconds(optarg, 0.01, &o->poll)) return KovUsageError(argv[0], "--poll takes seconds, such as 5 or 0.5");
+            if (!ParseSeconds(optarg, 0.01, &o->poll))
+                return KovUsageError(argv[0], "--poll takes seconds, such as 5 or 0.5");
             break;
         case OPT_ONCE: o->once = true; break;
         case OPT_DELETE: o->deleteFiled = true; break;
