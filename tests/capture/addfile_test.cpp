@@ -18,15 +18,14 @@ const std::string WORD_STRINGS_TO = "WordTo";
 
 std::string Word(unsigned magic)
 {
-    return WordDocument(magic,
-                        magic == WORD2_MAGIC ? WORD2_BLOCK_POS_OFFSET : WORD1_BLOCK_POS_OFFSET,
-                        600, {"", "", WORD_STRINGS_TO, "WordSubject", "", "", "WordFrom"});
+    return WordDocument(magic, magic == WORD2_MAGIC ? WORD2_BLOCK_POS_OFFSET : WORD1_BLOCK_POS_OFFSET, 600,
+                        {"", "", WORD_STRINGS_TO, "WordSubject", "", "", "WordFrom"});
 }
 
 enum Reader { WORD_READER, MAIL_READER, TEXT_READER };
 
 struct ChoiceCase {
-    const char* name;       // may hold a directory
+    const char* name;  // may hold a directory
     std::string bytes;
     Reader reader;
 };
@@ -159,19 +158,15 @@ struct DateCase {
     int month, day, year;
 };
 
-void PrintTo(const DateCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const DateCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 const DateCase dateCases[] = {
-    {"6/15/93", 6, 15, 93},
-    {"12/31/1993", 12, 31, 1993},
-    {"7/4", 7, 4, 0},
-    {"", 0, 0, 0},
-    {"12/31//93", 12, 31, 0},
-    {"//3//4/5", 3, 4, 5},
-    {" 1/ +2/-3", 1, 2, -3},
-    {"x/y/z", 0, 0, 0},
-    {"5", 5, 0, 0},
-    {"1/2/3/4", 1, 2, 3},
+    {"6/15/93", 6, 15, 93},   {"12/31/1993", 12, 31, 1993}, {"7/4", 7, 4, 0},        {"", 0, 0, 0},
+    {"12/31//93", 12, 31, 0}, {"//3//4/5", 3, 4, 5},        {" 1/ +2/-3", 1, 2, -3}, {"x/y/z", 0, 0, 0},
+    {"5", 5, 0, 0},           {"1/2/3/4", 1, 2, 3},
 };
 
 class TypedDate : public ::testing::TestWithParam<DateCase> {};
@@ -196,11 +191,11 @@ TEST(TypedDate, YearIsStoredSince1900OrRefused)
         const char* text;
         int year;  // stored, -1 refused
     } cases[] = {
-        {"12/31/1993", 93}, {"12/31/93", 93},  {"1/1/1900", 0},   {"1/1/2155", 255},
-        {"1/1/80", 80},     {"1/1/79", 179},   {"1/1/0", 100},    {"1/1/00", 100},
-        {"12/22/2026", 126}, {"1/1/26", 126},  {"1/1/2156", -1},  {"1/1/1899", -1},
-        {"1/1/100", -1},    {"1/1/999", -1},   {"1/1/-5", -1},    {"7/4", -1},
-        {"7/4/x", -1},      {"12/31//93", -1}, {"", 0},           {"   ", 0},
+        {"12/31/1993", 93},  {"12/31/93", 93},  {"1/1/1900", 0},  {"1/1/2155", 255},
+        {"1/1/80", 80},      {"1/1/79", 179},   {"1/1/0", 100},   {"1/1/00", 100},
+        {"12/22/2026", 126}, {"1/1/26", 126},   {"1/1/2156", -1}, {"1/1/1899", -1},
+        {"1/1/100", -1},     {"1/1/999", -1},   {"1/1/-5", -1},   {"7/4", -1},
+        {"7/4/x", -1},       {"12/31//93", -1}, {"", 0},          {"   ", 0},
     };
     for (const auto& c : cases) {
         pendingAdd.year = 77;

@@ -55,10 +55,8 @@ std::string WordDocument(unsigned magic, int positionOffset, unsigned blockPos,
     std::string doc(std::max<size_t>(positionOffset + 4, blockPos + block.size()), '\0');
     doc[0] = (char)(magic & 0xFF);
     doc[1] = (char)(magic >> 8);
-    for (int i = 0; i < 4; i++)
-        doc[positionOffset + i] = (char)((blockPos >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; i++) doc[positionOffset + i] = (char)((blockPos >> (8 * i)) & 0xFF);
     doc.replace(blockPos, block.size(), block);
-    if (length)
-        doc.resize(length, '\0');
+    if (length) doc.resize(length, '\0');
     return doc;
 }

@@ -23,10 +23,13 @@ std::string Pad(const std::string& value, size_t width)
 struct LineCase {
     const char* name;
     std::string bytes;
-    std::vector<std::string> lines;   // the lines read before the end
+    std::vector<std::string> lines;  // the lines read before the end
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const LineCase lineCases[] = {
     {"CR ends a line and is not kept", "To: a\rFrom: b\r", {"To: a", "From: b"}},
@@ -36,14 +39,17 @@ const LineCase lineCases[] = {
     {"a last line without CR is no line", "x\ry", {"x"}},
     {"an empty line", "\r\r", {"", ""}},
     {"127 characters make a line; the rest is the next",
-     std::string(130, 'q') + "\r", {std::string(127, 'q'), "qqq"}},
+     std::string(130, 'q') + "\r",
+     {std::string(127, 'q'), "qqq"}},
     {"LF-only text reads line by line",
      std::string(100, 'a') + "\n" + std::string(100, 'b') + "\n",
      {std::string(100, 'a'), std::string(100, 'b')}},
     {"a LF right after 127 characters is an empty line of its own",
-     std::string(127, 'z') + "\nw\n", {std::string(127, 'z'), "", "w"}},
+     std::string(127, 'z') + "\nw\n",
+     {std::string(127, 'z'), "", "w"}},
     {"a CR right after 127 characters is an empty line of its own",
-     std::string(127, 'z') + "\rw\r", {std::string(127, 'z'), "", "w"}},
+     std::string(127, 'z') + "\rw\r",
+     {std::string(127, 'z'), "", "w"}},
 };
 
 class HeaderLines : public ScratchFiles, public ::testing::WithParamInterface<LineCase> {};
@@ -56,8 +62,7 @@ TEST_P(HeaderLines, CutAsTheReadersSeeThem)
     BindHeaderFile(file.get(), s);
     char line[HEADER_LINE_ROOM];
     std::vector<std::string> got;
-    while (ReadHeaderLine(file.get(), line, sizeof line))
-        got.push_back(line);
+    while (ReadHeaderLine(file.get(), line, sizeof line)) got.push_back(line);
     EXPECT_EQ(got, c.lines) << c.name;
     DosStreamClose(s);
 }
@@ -73,8 +78,7 @@ TEST_F(ScratchFiles, LinesAcrossReadAheadBoundaries)
         std::string text = "line " + std::to_string(i) + std::string(i % 90, '.');
         bytes += text + (i % 3 ? "\r\n" : "\n\r");
         expected.push_back(text);
-        if (i % 3 == 0)
-            expected.push_back("");  // LF then CR: two line ends
+        if (i % 3 == 0) expected.push_back("");  // LF then CR: two line ends
     }
     DosStream* s = Open(Write("big.txt", bytes));
     auto file = std::make_unique<HeaderFile>();
@@ -106,18 +110,20 @@ TEST(LineStartsWith, ComparesExactlyFromTheFirstCharacter)
 struct FieldCase {
     const char* name;
     std::string bytes;
-    const char* to;        // expected fields; nullptr: left as it was (empty)
+    const char* to;  // expected fields; nullptr: left as it was (empty)
     const char* from;
     const char* subject;
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string Lines(const std::vector<std::string>& lines)
 {
     std::string s;
-    for (const std::string& l : lines)
-        s += l + "\r\n";
+    for (const std::string& l : lines) s += l + "\r\n";
     return s;
 }
 
@@ -141,20 +147,19 @@ const FieldCase textCases[] = {
      "ssssssssssssssssssssssssssssssssssssssss"},
     {"keys at the very start, in their case", Lines({" To: a", "TO: b", "to: c", "Toronto: d", "To:x"}),
      "x                   ", nullptr, nullptr},
-    {"only the spaces after the first colon are skipped", Lines({"Subject:Re:  lunch"}), nullptr,
-     nullptr, "Re:  lunch"},
+    {"only the spaces after the first colon are skipped", Lines({"Subject:Re:  lunch"}), nullptr, nullptr,
+     "Re:  lunch"},
     {"a tab stays in the value", Lines({"From:\tJoe"}), nullptr, "\tJoe                ", nullptr},
-    {"the first matching line wins", Lines({"To: first", "To: second"}), "first               ",
-     nullptr, nullptr},
-    {"a last header line without CR is ignored", "From: a\r\nTo: b", nullptr,
-     "a                   ", nullptr},
-    {"Subject beyond line 101 loses to Subj", WithLineAt(150, "Subject: X", 160, "Subj: Y", 20),
-     nullptr, nullptr, "Y"},
-    {"Subject on line 101 is found", WithLineAt(101, "Subject: X", 120, "Subj: Y", 20), nullptr,
-     nullptr, "X"},
+    {"the first matching line wins", Lines({"To: first", "To: second"}), "first               ", nullptr,
+     nullptr},
+    {"a last header line without CR is ignored", "From: a\r\nTo: b", nullptr, "a                   ",
+     nullptr},
+    {"Subject beyond line 101 loses to Subj", WithLineAt(150, "Subject: X", 160, "Subj: Y", 20), nullptr,
+     nullptr, "Y"},
+    {"Subject on line 101 is found", WithLineAt(101, "Subject: X", 120, "Subj: Y", 20), nullptr, nullptr,
+     "X"},
     {"Subj on line 102 is not", WithLineAt(102, "Subj: Y", 120), nullptr, nullptr, nullptr},
-    {"Subject wins over an earlier Subj", Lines({"Subj: early", "Subject: late"}), nullptr,
-     nullptr, "late"},
+    {"Subject wins over an earlier Subj", Lines({"Subj: early", "Subject: late"}), nullptr, nullptr, "late"},
     {"To and From are searched through the whole file", WithLineAt(500, "From: deep", 600, "To: deeper", 550),
      "deeper              ", "deep                ", nullptr},
     {"LF-only text reads its header lines", "To: top\nFrom: me\nSubject: LF\n" + std::string(300, 'y'),
@@ -175,30 +180,27 @@ const FieldCase textCases[] = {
             "Subject: =?windows-1252?Q?=93Hi=94?= =?UTF-8?Q?K=C3=B6ln?= now"}),
      "M\xc3\xbcller             ", "Andr\xc3\xa9 Caf\xc3\xa9         ",
      "\xe2\x80\x9cHi\xe2\x80\x9dK\xc3\xb6ln now"},
-    {"a decoded value is cut like any other",
-     Lines({"To: =?UTF-8?B?w5zDnMOcw5zDnMOcw5zDnMOcw5zDnA==?="}),
+    {"a decoded value is cut like any other", Lines({"To: =?UTF-8?B?w5zDnMOcw5zDnMOcw5zDnMOcw5zDnA==?="}),
      "\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c", nullptr, nullptr},
     {"broken or unknown encoded words stay as written",
      Lines({"To: =?UTF-8?X?abc?=", "From: =?NO-SUCH-SET?Q?a?=", "Subject: =?UTF-8?Q?a=Z?= x"}),
      "=?UTF-8?X?abc?=     ", "=?NO-SUCH-SET?Q?a?= ", "=?UTF-8?Q?a=Z?= x"},
     {"an empty file", "", nullptr, nullptr, nullptr},
-    {"binary bytes without header lines", std::string("\x00\x01\xff\r\x7f\r", 6), nullptr, nullptr,
-     nullptr},
+    {"binary bytes without header lines", std::string("\x00\x01\xff\r\x7f\r", 6), nullptr, nullptr, nullptr},
 };
 
 const FieldCase mailCases[] = {
-    {"To right after the marker", "\x03\nTo: Ann\r\nFrom: Bob\r\nSubject: Hi\r\n",
-     "Ann                 ", "Bob                 ", "Hi"},
+    {"To right after the marker", "\x03\nTo: Ann\r\nFrom: Bob\r\nSubject: Hi\r\n", "Ann                 ",
+     "Bob                 ", "Hi"},
     {"the marker's line feed ends a line: From right after it is found", "\x03\nFrom: Bob\r\n", nullptr,
      "Bob                 ", nullptr},
-    {"a LF-only mail", "\x03\nTo: Ann\nFrom: Bob\nSubject: Hi\n", "Ann                 ", "Bob                 ",
-     "Hi"},
+    {"a LF-only mail", "\x03\nTo: Ann\nFrom: Bob\nSubject: Hi\n", "Ann                 ",
+     "Bob                 ", "Hi"},
     {"Subject beyond line 101 is found; Subj is not a key",
      "\x03\n" + WithLineAt(150, "Subject: X", 160, "Subj: Y", 20), nullptr, nullptr, "X"},
 };
 
-void ExpectField(const char* field, const char* expected, size_t width, const char* what,
-                 const char* name)
+void ExpectField(const char* field, const char* expected, size_t width, const char* what, const char* name)
 {
     if (!expected)
         EXPECT_STREQ(field, "") << what << ": " << name;
@@ -263,8 +265,8 @@ TEST_F(ScratchFiles, SubjectLimitAppliesToTextFilesOnly)
 // A read error in the middle of the file ends the search like its end.
 TEST_F(ScratchFiles, ReadErrorEndsTheSearch)
 {
-    std::string bytes = Lines({"From: early"}) + std::string(2 * HEADER_CHUNK, 'x') + "\r" +
-                        Lines({"To: late"});
+    std::string bytes =
+        Lines({"From: early"}) + std::string(2 * HEADER_CHUNK, 'x') + "\r" + Lines({"To: late"});
     DosStream* s = Open(Write("t.txt", bytes));
     EmptyFields();
     DosFailAt(DOS_FAULT_READ, 2, true);

@@ -24,8 +24,7 @@ std::vector<std::string> ModelLines(const std::string& bytes)
     for (char c : bytes) {
         bool afterReturn = previous == '\r';
         previous = c;
-        if (c == '\n' && afterReturn)
-            continue;
+        if (c == '\n' && afterReturn) continue;
         if (c == '\r' || c == '\n') {
             lines.push_back(line);
             line.clear();
@@ -43,27 +42,25 @@ std::vector<std::string> ModelLines(const std::string& bytes)
 std::string ModelValue(const std::string& line, size_t width)
 {
     size_t at = line.find(':') + 1;
-    while (at < line.size() && line[at] == ' ')
-        at++;
+    while (at < line.size() && line[at] == ' ') at++;
     std::string value = line.substr(at, width);
     value.resize(width, ' ');
     return value.substr(0, value.find('\0'));
 }
 
-std::string ModelField(const std::vector<std::string>& lines, const std::string& key,
-                       size_t width, size_t limit)
+std::string ModelField(const std::vector<std::string>& lines, const std::string& key, size_t width,
+                       size_t limit)
 {
     for (size_t i = 0; i < lines.size() && (limit == 0 || i < limit); i++)
-        if (lines[i].compare(0, key.size(), key) == 0)
-            return ModelValue(lines[i], width);
+        if (lines[i].compare(0, key.size(), key) == 0) return ModelValue(lines[i], width);
     return "";
 }
 
 // Text made of header lines, words, line ends of every kind and long runs.
 std::string Mixed(std::mt19937& random, size_t size)
 {
-    const char* pieces[] = {"To: a b", "From:  c", "Subject: d", "Subj: e", "To", ":",
-                            "word ", "\n", "\r", "\r\n", "\n\r", "\n\n\n\n"};
+    const char* pieces[] = {"To: a b", "From:  c", "Subject: d", "Subj: e", "To",   ":",
+                            "word ",   "\n",       "\r",         "\r\n",    "\n\r", "\n\n\n\n"};
     std::string s;
     while (s.size() < size) {
         unsigned pick = random() % 16;
@@ -71,8 +68,7 @@ std::string Mixed(std::mt19937& random, size_t size)
             s += pieces[pick];
         } else {
             size_t run = random() % 400;
-            for (size_t i = 0; i < run; i++)
-                s += (char)('a' + random() % 26);
+            for (size_t i = 0; i < run; i++) s += (char)('a' + random() % 26);
         }
     }
     return s;
@@ -86,14 +82,12 @@ TEST_F(ScratchFiles, ReadersFindWhatLineByLineReadingFinds)
         std::string text = Mixed(random, size);
         // Most rounds hide the headers deep in the file, past the first lines;
         // some have headers only there, among capitals that begin no key line.
-        if (round % 3)
-            text = std::string(random() % 3000, 'x') + "\n" + text;
+        if (round % 3) text = std::string(random() % 3000, 'x') + "\n" + text;
         if (round % 4 == 0) {
             std::string sparse;
             while (sparse.size() < size) {
                 size_t run = random() % 300;
-                for (size_t i = 0; i < run; i++)
-                    sparse += "abcTFS \n"[random() % 8];
+                for (size_t i = 0; i < run; i++) sparse += "abcTFS \n"[random() % 8];
                 sparse += "\r\n\n"[random() % 3];
             }
             for (const char* header : {"To: deep", "From: deep", "Subject: deep"})
@@ -103,8 +97,7 @@ TEST_F(ScratchFiles, ReadersFindWhatLineByLineReadingFinds)
 
         std::vector<std::string> lines = ModelLines(text);
         std::string subject = ModelField(lines, "Subject:", 40, HEADER_LINE_LIMIT);
-        if (subject.empty())
-            subject = ModelField(lines, "Subj:", 40, HEADER_LINE_LIMIT);
+        if (subject.empty()) subject = ModelField(lines, "Subj:", 40, HEADER_LINE_LIMIT);
         DosStream* s = Open(Write("t.txt", text));
         EmptyFields();
         ReadTextFields(s);

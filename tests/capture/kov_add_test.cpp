@@ -35,33 +35,54 @@ protected:
 std::string Columns(const std::string& to, const std::string& from, const std::string& subject)
 {
     char line[128];
-    std::snprintf(line, sizeof line, " %-20s %-20s %-40s", to.c_str(), from.c_str(),
-                  subject.c_str());
+    std::snprintf(line, sizeof line, " %-20s %-20s %-40s", to.c_str(), from.c_str(), subject.c_str());
     return line;
 }
 
-std::string Sample(const char* name) { return ReadFile(std::string(CAPTURE_SAMPLES) + "/" + name); }
+std::string Sample(const char* name)
+{
+    return ReadFile(std::string(CAPTURE_SAMPLES) + "/" + name);
+}
 
 struct KovAddCase {
-    const char* what;   // the case's name
-    const char* name;   // the file added
+    const char* what;  // the case's name
+    const char* name;  // the file added
     std::string bytes;
     std::vector<std::string> options;
-    std::string to, from, subject;   // as kov list shows them
+    std::string to, from, subject;  // as kov list shows them
 };
 
-void PrintTo(const KovAddCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const KovAddCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 // The readers pad To and From to 20 characters; confirming keeps 19.
 const KovAddCase addCases[] = {
-    {"Word 1 document", "BUDGET.DOC",
-     WordDocument(WORD1_MAGIC, WORD1_BLOCK_POS_OFFSET, 600, {"", "", "Board", "Budget 1993", "", "", "J. Smith"}),
-     {}, "Board", "J. Smith", "Budget 1993"},
-    {"Word 2 document", "NEWSSLID.DOC", Sample("NEWSSLID.DOC"), {}, "NEWS intro slides", "Chris Rusbridge", ""},
+    {"Word 1 document",
+     "BUDGET.DOC",
+     WordDocument(WORD1_MAGIC, WORD1_BLOCK_POS_OFFSET, 600,
+                  {"", "", "Board", "Budget 1993", "", "", "J. Smith"}),
+     {},
+     "Board",
+     "J. Smith",
+     "Budget 1993"},
+    {"Word 2 document",
+     "NEWSSLID.DOC",
+     Sample("NEWSSLID.DOC"),
+     {},
+     "NEWS intro slides",
+     "Chris Rusbridge",
+     ""},
     {"mail file", "mail.msg", "\x03\nTo: Ann\r\nFrom: Bob\r\nSubject: Hi\r\n", {}, "Ann", "Bob", "Hi"},
     {"text file", "note.txt", "Subj: Lunch\r\nTo: Jane Smith\r\n\r\ntext\r\n", {}, "Jane Smith", "", "Lunch"},
-    {"options win over the file", "note.txt", "To: Jane\r\nFrom: Joe\r\nSubject: S\r\n",
-     {"--to", "Given", "--subject", "Typed"}, "Given", "Joe", "Typed"},
+    {"options win over the file",
+     "note.txt",
+     "To: Jane\r\nFrom: Joe\r\nSubject: S\r\n",
+     {"--to", "Given", "--subject", "Typed"},
+     "Given",
+     "Joe",
+     "Typed"},
 };
 
 class KovAddFields : public KovAdd, public ::testing::WithParamInterface<KovAddCase> {};

@@ -12,47 +12,77 @@ namespace {
 
 struct WordCase {
     const char* name;
-    std::vector<std::string> strings;   // the block's strings, from the 1st
-    size_t length;                      // 0: just long enough
+    std::vector<std::string> strings;  // the block's strings, from the 1st
+    size_t length;                     // 0: just long enough
     unsigned blockPos;
     const char* to;
     const char* subject;
     const char* from;
 };
 
-void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const std::string S30(30, 'T');
 const std::string S100(100, 'S');
 
 const WordCase wordCases[] = {
-    {"named strings", {"", "C:\\TMPL.DOT", "Board", "Budget 1993", "keys", "notes", "J. Smith"},
-     0, 600, "Board", "Budget 1993", "J. Smith"},
+    {"named strings",
+     {"", "C:\\TMPL.DOT", "Board", "Budget 1993", "keys", "notes", "J. Smith"},
+     0,
+     600,
+     "Board",
+     "Budget 1993",
+     "J. Smith"},
     {"a 30-byte To is cut to 20 and From is still found",
-     {"a", "b", S30, "Subj", "c", "d", "Author"}, 0, 600, "TTTTTTTTTTTTTTTTTTTT", "Subj",
+     {"a", "b", S30, "Subj", "c", "d", "Author"},
+     0,
+     600,
+     "TTTTTTTTTTTTTTTTTTTT",
+     "Subj",
      "Author"},
-    {"a 100-byte Subject is cut to 40", {"", "", "To", S100, "", "", "From"}, 0, 600, "To",
-     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS", "From"},
-    {"empty strings consume only their length byte", {"", "", "", "", "", "", "Last"}, 0, 600,
-     "", "", "Last"},
-    {"a block position past the end of the file", {"", "", "To", "Subj", "", "", "From"}, 1000,
-     5000, "", "", ""},
-    {"the file ends inside the Subject", {"", "", "To", "Subject text", "", "", "From"},
-     600 + 2 + 1 + 1 + 3 + 1 + 7, 600, "To", "Subject", ""},
-    {"the file ends before the From", {"", "", "To", "Subj", "", ""}, 0, 600, "To", "Subj",
+    {"a 100-byte Subject is cut to 40",
+     {"", "", "To", S100, "", "", "From"},
+     0,
+     600,
+     "To",
+     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+     "From"},
+    {"empty strings consume only their length byte",
+     {"", "", "", "", "", "", "Last"},
+     0,
+     600,
+     "",
+     "",
+     "Last"},
+    {"a block position past the end of the file",
+     {"", "", "To", "Subj", "", "", "From"},
+     1000,
+     5000,
+     "",
+     "",
      ""},
+    {"the file ends inside the Subject",
+     {"", "", "To", "Subject text", "", "", "From"},
+     600 + 2 + 1 + 1 + 3 + 1 + 7,
+     600,
+     "To",
+     "Subject",
+     ""},
+    {"the file ends before the From", {"", "", "To", "Subj", "", ""}, 0, 600, "To", "Subj", ""},
 };
 
-class WordFields : public ScratchFiles,
-                   public ::testing::WithParamInterface<std::tuple<WordCase, bool>> {};
+class WordFields : public ScratchFiles, public ::testing::WithParamInterface<std::tuple<WordCase, bool>> {};
 
 TEST_P(WordFields, TakeTheThirdFourthAndSeventhStrings)
 {
     const WordCase& c = std::get<0>(GetParam());
     bool word2 = std::get<1>(GetParam());
     std::string doc = WordDocument(word2 ? WORD2_MAGIC : WORD1_MAGIC,
-                                   word2 ? WORD2_BLOCK_POS_OFFSET : WORD1_BLOCK_POS_OFFSET,
-                                   c.blockPos, c.strings, c.length);
+                                   word2 ? WORD2_BLOCK_POS_OFFSET : WORD1_BLOCK_POS_OFFSET, c.blockPos,
+                                   c.strings, c.length);
     DosStream* s = Open(Write("A.DOC", doc));
     std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "stale");
     std::snprintf(pendingAdd.from, sizeof pendingAdd.from, "stale");
@@ -73,14 +103,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordFields,
 // Each version finds its block position at its own offset only.
 TEST_F(ScratchFiles, EachVersionReadsItsOwnBlockPosition)
 {
-    std::string doc = WordDocument(WORD1_MAGIC, WORD1_BLOCK_POS_OFFSET, 600,
-                                   {"", "", "One", "", "", "", ""});
-    std::string two = WordDocument(WORD2_MAGIC, WORD2_BLOCK_POS_OFFSET, 900,
-                                   {"", "", "Two", "", "", "", ""});
+    std::string doc = WordDocument(WORD1_MAGIC, WORD1_BLOCK_POS_OFFSET, 600, {"", "", "One", "", "", "", ""});
+    std::string two = WordDocument(WORD2_MAGIC, WORD2_BLOCK_POS_OFFSET, 900, {"", "", "Two", "", "", "", ""});
     // One file carrying both positions: 600 at 268 and 900 at 280.
     doc.resize(two.size(), '\0');
-    for (int i = 0; i < 4; i++)
-        doc[WORD2_BLOCK_POS_OFFSET + i] = two[WORD2_BLOCK_POS_OFFSET + i];
+    for (int i = 0; i < 4; i++) doc[WORD2_BLOCK_POS_OFFSET + i] = two[WORD2_BLOCK_POS_OFFSET + i];
     doc.replace(900, two.size() - 900, two, 900, std::string::npos);
     DosStream* s = Open(Write("BOTH.DOC", doc));
     ReadWord1Fields(s);
@@ -95,10 +122,9 @@ TEST_F(ScratchFiles, EachVersionReadsItsOwnBlockPosition)
 TEST_F(ScratchFiles, Word2BlockOfAnySizeKeepsItsStringsInStep)
 {
     for (size_t pad : {10u, 400u}) {
-        std::vector<std::string> strings = {"", std::string(pad % 256, 'p'), "Title",
-                                            "Topic", "k", "c", "Writer"};
-        if (pad > 255)
-            strings.push_back(std::string(255, 'x'));   // makes the count reach 256+
+        std::vector<std::string> strings = {"",      std::string(pad % 256, 'p'), "Title", "Topic", "k", "c",
+                                            "Writer"};
+        if (pad > 255) strings.push_back(std::string(255, 'x'));  // makes the count reach 256+
         std::string doc = WordDocument(WORD2_MAGIC, WORD2_BLOCK_POS_OFFSET, 700, strings);
         unsigned count = (BYTE)doc[700] | ((BYTE)doc[701] << 8);
         EXPECT_EQ(count >= 256, pad > 255);
@@ -125,8 +151,8 @@ TEST(Word2Sample, RealDocumentGivesItsTitleAndAuthor)
 // A read that fails in the middle of the block ends it like the end of the file.
 TEST_F(ScratchFiles, ReadErrorInsideTheBlockEndsIt)
 {
-    std::string doc = WordDocument(WORD1_MAGIC, WORD1_BLOCK_POS_OFFSET, 600,
-                                   {"", "", "To", "Subj", "", "", "From"});
+    std::string doc =
+        WordDocument(WORD1_MAGIC, WORD1_BLOCK_POS_OFFSET, 600, {"", "", "To", "Subj", "", "", "From"});
     DosStream* s = Open(Write("ERR.DOC", doc));
     // The reads: the position, the count, three length bytes, the To text.
     DosFailAt(DOS_FAULT_READ, 6, true);

@@ -43,7 +43,10 @@ protected:
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
         pendingAdd.autoAccept = autoAccept;
     }
-    int RunAdd() { return Run("ADD", ADDDETAIL); }
+    int RunAdd()
+    {
+        return Run("ADD", ADDDETAIL);
+    }
 };
 
 std::string Trimmed(const char* text)
@@ -145,8 +148,7 @@ TEST_F(AddDialogTest, TheFullNameHasOneSlashAndADroppedPathStandsAlone)
     for (const Case& c : cases) {
         Choose("note.txt", TEXT_FILE, 0);
         std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      c.name.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         TestOnDialog("ADD", [&c](TestDialog& d) {
             EXPECT_EQ(c.shown, d.text(IDC_ADD_NAME));
             EXPECT_EQ("6/15/1993", d.text(IDC_ADD_DATE));  // the full year
@@ -213,7 +215,11 @@ TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
         EXPECT_EQ(1, d.checked(IDC_ADD_EXTERNAL));
         struct Step {
             int click, deleteMark, externalMark;
-        } steps[] = {{IDC_ADD_EXTERNAL, 1, 0}, {IDC_ADD_EXTERNAL, 0, 1}, {IDC_ADD_DELETE, 1, 0}, {IDC_ADD_DELETE, 0, 0}, {IDC_ADD_EXTERNAL, 0, 1}};
+        } steps[] = {{IDC_ADD_EXTERNAL, 1, 0},
+                     {IDC_ADD_EXTERNAL, 0, 1},
+                     {IDC_ADD_DELETE, 1, 0},
+                     {IDC_ADD_DELETE, 0, 0},
+                     {IDC_ADD_EXTERNAL, 0, 1}};
         for (const Step& s : steps) {
             d.click(s.click);
             EXPECT_EQ(s.deleteMark, d.checked(IDC_ADD_DELETE)) << s.click;
@@ -296,9 +302,14 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
         {"Ann", subject25, "Ann", subject25},
         {to25, subject45, to25.substr(0, 19), subject45.substr(0, 39)},
         // UTF-8 is cut to the field's room at a character boundary, never inside one.
-        {"M\xc3\xbcller", "Gr\xc3\xbc\xc3\x9f" "e", "M\xc3\xbcller", "Gr\xc3\xbc\xc3\x9f" "e"},
-        {"1234567890123456789\xc3\x9c", "x" + std::string(19, ' ') + CapitalUmlauts(10), "1234567890123456789",
-         "x" + std::string(19, ' ') + CapitalUmlauts(9)},
+        {"M\xc3\xbcller",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e",
+         "M\xc3\xbcller",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e"},
+        {"1234567890123456789\xc3\x9c", "x" + std::string(19, ' ') + CapitalUmlauts(10),
+         "1234567890123456789", "x" + std::string(19, ' ') + CapitalUmlauts(9)},
     };
     for (const Fields& f : fields) {
         Choose("note.txt", TEXT_FILE, 0);

@@ -19,7 +19,10 @@ protected:
         dir = MakeTempDir("content-test");
         options.cacheDir = dir + "/cache";
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     std::string Pdf(const std::string& words)
     {
         PdfSpec spec;
@@ -33,7 +36,10 @@ protected:
             if (n[0] != '.') names.push_back(n);
         return names;
     }
-    unsigned long Loads() { return ContentCountsNow().pdfLoads; }
+    unsigned long Loads()
+    {
+        return ContentCountsNow().pdfLoads;
+    }
     long long CacheBytes()
     {
         long long total = 0;

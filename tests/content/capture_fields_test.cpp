@@ -11,8 +11,14 @@ namespace {
 
 class CaptureFieldsTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = MakeTempDir("content-capture"); }
-    void TearDown() override { RemoveTree(dir); }
+    void SetUp() override
+    {
+        dir = MakeTempDir("content-capture");
+    }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     AddFileResult Read(const std::string& name, const std::string& bytes, int autoAccept)
     {
         WriteFile(dir + "/" + name, bytes);

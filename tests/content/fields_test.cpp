@@ -12,8 +12,14 @@ namespace {
 
 class FieldsTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = MakeTempDir("content-test"); }
-    void TearDown() override { RemoveTree(dir); }
+    void SetUp() override
+    {
+        dir = MakeTempDir("content-test");
+    }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     int Read(const std::string& bytes)
     {
         return ReadContentFields((const unsigned char*)bytes.data(), bytes.size(), &fields);
@@ -47,7 +53,10 @@ struct StringCase {
     const char* utf8;   // what Subject must read
 };
 
-void PrintTo(const StringCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StringCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PdfStrings : public FieldsTest, public ::testing::WithParamInterface<StringCase> {};
 
@@ -61,10 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
     Encodings, PdfStrings,
     ::testing::Values(
         StringCase{"pdfdoc latin", PdfLiteral("Caf\xe9 M\xfcller"), "Caf\xc3\xa9 M\xc3\xbcller"},
-        StringCase{"pdfdoc dash and quotes", PdfLiteral("A \x84 \x8d" "B\x8e \x92"),
-                   "A \xe2\x80\x94 \xe2\x80\x9c" "B\xe2\x80\x9d \xe2\x84\xa2"},
+        StringCase{"pdfdoc dash and quotes",
+                   PdfLiteral("A \x84 \x8d"
+                              "B\x8e \x92"),
+                   "A \xe2\x80\x94 \xe2\x80\x9c"
+                   "B\xe2\x80\x9d \xe2\x84\xa2"},
         StringCase{"pdfdoc bullet", PdfLiteral("\x80 item"), "\xe2\x80\xa2 item"},
-        StringCase{"utf-16 accents", PdfUtf16("Gr\xc3\xbc\xc3\x9f" "e"), "Gr\xc3\xbc\xc3\x9f" "e"},
+        StringCase{"utf-16 accents",
+                   PdfUtf16("Gr\xc3\xbc\xc3\x9f"
+                            "e"),
+                   "Gr\xc3\xbc\xc3\x9f"
+                   "e"},
         StringCase{"utf-16 cyrillic", PdfUtf16("\xd0\xa1\xd1\x87\xd1\x91\xd1\x82"),
                    "\xd0\xa1\xd1\x87\xd1\x91\xd1\x82"},
         StringCase{"utf-16 surrogate pair", PdfUtf16("Clef \xf0\x9d\x84\x9e"), "Clef \xf0\x9d\x84\x9e"}));

@@ -27,8 +27,8 @@ std::string Deflate(const std::string& data)
 std::string Stream(const std::string& dict, const std::string& data, bool flate)
 {
     std::string d = flate ? Deflate(data) : data;
-    return "<< " + dict + (flate ? " /Filter /FlateDecode" : "") + " /Length " +
-           std::to_string(d.size()) + " >>\nstream\n" + d + "\nendstream";
+    return "<< " + dict + (flate ? " /Filter /FlateDecode" : "") + " /Length " + std::to_string(d.size()) +
+           " >>\nstream\n" + d + "\nendstream";
 }
 
 struct PdfObjects {
@@ -43,7 +43,10 @@ struct PdfObjects {
         bodies.push_back(body);
         return (int)bodies.size();
     }
-    void Set(int id, const std::string& body) { bodies[id - 1] = body; }
+    void Set(int id, const std::string& body)
+    {
+        bodies[id - 1] = body;
+    }
     std::string Build(int root, int info) const
     {
         std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
@@ -59,15 +62,18 @@ struct PdfObjects {
             snprintf(line, sizeof line, "%010zu 00000 n \n", off);
             pdf += line;
         }
-        pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root " +
-               std::to_string(root) + " 0 R";
+        pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root " + std::to_string(root) +
+               " 0 R";
         if (info) pdf += " /Info " + std::to_string(info) + " 0 R";
         pdf += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         return pdf;
     }
 };
 
-std::string Ref(int id) { return std::to_string(id) + " 0 R"; }
+std::string Ref(int id)
+{
+    return std::to_string(id) + " 0 R";
+}
 
 std::string TextContent(const std::string& lines, int top)
 {
@@ -87,10 +93,14 @@ std::string XmlEscape(const std::string& s)
 {
     std::string out;
     for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out.push_back(c);
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -165,9 +175,8 @@ std::string MakePdf(const PdfSpec& spec)
     }
     if (!spec.imagePixels.empty()) {
         std::string pixels(spec.imagePixels.begin(), spec.imagePixels.end());
-        int image = o.Add(Stream("/Type /XObject /Subtype /Image /Width " +
-                                     std::to_string(spec.imageWidth) + " /Height " +
-                                     std::to_string(spec.imageHeight) +
+        int image = o.Add(Stream("/Type /XObject /Subtype /Image /Width " + std::to_string(spec.imageWidth) +
+                                     " /Height " + std::to_string(spec.imageHeight) +
                                      " /ColorSpace /DeviceGray /BitsPerComponent 8",
                                  pixels, true));
         double w = spec.imageWidth * 72.0 / 300, h = spec.imageHeight * 72.0 / 300;
@@ -177,8 +186,8 @@ std::string MakePdf(const PdfSpec& spec)
         char box[64];
         snprintf(box, sizeof box, "[0 0 %.2f %.2f]", w, h);
         kids.push_back(o.Add("<< /Type /Page /Parent " + Ref(pages) + " /MediaBox " + box +
-                             " /Resources << /XObject << /Im1 " + Ref(image) +
-                             " >> >> /Contents " + Ref(content) + " >>"));
+                             " /Resources << /XObject << /Im1 " + Ref(image) + " >> >> /Contents " +
+                             Ref(content) + " >>"));
     }
     std::string kidList;
     for (int k : kids) kidList += Ref(k) + " ";
@@ -201,8 +210,8 @@ std::string EncryptPdf(const std::string& pdf, const std::string& dir)
 {
     if (system("command -v qpdf >/dev/null 2>&1") != 0) return std::string();
     WriteFile(dir + "/plain.pdf", pdf);
-    std::string cmd = "qpdf --encrypt secret owner 256 -- '" + dir + "/plain.pdf' '" + dir +
-                      "/locked.pdf' 2>/dev/null";
+    std::string cmd =
+        "qpdf --encrypt secret owner 256 -- '" + dir + "/plain.pdf' '" + dir + "/locked.pdf' 2>/dev/null";
     if (system(cmd.c_str()) != 0) return std::string();
     return ReadFile(dir + "/locked.pdf");
 }
@@ -226,9 +235,8 @@ std::string MakeZip(const std::vector<ZipPart>& parts, const std::string& dir)
     return ReadFile(path);
 }
 
-std::string MakeDocx(const std::vector<std::vector<std::string>>& paragraphs,
-                     const std::string& title, const std::string& subject,
-                     const std::string& creator, const std::string& dir)
+std::string MakeDocx(const std::vector<std::vector<std::string>>& paragraphs, const std::string& title,
+                     const std::string& subject, const std::string& creator, const std::string& dir)
 {
     std::string body;
     for (const auto& runs : paragraphs) {
@@ -245,7 +253,8 @@ std::string MakeDocx(const std::vector<std::vector<std::string>>& paragraphs,
     std::string document =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-        "<w:body>" + body + "<w:sectPr/></w:body></w:document>";
+        "<w:body>" +
+        body + "<w:sectPr/></w:body></w:document>";
     std::string core =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<cp:coreProperties "
@@ -266,16 +275,17 @@ std::string MakeDocx(const std::vector<std::vector<std::string>>& paragraphs,
                    dir);
 }
 
-std::string MakeOdt(const std::string& bodyXml, const std::string& title,
-                    const std::string& subject, const std::string& initialCreator,
-                    const std::string& creator, const std::string& dir)
+std::string MakeOdt(const std::string& bodyXml, const std::string& title, const std::string& subject,
+                    const std::string& initialCreator, const std::string& creator, const std::string& dir)
 {
     std::string content =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<office:document-content "
         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
-        "<office:body><office:text>" + bodyXml + "</office:text></office:body>"
+        "<office:body><office:text>" +
+        bodyXml +
+        "</office:text></office:body>"
         "</office:document-content>";
     std::string meta =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -312,7 +322,8 @@ GreyImage RenderTextImage(const std::string& line)
 
 GreyImage RenderPdfPage(const std::string& pdf)
 {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.data(), (int)pdf.size()));
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_raw_data(pdf.data(), (int)pdf.size()));
     std::unique_ptr<poppler::page> p(doc->create_page(0));
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_gray8);

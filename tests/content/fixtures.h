@@ -19,7 +19,7 @@ struct PdfSpec {
     std::vector<std::string> pageLines;  // one text page per entry; lines split by '\n'
     std::string infoTitle;               // PDF string tokens, "" for none
     std::string infoAuthor;
-    std::string xmp;                     // an XMP packet, "" for none
+    std::string xmp;  // an XMP packet, "" for none
     // A page that is only an image: 8-bit grey pixels at 300 dpi.
     std::vector<unsigned char> imagePixels;
     int imageWidth = 0, imageHeight = 0;
@@ -42,13 +42,11 @@ struct ZipPart {
 std::string MakeZip(const std::vector<ZipPart>& parts, const std::string& dir);
 
 // A .docx of paragraphs (each a vector of runs), with core properties.
-std::string MakeDocx(const std::vector<std::vector<std::string>>& paragraphs,
-                     const std::string& title, const std::string& subject,
-                     const std::string& creator, const std::string& dir);
+std::string MakeDocx(const std::vector<std::vector<std::string>>& paragraphs, const std::string& title,
+                     const std::string& subject, const std::string& creator, const std::string& dir);
 // An .odt whose content.xml body is `bodyXml`, with meta.xml properties.
-std::string MakeOdt(const std::string& bodyXml, const std::string& title,
-                    const std::string& subject, const std::string& initialCreator,
-                    const std::string& creator, const std::string& dir);
+std::string MakeOdt(const std::string& bodyXml, const std::string& title, const std::string& subject,
+                    const std::string& initialCreator, const std::string& creator, const std::string& dir);
 
 // ---- Scans ----------------------------------------------------------------
 struct GreyImage {
@@ -69,8 +67,7 @@ std::vector<std::string> ListDir(const std::string& dir);
 inline DocumentText TextOf(const std::string& bytes, const TextOptions& options)
 {
     return MakeDocumentText((const unsigned char*)bytes.data(), bytes.size(),
-                            ContentKindOf((const unsigned char*)bytes.data(), bytes.size()),
-                            options);
+                            ContentKindOf((const unsigned char*)bytes.data(), bytes.size()), options);
 }
 inline DocumentText CachedTextOf(const std::string& bytes, const TextOptions& options)
 {

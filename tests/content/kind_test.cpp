@@ -8,8 +8,14 @@ namespace {
 
 class KindTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = MakeTempDir("content-test"); }
-    void TearDown() override { RemoveTree(dir); }
+    void SetUp() override
+    {
+        dir = MakeTempDir("content-test");
+    }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     ContentKind Kind(const std::string& bytes)
     {
         return ContentKindOf((const unsigned char*)bytes.data(), bytes.size());
@@ -23,7 +29,10 @@ struct KindCase {
     ContentKind kind;
 };
 
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KindOfBytes : public ::testing::TestWithParam<KindCase> {};
 
@@ -37,23 +46,22 @@ const std::string kMime = "MIME-Version: 1.0\r\nFrom: a@b.example\r\nContent-Typ
 
 INSTANTIATE_TEST_SUITE_P(
     Magic, KindOfBytes,
-    ::testing::Values(
-        KindCase{"pdf", "%PDF-1.7\n...", KIND_PDF},
-        KindCase{"pdf after junk", std::string(300, '\0') + "%PDF-1.4\n", KIND_PDF},
-        KindCase{"pdf marker too late", std::string(2000, ' ') + "%PDF-1.4\n", KIND_OTHER},
-        KindCase{"tiff little-endian", std::string("II*\0\x08\0\0\0", 8), KIND_TIFF},
-        KindCase{"tiff big-endian", std::string("MM\0*\0\0\0\x08", 8), KIND_TIFF},
-        KindCase{"png", "\x89PNG\r\n\x1a\n....", KIND_PNG},
-        KindCase{"jpeg", "\xff\xd8\xff\xe0....", KIND_JPEG},
-        KindCase{"mime mail", kMime, KIND_MAIL},
-        KindCase{"mbox line first", "From a@b Mon Jan 1 00:00:00 2026\n" + kMime, KIND_MAIL},
-        KindCase{"from with subject", "From: Joe\nSubject: Lunch\n\nbody\n", KIND_MAIL},
-        KindCase{"folded header", "Received: from x\n\tby y\nSubject: z\n\n", KIND_MAIL},
-        KindCase{"memo with only a subject", "Subject: Lunch\r\n\r\nbody\r\n", KIND_OTHER},
-        KindCase{"prose before headers", "Dear Joe,\nFrom: me\nTo: you\n", KIND_OTHER},
-        KindCase{"old mail marker", std::string("\x03\x0aTo: x\r\n", 9), KIND_OTHER},
-        KindCase{"empty", "", KIND_OTHER},
-        KindCase{"plain text", "Quarterly invoice\n", KIND_OTHER}));
+    ::testing::Values(KindCase{"pdf", "%PDF-1.7\n...", KIND_PDF},
+                      KindCase{"pdf after junk", std::string(300, '\0') + "%PDF-1.4\n", KIND_PDF},
+                      KindCase{"pdf marker too late", std::string(2000, ' ') + "%PDF-1.4\n", KIND_OTHER},
+                      KindCase{"tiff little-endian", std::string("II*\0\x08\0\0\0", 8), KIND_TIFF},
+                      KindCase{"tiff big-endian", std::string("MM\0*\0\0\0\x08", 8), KIND_TIFF},
+                      KindCase{"png", "\x89PNG\r\n\x1a\n....", KIND_PNG},
+                      KindCase{"jpeg", "\xff\xd8\xff\xe0....", KIND_JPEG},
+                      KindCase{"mime mail", kMime, KIND_MAIL},
+                      KindCase{"mbox line first", "From a@b Mon Jan 1 00:00:00 2026\n" + kMime, KIND_MAIL},
+                      KindCase{"from with subject", "From: Joe\nSubject: Lunch\n\nbody\n", KIND_MAIL},
+                      KindCase{"folded header", "Received: from x\n\tby y\nSubject: z\n\n", KIND_MAIL},
+                      KindCase{"memo with only a subject", "Subject: Lunch\r\n\r\nbody\r\n", KIND_OTHER},
+                      KindCase{"prose before headers", "Dear Joe,\nFrom: me\nTo: you\n", KIND_OTHER},
+                      KindCase{"old mail marker", std::string("\x03\x0aTo: x\r\n", 9), KIND_OTHER},
+                      KindCase{"empty", "", KIND_OTHER},
+                      KindCase{"plain text", "Quarterly invoice\n", KIND_OTHER}));
 
 TEST_F(KindTest, ZipsAreToldByTheEntriesThatNameTheirFormat)
 {

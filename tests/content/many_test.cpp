@@ -22,11 +22,15 @@ protected:
         for (int i = 0; i < 40; i++) {
             PdfSpec spec;
             spec.pageLines = {"Invoice number " + std::to_string(1000 + i)};
-            docs.push_back(i % 3 == 2 ? MakeDocx({{"Letter number " + std::to_string(1000 + i)}}, "", "", "", dir)
-                                      : MakePdf(spec));
+            docs.push_back(i % 3 == 2
+                               ? MakeDocx({{"Letter number " + std::to_string(1000 + i)}}, "", "", "", dir)
+                               : MakePdf(spec));
         }
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     std::string dir;
     TextOptions options;
     std::vector<std::string> docs;
@@ -51,13 +55,14 @@ TEST_F(ManyTest, EachDocumentGetsItsOwnText)
             continue;
         }
         ASSERT_EQ(texts[i].status, TEXT_MADE) << texts[i].reason;
-        EXPECT_NE(texts[i].text.find("number " + std::to_string(1000 + i)), std::string::npos) << texts[i].text;
+        EXPECT_NE(texts[i].text.find("number " + std::to_string(1000 + i)), std::string::npos)
+            << texts[i].text;
     }
     // A second walk finds everything in the cache.
     unsigned long loads = ContentCountsNow().pdfLoads;
     int cached = 0;
-    MakeManyDocumentTexts(docs.size(), read, [&](size_t, const DocumentText& t) { cached += t.fromCache; },
-                          options);
+    MakeManyDocumentTexts(
+        docs.size(), read, [&](size_t, const DocumentText& t) { cached += t.fromCache; }, options);
     EXPECT_EQ(ContentCountsNow().pdfLoads, loads);
     EXPECT_EQ(cached, (int)docs.size() - 1);
 }
@@ -81,7 +86,9 @@ TEST_F(ManyTest, ACancelStopsHandingOutDocuments)
     EXPECT_GE(received, 1u);
     // No more than one document per worker was under way when it stopped.
     EXPECT_LE(received, std::max(1u, std::thread::hardware_concurrency()));
-    EXPECT_EQ(MakeManyDocumentTexts(0, read, [](size_t, const DocumentText&) {}, options), 0u);
+    EXPECT_EQ(MakeManyDocumentTexts(
+                  0, read, [](size_t, const DocumentText&) {}, options),
+              0u);
 }
 
 }  // namespace

@@ -20,7 +20,10 @@ std::string Lower(std::string s)
 
 class OcrTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { image = new GreyImage(RenderTextImage(kLine)); }
+    static void SetUpTestSuite()
+    {
+        image = new GreyImage(RenderTextImage(kLine));
+    }
     static void TearDownTestSuite()
     {
         delete image;
@@ -31,7 +34,10 @@ protected:
         dir = MakeTempDir("content-test");
         options.cacheDir = dir + "/cache";
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     void ExpectReads(const std::string& bytes, ContentKind kind)
     {
         ASSERT_EQ(ContentKindOf((const unsigned char*)bytes.data(), bytes.size()), kind);
@@ -56,7 +62,10 @@ TEST_F(OcrTest, ThePageRendersAt300Dpi)
     EXPECT_EQ(image->height, 417);
 }
 
-TEST_F(OcrTest, ReadsAPng) { ExpectReads(EncodePng(*image), KIND_PNG); }
+TEST_F(OcrTest, ReadsAPng)
+{
+    ExpectReads(EncodePng(*image), KIND_PNG);
+}
 
 TEST_F(OcrTest, ReadsATiffG4)
 {

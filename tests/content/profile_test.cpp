@@ -13,12 +13,21 @@ struct ProfileCase {
     long mib;
 };
 
-void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProfileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProfileKeys : public ::testing::TestWithParam<ProfileCase> {
 protected:
-    void SetUp() override { dir = MakeTempDir("content-profile"); }
-    void TearDown() override { RemoveTree(dir); }
+    void SetUp() override
+    {
+        dir = MakeTempDir("content-profile");
+    }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     std::string dir;
 };
 
@@ -37,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ProfileKeys,
     ::testing::Values(ProfileCase{"none", "", "eng", 512},
                       ProfileCase{"both", "OcrLanguages=eng+deu\r\nTextCacheMiB=64\r\n", "eng+deu", 64},
-                      ProfileCase{"any case of key", "ocrlanguages=chi_sim\r\ntextcachemib=0\r\n", "chi_sim", 0},
+                      ProfileCase{"any case of key", "ocrlanguages=chi_sim\r\ntextcachemib=0\r\n", "chi_sim",
+                                  0},
                       ProfileCase{"a path is no language", "OcrLanguages=../../tmp/x\r\n", "eng", 512},
                       ProfileCase{"dangling plus", "OcrLanguages=eng+\r\n", "eng", 512},
                       ProfileCase{"blank language", "OcrLanguages=\r\n", "eng", 512},

@@ -57,7 +57,8 @@ protected:
     }
     void OpenInProcess()
     {
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV", dir.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV",
+                      dir.c_str());
         ASSERT_EQ(OpenFolderFileForReading(), 0);
     }
     std::string dir;
@@ -68,16 +69,18 @@ TEST_F(SearchTextTest, TodaysKindsAreSearchedByTheirText)
 {
     PdfSpec spec;
     spec.pageLines = {"Quarterly invoice for the garden works"};
-    Add("invoice.pdf", MakePdf(spec));                                                      // 1
+    Add("invoice.pdf", MakePdf(spec));                                                             // 1
     Add("lease.docx", MakeDocx({{"The ", "ware", "house"}, {"lease renewal"}}, "", "", "", dir));  // 2
-    Add("b64.eml", "From: a@example.org\r\nTo: b@example.org\r\nSubject: Note\r\nMIME-Version: 1.0\r\n"
-                   "Content-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-                   "RGVhciBBbm5hLCB0aGUgd2FyZWhvdXNlIGlzIGxldC4K\r\n");                        // 3
-    Add("qp.eml", "From: a@example.org\r\nTo: b@example.org\r\nSubject: Note\r\nMIME-Version: 1.0\r\n"
-                  "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
-                  "The green=\r\nhouse is sold.\r\n");                                       // 4
-    Add("broken.pdf", "%PDF-1.4\nbroken quarterly words\n");                                // 5
-    Add("memo.txt", "quarterly memo\n");                                                    // 6
+    Add("b64.eml",
+        "From: a@example.org\r\nTo: b@example.org\r\nSubject: Note\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "RGVhciBBbm5hLCB0aGUgd2FyZWhvdXNlIGlzIGxldC4K\r\n");  // 3
+    Add("qp.eml",
+        "From: a@example.org\r\nTo: b@example.org\r\nSubject: Note\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "The green=\r\nhouse is sold.\r\n");                  // 4
+    Add("broken.pdf", "%PDF-1.4\nbroken quarterly words\n");  // 5
+    Add("memo.txt", "quarterly memo\n");                      // 6
 
     EXPECT_EQ(Search("quarterly"), "1 5 6 ");
     EXPECT_EQ(Search("Quarterly", true), "1 ");

@@ -14,7 +14,10 @@ protected:
         dir = MakeTempDir("content-test");
         options.cacheDir = dir + "/cache";
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     std::string dir;
     TextOptions options;
 };
@@ -27,8 +30,8 @@ bool Contains(const std::string& text, const std::string& part)
 TEST_F(TextTest, PdfPagesInOrderFromCompressedStreams)
 {
     PdfSpec spec;
-    spec.pageLines = {"Quarterly invoice for the garden works\nDue in thirty days",
-                      "Second page: the hedge", "Third page (final)"};
+    spec.pageLines = {"Quarterly invoice for the garden works\nDue in thirty days", "Second page: the hedge",
+                      "Third page (final)"};
     std::string pdf = MakePdf(spec);
     ASSERT_EQ(pdf.find("Quarterly"), std::string::npos) << "the content must be compressed";
     DocumentText t = TextOf(pdf, options);
@@ -52,8 +55,8 @@ TEST_F(TextTest, PdfPagesInOrderFromCompressedStreams)
 
 TEST_F(TextTest, DocxParagraphsBecomeLines)
 {
-    std::string docx = MakeDocx({{"The ", "ware", "house", " lease"}, {"Rent", "\t", "1200"}, {"Caf\xc3\xa9 & co"}},
-                                "", "", "", dir);
+    std::string docx = MakeDocx(
+        {{"The ", "ware", "house", " lease"}, {"Rent", "\t", "1200"}, {"Caf\xc3\xa9 & co"}}, "", "", "", dir);
     DocumentText t = TextOf(docx, options);
     ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
     EXPECT_EQ(t.text, "The warehouse lease\nRent\t1200\nCaf\xc3\xa9 & co\n");
@@ -62,8 +65,10 @@ TEST_F(TextTest, DocxParagraphsBecomeLines)
 TEST_F(TextTest, PresentationSlidesInTheirNumberOrder)
 {
     auto slide = [](const char* words) {
-        return std::string("<p:sld xmlns:p=\"p\" xmlns:a=\"a\"><p:cSld><p:spTree><p:sp><p:txBody>"
-                           "<a:p><a:r><a:t>") + words + "</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
+        return std::string(
+                   "<p:sld xmlns:p=\"p\" xmlns:a=\"a\"><p:cSld><p:spTree><p:sp><p:txBody>"
+                   "<a:p><a:r><a:t>") +
+               words + "</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
     };
     std::string pptx = MakeZip({{"[Content_Types].xml", "<Types/>", false},
                                 {"ppt/slides/slide10.xml", slide("tenth"), false},
@@ -124,7 +129,10 @@ struct MailCase {
     std::vector<std::string> absent;
 };
 
-void PrintTo(const MailCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MailText : public TextTest, public ::testing::WithParamInterface<MailCase> {};
 
@@ -138,39 +146,54 @@ TEST_P(MailText, BodiesAreDecodedToUtf8)
     for (const std::string& a : c.absent) EXPECT_FALSE(Contains(t.text, a)) << a << " in\n" << t.text;
 }
 
-const std::string kHead = "From: Green Gardens <office@gardens.example>\r\nTo: Anna Berg <anna@example.org>\r\n"
-                          "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?= from the garden\r\nMIME-Version: 1.0\r\n";
+const std::string kHead =
+    "From: Green Gardens <office@gardens.example>\r\nTo: Anna Berg <anna@example.org>\r\n"
+    "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?= from the garden\r\nMIME-Version: 1.0\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, MailText,
     ::testing::Values(
         MailCase{"base64 windows-1252",
-                 kHead + "Content-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                 kHead +
+                     "Content-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: "
+                     "base64\r\n\r\n" +
                      Base64("Quarterly invoice: Caf\xe9 terrace \x80 1.200, \x93quoted\x94\r\n") + "\r\n",
                  {"Quarterly invoice: Caf\xc3\xa9 terrace \xe2\x82\xac 1.200, \xe2\x80\x9cquoted\xe2\x80\x9d",
-                  "Subject: Gr\xc3\xbc\xc3\x9f" "e from the garden", "Anna Berg"},
+                  "Subject: Gr\xc3\xbc\xc3\x9f"
+                  "e from the garden",
+                  "Anna Berg"},
                  {"UXVhcnRlcmx5"}},
         MailCase{"quoted-printable utf-8",
-                 kHead + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
-                         "Die Lieferung f=C3=BCr das Lager (warehouse) kommt am Montag, eine sehr lange Zei=\r\nle.\r\n",
+                 kHead + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: "
+                         "quoted-printable\r\n\r\n"
+                         "Die Lieferung f=C3=BCr das Lager (warehouse) kommt am Montag, eine sehr lange "
+                         "Zei=\r\nle.\r\n",
                  {"Die Lieferung f\xc3\xbcr das Lager (warehouse)", "eine sehr lange Zeile."},
                  {"=C3=BC"}},
         MailCase{"latin-1 label read as windows-1252",
-                 kHead + "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
-                         "Price \x80 5, na\xefve\r\n",
-                 {"Price \xe2\x82\xac 5, na\xc3\xafve"}, {}},
-        MailCase{"multipart: text parts, plain preferred over html, attachment skipped",
-                 kHead + "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n--outer\r\n"
-                         "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n--alt\r\n"
-                         "Content-Type: text/plain; charset=us-ascii\r\n\r\nPlain words here\r\n--alt\r\n"
-                         "Content-Type: text/html; charset=us-ascii\r\n\r\n<p>Html <b>words</b></p>\r\n--alt--\r\n"
-                         "--outer\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-                     Base64("BINARYSTUFF") + "\r\n--outer--\r\n",
-                 {"Plain words here"}, {"<p>", "Html", "BINARYSTUFF", "QklOQVJZ"}},
+                 kHead +
+                     "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                     "Price \x80 5, na\xefve\r\n",
+                 {"Price \xe2\x82\xac 5, na\xc3\xafve"},
+                 {}},
+        MailCase{
+            "multipart: text parts, plain preferred over html, attachment skipped",
+            kHead +
+                "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n--outer\r\n"
+                "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n--alt\r\n"
+                "Content-Type: text/plain; charset=us-ascii\r\n\r\nPlain words here\r\n--alt\r\n"
+                "Content-Type: text/html; charset=us-ascii\r\n\r\n<p>Html <b>words</b></p>\r\n--alt--\r\n"
+                "--outer\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: "
+                "base64\r\n\r\n" +
+                Base64("BINARYSTUFF") + "\r\n--outer--\r\n",
+            {"Plain words here"},
+            {"<p>", "Html", "BINARYSTUFF", "QklOQVJZ"}},
         MailCase{"html only",
-                 kHead + "Content-Type: text/html; charset=utf-8\r\n\r\n<html><style>p{color:red}</style><p>Dear&nbsp;Anna,</p>"
+                 kHead + "Content-Type: text/html; "
+                         "charset=utf-8\r\n\r\n<html><style>p{color:red}</style><p>Dear&nbsp;Anna,</p>"
                          "<p>the <b>warehouse</b> &amp; yard</p></html>\r\n",
-                 {"Dear Anna,", "the warehouse & yard"}, {"<b>", "color:red"}}));
+                 {"Dear Anna,", "the warehouse & yard"},
+                 {"<b>", "color:red"}}));
 
 TEST_F(TextTest, DamagedDocumentsSayWhyTheyHaveNoText)
 {

@@ -32,9 +32,9 @@ struct Crash {
     bool dropUnsynced = false;
     long stopAt = 0;
     long steps = 0;
-    std::string dir;                               // the files watched
-    std::map<std::string, std::string> before;     // each file when the operation began
-    std::map<std::string, std::string> synced;     // each file at its last sync
+    std::string dir;                            // the files watched
+    std::map<std::string, std::string> before;  // each file when the operation began
+    std::map<std::string, std::string> synced;  // each file at its last sync
 } crash;
 
 const int kCrashed = 77;
@@ -112,7 +112,10 @@ extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at)
     return done;
 }
 
-extern "C" ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at) { return pwrite(fd, buf, n, at); }
+extern "C" ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at)
+{
+    return pwrite(fd, buf, n, at);
+}
 
 extern "C" int ftruncate(int fd, off_t length)
 {
@@ -156,7 +159,10 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
 namespace {
 
 std::vector<std::string>* reported;
-void Collect(const char* text) { reported->push_back(text); }
+void Collect(const char* text)
+{
+    reported->push_back(text);
+}
 
 class CrashSweep : public StoreTest {
 protected:
@@ -199,7 +205,8 @@ protected:
                 int status = -1;
                 ASSERT_EQ(waitpid(child, &status, 0), child);
                 ASSERT_TRUE(WIFEXITED(status)) << what << " step " << n;
-                std::string how = std::string(what) + (drop ? ", unsynced writes dropped" : ", every write kept") +
+                std::string how = std::string(what) +
+                                  (drop ? ", unsynced writes dropped" : ", every write kept") +
                                   ", ended after step " + std::to_string(n);
                 verify(how);
                 if (WEXITSTATUS(status) == 0) break;
@@ -239,7 +246,8 @@ protected:
             ASSERT_GT(nodes.size(), k) << how;
             EXPECT_EQ(nodes[k].docId, k + 1) << how;
             if (!(nodes[k].flags & FLAG_DELETED) || nodes[k].size > 0) {
-                EXPECT_TRUE(bytes.substr(nodes[k].dataPos, nodes[k].size) == contents[k]) << how << " doc " << k + 1;
+                EXPECT_TRUE(bytes.substr(nodes[k].dataPos, nodes[k].size) == contents[k])
+                    << how << " doc " << k + 1;
             }
         }
         ConsoleResetMessageBoxes();
@@ -247,7 +255,8 @@ protected:
         if (damages.empty()) {
             EXPECT_EQ(added, 0) << how;
             CloseFolder();
-            std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", path.c_str());
+            std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                          path.c_str());
             ASSERT_EQ(OpenFolderFile(), 0) << how;
             EXPECT_EQ(Nodes().back().size, 17u) << how;
             EXPECT_TRUE(ReadFile(path).substr(Nodes().back().dataPos, 17) == "the next document") << how;
@@ -333,7 +342,8 @@ TEST_F(CrashSweep, ANewFolderIsWholeOrAbsent)
     Sweep(
         "new folder",
         [&] {
-            std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", fresh.c_str());
+            std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                          fresh.c_str());
             CreateFolderFile(0);
         },
         [&](const std::string& how) {
@@ -356,7 +366,8 @@ TEST_F(CrashSweep, CompactionLeavesTheOldFolderOrTheNew)
             OpenTheFolder();
             char temporary[HOST_PATH_ROOM + 16];
             int fd = -1;
-            if (DosCreateTemporaryBeside(folder.c_str(), temporary, sizeof temporary, &fd) != DOS_CREATE_OK) return;
+            if (DosCreateTemporaryBeside(folder.c_str(), temporary, sizeof temporary, &fd) != DOS_CREATE_OK)
+                return;
             DosStream* out = DosStreamFromFd(fd, "rb+");
             DosLock(folderState.folderStream);
             RewriteResult result;

@@ -16,7 +16,8 @@ namespace {
 BOOL PlainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) EndDialog(dialog, static_cast<int>(wParam));
+    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL))
+        EndDialog(dialog, static_cast<int>(wParam));
     return FALSE;
 }
 
@@ -35,7 +36,8 @@ TEST(DialogTemplates, EveryControlsTextFitsItsWidgetInOneSizeUnderATitleAndClose
             // A modal dialog that could be minimized would leave its owner
             // blocked behind nothing.
             EXPECT_TRUE(d.titleAndCloseOnly()) << name;
-            if (const char* dir = std::getenv("QUORVANE_SHOT_DIR")) d.savePng((std::string(dir) + "/" + name + ".png").c_str());
+            if (const char* dir = std::getenv("QUORVANE_SHOT_DIR"))
+                d.savePng((std::string(dir) + "/" + name + ".png").c_str());
             d.key(VK_ESCAPE);
         });
         if (name == "PRINT") {
@@ -45,7 +47,8 @@ TEST(DialogTemplates, EveryControlsTextFitsItsWidgetInOneSizeUnderATitleAndClose
             TestDialog d = TestDialogOf(print);
             cut = d.cutTexts();
             EXPECT_TRUE(d.titleAndCloseOnly()) << name;
-            if (const char* dir = std::getenv("QUORVANE_SHOT_DIR")) d.savePng((std::string(dir) + "/" + name + ".png").c_str());
+            if (const char* dir = std::getenv("QUORVANE_SHOT_DIR"))
+                d.savePng((std::string(dir) + "/" + name + ".png").c_str());
             DestroyWindow(print);
             TestResetAll();
             RegisterResources();
@@ -60,7 +63,7 @@ TEST(DialogTemplates, EveryControlsTextFitsItsWidgetInOneSizeUnderATitleAndClose
     EXPECT_TRUE(TestProblems().empty());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -74,8 +77,9 @@ TEST(MessageBoxes, HaveATitleAndACloseBoxOnly)
         MessageBox(0, "A message", "A caption", style);
     }
     ASSERT_EQ(TestMessageBoxLog().size(), 4u);
-    for (const TestMessageBoxEntry& box : TestMessageBoxLog()) EXPECT_TRUE(box.titleAndCloseOnly) << box.style;
+    for (const TestMessageBoxEntry& box : TestMessageBoxLog())
+        EXPECT_TRUE(box.titleAndCloseOnly) << box.style;
     EXPECT_TRUE(TestProblems().empty());
 }
 
-} // namespace
+}  // namespace

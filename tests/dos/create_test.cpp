@@ -20,7 +20,10 @@ protected:
         dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     std::string dir;
 };
 

@@ -65,10 +65,10 @@ TEST_F(Drives, LettersComeFromWinIniWithoutRegardToCase)
 TEST_F(Drives, AnUnlistedAOrBIsTheFirstRemovableVolume)
 {
     WriteFile(mounts,
-                  "/dev/vda1 / ext4 rw 0 0\n"
-                  "/dev/sdc1 /media/other/THEIRS vfat rw 0 0\n"
-                  "/dev/sdb1 /run/media/tester/MY\\040STICK vfat rw 0 0\n"
-                  "/dev/sdd1 /media/tester/LATER vfat rw 0 0\n");
+              "/dev/vda1 / ext4 rw 0 0\n"
+              "/dev/sdc1 /media/other/THEIRS vfat rw 0 0\n"
+              "/dev/sdb1 /run/media/tester/MY\\040STICK vfat rw 0 0\n"
+              "/dev/sdd1 /media/tester/LATER vfat rw 0 0\n");
     EXPECT_EQ(Root('A'), "/run/media/tester/MY STICK");
     EXPECT_EQ(Root('b'), "/run/media/tester/MY STICK");
     EXPECT_EQ(Root('C'), "(none)");

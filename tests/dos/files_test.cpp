@@ -55,8 +55,8 @@ TEST_F(Files, OnlyRegularFilesCount)
         std::string path;
         BOOL regular;
     } cases[] = {
-        {dir + "/file", TRUE}, {dir + "/link", TRUE},   {dir, FALSE},
-        {dir + "/dangling", FALSE}, {"/dev/null", FALSE}, {dir + "/missing", FALSE},
+        {dir + "/file", TRUE},      {dir + "/link", TRUE}, {dir, FALSE},
+        {dir + "/dangling", FALSE}, {"/dev/null", FALSE},  {dir + "/missing", FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(DosIsRegularFile(c.path.c_str()), c.regular) << c.path;
     EXPECT_FALSE(DosIsRegularFile(nullptr));

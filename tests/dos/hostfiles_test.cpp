@@ -16,8 +16,14 @@ protected:
         dir = MakeTempDir("hostfiles");
         ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { RemoveTree(dir); }
-    void Make(const std::string& name) { WriteFile(dir + "/" + name, "x"); }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
+    void Make(const std::string& name)
+    {
+        WriteFile(dir + "/" + name, "x");
+    }
     std::string dir;
 };
 

@@ -20,11 +20,12 @@ protected:
         savedPath = path ? path : "";
         std::filesystem::create_directory(Path("bin"));
         setenv("PATH", Path("bin").c_str(), 1);
-        WriteFile(Path("WIN.INI"), "[Extensions]\n"
-                                   "txt=notepad.exe ^.txt\n"
-                                   "DOC=  winword.exe /n ^.doc\n"
-                                   "tar.gz=unpack ^.tar.gz\n"
-                                   "pdf=\n");
+        WriteFile(Path("WIN.INI"),
+                  "[Extensions]\n"
+                  "txt=notepad.exe ^.txt\n"
+                  "DOC=  winword.exe /n ^.doc\n"
+                  "tar.gz=unpack ^.tar.gz\n"
+                  "pdf=\n");
     }
     void TearDown() override
     {

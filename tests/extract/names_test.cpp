@@ -76,14 +76,9 @@ TEST(RebuildFileName, NamesOneFileInTheTargetDirectory)
         const char* stored;
         const char* name;
     } cases[] = {
-        {"../../x     ", ".._.._x."},
-        {"/ETC/PASSWD ", "_ETC_PAS.SWD"},
-        {"A\\B     TXT ", "A_B.TXT"},
-        {"            ", "_"},
-        {".           ", "__"},
-        {"..          ", "..."},
-        {"C:X     TXT ", "C_X.TXT"},
-        {"a/b     c/d ", "a_b.c_d"},
+        {"../../x     ", ".._.._x."}, {"/ETC/PASSWD ", "_ETC_PAS.SWD"}, {"A\\B     TXT ", "A_B.TXT"},
+        {"            ", "_"},        {".           ", "__"},           {"..          ", "..."},
+        {"C:X     TXT ", "C_X.TXT"},  {"a/b     c/d ", "a_b.c_d"},
     };
     for (const Case& c : cases) EXPECT_EQ(Rebuilt(c.stored), c.name) << c.stored;
 }
@@ -99,9 +94,10 @@ TEST(HostFileName, IsTheRebuiltNameAsUtf8)
         {"LETTER  DOC ", "LETTER.DOC"},
         {"caf\xe9    txt ", "caf\xc3\xa9.txt"},
         {"a\xc3\x9c\xc3\x9c\xc3\x9c txt ", "a\xc3\x9c\xc3\x9c\xc3\x9c.txt"},
-        {"\x80\x80\x80\x80\x80\x80\x80\x80\x93\x94\x99 ", "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
-                                                  "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac."
-                                                  "\xe2\x80\x9c\xe2\x80\x9d\xe2\x84\xa2"},
+        {"\x80\x80\x80\x80\x80\x80\x80\x80\x93\x94\x99 ",
+         "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+         "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac."
+         "\xe2\x80\x9c\xe2\x80\x9d\xe2\x84\xa2"},
     };
     for (const auto& c : cases) {
         char fileName[13] = {};

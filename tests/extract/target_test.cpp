@@ -60,7 +60,10 @@ protected:
         RebuildFileName(node.fileName, name, sizeof name);
         return CopyIntoTarget(&node, name, Locate);
     }
-    bool FolderAtItsEnd() { return DosTell(folderState.folderStream) == FileSize(folder); }
+    bool FolderAtItsEnd()
+    {
+        return DosTell(folderState.folderStream) == FileSize(folder);
+    }
     // Files R.TXT from the directory vol/LETTERS of a volume labelled
     // ARCHIVE1 on drive A, as lying on that External Volume.
     void AddExternal(const std::string& contents)
@@ -136,7 +139,8 @@ TEST_F(TargetTest, AnExistingFileIsNeverOverwritten)
     } cases[] = {
         {Path("TAKEN"), "?Open Failed, File already exits - " + Path("TAKEN") + "\nFile exists"},
         {Path("sub"), "?Open Failed, File already exits - " + Path("sub") + "\nFile exists"},
-        {Path("missing/X.TXT"), "?Open Failed for file - " + Path("missing/X.TXT") + "\nNo such file or directory"},
+        {Path("missing/X.TXT"),
+         "?Open Failed for file - " + Path("missing/X.TXT") + "\nNo such file or directory"},
         {"Q:\\X.TXT", "?Open Failed for file - Q:\\X.TXT\nNo such file or directory"},
         {"", "?Open Failed for file - \nNo such file or directory"},
     };
@@ -198,7 +202,9 @@ TEST_F(TargetTest, AnExternalFileThatCannotBeReadLeavesNoTarget)
         std::vector<std::string> boxes;
     } cases[] = {
         {true, "", EXTRACT_CANCELLED, {}},
-        {false, Path("vol/LETTERS/GONE.TXT"), EXTRACT_FAILED,
+        {false,
+         Path("vol/LETTERS/GONE.TXT"),
+         EXTRACT_FAILED,
          {"Failed to open EXTERNAL file - A:\\LETTERS\\R.TXT"}},
         {false, Path("vol/LETTERS"), EXTRACT_FAILED, {"Failed to open EXTERNAL file - A:\\LETTERS\\R.TXT"}},
         // An unknown drive gives no path at all.
@@ -243,8 +249,9 @@ TEST_F(TargetTest, AVolumeRefThatLeadsOutOfItsVolumeIsRefused)
     EXPECT_EQ(CopyOut(0), EXTRACT_FAILED);
     EXPECT_EQ(locateCalls, 0);
     EXPECT_FALSE(std::filesystem::exists(Path("OUT")));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Damaged folder " + folder +
-                                                ": document 1: its VolumeRef directory leads out of its volume."});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"?Damaged folder " + folder +
+                                       ": document 1: its VolumeRef directory leads out of its volume."});
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST_F(ExtractTest, TheDateShowsTheFullYear)
     struct Case {
         int stored;
         const char* shown;
-    } cases[] = {{0, "3/5/1900"}, {93, "3/5/1993"}, {99, "3/5/1999"}, {100, "3/5/2000"}, {126, "3/5/2026"},
-                 {255, "3/5/2155"}};
+    } cases[] = {{0, "3/5/1900"},   {93, "3/5/1993"},  {99, "3/5/1999"},
+                 {100, "3/5/2000"}, {126, "3/5/2026"}, {255, "3/5/2155"}};
     MakeFolder("F.KOV", 0);
     for (const Case& c : cases) File(("Y" + std::to_string(c.stored) + ".TXT").c_str(), "text", 0, c.stored);
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
@@ -138,7 +138,9 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
         d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelectedNow));
-    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - " + proposed + "\nFile exists|Error|32"}, Boxes());
+    EXPECT_EQ(
+        std::vector<std::string>{"?Open Failed, File already exits - " + proposed + "\nFile exists|Error|32"},
+        Boxes());
     EXPECT_EQ("mine", ReadFile(Path("out/D1.TXT")));
 }
 
@@ -288,7 +290,8 @@ TEST_F(ExtractTest, ADocumentThatCannotBeReachedLeavesNoFile)
         d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(-1, ExtractDocument(ExtractSelected));
-    EXPECT_EQ((std::vector<std::string>{"Crash Extract -  1.|Error|32", "Crash Extract -  3.|Error|32"}), Boxes());
+    EXPECT_EQ((std::vector<std::string>{"Crash Extract -  1.|Error|32", "Crash Extract -  3.|Error|32"}),
+              Boxes());
     EXPECT_FALSE(std::filesystem::exists(Path("ANY.TXT")));
 }
 
@@ -359,7 +362,8 @@ TEST_F(ExternalTest, ACancelledOrEmptyDriveLeavesNoTarget)
         d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(-1, ExtractDocument(ExtractSelected));
-    EXPECT_EQ(std::vector<std::string>{"Failed to open EXTERNAL file - a:\\LETTERS\\R.TXT|Error|16"}, Boxes());
+    EXPECT_EQ(std::vector<std::string>{"Failed to open EXTERNAL file - a:\\LETTERS\\R.TXT|Error|16"},
+              Boxes());
     EXPECT_EQ(MB_ICONSTOP, TestMessageBoxLog()[0].style);
     EXPECT_TRUE(Entries("out").empty());
     EXPECT_TRUE(FolderAtItsEnd());

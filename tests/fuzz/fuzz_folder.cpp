@@ -17,7 +17,10 @@
 namespace {
 
 int damages;
-void Count(const char*) { damages++; }
+void Count(const char*)
+{
+    damages++;
+}
 
 std::string ScratchDirectory()
 {

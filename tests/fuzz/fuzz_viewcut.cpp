@@ -12,7 +12,10 @@
 
 namespace {
 
-int NoPixels(const char*, int, void*) { return 0; }
+int NoPixels(const char*, int, void*)
+{
+    return 0;
+}
 
 void Keep(const char* text, int length, void* context)
 {
@@ -24,7 +27,8 @@ std::vector<std::string> Cut(const uint8_t* text, size_t length, int width, size
     std::vector<std::string> lines;
     ViewCut cut;
     if (!BeginViewCut(&cut, width, 1 << 30, NoPixels, nullptr, Keep, &lines)) abort();
-    for (size_t at = 0; at < length; at += piece) CutViewBytes(&cut, text + at, length - at < piece ? length - at : piece);
+    for (size_t at = 0; at < length; at += piece)
+        CutViewBytes(&cut, text + at, length - at < piece ? length - at : piece);
     EndViewCut(&cut);
     return lines;
 }

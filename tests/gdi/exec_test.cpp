@@ -49,7 +49,7 @@ protected:
     std::string dir;
 };
 
-} // namespace
+}  // namespace
 
 // The rest of the command line is one argument, handed over verbatim: no
 // shell splits it at blanks or acts on its metacharacters.
@@ -114,7 +114,8 @@ TEST_F(GdiExec, UnderTheTestDriverCommandLinesAreOnlyLogged)
     std::string marker = dir + "/marker";
     ASSERT_GT(WinExec(("touch " + marker).c_str(), 1), 31u);
     ASSERT_TRUE(WaitForFile(marker));
-    EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"marker"}) << "nothing was started for the logged line";
+    EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"marker"})
+        << "nothing was started for the logged line";
 }
 
 TEST(GdiModule, FileNameIsTheExecutableCutToTheRoom)

@@ -62,7 +62,10 @@ protected:
     {
         RemoveTree(dir);
     }
-    HDC OpenPdf() { return CreateDC("pdf", "Quorvane PDF", pdf.c_str(), nullptr); }
+    HDC OpenPdf()
+    {
+        return CreateDC("pdf", "Quorvane PDF", pdf.c_str(), nullptr);
+    }
     void StartJob(HDC dc)
     {
         ASSERT_GT(Escape(dc, SETABORTPROC, 0, AsEscapeData(CountingAbortProc), nullptr), 0);
@@ -72,7 +75,7 @@ protected:
     std::string dir, pdf;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GdiPrinter, TwoPagesReachThePdfWithTheirText)
 {
@@ -162,7 +165,9 @@ TEST_F(GdiPrinter, AbandonedJobLeavesNoFileAndEndsQuietly)
 
 TEST_F(GdiPrinter, AbandonedJobLeavesAnEarlierFileAlone)
 {
-    { std::ofstream(pdf) << "earlier"; }
+    {
+        std::ofstream(pdf) << "earlier";
+    }
     HDC dc = OpenPdf();
     ASSERT_NE(dc, 0u);
     abortAnswers = {FALSE};
@@ -252,10 +257,14 @@ TEST_F(GdiPrinter, WithoutQtPrintSupportAJobIsHandedToTheSpooler)
     ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(spool.c_str(), 0700), 0);
     WriteScript(bin + "/lpstat", "[ \"$1\" = -p ] && [ \"$2\" = office ]");
-    WriteScript(bin + "/lp", "printf '%s\\n' \"$@\" > '" + spool + "/args'\n"
-                             "for last; do :; done\n"
-                             "[ -f '" + dir + "/refuse' ] && exit 1\n"
-                             "cp \"$last\" '" + spool + "/job.pdf'");
+    WriteScript(bin + "/lp", "printf '%s\\n' \"$@\" > '" + spool +
+                                 "/args'\n"
+                                 "for last; do :; done\n"
+                                 "[ -f '" +
+                                 dir +
+                                 "/refuse' ] && exit 1\n"
+                                 "cp \"$last\" '" +
+                                 spool + "/job.pdf'");
     ScopedEnv path("PATH", (bin + ":/usr/bin:/bin").c_str());
     ScopedEnv tmp("TMPDIR", dir.c_str());
 

@@ -23,7 +23,10 @@ struct ImageDC {
         image.fill(kGrey);
         dc = GdiCreateImageDC(&image);
     }
-    ~ImageDC() { GdiDeleteImageDC(dc); }
+    ~ImageDC()
+    {
+        GdiDeleteImageDC(dc);
+    }
 };
 
 TEXTMETRIC MetricsOf(HDC dc)
@@ -41,9 +44,12 @@ HFONT ItalicFixedFont()
     return CreateFontIndirect(&lf);
 }
 
-int Grey(QRgb pixel) { return qGray(pixel); }
+int Grey(QRgb pixel)
+{
+    return qGray(pixel);
+}
 
-} // namespace
+}  // namespace
 
 TEST(GdiFixedFont, IsTheDejaVuMonoFaceWithWholePixelCells)
 {
@@ -65,8 +71,8 @@ TEST(GdiFixedFont, ExtentIsCharactersTimesAdvance)
     ImageDC target;
     SelectObject(target.dc, GetStockObject(ANSI_FIXED_FONT));
     TEXTMETRIC tm = MetricsOf(target.dc);
-    const std::string cases[] = {"i", "W", "iiiiiiiiii", "WWWWWWWWWW", "  ID  Name\t\x80\xe9\xff",
-                                 std::string(124, 'm')};
+    const std::string cases[] = {
+        "i", "W", "iiiiiiiiii", "WWWWWWWWWW", "  ID  Name\t\x80\xe9\xff", std::string(124, 'm')};
     for (const std::string& text : cases) {
         DWORD extent = GetTextExtent(target.dc, text.data(), static_cast<int>(text.size()));
         EXPECT_EQ(LOWORD(extent), text.size() * tm.tmAveCharWidth) << text;
@@ -90,7 +96,8 @@ TEST(GdiTextOut, Utf8AndWindows1252FormsDrawAlike)
         SelectObject(b.dc, GetStockObject(ANSI_FIXED_FONT));
         TEXTMETRIC tm = MetricsOf(a.dc);
         int cells = static_cast<int>(p.ansi.size());
-        EXPECT_EQ(LOWORD(GetTextExtent(a.dc, p.utf8.data(), static_cast<int>(p.utf8.size()))), cells * tm.tmAveCharWidth);
+        EXPECT_EQ(LOWORD(GetTextExtent(a.dc, p.utf8.data(), static_cast<int>(p.utf8.size()))),
+                  cells * tm.tmAveCharWidth);
         ASSERT_TRUE(TextOut(a.dc, 0, 0, p.utf8.data(), static_cast<int>(p.utf8.size())));
         ASSERT_TRUE(TextOut(b.dc, 0, 0, p.ansi.data(), static_cast<int>(p.ansi.size())));
         EXPECT_EQ(a.image, b.image) << p.ansi;
@@ -120,8 +127,7 @@ TEST(GdiTextOut, FillsExactlyTheTextCellsWithTheBackground)
     for (int py = 0; py < target.image.height(); py++)
         for (int px = 0; px < target.image.width(); px++) {
             bool inside = px >= x && px < right && py >= y && py < bottom;
-            ASSERT_EQ(target.image.pixel(px, py), inside ? qRgb(255, 255, 255) : kGrey)
-                << px << "," << py;
+            ASSERT_EQ(target.image.pixel(px, py), inside ? qRgb(255, 255, 255) : kGrey) << px << "," << py;
         }
 }
 
@@ -169,7 +175,10 @@ TEST(GdiFonts, HeightAndWeightOfADescription)
 {
     LOGFONT base;
     GetObject(GetStockObject(ANSI_FIXED_FONT), sizeof base, &base);
-    struct Case { int16_t height; int16_t weight; };
+    struct Case {
+        int16_t height;
+        int16_t weight;
+    };
     const Case cases[] = {{15, FW_NORMAL}, {30, FW_BOLD}, {48, FW_BOLD}, {-20, FW_NORMAL}};
     for (const Case& c : cases) {
         LOGFONT lf = base;

@@ -59,7 +59,7 @@ protected:
     char oldDir[PATH_MAX];
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GdiWinHelp, UnderTheTestDriverCallsAreOnlyLogged)
 {
@@ -68,7 +68,7 @@ TEST_F(GdiWinHelp, UnderTheTestDriverCallsAreOnlyLogged)
     EXPECT_TRUE(WinHelp(0, "kov_strt.hlp", HELP_INDEX, 0));
     EXPECT_TRUE(WinHelp(0, "/opt/quorvane/KOVNOTES.HLP", HELP_QUIT, 0));
     EXPECT_EQ(GdiWinHelpLog(), (std::vector<std::string>{"KOV.HLP HELP_CONTEXT 31", "kov_strt.hlp HELP_INDEX",
-                                                          "KOVNOTES.HLP HELP_QUIT"}));
+                                                         "KOVNOTES.HLP HELP_QUIT"}));
     EXPECT_EQ(ShownViewer(), nullptr) << "nothing is shown";
 }
 

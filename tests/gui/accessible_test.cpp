@@ -41,7 +41,8 @@ protected:
     {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible() || !top->windowTitle().startsWith("Quorvane")) continue;
-            if (QAccessibleInterface* table = FindTable(QAccessible::queryAccessibleInterface(top))) return table;
+            if (QAccessibleInterface* table = FindTable(QAccessible::queryAccessibleInterface(top)))
+                return table;
         }
         return nullptr;
     }
@@ -163,7 +164,8 @@ TEST_F(AccessibleIndexTest, TheKeysMoveTheSelectedAndFocusedRow)
     const struct {
         int key;
         int row;
-    } moves[] = {{VK_DOWN, 0}, {VK_DOWN, 1}, {VK_END, 2}, {VK_DOWN, 2}, {VK_HOME, 0}, {VK_NEXT, 2}, {VK_UP, 1}};
+    } moves[] = {{VK_DOWN, 0}, {VK_DOWN, 1}, {VK_END, 2}, {VK_DOWN, 2},
+                 {VK_HOME, 0}, {VK_NEXT, 2}, {VK_UP, 1}};
     for (const auto& move : moves) {
         TestKey(program.mainWindow, move.key);
         TestProcessEvents();
@@ -218,12 +220,12 @@ TEST_F(AccessibleIndexTest, ACellInViewHasItsPlaceAndOneScrolledAwayIsOffscreen)
 
     QRect client = table->rect();
     QRect first = t->cellAt(0, 0)->rect();
-    EXPECT_EQ(first.top() - client.top(), cell.height);     // under the header
+    EXPECT_EQ(first.top() - client.top(), cell.height);  // under the header
     EXPECT_EQ(first.height(), cell.height);
-    EXPECT_EQ(first.width(), 8 * cell.width);               // the ID column
+    EXPECT_EQ(first.width(), 8 * cell.width);  // the ID column
     QRect name = t->cellAt(0, 1)->rect();
     EXPECT_EQ(name.left() - client.left(), 8 * cell.width);
-    EXPECT_EQ(table->child(0)->rect().top(), client.top()); // the header row
+    EXPECT_EQ(table->child(0)->rect().top(), client.top());  // the header row
     EXPECT_FALSE(t->cellAt(9, 0)->state().offscreen);
     EXPECT_TRUE(t->cellAt(10, 0)->state().offscreen);
     EXPECT_TRUE(t->cellAt(10, 0)->rect().isEmpty());

@@ -72,7 +72,8 @@ TEST_F(AddTest, AddAndDropWithNoFolderOpenOnlySaySo)
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
     ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/MEMO.TXT"}));
     TestProcessEvents();
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"?No folder is open.|Error|32", "?No folder is open.|Error|32"}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"?No folder is open.|Error|32", "?No folder is open.|Error|32"}));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{});
     EXPECT_EQ(ReadFile("MEMO.TXT"), memo);
 }

@@ -106,7 +106,8 @@ TEST_F(FolderCommandTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheK
     ASSERT_TRUE(folderState.folderOpen);
     TypeAndOk(IDC_OPEN_NAME, "GONE.KOV");
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open failed for file GONE.KOV\nNo such file or directory|Error|32"});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"?Open failed for file GONE.KOV\nNo such file or directory|Error|32"});
     EXPECT_FALSE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 0);
     EXPECT_EQ(WindowTitle(), "Quorvane");
@@ -136,10 +137,13 @@ TEST_F(FolderCommandTest, CloseFolderTwiceResetsTheWindowEachTime)
 struct DeleteCase {
     const char* typed;
     int result;
-    int deletedId;   // 0: none
+    int deletedId;  // 0: none
 };
 
-void PrintTo(const DeleteCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+void PrintTo(const DeleteCase& c, std::ostream* os)
+{
+    *os << '"' << c.typed << '"';
+}
 
 class DeleteByNumber : public ProgramTest, public ::testing::WithParamInterface<DeleteCase> {};
 
@@ -160,8 +164,10 @@ TEST_P(DeleteByNumber, MarksOnlyTheDocumentAtThatNumber)
 
 INSTANTIATE_TEST_SUITE_P(Typed, DeleteByNumber,
                          ::testing::Values(DeleteCase{"3", 1, 3}, DeleteCase{"2x", 1, 2},
-                                           DeleteCase{"0", IDC_CANCELBTN, 0}, DeleteCase{"-1", IDC_CANCELBTN, 0},
-                                           DeleteCase{"x", IDC_CANCELBTN, 0}, DeleteCase{"6", IDC_CANCELBTN, 0}));
+                                           DeleteCase{"0", IDC_CANCELBTN, 0},
+                                           DeleteCase{"-1", IDC_CANCELBTN, 0},
+                                           DeleteCase{"x", IDC_CANCELBTN, 0},
+                                           DeleteCase{"6", IDC_CANCELBTN, 0}));
 
 TEST_F(FolderCommandTest, DeleteWithNoFolderOpenFindsNothing)
 {
@@ -188,7 +194,8 @@ TEST_F(FolderCommandTest, AFileThatIsNotAFolderIsAnOpenFailure)
     Start();
     TypeAndOk(IDC_OPEN_NAME, "NOISE.KOV");
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open failed for file NOISE.KOV\nThe file is not a folder.|Error|32"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "?Open failed for file NOISE.KOV\nThe file is not a folder.|Error|32"});
     EXPECT_FALSE(folderState.folderOpen);
     EXPECT_EQ(WindowTitle(), "Quorvane");
     EXPECT_EQ(ProfileKey("DefaultFolder"), "<absent>");

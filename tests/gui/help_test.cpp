@@ -13,12 +13,13 @@ class HelpTest : public ProgramTest {};
 
 struct CommandHelp {
     int id;
-    int context;   // 0: none
+    int context;  // 0: none
 };
 
 const CommandHelp commandHelp[] = {
-    {IDM_NEWFOLDER, 11}, {IDM_OPENFOLDER, 12}, {IDM_CLOSEFOLDER, 13}, {IDM_PRINT, 14}, {IDM_SETTINGS, 15}, {IDM_EXIT, 29}, {IDM_ABOUT, 30},
-    {IDM_SEARCH, 31}, {IDM_EXTRACT, 33}, {IDM_ADD, 34}, {IDM_VIEW, 43}, {IDM_DELETE, 0}, {IDM_HELPINDEX, 0}, {IDM_USINGHELP, 0},
+    {IDM_NEWFOLDER, 11}, {IDM_OPENFOLDER, 12}, {IDM_CLOSEFOLDER, 13}, {IDM_PRINT, 14},    {IDM_SETTINGS, 15},
+    {IDM_EXIT, 29},      {IDM_ABOUT, 30},      {IDM_SEARCH, 31},      {IDM_EXTRACT, 33},  {IDM_ADD, 34},
+    {IDM_VIEW, 43},      {IDM_DELETE, 0},      {IDM_HELPINDEX, 0},    {IDM_USINGHELP, 0},
 };
 
 TEST_F(HelpTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
@@ -119,8 +120,9 @@ TEST_F(HelpTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
     EXPECT_EQ(caption, "About KOV");
     EXPECT_EQ(version, "Version 2.17.1");
-    EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_INDEX",
-                                                          "KOVNOTES.HLP HELP_QUIT"}));
+    EXPECT_EQ(TestWinHelpLog(),
+              (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_INDEX",
+                                        "KOVNOTES.HLP HELP_QUIT"}));
     EXPECT_EQ(helpState.helpUsed, 0);
     // Help has been told to quit already; the end does not tell it again.
     Exit();
@@ -132,7 +134,8 @@ TEST_F(HelpTest, AboutBoxRightAfterTheStartEndsTheStartUpHelp)
     Start();
     TestOnDialog("AboutBox", [](TestDialog& d) { d.key(VK_ESCAPE); });
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
-    EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_QUIT"}));
+    EXPECT_EQ(TestWinHelpLog(),
+              (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_QUIT"}));
 }
 
 }  // namespace

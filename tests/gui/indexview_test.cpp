@@ -40,9 +40,16 @@ protected:
     }
 
     // Screen row r of the client area (0 is the header).
-    QImage Row(int r) { return TestWindowImage(program.mainWindow).copy(0, r * cell.height, columns * cell.width, cell.height); }
+    QImage Row(int r)
+    {
+        return TestWindowImage(program.mainWindow)
+            .copy(0, r * cell.height, columns * cell.width, cell.height);
+    }
 
-    void Click(int row) { TestClick(program.mainWindow, 5, row * cell.height + cell.height / 2); }
+    void Click(int row)
+    {
+        TestClick(program.mainWindow, 5, row * cell.height + cell.height / 2);
+    }
 
     Cell cell{};
 };
@@ -83,7 +90,8 @@ TEST_F(IndexViewTest, HeaderAndOneRowPerDocumentOnWhiteOverTheGreyBackground)
         // Text is drawn opaque: its leading blanks are white.
         EXPECT_EQ(row.pixel(1, cell.height / 2) & 0xFFFFFF, white & 0xFFFFFF) << "row " << r;
     }
-    for (int r = 4; r <= rows; r++) EXPECT_EQ(CountColour(Row(r), background), columns * cell.width * cell.height);
+    for (int r = 4; r <= rows; r++)
+        EXPECT_EQ(CountColour(Row(r), background), columns * cell.width * cell.height);
 }
 
 TEST_F(IndexViewTest, DeletedDocumentIsDrawnInDarkGreyItalics)
@@ -124,9 +132,9 @@ TEST_F(IndexViewTest, VerticalScrollingStaysWithinTheDocuments)
     EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
     QImage eighthRow = Row(8);
     const ScrollStep steps[] = {
-        {SB_LINEUP, 0, 0},         {SB_LINEDOWN, 0, 1},      {SB_PAGEDOWN, 0, 11},
-        {SB_PAGEDOWN, 0, 15},      {SB_LINEDOWN, 0, 15},     {SB_TOP, 0, 0},
-        {SB_BOTTOM, 0, 15},        {SB_PAGEUP, 0, 5},        {SB_PAGEUP, 0, 0},
+        {SB_LINEUP, 0, 0},          {SB_LINEDOWN, 0, 1},      {SB_PAGEDOWN, 0, 11},
+        {SB_PAGEDOWN, 0, 15},       {SB_LINEDOWN, 0, 15},     {SB_TOP, 0, 0},
+        {SB_BOTTOM, 0, 15},         {SB_PAGEUP, 0, 5},        {SB_PAGEUP, 0, 0},
         {SB_THUMBPOSITION, 20, 15}, {SB_THUMBPOSITION, 7, 7}, {SB_THUMBTRACK, 3, 7},
     };
     for (const ScrollStep& step : steps) {
@@ -182,10 +190,9 @@ TEST_F(IndexViewTest, HorizontalScrollingStopsAtTheLineEndAndMovesTheHeader)
     StartWith(NumberedDocuments(3));
     QImage header = Row(0);
     const ScrollStep steps[] = {
-        {SB_LINELEFT, 0, 0},        {SB_LINERIGHT, 0, 1}, {SB_PAGERIGHT, 0, 41}, {SB_PAGERIGHT, 0, 81},
-        {SB_PAGERIGHT, 0, 84},      {SB_LINERIGHT, 0, 84}, {SB_THUMBPOSITION, 10, 84},
-        {SB_LINELEFT, 0, 83},       {SB_PAGELEFT, 0, 43}, {SB_PAGELEFT, 0, 3},   {SB_PAGELEFT, 0, 0},
-        {SB_LINERIGHT, 0, 1},
+        {SB_LINELEFT, 0, 0},   {SB_LINERIGHT, 0, 1},  {SB_PAGERIGHT, 0, 41},      {SB_PAGERIGHT, 0, 81},
+        {SB_PAGERIGHT, 0, 84}, {SB_LINERIGHT, 0, 84}, {SB_THUMBPOSITION, 10, 84}, {SB_LINELEFT, 0, 83},
+        {SB_PAGELEFT, 0, 43},  {SB_PAGELEFT, 0, 3},   {SB_PAGELEFT, 0, 0},        {SB_LINERIGHT, 0, 1},
     };
     for (const ScrollStep& step : steps) {
         ASSERT_TRUE(TestScroll(program.mainWindow, SB_HORZ, step.code, step.pos));
@@ -268,11 +275,13 @@ TEST_F(IndexViewTest, NoColumnsLeaveEmptyRowsAndABarWithoutWidth)
 // scrolled: the columns and the cut-off count characters, not bytes.
 TEST_F(IndexViewTest, Utf8AndWindows1252RowsLookTheSame)
 {
-    StartWith({{"J\xc3\xbcrgen M\xc3\xbcller", "Caf\xc3\xa9", "\xe2\x80\x9cK\xc3\xb6ln\xe2\x80\x9d", "ONE     TXT",
-                "x\n", 0},
+    StartWith({{"J\xc3\xbcrgen M\xc3\xbcller", "Caf\xc3\xa9", "\xe2\x80\x9cK\xc3\xb6ln\xe2\x80\x9d",
+                "ONE     TXT", "x\n", 0},
                {"J\xfcrgen M\xfcller", "Caf\xe9", "\x93K\xf6ln\x94", "ONE     TXT", "x\n", 0}});
     // Past the ID column, whose numbers differ.
-    auto tail = [this](int row) { return Row(row).copy(8 * cell.width, 0, (columns - 8) * cell.width, cell.height); };
+    auto tail = [this](int row) {
+        return Row(row).copy(8 * cell.width, 0, (columns - 8) * cell.width, cell.height);
+    };
     for (int offset = 0; offset <= 84; offset++) {
         ASSERT_EQ(indexView.hOffset, offset);
         EXPECT_EQ(tail(1), tail(2)) << "scrolled by " << offset;
@@ -321,7 +330,7 @@ TEST_F(IndexViewTest, KeysMoveTheSelectionAndEnterViewsIt)
         int key;
         int selected, top;
     } steps[] = {
-        {VK_UP, 0, 0},     {VK_DOWN, 1, 0},   {VK_NEXT, 11, 2},  {VK_END, 24, 15},
+        {VK_UP, 0, 0},     {VK_DOWN, 1, 0},    {VK_NEXT, 11, 2}, {VK_END, 24, 15},
         {VK_DOWN, 24, 15}, {VK_PRIOR, 14, 14}, {VK_HOME, 0, 0},  {VK_DOWN, 1, 0},
     };
     for (const auto& s : steps) {

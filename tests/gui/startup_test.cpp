@@ -47,7 +47,8 @@ TEST_F(StartupTest, MissingCommandLineFolderIsReportedAndTheRememberedOneIsNotTr
     Start("GONE.KOV");
     EXPECT_FALSE(folderState.folderOpen);
     EXPECT_EQ(WindowTitle(), "Quorvane");
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Open failed for file GONE.KOV\nNo such file or directory|Error|32"});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"?Open failed for file GONE.KOV\nNo such file or directory|Error|32"});
     EXPECT_EQ(ProfileKey("DefaultFolder"), "OTHER.KOV");
 }
 

@@ -156,8 +156,10 @@ TEST_F(Memory, TheNthAllocationFailsOnceAndCountsBothHeaps)
         }
         for (int i = 0; i < 6; i++) {
             if (got[i] == 0) continue;
-            if (i % 2) LocalFree(got[i]);
-            else GlobalFree(got[i]);
+            if (i % 2)
+                LocalFree(got[i]);
+            else
+                GlobalFree(got[i]);
         }
     }
 }
@@ -173,8 +175,10 @@ TEST_F(Memory, TheNthLockFailsAndLeavesTheCountAlone)
             void* p = i == 2 ? LocalLock(l) : GlobalLock(h);
             EXPECT_EQ(p == nullptr, i == n) << "call " << i;
             if (p) {
-                if (i == 2) LocalUnlock(l);
-                else GlobalUnlock(h);
+                if (i == 2)
+                    LocalUnlock(l);
+                else
+                    GlobalUnlock(h);
             }
         }
         EXPECT_EQ(GlobalFlags(h), 0u);

@@ -79,8 +79,9 @@ TEST_F(Profile, PathFollowsTheEnvironment)
 
 TEST_F(Profile, SectionsAndKeysMatchWithoutRegardToCase)
 {
-    WriteFile(ini, "; options\n[KOV]\nDefaultFolder = /home/me/LETTERS.KOV \n"
-                       "  Settings=511\n[Extensions]\ntxt=gedit ^.txt\n");
+    WriteFile(ini,
+              "; options\n[KOV]\nDefaultFolder = /home/me/LETTERS.KOV \n"
+              "  Settings=511\n[Extensions]\ntxt=gedit ^.txt\n");
     struct Case {
         const char* section;
         const char* key;
@@ -94,8 +95,7 @@ TEST_F(Profile, SectionsAndKeysMatchWithoutRegardToCase)
         {"Nowhere", "Settings", "(default)"},
         {"KOV", "options", "(default)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Get(c.section, c.key), c.expected) << c.section << " " << c.key;
+    for (const Case& c : cases) EXPECT_EQ(Get(c.section, c.key), c.expected) << c.section << " " << c.key;
     EXPECT_EQ(Get("KOV", "missing", nullptr), "");
     EXPECT_EQ(GetProfileInt("kov", "SETTINGS", 7), 511u);
 }
@@ -115,7 +115,11 @@ TEST_F(Profile, ValuesAndDefaultsAreCutToTheRoomLessOne)
         const char* value;
         const char* fallback;
     } cases[] = {
-        {1, "", ""}, {2, ".", "a"}, {5, ".DOC", "abcd"}, {10, ".DOCUMENT", "abcdefghi"}, {13, ".DOCUMENT", "abcdefghijkl"},
+        {1, "", ""},
+        {2, ".", "a"},
+        {5, ".DOC", "abcd"},
+        {10, ".DOCUMENT", "abcdefghi"},
+        {13, ".DOCUMENT", "abcdefghijkl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
@@ -154,33 +158,18 @@ TEST_F(Profile, AWriteChangesOnlyItsOwnLine)
          "KOV", "SETTINGS", "7",
          "; my settings\n[kov]\nSettings = 7\n\n; printers\n[windows]\ndevice=PDF,PDF,out.pdf\n; the end"},
         {"a new key goes after the section's last key",
-         "[KOV]\nSETTINGS=5\n\n; before windows\n[windows]\nload=\n",
-         "kov", "DefaultPath", "/home/me",
+         "[KOV]\nSETTINGS=5\n\n; before windows\n[windows]\nload=\n", "kov", "DefaultPath", "/home/me",
          "[KOV]\nSETTINGS=5\nDefaultPath=/home/me\n\n; before windows\n[windows]\nload=\n"},
-        {"a new key in a section that has none",
-         "[KOV]\n; nothing yet\n[windows]\n",
-         "KOV", "SETTINGS", "1",
+        {"a new key in a section that has none", "[KOV]\n; nothing yet\n[windows]\n", "KOV", "SETTINGS", "1",
          "[KOV]\nSETTINGS=1\n; nothing yet\n[windows]\n"},
-        {"a new section at the end",
-         "[windows]\ndevice=a,b,c",
-         "KOV", "SETTINGS", "1",
+        {"a new section at the end", "[windows]\ndevice=a,b,c", "KOV", "SETTINGS", "1",
          "[windows]\ndevice=a,b,c\n\n[KOV]\nSETTINGS=1\n"},
-        {"CRLF lines stay CRLF",
-         "[KOV]\r\nSETTINGS=5\r\n[Other]\r\nx=1\r\n",
-         "KOV", "DefaultFolder", "/a b/F.KOV",
-         "[KOV]\r\nSETTINGS=5\r\nDefaultFolder=/a b/F.KOV\r\n[Other]\r\nx=1\r\n"},
-        {"a key already there in other case is replaced, not added",
-         "[KOV]\ndefaultfolder=/old\n",
-         "KOV", "DefaultFolder", "/new",
-         "[KOV]\ndefaultfolder=/new\n"},
-        {"an empty value",
-         "[KOV]\nDefaultPath=/old\n",
-         "KOV", "DefaultPath", "",
-         "[KOV]\nDefaultPath=\n"},
-        {"an empty file",
-         "",
-         "KOV", "SETTINGS", "65535",
-         "[KOV]\nSETTINGS=65535\n"},
+        {"CRLF lines stay CRLF", "[KOV]\r\nSETTINGS=5\r\n[Other]\r\nx=1\r\n", "KOV", "DefaultFolder",
+         "/a b/F.KOV", "[KOV]\r\nSETTINGS=5\r\nDefaultFolder=/a b/F.KOV\r\n[Other]\r\nx=1\r\n"},
+        {"a key already there in other case is replaced, not added", "[KOV]\ndefaultfolder=/old\n", "KOV",
+         "DefaultFolder", "/new", "[KOV]\ndefaultfolder=/new\n"},
+        {"an empty value", "[KOV]\nDefaultPath=/old\n", "KOV", "DefaultPath", "", "[KOV]\nDefaultPath=\n"},
+        {"an empty file", "", "KOV", "SETTINGS", "65535", "[KOV]\nSETTINGS=65535\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -365,7 +354,8 @@ TEST_F(Profile, TheHostsDefaultPrinterAnswersForAMissingDevice)
     const char* none = "(no printer)";
     EXPECT_EQ(Get("windows", "device", none), none) << "no lpstat on the PATH";
 
-    WriteScript(bin + "/lpstat", "[ \"$1\" = -d ] || exit 2\necho \"system default destination: Office_Laser\"");
+    WriteScript(bin + "/lpstat",
+                "[ \"$1\" = -d ] || exit 2\necho \"system default destination: Office_Laser\"");
     EXPECT_EQ(Get("windows", "device", none), "Office_Laser,CUPS,Office_Laser");
     EXPECT_EQ(Get("Windows", "DEVICE", none, 10), "Office_La");
 

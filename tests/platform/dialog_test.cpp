@@ -12,8 +12,14 @@ namespace {
 
 class DialogTest : public testing::Test {
 protected:
-    void SetUp() override { StartPlatformTest(); }
-    void TearDown() override { EXPECT_TRUE(TestProblems().empty()) << TestProblems().front(); }
+    void SetUp() override
+    {
+        StartPlatformTest();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(TestProblems().empty()) << TestProblems().front();
+    }
 };
 
 int RunTestBox(std::function<void(TestDialog&)> handler, LPARAM param = 0)
@@ -26,7 +32,12 @@ HWND dialogSeen = 0;
 
 TEST_F(DialogTest, LifeRunsFromInitDialogToDestroyAndAnswersEndDialogsValue)
 {
-    int result = RunTestBox([](TestDialog& d) { dialogSeen = d.hwnd; d.click(ID_OK); }, 4711);
+    int result = RunTestBox(
+        [](TestDialog& d) {
+            dialogSeen = d.hwnd;
+            d.click(ID_OK);
+        },
+        4711);
     EXPECT_EQ(result, ID_OK);
     std::vector<UINT> order = MessagesTo(dialogSeen, {WM_INITDIALOG, WM_ACTIVATE, WM_COMMAND, WM_DESTROY});
     EXPECT_EQ(order, (std::vector<UINT>{WM_INITDIALOG, WM_ACTIVATE, WM_COMMAND, WM_ACTIVATE, WM_DESTROY}));
@@ -46,7 +57,10 @@ TEST_F(DialogTest, LifeRunsFromInitDialogToDestroyAndAnswersEndDialogsValue)
 TEST_F(DialogTest, TrueFromInitDialogFocusesTheFirstTabStopAndFalseLeavesTheProceduresChoice)
 {
     int focusedTrue = 0;
-    RunTestBox([&](TestDialog& d) { focusedTrue = d.focus(); d.click(ID_OK); });
+    RunTestBox([&](TestDialog& d) {
+        focusedTrue = d.focus();
+        d.click(ID_OK);
+    });
     EXPECT_EQ(focusedTrue, ID_EDIT);
 
     reaction = [](HWND dialog, UINT message, WPARAM, LPARAM) -> LRESULT {
@@ -55,7 +69,10 @@ TEST_F(DialogTest, TrueFromInitDialogFocusesTheFirstTabStopAndFalseLeavesTheProc
         return FALSE;
     };
     int focusedFalse = 0;
-    RunTestBox([&](TestDialog& d) { focusedFalse = d.focus(); d.click(ID_OK); });
+    RunTestBox([&](TestDialog& d) {
+        focusedFalse = d.focus();
+        d.click(ID_OK);
+    });
     EXPECT_EQ(focusedFalse, ID_CANCEL);
 }
 
@@ -99,7 +116,8 @@ TEST_F(DialogTest, APlainCheckBoxSendsClickedAndChangesNoMark)
     EXPECT_EQ(autoAfter, 1);
     int clicks = 0;
     for (const Logged& entry : messages)
-        if (entry.message == WM_COMMAND && entry.wParam == ID_PLAIN && HIWORD(entry.lParam) == BN_CLICKED) clicks++;
+        if (entry.message == WM_COMMAND && entry.wParam == ID_PLAIN && HIWORD(entry.lParam) == BN_CLICKED)
+            clicks++;
     EXPECT_EQ(clicks, 2);
 }
 
@@ -116,8 +134,8 @@ TEST_F(DialogTest, SharedIdsReachTheControlThatSendsCommands)
 
 struct KeyCase {
     const char* name;
-    int focusOn;        // 0: leave the focus where the dialog put it
-    int key;            // 0: the close box
+    int focusOn;  // 0: leave the focus where the dialog put it
+    int key;      // 0: the close box
     WPARAM command;
 };
 
@@ -135,8 +153,10 @@ TEST_P(DialogKeyTest, SendsTheCommandTheDialogManagerWould)
     };
     int result = RunTestBox([&](TestDialog& d) {
         if (c.focusOn) SetFocus(GetDlgItem(d.hwnd, c.focusOn));
-        if (c.key) d.key(c.key);
-        else d.close();
+        if (c.key)
+            d.key(c.key);
+        else
+            d.close();
     });
     EXPECT_EQ(result, static_cast<int>(c.command)) << c.name;
 }
@@ -428,7 +448,7 @@ TEST_F(DialogTest, AModelessDialogTakesItsMessagesAndCanBeDestroyedFromItsOwnCom
     MSG other{0, WM_PAINT, 0, 0, 0, POINT{0, 0}};
     EXPECT_FALSE(IsDialogMessage(dialog, &other));
 
-    d.close();   // Close is greyed
+    d.close();  // Close is greyed
     EXPECT_TRUE(IsWindow(dialog));
     d.click(ID_CANCEL);
     EXPECT_FALSE(IsWindow(dialog));
@@ -463,18 +483,17 @@ TEST_F(DialogTest, TheHookSeesADialogsKeysFirstAndEatsThoseItAnswers)
     ASSERT_NE(newerHook, olderHook);
     std::string typed;
     int result = RunTestBox([&](TestDialog& d) {
-        d.key(VK_F1);             // eaten by the newer hook
+        d.key(VK_F1);  // eaten by the newer hook
         d.key(VK_F1, true);
-        d.key(VK_ESCAPE);         // eaten by the older one, through DefHookProc
+        d.key(VK_ESCAPE);  // eaten by the older one, through DefHookProc
         d.type(ID_EDIT, "ab");
         typed = d.text(ID_EDIT);
         d.click(ID_OK);
     });
     EXPECT_EQ(result, ID_OK);
     EXPECT_EQ(typed, "ab");
-    EXPECT_EQ(hookCalls, (std::vector<std::pair<int, WPARAM>>{{MSGF_DIALOGBOX, VK_ESCAPE},
-                                                              {MSGF_DIALOGBOX, 'A'},
-                                                              {MSGF_DIALOGBOX, 'B'}}));
+    EXPECT_EQ(hookCalls, (std::vector<std::pair<int, WPARAM>>{
+                             {MSGF_DIALOGBOX, VK_ESCAPE}, {MSGF_DIALOGBOX, 'A'}, {MSGF_DIALOGBOX, 'B'}}));
     for (const Logged& entry : messages) {
         if (entry.message == WM_COMMAND) {
             EXPECT_NE(entry.wParam, IDCANCEL);

@@ -81,7 +81,8 @@ TEST_F(DirListTest, ListsMatchingFilesSubdirectoriesAndDrivesAndMovesThere)
 {
     Outcome out = List(root + "/*.kov");
     EXPECT_TRUE(out.listed);
-    EXPECT_EQ(out.lines, (std::vector<std::string>{"A.KOV", "b.kov", "[-a-]", "[..]", "[ARCHIVE1]", "[LETTERS]"}));
+    EXPECT_EQ(out.lines,
+              (std::vector<std::string>{"A.KOV", "b.kov", "[-a-]", "[..]", "[ARCHIVE1]", "[LETTERS]"}));
     EXPECT_EQ(out.shown, root);
     EXPECT_EQ(out.current, root);
     EXPECT_EQ(out.rewritten, "*.kov");
@@ -131,7 +132,6 @@ TEST_P(DirSelectTest, GivesTheChosenLineBackAsTheProgramUsesIt)
 INSTANTIATE_TEST_SUITE_P(Lines, DirSelectTest,
                          testing::Values(SelectCase{"A.KOV", "A.KOV", FALSE},
                                          SelectCase{"[LETTERS]", "LETTERS/", TRUE},
-                                         SelectCase{"[..]", "../", TRUE},
-                                         SelectCase{"[-a-]", "a:", TRUE}));
+                                         SelectCase{"[..]", "../", TRUE}, SelectCase{"[-a-]", "a:", TRUE}));
 
 }  // namespace

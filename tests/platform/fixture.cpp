@@ -22,7 +22,8 @@ const DLGCONTROL kTestControls[] = {
     {"BUTTON", "Auto box", ID_AUTO, BS_AUTOCHECKBOX | WS_TABSTOP, 76, 40, 60, 10},
     {"LISTBOX", "", ID_SORTED, DLG_LISTBOX | LBS_SORT | WS_VSCROLL | WS_TABSTOP, 4, 58, 60, 40},
     {"LISTBOX", "", ID_MULTI, DLG_LISTBOX | LBS_MULTIPLESEL | WS_VSCROLL | WS_TABSTOP, 70, 58, 60, 40},
-    {"LISTBOX", "", ID_EXTENDED, DLG_LISTBOX | LBS_EXTENDEDSEL | LBS_MULTIPLESEL | WS_TABSTOP, 136, 58, 60, 40},
+    {"LISTBOX", "", ID_EXTENDED, DLG_LISTBOX | LBS_EXTENDEDSEL | LBS_MULTIPLESEL | WS_TABSTOP, 136, 58, 60,
+     40},
     {"BUTTON", "OK", ID_OK, DLG_DEFPUSHBUTTON, 150, 18, 40, 14},
     {"BUTTON", "Cancel", ID_CANCEL, DLG_PUSHBUTTON, 150, 36, 40, 14},
     {"BUTTON", "&Nested", ID_NESTED, DLG_PUSHBUTTON, 4, 102, 40, 14},
@@ -31,23 +32,35 @@ const DLGCONTROL kTestControls[] = {
     {"STATIC", "TESTICO", ID_ICON, DLG_ICON, 160, 100, 16, 16},
 };
 
-const DLGTEMPLATE kTestBox = {"TESTBOX", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 200, 126,
-                              "Test Box", 8, "MS Sans Serif", kTestControls,
+const DLGTEMPLATE kTestBox = {"TESTBOX",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                              10,
+                              10,
+                              200,
+                              126,
+                              "Test Box",
+                              8,
+                              "MS Sans Serif",
+                              kTestControls,
                               static_cast<int>(sizeof kTestControls / sizeof kTestControls[0])};
 
 const DLGCONTROL kInnerControls[] = {
     {"EDIT", "", ID_EDIT, DLG_EDITTEXT, 4, 4, 80, 12},
     {"BUTTON", "OK", ID_OK, DLG_DEFPUSHBUTTON, 4, 20, 40, 14},
 };
-const DLGTEMPLATE kInnerBox = {"InnerBox", WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 100, 40, "Inner", 0, nullptr,
-                               kInnerControls, 2};
+const DLGTEMPLATE kInnerBox = {
+    "InnerBox", WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 100, 40, "Inner", 0, nullptr, kInnerControls, 2};
 
 const DLGCONTROL kModelessControls[] = {
     {"STATIC", "Text", 5002, DLG_CTEXT, 5, 5, 155, 10},
     {"BUTTON", "Cancel", ID_CANCEL, DLG_DEFPUSHBUTTON, 65, 30, 35, 15},
 };
-const DLGTEMPLATE kModeless = {"MODELESS", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 24, 30,
-                               165, 50, "Modeless", 0, nullptr, kModelessControls, 2};
+const DLGTEMPLATE kModeless = {"MODELESS", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                               24,         30,
+                               165,        50,
+                               "Modeless", 0,
+                               nullptr,    kModelessControls,
+                               2};
 
 const MENUTEMPLATEITEM kFileItems[] = {
     {MF_STRING, CMD_NEW, "&New Folder ...", nullptr, 0},
@@ -73,14 +86,15 @@ const RESOURCEIMAGE kTestCursor = {"HelpCursor", 0, 0, kCursorRows, 6};
 bool Default(HWND dialog, UINT message, WPARAM wParam)
 {
     if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && (wParam == ID_OK || wParam == ID_CANCEL || wParam == IDOK || wParam == IDCANCEL)) {
+    if (message == WM_COMMAND &&
+        (wParam == ID_OK || wParam == ID_CANCEL || wParam == IDOK || wParam == IDCANCEL)) {
         EndDialog(dialog, wParam);
         return TRUE;
     }
     return FALSE;
 }
 
-} // namespace
+}  // namespace
 
 BOOL RecordingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -94,7 +108,8 @@ BOOL RecordingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 LRESULT RecordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_SETCURSOR && message != WM_MOUSEMOVE) messages.push_back(Logged{window, message, wParam, lParam});
+    if (message != WM_SETCURSOR && message != WM_MOUSEMOVE)
+        messages.push_back(Logged{window, message, wParam, lParam});
     if (reaction) {
         LRESULT answer = reaction(window, message, wParam, lParam);
         if (answer >= 0) return answer;
@@ -127,8 +142,8 @@ HWND MakeTestWindow(UINT classStyle)
     wc.lpszMenuName = "TESTMENU";
     wc.lpszClassName = "TESTWIN";
     RegisterClass(&wc);
-    HWND window = CreateWindow("TESTWIN", "Test", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, 1, nullptr);
+    HWND window = CreateWindow("TESTWIN", "Test", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, 1, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     TestProcessEvents();

@@ -18,10 +18,26 @@ struct Logged {
 
 // Control IDs of the test templates.
 enum {
-    ID_LEFT = 101, ID_CENTRE, ID_RIGHT, ID_FRAME, ID_LABEL, ID_EDIT, ID_PLAIN, ID_AUTO,
-    ID_SORTED, ID_MULTI, ID_EXTENDED, ID_NESTED, ID_SHARED, ID_ICON,
-    ID_OK = 9991, ID_CANCEL = 9992,
-    CMD_NEW = 800, CMD_EXIT = 700, CMD_VIEW = 5000, CMD_SEARCH = 4000
+    ID_LEFT = 101,
+    ID_CENTRE,
+    ID_RIGHT,
+    ID_FRAME,
+    ID_LABEL,
+    ID_EDIT,
+    ID_PLAIN,
+    ID_AUTO,
+    ID_SORTED,
+    ID_MULTI,
+    ID_EXTENDED,
+    ID_NESTED,
+    ID_SHARED,
+    ID_ICON,
+    ID_OK = 9991,
+    ID_CANCEL = 9992,
+    CMD_NEW = 800,
+    CMD_EXIT = 700,
+    CMD_VIEW = 5000,
+    CMD_SEARCH = 4000
 };
 
 extern std::vector<Logged> messages;

@@ -20,8 +20,10 @@ TEST(InstanceTest, ASecondInstanceFindsTheFirstsLock)
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     EXPECT_EQ(TakeInstanceLock(), 0u);
     EXPECT_NE(TakeInstanceLock(), 0u);
-    if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    if (old)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
     RemoveTree(runtime);
 }
 

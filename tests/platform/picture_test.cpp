@@ -22,13 +22,25 @@ protected:
         dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     std::string dir;
 };
 
-bool White(QRgb p) { return qGray(p) > 200; }
-bool Dark(QRgb p) { return qGray(p) < 60; }
-bool Grey(QRgb p) { return p == qRgb(128, 128, 128); }
+bool White(QRgb p)
+{
+    return qGray(p) > 200;
+}
+bool Dark(QRgb p)
+{
+    return qGray(p) < 60;
+}
+bool Grey(QRgb p)
+{
+    return p == qRgb(128, 128, 128);
+}
 
 // How many pixels of the rectangle the test holds for.
 int Count(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& test)
@@ -60,7 +72,8 @@ TEST_F(PictureTest, APaintedWindowShowsItsLinesOnTheGreyBackground)
         GetTextMetrics(dc, &metrics);
         lineHeight = metrics.tmHeight;
         charWidth = metrics.tmMaxCharWidth;
-        for (int row = 0; row < 4; row++) TextOut(dc, 0, row * lineHeight, kRows[row], std::strlen(kRows[row]));
+        for (int row = 0; row < 4; row++)
+            TextOut(dc, 0, row * lineHeight, kRows[row], std::strlen(kRows[row]));
         RECT bar{0, 2 * lineHeight, metrics.tmMaxCharWidth * 40, 3 * lineHeight};
         InvertRect(dc, &bar);
         EndPaint(hwnd, &paint);
@@ -82,7 +95,7 @@ TEST_F(PictureTest, APaintedWindowShowsItsLinesOnTheGreyBackground)
     struct Row {
         int row;
         bool underBar;
-        int glyphColumns[2];   // the ID's digit (or 'I') and the name's first letter
+        int glyphColumns[2];  // the ID's digit (or 'I') and the name's first letter
     };
     const Row rows[] = {{0, false, {3, 6}}, {1, false, {4, 6}}, {2, true, {4, 6}}, {3, false, {4, 6}}};
     for (const Row& r : rows) {

@@ -22,13 +22,17 @@ protected:
         ASSERT_NE(window, 0u);
         messages.clear();
     }
-    void TearDown() override { EXPECT_TRUE(TestProblems().empty()) << TestProblems().front(); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(TestProblems().empty()) << TestProblems().front();
+    }
 
     std::vector<std::pair<UINT, WPARAM>> Commands()
     {
         std::vector<std::pair<UINT, WPARAM>> seen;
         for (const Logged& entry : messages)
-            if (entry.message == WM_INITMENU || entry.message == WM_COMMAND) seen.push_back({entry.message, entry.wParam});
+            if (entry.message == WM_INITMENU || entry.message == WM_COMMAND)
+                seen.push_back({entry.message, entry.wParam});
         return seen;
     }
 
@@ -42,8 +46,9 @@ TEST_F(WindowTest, MenuCommandsComeFromPopUpItemsAndFromItemsOfTheBarItself)
     EXPECT_TRUE(TestMenuCommand(window, CMD_NEW));
     EXPECT_TRUE(TestMenuCommand(window, CMD_VIEW));
     EXPECT_FALSE(TestMenuCommand(window, 1234));
-    EXPECT_EQ(Commands(), (std::vector<std::pair<UINT, WPARAM>>{
-                              {WM_INITMENU, bar}, {WM_COMMAND, CMD_NEW}, {WM_INITMENU, bar}, {WM_COMMAND, CMD_VIEW}}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::pair<UINT, WPARAM>>{
+                  {WM_INITMENU, bar}, {WM_COMMAND, CMD_NEW}, {WM_INITMENU, bar}, {WM_COMMAND, CMD_VIEW}}));
     for (const Logged& entry : messages) {
         if (entry.message == WM_COMMAND) {
             EXPECT_EQ(entry.lParam, 0);
@@ -54,7 +59,8 @@ TEST_F(WindowTest, MenuCommandsComeFromPopUpItemsAndFromItemsOfTheBarItself)
 TEST_F(WindowTest, MnemonicsChooseItemsOfTheBar)
 {
     TestMenuKey(window, 's');
-    EXPECT_EQ(Commands(), (std::vector<std::pair<UINT, WPARAM>>{{WM_INITMENU, GetMenu(window)}, {WM_COMMAND, CMD_SEARCH}}));
+    EXPECT_EQ(Commands(), (std::vector<std::pair<UINT, WPARAM>>{{WM_INITMENU, GetMenu(window)},
+                                                                {WM_COMMAND, CMD_SEARCH}}));
 }
 
 TEST_F(WindowTest, AGreyedItemCannotBeChosen)
@@ -70,7 +76,8 @@ TEST_F(WindowTest, TheFirstClickOfADoubleClickArrivesAsAButtonDown)
     TestDoubleClick(window, 30, 45);
     std::vector<Logged> seen;
     for (const Logged& entry : messages)
-        if (entry.message == WM_LBUTTONDOWN || entry.message == WM_LBUTTONUP || entry.message == WM_LBUTTONDBLCLK)
+        if (entry.message == WM_LBUTTONDOWN || entry.message == WM_LBUTTONUP ||
+            entry.message == WM_LBUTTONDBLCLK)
             seen.push_back(entry);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].message, WM_LBUTTONDOWN);
@@ -117,7 +124,7 @@ struct ScrollCase {
     int bar;
     int code;
     int pos;
-    std::vector<std::pair<WPARAM, int>> sent;   // code and thumb position
+    std::vector<std::pair<WPARAM, int>> sent;  // code and thumb position
 };
 
 class ScrollTest : public WindowTest, public testing::WithParamInterface<ScrollCase> {};
@@ -146,17 +153,22 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrollCase{SB_VERT, SB_PAGEDOWN, 0, {{SB_PAGEDOWN, 10}, {SB_ENDSCROLL, 10}}},
                     ScrollCase{SB_VERT, SB_TOP, 0, {{SB_TOP, 10}, {SB_ENDSCROLL, 10}}},
                     ScrollCase{SB_VERT, SB_BOTTOM, 0, {{SB_BOTTOM, 10}, {SB_ENDSCROLL, 10}}},
-                    ScrollCase{SB_VERT, SB_THUMBTRACK, 33,
+                    ScrollCase{SB_VERT,
+                               SB_THUMBTRACK,
+                               33,
                                {{SB_THUMBTRACK, 33}, {SB_THUMBPOSITION, 33}, {SB_ENDSCROLL, 10}}},
                     ScrollCase{SB_HORZ, SB_LINERIGHT, 0, {{SB_LINERIGHT, 10}, {SB_ENDSCROLL, 10}}},
-                    ScrollCase{SB_HORZ, SB_THUMBPOSITION, 44,
+                    ScrollCase{SB_HORZ,
+                               SB_THUMBPOSITION,
+                               44,
                                {{SB_THUMBTRACK, 44}, {SB_THUMBPOSITION, 44}, {SB_ENDSCROLL, 10}}}));
 
 TEST_F(WindowTest, AThumbPositionTheProgramTakesStays)
 {
     SetScrollRange(window, SB_VERT, 0, 50, TRUE);
     reaction = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message == WM_VSCROLL && wParam == SB_THUMBPOSITION) SetScrollPos(hwnd, SB_VERT, LOWORD(lParam), TRUE);
+        if (message == WM_VSCROLL && wParam == SB_THUMBPOSITION)
+            SetScrollPos(hwnd, SB_VERT, LOWORD(lParam), TRUE);
         return -1;
     };
     TestScroll(window, SB_VERT, SB_THUMBPOSITION, 27);

@@ -23,7 +23,10 @@ struct DeviceCase {
     const char* port;
 };
 
-void PrintTo(const DeviceCase& c, std::ostream* os) { *os << '"' << c.value << '"'; }
+void PrintTo(const DeviceCase& c, std::ostream* os)
+{
+    *os << '"' << c.value << '"';
+}
 
 const DeviceCase deviceCases[] = {
     {"HP LaserJet III,HPPCL,LPT1:", true, "HP LaserJet III", "HPPCL", "LPT1:"},
@@ -85,7 +88,7 @@ struct Printout {
     int page = 0;
     std::vector<PrintedText> texts;
     std::vector<int> begun, ended;
-    int stopAfter = 0;          // endPage answers false after this page
+    int stopAfter = 0;  // endPage answers false after this page
     struct tm now = {};
 };
 
@@ -136,7 +139,10 @@ protected:
         printout.now.tm_sec = 58;
         clockOwner = &printout;
     }
-    void TearDown() override { FreeDocList(); }
+    void TearDown() override
+    {
+        FreeDocList();
+    }
     void AddDocuments(int count, WORD flags = 0)
     {
         for (int i = 0; i < count; i++) {
@@ -159,8 +165,7 @@ protected:
     {
         std::vector<PrintedText> body;
         for (const PrintedText& t : printout.texts)
-            if (t.page == page && t.font == PRINT_BODY_FONT)
-                body.push_back(t);
+            if (t.page == page && t.font == PRINT_BODY_FONT) body.push_back(t);
         return body;
     }
     Printout printout;
@@ -197,11 +202,9 @@ TEST_F(PrintPages, TextsAndTheirPositions)
     ASSERT_EQ(Print(10, n, SF_COL_TO | SF_COL_SUBJECT), 2);
     std::vector<PrintedText> page1;
     for (const PrintedText& t : printout.texts)
-        if (t.page == 1)
-            page1.push_back(t);
+        if (t.page == 1) page1.push_back(t);
     ASSERT_EQ(page1.size(), 2u + 62u);
-    EXPECT_EQ(page1[0].text,
-              "KOV 2.17     FOLDER - LETTERS.KOV   12/31/99 23:59:58     Page 1");
+    EXPECT_EQ(page1[0].text, "KOV 2.17     FOLDER - LETTERS.KOV   12/31/99 23:59:58     Page 1");
     EXPECT_EQ(page1[0].font, PRINT_HEADER_FONT);
     EXPECT_EQ(page1[0].y, 0);
     char header[DOC_LINE_ROOM];
@@ -225,12 +228,10 @@ TEST_F(PrintPages, DateAndTimeAreReadForEveryPage)
     ASSERT_EQ(Print(10, 2, SF_COL_ID, "F"), 3);
     std::vector<std::string> headers;
     for (const PrintedText& t : printout.texts)
-        if (t.y == 0)
-            headers.push_back(t.text);
-    EXPECT_EQ(headers, (std::vector<std::string>{
-                           "KOV 2.17     FOLDER - F   12/31/99 23:59:58     Page 1",
-                           "KOV 2.17     FOLDER - F   12/31/99 23:59:59     Page 2",
-                           "KOV 2.17     FOLDER - F   01/01/00 00:00:00     Page 3"}));
+        if (t.y == 0) headers.push_back(t.text);
+    EXPECT_EQ(headers, (std::vector<std::string>{"KOV 2.17     FOLDER - F   12/31/99 23:59:58     Page 1",
+                                                 "KOV 2.17     FOLDER - F   12/31/99 23:59:59     Page 2",
+                                                 "KOV 2.17     FOLDER - F   01/01/00 00:00:00     Page 3"}));
 }
 
 TEST_F(PrintPages, FailedPageEndStopsThePrintout)

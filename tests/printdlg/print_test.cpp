@@ -94,7 +94,10 @@ protected:
         WriteFolder("INDEX.KOV", docs);
         Start("INDEX.KOV");
     }
-    std::string PdfDevice() const { return "Quorvane PDF,PDF," + Path("index.pdf"); }
+    std::string PdfDevice() const
+    {
+        return "Quorvane PDF,PDF," + Path("index.pdf");
+    }
     void ExpectNothingLeftOpen()
     {
         EXPECT_TRUE(IsWindowEnabled(program.mainWindow));
@@ -124,8 +127,8 @@ TEST_F(PrintTest, ThreePagesCarryTheirHeadersPageNumbersAndEveryDocument)
     WhilePrinting([&] {
         if (!printState.dialog) return;
         TestDialog d = TestDialogOf(printState.dialog);
-        std::string seen = d.caption() + "|" + d.text(IDC_PRINT_PRINTER) + "|" + d.text(IDC_PRINT_PAGE) + "|" +
-                           std::to_string(IsWindowEnabled(program.mainWindow));
+        std::string seen = d.caption() + "|" + d.text(IDC_PRINT_PRINTER) + "|" + d.text(IDC_PRINT_PAGE) +
+                           "|" + std::to_string(IsWindowEnabled(program.mainWindow));
         if (progress.empty() || progress.back() != seen) progress.push_back(seen);
         if (d.text(IDC_PRINT_PAGE) == "Page 2") SaveShot(d, "PRINT");
     });
@@ -138,10 +141,15 @@ TEST_F(PrintTest, ThreePagesCarryTheirHeadersPageNumbersAndEveryDocument)
     const std::vector<int> expected[] = {Range(1, n), Range(n + 1, 2 * n), Range(2 * n + 1, 2 * n + 20)};
     for (int page = 1; page <= 3; page++) {
         std::string text = PdfText(Path("index.pdf"), page);
-        EXPECT_NE(text.find("KOV 2.17     FOLDER - INDEX.KOV   03/05/93 14:07:09"), std::string::npos) << text;
-        EXPECT_TRUE(std::regex_search(text, std::regex("14:07:09 +Page " + std::to_string(page) + "\n"))) << text;
-        EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n\s*ID\s+Name\s+Size\s+Date\s+To\s+From\s+Subject\s*\n)"))) << "the column header";
-        EXPECT_EQ(DocumentsOnPage(text), expected[page - 1]) << "page " << page << ", the deleted 7 among them";
+        EXPECT_NE(text.find("KOV 2.17     FOLDER - INDEX.KOV   03/05/93 14:07:09"), std::string::npos)
+            << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex("14:07:09 +Page " + std::to_string(page) + "\n")))
+            << text;
+        EXPECT_TRUE(
+            std::regex_search(text, std::regex(R"(\n\s*ID\s+Name\s+Size\s+Date\s+To\s+From\s+Subject\s*\n)")))
+            << "the column header";
+        EXPECT_EQ(DocumentsOnPage(text), expected[page - 1])
+            << "page " << page << ", the deleted 7 among them";
     }
     EXPECT_FALSE(Exists("probe.pdf"));
 }
@@ -160,7 +168,8 @@ TEST_F(PrintTest, AnEmptyFolderGivesAJobWithNoPage)
 TEST_F(PrintTest, APrinterThatCannotBeHadGivesCantPrint)
 {
     StartOn(NumberedDocuments(3), "");
-    for (const char* device : {"", "Nowhere Printer,HPPCL,LPT1:", "JustAName", "Quorvane PDF,PDF,/no/such/dir/x.pdf"}) {
+    for (const char* device :
+         {"", "Nowhere Printer,HPPCL,LPT1:", "JustAName", "Quorvane PDF,PDF,/no/such/dir/x.pdf"}) {
         WriteWinIni(BASE, std::string("[windows]\ndevice=") + device + "\n");
         size_t before = Boxes().size();
         EXPECT_TRUE(TestMenuCommand(program.mainWindow, IDM_PRINT));

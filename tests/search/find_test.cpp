@@ -43,9 +43,15 @@ struct TextCase {
     bool found;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-std::string Repeat(char c, size_t n) { return std::string(n, c); }
+std::string Repeat(char c, size_t n)
+{
+    return std::string(n, c);
+}
 
 // A line of 300 characters with `word` beginning at character `at` (from 1).
 std::string LongLine(size_t at, const std::string& word)
@@ -70,28 +76,37 @@ const TextCase textCases[] = {
     {"a string of Windows-1252 bytes finds UTF-8 text", "K\xc3\xb6ln\n", "K\xf6ln", true, true},
     {"other scripts fold too", "\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91\n",
      "\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1", false, true},
-    {"simple folding: the Kelvin sign is a k", "\xe2\x84\xaa" "elvin\n", "kelvin", false, true},
-    {"simple folding: sharp s is no ss", "STRASSE\n", "stra\xc3\x9f" "e", false, false},
+    {"simple folding: the Kelvin sign is a k",
+     "\xe2\x84\xaa"
+     "elvin\n",
+     "kelvin", false, true},
+    {"simple folding: sharp s is no ss", "STRASSE\n",
+     "stra\xc3\x9f"
+     "e",
+     false, false},
     {"passes over a TAB", "alpha\tbeta\n", "alphabeta", false, true},
     {"a TAB is not a blank", "alpha\tbeta\n", "alpha beta", false, false},
-    {"passes over CR and control characters", "ab\r\xc2\x85\x01" "cd\n", "abcd", false, true},
-    {"high bytes are characters now", "ab\xff" "cd\n", "abcd", false, false},
+    {"passes over CR and control characters",
+     "ab\r\xc2\x85\x01"
+     "cd\n",
+     "abcd", false, true},
+    {"high bytes are characters now",
+     "ab\xff"
+     "cd\n",
+     "abcd", false, false},
     {"a line of 255 characters counts characters, not bytes",
      std::string(250, '.') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9needle\n", "\xc3\xa9needle", false, false},
-    {"a string beginning at character 255 of a UTF-8 line",
-     std::string(254, '.') + "\xc3\xa9needle\n", "\xc3\xa9needle", false, true},
+    {"a string beginning at character 255 of a UTF-8 line", std::string(254, '.') + "\xc3\xa9needle\n",
+     "\xc3\xa9needle", false, true},
     {"never across a newline", "alpha\nbeta\n", "alphabeta", false, false},
     {"the last line without a newline", "one\ntwo three", "three", false, true},
-    {"a string beginning at character 255 of a long line", LongLine(255, "needle"), "needle",
-     false, true},
-    {"a string across the cut at character 255", LongLine(250, "abcdefghijk"), "abcdefghijk",
-     false, false},
+    {"a string beginning at character 255 of a long line", LongLine(255, "needle"), "needle", false, true},
+    {"a string across the cut at character 255", LongLine(250, "abcdefghijk"), "abcdefghijk", false, false},
     {"a string ending at character 255", LongLine(250, "abcdef"), "abcdef", false, true},
     {"a string inside the second piece", LongLine(280, "needle"), "needle", false, true},
-    {"a string across the second cut", Repeat('.', 505) + "needle" + Repeat('.', 100),
-     "needle", false, false},
-    {"a string at the second shared character", Repeat('.', 508) + "needle", "needle", false,
-     true},
+    {"a string across the second cut", Repeat('.', 505) + "needle" + Repeat('.', 100), "needle", false,
+     false},
+    {"a string at the second shared character", Repeat('.', 508) + "needle", "needle", false, true},
     {"an empty string in an empty line", "\n", "", false, true},
     {"an empty string in a line of characters", "x", "", false, true},
     {"an empty string in no line at all", "\t\r\xc2\x85", "", false, false},
@@ -121,11 +136,11 @@ TEST_F(TestFolder, TextAcrossLargeReads)
     const size_t chunk = 256 * 1024;
     std::string across = Repeat('x', chunk - 3) + "\nneedle\n";
     std::string longLine = Repeat('\n', 7) + Repeat('.', chunk + 500);
-    size_t cut = 7 + 254 * ((chunk + 100) / 254) + 254;   // a shared character
-    longLine.replace(cut - 3, 6, "needle");               // straddles that cut
+    size_t cut = 7 + 254 * ((chunk + 100) / 254) + 254;  // a shared character
+    longLine.replace(cut - 3, 6, "needle");              // straddles that cut
     std::string onCut = longLine;
     onCut.replace(cut - 3, 6, "......");
-    onCut.replace(cut, 6, "needle");                      // begins on it
+    onCut.replace(cut, 6, "needle");  // begins on it
     // A character cut in two by the end of a read is read whole.
     std::string split = Repeat('x', chunk - 1) + "\xc3\xbc-needle\n";
     split.insert(0, "");
@@ -151,8 +166,8 @@ TEST_F(TestFolder, FoundAtEveryPlaceOfALine)
     for (size_t at = 0; at <= 40; at++) {
         for (const char* end : {"\n", "\r\n"}) {
             DocFixture doc;
-            doc.bytes = "nexxle neddle\n" + Repeat('a', at) + "nEedLe" + Repeat('b', 40 - at) + end +
-                        "needl\n";
+            doc.bytes =
+                "nexxle neddle\n" + Repeat('a', at) + "nEedLe" + Repeat('b', 40 - at) + end + "needl\n";
             Add(doc);
         }
     }
@@ -189,11 +204,11 @@ TEST_F(TestFolder, ReadErrorEndsTheText)
 // Unicode's simple folding unless the case must match.
 TEST_F(TestFolder, IndexFieldsInBothForms)
 {
-    DocFixture ansi;                            // 1: Windows-1252 fields
+    DocFixture ansi;  // 1: Windows-1252 fields
     ansi.to = "M\xdcller";
     ansi.subject = "Caf\xe9";
     Add(ansi);
-    DocFixture utf8;                            // 2: UTF-8 fields and name
+    DocFixture utf8;  // 2: UTF-8 fields and name
     utf8.from = "M\xc3\xbcller";
     utf8.fileName = "CAF\xc3\x89   TXT";
     Add(utf8);
@@ -222,29 +237,29 @@ protected:
     void SetUp() override
     {
         TestFolder::SetUp();
-        DocFixture a;                           // 1: found by its To field and its text
+        DocFixture a;  // 1: found by its To field and its text
         a.fileName = "LETTER  DOC ";
         a.to = "SMITH";
         a.bytes = "Dear Smith\n";
         Add(a);
-        DocFixture b;                           // 2: by its text only
+        DocFixture b;  // 2: by its text only
         b.bytes = "to smith, from me\n";
         Add(b);
-        DocFixture c;                           // 3: deleted, found by nothing
+        DocFixture c;  // 3: deleted, found by nothing
         c.to = "Smith";
         c.bytes = "smith\n";
         c.flags = FLAG_DELETED;
         Add(c);
-        DocFixture d;                           // 4: External Volume, by index only
+        DocFixture d;  // 4: External Volume, by index only
         d.subject = "Smith report";
         d.bytes = "ARCHIVE1:\\SMITH\\";
         d.flags = FLAG_EXTERNAL;
         Add(d);
-        DocFixture e;                           // 5: External Volume, text only would match
+        DocFixture e;  // 5: External Volume, text only would match
         e.bytes = "ARCHIVE1:\\SMITH\\";
         e.flags = FLAG_EXTERNAL;
         Add(e);
-        DocFixture f;                           // 6: by its file name
+        DocFixture f;  // 6: by its file name
         f.fileName = "SMITHS  TXT ";
         f.bytes = "nothing\n";
         Add(f);
@@ -259,7 +274,10 @@ struct WalkCase {
     std::vector<WORD> ids;
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WalkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const WalkCase walkCases[] = {
     {"index and text", "Smith", SF_SEARCH_INDEX | SF_SEARCH_TEXT, {1, 2, 4, 6}},
@@ -267,8 +285,7 @@ const WalkCase walkCases[] = {
     {"text only", "smith", SF_SEARCH_TEXT, {1, 2}},
     {"index with case", "Smith", SF_SEARCH_INDEX | SF_MATCH_CASE, {4}},
     {"neither", "smith", 0, {}},
-    {"an empty string finds every document not deleted by its name", "", SF_SEARCH_INDEX,
-     {1, 2, 4, 5, 6}},
+    {"an empty string finds every document not deleted by its name", "", SF_SEARCH_INDEX, {1, 2, 4, 5, 6}},
     {"the file name as stored, blanks and all", "letter  doc", SF_SEARCH_INDEX, {1}},
     {"no date, size or ID is searched", "1", SF_SEARCH_INDEX, {}},
 };

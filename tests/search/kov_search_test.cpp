@@ -19,8 +19,7 @@ std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::stringstream s(text);
-    for (std::string line; std::getline(s, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
     return lines;
 }
 
@@ -39,7 +38,10 @@ protected:
         listed = Lines(RunKov(dir, {"list", "F.KOV"}).out);
         ASSERT_EQ(listed.size(), 4u);
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
     void Write(const std::string& name, const std::string& bytes)
     {
         WriteFile(dir + "/" + name, bytes);
@@ -49,7 +51,7 @@ protected:
         Write("WIN.INI", "[KOV]\nSETTINGS=" + std::to_string(flags) + "\n");
     }
     std::string dir;
-    std::vector<std::string> listed;   // the header and the three documents' lines
+    std::vector<std::string> listed;  // the header and the three documents' lines
 };
 
 TEST_F(KovFolder, SearchListsTheHitsAsDocumentLines)
@@ -80,9 +82,8 @@ TEST_F(KovFolder, ViewShowsTheDocumentLineAndTheCutText)
 {
     KovResult r = RunKov(dir, {"view", "F.KOV", "1", "--width", "20"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{listed[1], "To: Jane Smith",
-                                                       "Subject: Lunch", "Dear Jane, lunch at",
-                                                       "noon?"}));
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{listed[1], "To: Jane Smith", "Subject: Lunch",
+                                                      "Dear Jane, lunch at", "noon?"}));
     r = RunKov(dir, {"view", "F.KOV", "3"});
     EXPECT_EQ(Lines(r.out), (std::vector<std::string>{listed[3], ".... Document Deleted ...."}));
 }

@@ -28,8 +28,7 @@ void TestFolder::TearDown()
 {
     FreeHitList();
     FreeDocList();
-    if (folderState.folderStream)
-        DosStreamClose(folderState.folderStream);
+    if (folderState.folderStream) DosStreamClose(folderState.folderStream);
     folderState.folderStream = nullptr;
     DosResetFaults();
     KernelResetFaults();

@@ -10,7 +10,7 @@
 #include "store/store.h"
 
 struct DocFixture {
-    std::string fileName = "DOC     TXT ";   // 12 characters, as stored
+    std::string fileName = "DOC     TXT ";  // 12 characters, as stored
     std::string to, from, subject;
     std::string bytes;
     WORD flags = 0;
@@ -25,6 +25,6 @@ protected:
     // Writes the folder file and opens it as folderStream.
     void Open();
     std::string dir;
-    std::string bytes;     // the folder file being made
-    std::string filler;    // what surrounds every document
+    std::string bytes;   // the folder file being made
+    std::string filler;  // what surrounds every document
 };

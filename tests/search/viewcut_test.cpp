@@ -23,8 +23,8 @@ void Collect(const char* text, int length, void* context)
 
 // Cuts `bytes` for W characters and P pixels with characters `charWidth`
 // pixels wide, feeding them `piece` bytes at a time (0: all at once).
-std::vector<std::string> Cut(const std::string& bytes, int width, int pixels, int charWidth,
-                             size_t piece = 0, bool storedBytes = false)
+std::vector<std::string> Cut(const std::string& bytes, int width, int pixels, int charWidth, size_t piece = 0,
+                             bool storedBytes = false)
 {
     std::vector<std::string> lines;
     ViewCut cut;
@@ -44,56 +44,119 @@ struct CutCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-const std::string ALPHABET = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";   // 40 letters
+const std::string ALPHABET = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";  // 40 letters
 
 const CutCase cutCases[] = {
     {"empty lines are dropped", "one\n\ntwo\n\n\nthree\n", 80, 80, 1, {"one", "two", "three"}},
     {"the last line without a newline", "a\nb", 80, 80, 1, {"a", "b"}},
     {"carriage returns never show, TABs do", "a\tb\r\n\tc\r\n", 80, 80, 1, {"a\tb", "\tc"}},
-    {"control bytes dropped, VT and FF kept, 0x80 the euro sign", "a\x7f\x80\x01" "b\x0b\x0c" "c\n", 80, 80,
-     1, {"a\xe2\x82\xac" "b\x0b\x0c" "c"}},
+    {"control bytes dropped, VT and FF kept, 0x80 the euro sign",
+     "a\x7f\x80\x01"
+     "b\x0b\x0c"
+     "c\n",
+     80,
+     80,
+     1,
+     {"a\xe2\x82\xac"
+      "b\x0b\x0c"
+      "c"}},
     // Printable characters of any script are kept whole, as UTF-8.
     {"UTF-8 text views as it is", "M\xc3\xbcller Caf\xc3\xa9\n", 80, 80, 1, {"M\xc3\xbcller Caf\xc3\xa9"}},
-    {"Windows-1252 text views as the same characters", "M\xfcller Caf\xe9\r\n", 80, 80, 1,
+    {"Windows-1252 text views as the same characters",
+     "M\xfcller Caf\xe9\r\n",
+     80,
+     80,
+     1,
      {"M\xc3\xbcller Caf\xc3\xa9"}},
-    {"other scripts, symbols and marks are kept", "\xe4\xb8\xad\xce\xa9 e\xcc\x81 \xe2\x82\xac\xf0\x9f\x98\x80", 80,
-     80, 1, {"\xe4\xb8\xad\xce\xa9 e\xcc\x81 \xe2\x82\xac\xf0\x9f\x98\x80"}},
-    {"C1 controls, format characters and undefined codes", "a\xc2\x85" "b\xe2\x80\x8b" "c\x81" "d", 80, 80, 1,
-     {"abc\xef\xbf\xbd" "d"}},
-    {"W counts characters, not bytes", std::string("\xc3\x9c\xc3\x9c\xc3\x9c \xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c"), 5, 5,
-     1, {"\xc3\x9c\xc3\x9c\xc3\x9c", "\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c"}},
-    {"a run of UTF-8 letters is cut into W - 10 characters", std::string(30, 'x').replace(0, 0, "\xc3\xa9\xc3\xa9"), 15,
-     15, 1, {"\xc3\xa9\xc3\xa9xxx", "xxxxx", "xxxxx", "xxxxx", "xxxxxxxxxxxx"}},
-    {"a sequence cut short by the end is its bytes' characters", "ab\xe2\x82", 80, 80, 1,
+    {"other scripts, symbols and marks are kept",
+     "\xe4\xb8\xad\xce\xa9 e\xcc\x81 \xe2\x82\xac\xf0\x9f\x98\x80",
+     80,
+     80,
+     1,
+     {"\xe4\xb8\xad\xce\xa9 e\xcc\x81 \xe2\x82\xac\xf0\x9f\x98\x80"}},
+    {"C1 controls, format characters and undefined codes",
+     "a\xc2\x85"
+     "b\xe2\x80\x8b"
+     "c\x81"
+     "d",
+     80,
+     80,
+     1,
+     {"abc\xef\xbf\xbd"
+      "d"}},
+    {"W counts characters, not bytes",
+     std::string("\xc3\x9c\xc3\x9c\xc3\x9c \xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c"),
+     5,
+     5,
+     1,
+     {"\xc3\x9c\xc3\x9c\xc3\x9c", "\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c"}},
+    {"a run of UTF-8 letters is cut into W - 10 characters",
+     std::string(30, 'x').replace(0, 0, "\xc3\xa9\xc3\xa9"),
+     15,
+     15,
+     1,
+     {"\xc3\xa9\xc3\xa9xxx", "xxxxx", "xxxxx", "xxxxx", "xxxxxxxxxxxx"}},
+    {"a sequence cut short by the end is its bytes' characters",
+     "ab\xe2\x82",
+     80,
+     80,
+     1,
      {"ab\xc3\xa2\xe2\x80\x9a"}},
-    {"CR-only line ends make one run cut by width", "first line\rsecond line\rthird\r", 20, 20,
-     1, {"first linesecond", "linethird"}},
-    {"exactly W characters ended by a newline stay one line", "abcde fghi\nnext", 10, 10, 1,
+    {"CR-only line ends make one run cut by width",
+     "first line\rsecond line\rthird\r",
+     20,
+     20,
+     1,
+     {"first linesecond", "linethird"}},
+    {"exactly W characters ended by a newline stay one line",
+     "abcde fghi\nnext",
+     10,
+     10,
+     1,
      {"abcde fghi", "next"}},
-    {"the same ended by CR LF is broken back", "abcde fghi\r\nnext", 10, 10, 1,
-     {"abcde", "fghi", "next"}},
-    {"a run without blanks is cut into W - 10 pieces", ALPHABET, 15, 15, 1,
+    {"the same ended by CR LF is broken back", "abcde fghi\r\nnext", 10, 10, 1, {"abcde", "fghi", "next"}},
+    {"a run without blanks is cut into W - 10 pieces",
+     ALPHABET,
+     15,
+     15,
+     1,
      {"abcde", "fghij", "klmno", "pqrst", "uvwxy", "zABCDEFGHIJKLMN"}},
     {"a line wider than P is broken at a blank; the carried word stands alone",
-     "the quick brown fox jumps\nnext\n", 40, 40, 2, {"the quick brown fox", "jumps", "next"}},
+     "the quick brown fox jumps\nnext\n",
+     40,
+     40,
+     2,
+     {"the quick brown fox", "jumps", "next"}},
     {"broken back again while wider than P, newly carried first, words kept apart",
-     "aaaa bbbb cccc dddd\n", 30, 30, 3, {"aaaa bbbb", "cccc dddd"}},
-    {"broken three times: every dropped blank comes back", "aa bb cc dd ee\n", 20, 15, 3,
+     "aaaa bbbb cccc dddd\n",
+     30,
+     30,
+     3,
+     {"aaaa bbbb", "cccc dddd"}},
+    {"broken three times: every dropped blank comes back",
+     "aa bb cc dd ee\n",
+     20,
+     15,
+     3,
      {"aa bb", "cc dd", "ee"}},
-    {"a forced carry of 10 puts no blank back", "abcdefghijklmnopqrst\n", 20, 30, 3,
+    {"a forced carry of 10 puts no blank back",
+     "abcdefghijklmnopqrst\n",
+     20,
+     30,
+     3,
      {"abcdefghij", "klmnopqrst"}},
     {"a line that cannot be broken is added as it is", "abc\nd", 10, 40, 50, {"abc", "d"}},
-    {"W below 11 adds full lines as they are", "abcdefghijkl", 5, 5, 1,
-     {"abcde", "fghij", "kl"}},
+    {"W below 11 adds full lines as they are", "abcdefghijkl", 5, 5, 1, {"abcde", "fghij", "kl"}},
     {"W below 1 is taken as 1", "ab", 0, 10, 1, {"a", "b"}},
     {"a blank in the last place is dropped", "abcd fgh", 5, 5, 1, {"abcd", "fgh"}},
     {"a blank 11 characters back is found", "a bcdefghijkX", 12, 12, 1, {"a", "bcdefghijkX"}},
-    {"a blank 12 characters back is not", "a bcdefghijklmX", 13, 13, 1,
-     {"a b", "cdefghijklmX"}},
-    {"a dropped byte at a full line still breaks it", "abcde fghi\x01", 10, 10, 1,
-     {"abcde", "fghi"}},
+    {"a blank 12 characters back is not", "a bcdefghijklmX", 13, 13, 1, {"a b", "cdefghijklmX"}},
+    {"a dropped byte at a full line still breaks it", "abcde fghi\x01", 10, 10, 1, {"abcde", "fghi"}},
     {"nothing but dropped bytes", "\r\n\x01\n", 10, 10, 1, {}},
     {"a break at a line's first blank makes no empty line", " Aacd", 2, 10, 1, {"Aa", "cd"}},
 };
@@ -115,10 +178,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewLines, ::testing::ValuesIn(cutCases));
 // Windows-1252 text gives its own bytes back, a UTF-8 text the same lines.
 TEST(ViewLinesStored, CutAtTheSameCharacters)
 {
-    const std::string ansi = "M\xfcller Caf\xe9 \x93" "abcdefghij\x94 \x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\r\nx\x81y\n";
-    const std::string utf8 = "M\xc3\xbcller Caf\xc3\xa9 \xe2\x80\x9c" "abcdefghij\xe2\x80\x9d " +
-                             std::string("\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac") +
-                             "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\r\nx\xef\xbf\xbdy\n";
+    const std::string ansi =
+        "M\xfcller Caf\xe9 \x93"
+        "abcdefghij\x94 \x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\r\nx\x81y\n";
+    const std::string utf8 =
+        "M\xc3\xbcller Caf\xc3\xa9 \xe2\x80\x9c"
+        "abcdefghij\xe2\x80\x9d " +
+        std::string("\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac") +
+        "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\r\nx\xef\xbf\xbdy\n";
     for (int width : {5, 11, 12, 16, 80}) {
         for (size_t piece : {size_t(0), size_t(1), size_t(3)}) {
             std::vector<std::string> decoded = Cut(ansi, width, width, 1, piece);
@@ -127,7 +194,8 @@ TEST(ViewLinesStored, CutAtTheSameCharacters)
             std::vector<std::string> stored = Cut(ansi, width, width, 1, piece, true);
             ASSERT_EQ(stored.size(), decoded.size()) << width;
             for (size_t k = 0; k < stored.size(); k++)
-                EXPECT_EQ(TextToUtf8(stored[k].data(), stored[k].size()), decoded[k]) << width << " line " << k;
+                EXPECT_EQ(TextToUtf8(stored[k].data(), stored[k].size()), decoded[k])
+                    << width << " line " << k;
         }
     }
 }
@@ -137,12 +205,10 @@ TEST(ViewLinesStored, CutAtTheSameCharacters)
 TEST(ViewLinesProgress, NoCharacterLostAtAnyWidth)
 {
     std::string text;
-    for (int i = 0; i < 2000; i++)
-        text += (i % 7 == 0) ? ' ' : (i % 13 == 0) ? '\n' : (char)('a' + i % 26);
+    for (int i = 0; i < 2000; i++) text += (i % 7 == 0) ? ' ' : (i % 13 == 0) ? '\n' : (char)('a' + i % 26);
     std::string kept;
     for (char c : text)
-        if (c != '\n')
-            kept += c;
+        if (c != '\n') kept += c;
     for (int width : {1, 5, 10, 11, 12, 40, 200}) {
         for (int charWidth : {1, 3, 100}) {
             std::vector<std::string> lines = Cut(text, width, width, charWidth);
@@ -153,11 +219,9 @@ TEST(ViewLinesProgress, NoCharacterLostAtAnyWidth)
             }
             std::string keptLetters, joinedLetters;
             for (char c : kept)
-                if (c != ' ')
-                    keptLetters += c;
+                if (c != ' ') keptLetters += c;
             for (char c : joined)
-                if (c != ' ')
-                    joinedLetters += c;
+                if (c != ' ') joinedLetters += c;
             EXPECT_EQ(joinedLetters, keptLetters) << width << " " << charWidth;
         }
     }

@@ -12,7 +12,10 @@
 
 namespace {
 
-int OnePixel(const char*, int length, void*) { return length; }
+int OnePixel(const char*, int length, void*)
+{
+    return length;
+}
 
 void Collect(const char* text, int length, void* context)
 {
@@ -26,11 +29,9 @@ std::string WordDoc(int32_t length, const std::string& text, size_t size = 0)
     std::string doc(384, '\x01');
     doc[0] = (char)0xDB;
     doc[1] = (char)0xA5;
-    for (int i = 0; i < 4; i++)
-        doc[52 + i] = (char)(((uint32_t)length >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; i++) doc[52 + i] = (char)(((uint32_t)length >> (8 * i)) & 0xFF);
     doc += text;
-    if (size)
-        doc.resize(size, 'z');
+    if (size) doc.resize(size, 'z');
     return doc;
 }
 
@@ -40,7 +41,10 @@ struct ShowCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 DocFixture Doc(const std::string& fileName, const std::string& bytes, WORD flags = 0)
 {
@@ -55,23 +59,24 @@ const ShowCase showCases[] = {
     {"a text", Doc("NOTE    TXT ", "one\n\ntwo"), {"one", "two"}},
     {"a deleted document", Doc("NOTE    TXT ", "text", FLAG_DELETED), {VIEW_DELETED_TEXT}},
     {"deleted wins over External Volume",
-     Doc("NOTE    TXT ", "A:\\", FLAG_DELETED | FLAG_EXTERNAL), {VIEW_DELETED_TEXT}},
+     Doc("NOTE    TXT ", "A:\\", FLAG_DELETED | FLAG_EXTERNAL),
+     {VIEW_DELETED_TEXT}},
     {"an External Volume document shows its reference",
      Doc("NOTE    TXT ", std::string("ARCHIVE1:\\LETTERS\\\0\x1a", 20), FLAG_EXTERNAL),
      {VIEW_EXTERNAL_TEXT, "ARCHIVE1:\\LETTERS\\"}},
-    {"a reference ends at Ctrl-Z too", Doc("NOTE    TXT ", "LBL:\\D\\\x1aMORE", FLAG_EXTERNAL),
+    {"a reference ends at Ctrl-Z too",
+     Doc("NOTE    TXT ", "LBL:\\D\\\x1aMORE", FLAG_EXTERNAL),
      {VIEW_EXTERNAL_TEXT, "LBL:\\D\\"}},
     {"an empty document", Doc("NOTE    TXT ", ""), {VIEW_EMPTY_TEXT}},
-    {"a DOC document shows its main text", Doc("LETTER  DOC ", WordDoc(5, "Hello world")),
-     {"Hello"}},
+    {"a DOC document shows its main text", Doc("LETTER  DOC ", WordDoc(5, "Hello world")), {"Hello"}},
     {"the extension in lower case", Doc("letter  doc ", WordDoc(5, "Hello world")), {"Hello"}},
     {"a DOT document is text", Doc("LETTER  DOT ", "plain\n"), {"plain"}},
     {"a DOC length of zero", Doc("LETTER  DOC ", WordDoc(0, "Hello")), {VIEW_EMPTY_TEXT}},
     {"a negative DOC length shows nothing", Doc("LETTER  DOC ", WordDoc(-3, "Hello")), {}},
     {"a DOC length beyond the stored bytes ends with them",
-     Doc("LETTER  DOC ", WordDoc(100000, "all of it")), {"all of it"}},
-    {"a DOC too short for its length", Doc("LETTER  DOC ", std::string(20, 'a')),
-     {VIEW_EMPTY_TEXT}},
+     Doc("LETTER  DOC ", WordDoc(100000, "all of it")),
+     {"all of it"}},
+    {"a DOC too short for its length", Doc("LETTER  DOC ", std::string(20, 'a')), {VIEW_EMPTY_TEXT}},
     {"a DOC with a length but no text", Doc("LETTER  DOC ", WordDoc(50, "", 200)), {}},
 };
 
@@ -111,8 +116,7 @@ TEST_F(TestFolder, UnendedVolumeReferenceIsBounded)
 TEST_F(TestFolder, ReadErrorEndsTheViewedText)
 {
     std::string text;
-    while (text.size() < 300 * 1024)
-        text += "line of text\n";
+    while (text.size() < 300 * 1024) text += "line of text\n";
     HGLOBAL node = Add(Doc("NOTE    TXT ", text));
     Open();
     DosFailAt(DOS_FAULT_READ, 2, true);

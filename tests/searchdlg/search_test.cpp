@@ -34,7 +34,10 @@ protected:
         WriteFolder("LETTERS.KOV", docs);
         Start("LETTERS.KOV");
     }
-    void Search() { ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SEARCH)); }
+    void Search()
+    {
+        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SEARCH));
+    }
 };
 
 TEST_F(SearchTest, ExtractTakesThePickedDocumentsInListOrderAndACancelStopsNoneOfTheOthers)
@@ -141,9 +144,9 @@ TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
         std::vector<std::string> dialogs;
     };
     StartOn(NumberedDocuments(3), BASE & ~SF_SEARCH_TEXT);
-    for (const Case& c : {Case{"ok", {"SRCHBOX", "VIEWBOX", "SRCHBOX"}},
-                          Case{"cancel", {"SRCHBOX", "VIEWBOX"}},
-                          Case{"close box", {"SRCHBOX", "VIEWBOX"}}}) {
+    for (const Case& c :
+         {Case{"ok", {"SRCHBOX", "VIEWBOX", "SRCHBOX"}}, Case{"cancel", {"SRCHBOX", "VIEWBOX"}},
+          Case{"close box", {"SRCHBOX", "VIEWBOX"}}}) {
         size_t before = TestDialogLog().size();
         TestOnDialog("SRCHBOX", [](TestDialog& d) {
             Find(d, "To 3");
@@ -154,14 +157,18 @@ TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
         std::string shown;
         TestOnDialog("VIEWBOX", [&](TestDialog& d) {
             shown = d.caption() + "|" + d.text(IDC_VIEW_LINE);
-            if (std::string(c.how) == "ok") d.click(IDC_AFFIRM);
-            else if (std::string(c.how) == "cancel") d.click(IDC_CANCELBTN);
-            else d.close();
+            if (std::string(c.how) == "ok")
+                d.click(IDC_AFFIRM);
+            else if (std::string(c.how) == "cancel")
+                d.click(IDC_CANCELBTN);
+            else
+                d.close();
         });
         std::string again;
         if (c.dialogs.size() == 3)
             TestOnDialog("SRCHBOX", [&again](TestDialog& d) {
-                again = d.caption() + "|" + d.text(IDC_SRCH_TEXT) + "|" + std::to_string(d.lines(IDC_SRCH_LIST).size()) + "|" +
+                again = d.caption() + "|" + d.text(IDC_SRCH_TEXT) + "|" +
+                        std::to_string(d.lines(IDC_SRCH_LIST).size()) + "|" +
                         std::to_string(d.checked(IDC_SRCH_MATCHCASE));
                 d.click(IDC_CANCELBTN);
             });
@@ -170,7 +177,8 @@ TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
         if (c.dialogs.size() == 3) {
             EXPECT_EQ(again, "Search||0|1");
         }
-        EXPECT_EQ(std::vector<std::string>(TestDialogLog().begin() + before, TestDialogLog().end()), c.dialogs)
+        EXPECT_EQ(std::vector<std::string>(TestDialogLog().begin() + before, TestDialogLog().end()),
+                  c.dialogs)
             << c.how;
         EXPECT_EQ(program.CurrentDocument, 0u) << c.how;
     }
@@ -199,7 +207,7 @@ TEST_F(SearchTest, AnEmptyStringFindsEveryDocumentThatIsNotDeleted)
 TEST_F(SearchTest, TheSearchBoxesChooseWhereTheStringIsLookedFor)
 {
     struct Case {
-        std::vector<int> clicks;   // from both boxes marked
+        std::vector<int> clicks;  // from both boxes marked
         const char* text;
         std::vector<std::string> lines;
     };
@@ -228,7 +236,8 @@ TEST_F(SearchTest, TheSearchBoxesChooseWhereTheStringIsLookedFor)
         });
         Search();
         EXPECT_EQ(lines, c.lines) << c.text;
-        EXPECT_EQ(focus, std::vector<int>(c.clicks.size() + 1, IDC_SRCH_TEXT)) << "the field is ready for a new string";
+        EXPECT_EQ(focus, std::vector<int>(c.clicks.size() + 1, IDC_SRCH_TEXT))
+            << "the field is ready for a new string";
     }
 }
 
@@ -265,7 +274,9 @@ TEST_F(SearchTest, TheBoxesShowTheirOptionsAndDeleteIfNotModifiedNeverMarks)
     StartOn(NumberedDocuments(1), BASE | SF_LAUNCH);
     std::vector<int> marks;
     TestOnDialog("SRCHBOX", [&](TestDialog& d) {
-        for (int id : {IDC_SRCH_INDEX, IDC_SRCH_DOCTEXT, IDC_SRCH_MATCHCASE, IDC_SRCH_LAUNCH, IDC_SRCH_NOTMODIFIED}) marks.push_back(d.checked(id));
+        for (int id :
+             {IDC_SRCH_INDEX, IDC_SRCH_DOCTEXT, IDC_SRCH_MATCHCASE, IDC_SRCH_LAUNCH, IDC_SRCH_NOTMODIFIED})
+            marks.push_back(d.checked(id));
         d.click(IDC_SRCH_LAUNCH);
         d.click(IDC_SRCH_NOTMODIFIED);
         for (int id : {IDC_SRCH_LAUNCH, IDC_SRCH_NOTMODIFIED}) marks.push_back(d.checked(id));
@@ -359,7 +370,8 @@ TEST_F(SearchTest, APickThatCannotBeAllocatedKeepsTheDialogOpen)
         });
         Search();
         std::vector<std::string> shown = Boxes();
-        EXPECT_EQ(std::vector<std::string>(shown.begin() + boxes, shown.end()), std::vector<std::string>{c.box})
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + boxes, shown.end()),
+                  std::vector<std::string>{c.box})
             << c.button << " " << c.failAt;
         EXPECT_EQ(after, "Search - Found 2") << "still open";
         EXPECT_EQ(TestDialogLog().size(), dialogs + 1);
@@ -414,10 +426,11 @@ std::vector<FolderDocument> Mails(int count)
 {
     std::vector<FolderDocument> docs;
     for (int k = 1; k <= count; k++) {
-        std::string bytes = "From: a@example.org\r\nTo: b@example.org\r\nSubject: Lease\r\n"
-                            "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n"
-                            "Content-Transfer-Encoding: base64\r\n\r\n"
-                            "RGVhciBBbm5hLCB0aGUgd2FyZWhvdXNlIGlzIGxldC4K\r\n";
+        std::string bytes =
+            "From: a@example.org\r\nTo: b@example.org\r\nSubject: Lease\r\n"
+            "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n"
+            "Content-Transfer-Encoding: base64\r\n\r\n"
+            "RGVhciBBbm5hLCB0aGUgd2FyZWhvdXNlIGlzIGxldC4K\r\n";
         docs.push_back({"To " + std::to_string(k), "", "", "MAIL" + std::to_string(k) + "   EML", bytes, 0});
     }
     return docs;
@@ -520,9 +533,9 @@ TEST_F(SearchTest, AStringTypedInUtf8FindsBothEncodings)
     Search();
     EXPECT_EQ(caption, "Search - Found 4");
     // The lines hold the stored bytes; the To column is padded by characters.
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "       1 J\xc3\xbcrgen M\xc3\xbcller" + std::string(7, ' '),
-                         "       2 J\xfcrgen M\xfcller" + std::string(7, ' '), Line(3, "Ann"), Line(4, "Bob")}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"       1 J\xc3\xbcrgen M\xc3\xbcller" + std::string(7, ' '),
+                                               "       2 J\xfcrgen M\xfcller" + std::string(7, ' '),
+                                               Line(3, "Ann"), Line(4, "Bob")}));
 }
 
 }  // namespace

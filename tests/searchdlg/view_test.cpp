@@ -25,7 +25,10 @@ struct Shown {
     std::string caption;
     std::string line;
     std::vector<std::string> lines;
-    bool operator==(const Shown& o) const { return caption == o.caption && line == o.line && lines == o.lines; }
+    bool operator==(const Shown& o) const
+    {
+        return caption == o.caption && line == o.line && lines == o.lines;
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const Shown& s)
@@ -84,7 +87,8 @@ TEST_F(ViewTest, StepsThroughThePickedDocumentsWithinTheList)
     int blocks = KernelLiveBlocks();
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SEARCH));
     auto at = [](int position, int id) {
-        return Shown{"View Document - " + std::to_string(position) + " of 3", Line(id, "To " + std::to_string(id)),
+        return Shown{"View Document - " + std::to_string(position) + " of 3",
+                     Line(id, "To " + std::to_string(id)),
                      {"Document " + std::to_string(id)}};
     };
     EXPECT_EQ(shown, (std::vector<Shown>{at(1, 1), at(1, 1), at(2, 2), at(3, 4), at(3, 4), at(2, 2)}));

@@ -37,8 +37,9 @@ TEST(DocumentLine, HeaderOfAllSevenColumns)
 {
     char out[DOC_LINE_ROOM];
     EXPECT_EQ(BuildHeaderLine(SF_ALL_COLUMNS, out), 124);
-    EXPECT_EQ(std::string(out), "      ID       Name       Size     Date          To           "
-                                "         From                        Subject                  ");
+    EXPECT_EQ(std::string(out),
+              "      ID       Name       Size     Date          To           "
+              "         From                        Subject                  ");
     EXPECT_EQ(lineWidth(SF_ALL_COLUMNS), 124);
     EXPECT_EQ(BuildHeaderLine(0, out), 0);
     EXPECT_STREQ(out, "");
@@ -91,7 +92,7 @@ TEST(DocumentLine, DateShowsTheYearsLastTwoDigits)
         int year;
         const char* text;
     } cases[] = {
-        {0, "  3/ 5/00"}, {80, "  3/ 5/80"}, {99, "  3/ 5/99"}, {100, "  3/ 5/00"},
+        {0, "  3/ 5/00"},   {80, "  3/ 5/80"},  {99, "  3/ 5/99"},  {100, "  3/ 5/00"},
         {105, "  3/ 5/05"}, {126, "  3/ 5/26"}, {255, "  3/ 5/55"},
     };
     DocNode n = SampleNode();
@@ -113,7 +114,10 @@ TEST(DocumentLine, Utf8FieldsLineUpWithSingleByteOnes)
     };
     const Case cases[] = {
         {"M\xc3\xbcller", "M\xfcller"},
-        {"\xe2\x80\x9c" "Caf\xc3\xa9\xe2\x80\x9d", "\x93" "Caf\xe9\x94"},
+        {"\xe2\x80\x9c"
+         "Caf\xc3\xa9\xe2\x80\x9d",
+         "\x93"
+         "Caf\xe9\x94"},
         {"\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c",
          "\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc"},  // a To that fills its 20 bytes
     };

@@ -61,12 +61,8 @@ TEST(AbsolutePath, ARelativePathIsTakenFromTheCurrentDirectory)
         const char* path;
         std::string absolute;
     } cases[] = {
-        {"LETTERS.KOV", cwd + "/LETTERS.KOV"},
-        {"./sub/F.KOV", cwd + "/sub/F.KOV"},
-        {".", cwd},
-        {"/home/me/F.KOV", "/home/me/F.KOV"},
-        {"A:\\LETTERS\\F.KOV", "A:\\LETTERS\\F.KOV"},
-        {"", ""},
+        {"LETTERS.KOV", cwd + "/LETTERS.KOV"}, {"./sub/F.KOV", cwd + "/sub/F.KOV"},          {".", cwd},
+        {"/home/me/F.KOV", "/home/me/F.KOV"},  {"A:\\LETTERS\\F.KOV", "A:\\LETTERS\\F.KOV"}, {"", ""},
     };
     for (const auto& c : cases) {
         char out[HOST_PATH_ROOM];

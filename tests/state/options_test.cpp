@@ -22,8 +22,14 @@ protected:
         ini = dir + "/WIN.INI";
         setenv("QUORVANE_WININI", ini.c_str(), 1);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void WriteIni(const std::string& text) { std::ofstream(ini) << text; }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+    }
+    void WriteIni(const std::string& text)
+    {
+        std::ofstream(ini) << text;
+    }
     std::string ReadIni() const
     {
         std::ifstream in(ini);
@@ -55,11 +61,13 @@ TEST_F(OptionsTest, NoSectionGivesEveryDefault)
 TEST_F(OptionsTest, EveryKeyIsReadIntoItsValue)
 {
     std::string longPath = "/home/me/" + std::string(300, 'd');
-    WriteIni("[kov]\nextexsion=.TXT\nDefaultSpecs=*.VERYLONGSPEC\nsettings=4233\n"
-             "DefaultFolder=" + longPath + "/LETTERS.KOV\nDefaultPath=" + longPath + "\n");
+    WriteIni(
+        "[kov]\nextexsion=.TXT\nDefaultSpecs=*.VERYLONGSPEC\nsettings=4233\n"
+        "DefaultFolder=" +
+        longPath + "/LETTERS.KOV\nDefaultPath=" + longPath + "\n");
     ReadProfile();
     EXPECT_STREQ(options.addDefaultExtension, ".TXT");
-    EXPECT_STREQ(options.addFileSpec, "*.VERYLONGSP");   // cut to its room of 13
+    EXPECT_STREQ(options.addFileSpec, "*.VERYLONGSP");  // cut to its room of 13
     EXPECT_STREQ(options.folderExtension, ".KOV");
     EXPECT_EQ(options.SettingsFlags, 4233);
     EXPECT_EQ(options.defaultFolder, longPath + "/LETTERS.KOV");
@@ -73,9 +81,8 @@ TEST_F(OptionsTest, OnlyPlainDecimalSettingsAreTaken)
         const char* text;
         WORD flags;
     } cases[] = {
-        {"0", 0},         {"65535", 65535}, {"4096", 4096},   {"007", 7},
-        {"65536", 57215}, {"abc", 57215},   {"12x", 57215},   {"-1", 57215},
-        {"", 57215},
+        {"0", 0},       {"65535", 65535}, {"4096", 4096}, {"007", 7},  {"65536", 57215},
+        {"abc", 57215}, {"12x", 57215},   {"-1", 57215},  {"", 57215},
     };
     for (const auto& c : cases) {
         WriteIni(std::string("[KOV]\nSETTINGS=") + c.text + "\n");

@@ -127,14 +127,13 @@ TEST_F(AddDocumentTest, SourcePathsOfTheChooserAndOfADrop)
         std::string directory;
         std::string name;
     } cases[] = {
-        {"", Path("mail/NOTE.TXT")},           // dropped: the full path
+        {"", Path("mail/NOTE.TXT")},  // dropped: the full path
         {Path("mail"), "NOTE.TXT"},
-        {Path("mail") + "/", "NOTE.TXT"},      // no second "/"
+        {Path("mail") + "/", "NOTE.TXT"},  // no second "/"
     };
     for (const auto& c : cases) {
         std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      c.name.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         EXPECT_EQ(AddDocument(), 0) << c.directory << " " << c.name;
         EXPECT_STREQ(Nodes().back().fileName, "NOTE    TXT ");
     }
@@ -230,7 +229,8 @@ TEST_F(AddDocumentTest, SourcesThatAreNoDocumentAreRefusedWithNothingWritten)
         std::string name;
         std::string text;
     } cases[] = {
-        {dir, "MISSING.TXT", "Crash ?Open failed for - " + Path("MISSING.TXT") + " -  1.\nNo such file or directory"},
+        {dir, "MISSING.TXT",
+         "Crash ?Open failed for - " + Path("MISSING.TXT") + " -  1.\nNo such file or directory"},
         {dir, "adir", "Crash ?Open failed for - " + Path("adir") + " -  1.\nIs a directory"},
         {dir, "fifo", "Crash ?Open failed for - " + Path("fifo") + " -  1.\nInvalid argument"},
         {"", "/dev/zero", "Crash ?Open failed for - /dev/zero -  1.\nInvalid argument"},
@@ -241,8 +241,7 @@ TEST_F(AddDocumentTest, SourcesThatAreNoDocumentAreRefusedWithNothingWritten)
     for (const auto& c : cases) {
         ConsoleResetMessageBoxes();
         std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      c.name.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         EXPECT_EQ(AddDocument(), -1) << c.name;
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.text});
         EXPECT_EQ(ReadFile(folder), before) << c.name;
@@ -368,8 +367,8 @@ TEST_F(AddDocumentTest, AnAddReadsTheFolderAfresh)
     ASSERT_EQ(Add("FIRST.TXT", "first"), 0);
     Reopen();
     long end = FileSize(folder);
-    std::string other = Le16(2) + Le32((unsigned long)end) + Field("", 20) + Field("", 20) +
-                        Field("", 40) + "\x5D\x03\x05" + "OTHER   TXT " + Le32(1) + Le16(0);
+    std::string other = Le16(2) + Le32((unsigned long)end) + Field("", 20) + Field("", 20) + Field("", 40) +
+                        "\x5D\x03\x05" + "OTHER   TXT " + Le32(1) + Le16(0);
     Patch(folder, end, std::string("o\x1A"));
     Patch(folder, 260 + INDEX_ENTRY_SIZE, other);
     Patch(folder, POS_LAST_DOC_ID, Le16(2));
@@ -406,7 +405,7 @@ TEST_F(AddDocumentTest, SeekFailureInAddindexblockEndsTheProgram)
                 int result = Add("NEXT.TXT", "next");
                 DosResetFaults();
                 if (result == 0) break;
-                Reopen();   // a failed read of the chain marks the folder damaged
+                Reopen();  // a failed read of the chain marks the folder damaged
             }
             std::exit(0);
         },

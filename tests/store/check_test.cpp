@@ -10,7 +10,10 @@ namespace {
 
 std::vector<std::string>* reported;
 
-void Collect(const char* text) { reported->push_back(text); }
+void Collect(const char* text)
+{
+    reported->push_back(text);
+}
 
 class CheckTest : public StoreTest {
 protected:
@@ -70,12 +73,9 @@ TEST_F(CheckTest, EachDamageIsReported)
          {"its first index block is not at 256, where version 1 puts it."}},
         {[&] { Patch(folder, (long)ref4, "DISK:\\..\\..\\etc\\"); },
          {"document 4: its VolumeRef directory leads out of its volume."}},
-        {[&] {
-             std::filesystem::resize_file(folder, ref4 + 5);
-         },
+        {[&] { std::filesystem::resize_file(folder, ref4 + 5); },
          {"document 4: its VolumeRef text is not terminated."}},
-        {[&] { Patch(folder, 256, Le32(256)); },
-         {"its index chain comes back to a block it has passed."}},
+        {[&] { Patch(folder, 256, Le32(256)); }, {"its index chain comes back to a block it has passed."}},
     };
     for (const auto& c : cases) {
         WriteFile(folder, sound);

@@ -61,9 +61,9 @@ const AdoptCase adoptCases[] = {
     {"*.T?T", ".DOC"},
     {"LETTER", ".DOC"},
     {"*.", "."},
-    {"A.B.C", ".B.C"},             // from the first "."
-    {"*.A*.B", ".DOC"},            // a wildcard after the first "."
-    {"*.abcdefghijkl", ".DOC"},    // 13 characters do not fit its room
+    {"A.B.C", ".B.C"},           // from the first "."
+    {"*.A*.B", ".DOC"},          // a wildcard after the first "."
+    {"*.abcdefghijkl", ".DOC"},  // 13 characters do not fit its room
     {"*.abcdefghijk", ".abcdefghijk"},
 };
 
@@ -83,12 +83,9 @@ struct AppendCase {
 };
 
 const AppendCase appendCases[] = {
-    {"REPORT", ".TXT", "REPORT.TXT"},
-    {"ARCHIVE", ".KOV", "ARCHIVE.KOV"},
-    {"REPORT.DOC", ".TXT", "REPORT.DOC"},
-    {"OLD.DIR/REPORT", ".TXT", "OLD.DIR/REPORT"},
-    {"REPORT.", ".TXT", "REPORT."},
-    {"", ".KOV", ".KOV"},
+    {"REPORT", ".TXT", "REPORT.TXT"},         {"ARCHIVE", ".KOV", "ARCHIVE.KOV"},
+    {"REPORT.DOC", ".TXT", "REPORT.DOC"},     {"OLD.DIR/REPORT", ".TXT", "OLD.DIR/REPORT"},
+    {"REPORT.", ".TXT", "REPORT."},           {"", ".KOV", ".KOV"},
     {"sub/REPORT", ".DOC", "sub/REPORT.DOC"},
 };
 

@@ -12,13 +12,16 @@
 namespace {
 
 std::vector<std::string>* reported;
-void Collect(const char* text) { reported->push_back(text); }
+void Collect(const char* text)
+{
+    reported->push_back(text);
+}
 
 struct Damage {
     const char* what;
     std::function<void(const std::string& folder)> make;
-    std::string text;     // what the check says, after "?Damaged folder NAME: "
-    bool loaderSees;      // found by loading alone
+    std::string text;  // what the check says, after "?Damaged folder NAME: "
+    bool loaderSees;   // found by loading alone
 };
 
 class DamageTest : public StoreTest {
@@ -63,9 +66,10 @@ TEST_F(DamageTest, EveryDamageRefusesAddsAndLeavesTheFileAsItWas)
          "document 4: its 5000 bytes at " + std::to_string(data4) + " run past the end of the file.", true},
         {"firstBlockPos flipped", [](const std::string& f) { Patch(f, 2, "\x7e"); },
          "its first index block is not at 256, where version 1 puts it.", true},
-        {"an ID twice", [slot2](const std::string& f) { Patch(f, slot2, Le16(1)); },
-         "ID 1 is used twice.", true},
-        {"unknown flag bits", [slot2](const std::string& f) { Patch(f, slot2 + ENTRY_FLAGS_OFFSET, Le16(0x0100)); },
+        {"an ID twice", [slot2](const std::string& f) { Patch(f, slot2, Le16(1)); }, "ID 1 is used twice.",
+         true},
+        {"unknown flag bits",
+         [slot2](const std::string& f) { Patch(f, slot2 + ENTRY_FLAGS_OFFSET, Le16(0x0100)); },
          "document 2: its flags 0x0100 hold unknown bits.", true},
         {"a trailer overwritten", [](const std::string& f) { Patch(f, FOLDER_FRESH_SIZE + 3, "x"); },
          "document 1: the trailer byte after its bytes is missing.", false},

@@ -102,8 +102,7 @@ TEST_F(DocListTest, ANodeThatCannotBeLockedEndsTheWalkAndSaysSo)
     KernelFailLockAt(2);
     int visited = 0;
     DocWalk walk;
-    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk))
-        visited++;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) visited++;
     EXPECT_EQ(visited, 1);
     EXPECT_EQ(walk.lockFailed, 1);
     KernelFailLockAt(1);
@@ -146,8 +145,7 @@ TEST_F(DocListTest, OutOfMemoryKeepsTheNodesLoadedSoFar)
     };
     for (const auto& c : cases) {
         ConsoleResetMessageBoxes();
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      folder.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
         c.fail(c.n);
         ASSERT_EQ(OpenFolderFile(), 0);
         KernelResetFaults();
@@ -173,8 +171,7 @@ TEST_F(DocListTest, AFolderThatCannotBeOpenedOpensNothing)
         {Path("adir"), "Is a directory"},
     };
     for (const auto& c : cases) {
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      c.name.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         CloseFolder();
         EXPECT_EQ(OpenFolderFile(), -1) << c.name;
         EXPECT_EQ(folderState.folderOpen, 0);
@@ -195,7 +192,7 @@ TEST_F(DocListTest, AFileWithoutAFolderHeaderIsNotOpened)
     const std::string cases[] = {
         noise,
         "To: Ann\r\nSubject: a letter, not a folder\r\n",
-        sound.substr(0, 12),   // a folder cut inside its header
+        sound.substr(0, 12),  // a folder cut inside its header
         std::string(),
     };
     for (const std::string& bytes : cases) {
@@ -255,21 +252,20 @@ TEST_F(DocListTest, DamagedFoldersLoadWhatTheyCanAndRefuseAdds)
     const std::string sound = ReadFile(folder);
     const long blockTwo = (long)U32(sound, 256);
     const DamageCase cases[] = {
-        {"chain leaves the file",
-         [](const std::string& f, long) { Patch(f, 256, Le32(FileSize(f) + 10)); }, 128,
-         "an index block lies beyond the end of the file."},
+        {"chain leaves the file", [](const std::string& f, long) { Patch(f, 256, Le32(FileSize(f) + 10)); },
+         128, "an index block lies beyond the end of the file."},
         {"chain loops", [](const std::string& f, long two) { Patch(f, two, Le32(256)); }, 129,
          "its index chain comes back to a block it has passed."},
-        {"chain loops on itself", [](const std::string& f, long two) { Patch(f, two, Le32(two)); },
-         129, "its index chain comes back to a block it has passed."},
+        {"chain loops on itself", [](const std::string& f, long two) { Patch(f, two, Le32(two)); }, 129,
+         "its index chain comes back to a block it has passed."},
         {"no slots", [](const std::string& f, long) { Patch(f, 6, Le16(0)); }, 0,
          "its header gives 0 slots per index block."},
-        {"blocks too large for the file", [](const std::string& f, long) { Patch(f, 6, Le16(0xFFFF)); },
-         0, "an index block lies beyond the end of the file."},
+        {"blocks too large for the file", [](const std::string& f, long) { Patch(f, 6, Le16(0xFFFF)); }, 0,
+         "an index block lies beyond the end of the file."},
         {"chain into the header", [](const std::string& f, long) { Patch(f, 256, Le32(8)); }, 128,
          "an index block overlaps the folder header."},
-        {"first block moved by one flipped byte", [](const std::string& f, long) { Patch(f, 2, "\x7e"); },
-         0, "its first index block is not at 256, where version 1 puts it."},
+        {"first block moved by one flipped byte", [](const std::string& f, long) { Patch(f, 2, "\x7e"); }, 0,
+         "its first index block is not at 256, where version 1 puts it."},
     };
     for (const DamageCase& c : cases) {
         WriteFile(folder, sound);
@@ -279,12 +275,11 @@ TEST_F(DocListTest, DamagedFoldersLoadWhatTheyCanAndRefuseAdds)
         Reopen();
         EXPECT_EQ(folderState.damaged, 1) << c.what;
         EXPECT_EQ(folderState.docCount, c.loaded) << c.what;
-        EXPECT_EQ(Boxes(), std::vector<std::string>{"?Damaged folder " + folder + ": " + c.text})
-            << c.what;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"?Damaged folder " + folder + ": " + c.text}) << c.what;
         ConsoleResetMessageBoxes();
         EXPECT_EQ(Add("MORE.TXT", "more"), -1) << c.what;
-        EXPECT_EQ(Boxes(), std::vector<std::string>{"?Damaged folder " + folder +
-                                                    ": nothing can be added to it."});
+        EXPECT_EQ(Boxes(),
+                  std::vector<std::string>{"?Damaged folder " + folder + ": nothing can be added to it."});
         EXPECT_EQ(ReadFile(folder), damaged) << c.what;
         CloseFolder();
     }

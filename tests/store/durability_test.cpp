@@ -22,14 +22,14 @@ namespace {
 
 // One sync of the folder, as the disk held it at that moment.
 struct SyncSeen {
-    std::string bytes;   // the whole folder file
-    bool locked;         // another open of the file could not take the lock
+    std::string bytes;  // the whole folder file
+    bool locked;        // another open of the file could not take the lock
 };
 
 struct SyncWatch {
-    std::string folder;            // "" : not watching
+    std::string folder;  // "" : not watching
     std::vector<SyncSeen> seen;
-    long failAt = 0;               // the n-th watched sync fails (0: none)
+    long failAt = 0;  // the n-th watched sync fails (0: none)
 } watch;
 
 bool IsFolder(int fd)
@@ -89,7 +89,10 @@ protected:
         return result;
     }
     // The ID word of the third slot of the first block.
-    static unsigned ThirdSlotId(const std::string& bytes) { return U16(bytes, 260 + 2 * INDEX_ENTRY_SIZE); }
+    static unsigned ThirdSlotId(const std::string& bytes)
+    {
+        return U16(bytes, 260 + 2 * INDEX_ENTRY_SIZE);
+    }
 };
 
 TEST_F(AddDurabilityTest, EverySyncOfAnAddHappensUnderTheFolderLock)

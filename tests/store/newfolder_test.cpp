@@ -52,8 +52,7 @@ TEST_F(NewFolderTest, FailuresShowTheirTextAndLeaveNoFolderOpen)
     };
     for (const auto& c : cases) {
         ConsoleResetMessageBoxes();
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      c.name.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         EXPECT_EQ(CreateFolderFile(0), c.result);
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.text});
         EXPECT_EQ(ConsoleMessageBoxes()[0].style, MB_ICONQUESTION);
@@ -64,8 +63,7 @@ TEST_F(NewFolderTest, FailuresShowTheirTextAndLeaveNoFolderOpen)
 
 TEST_F(NewFolderTest, TooManyOpenFilesHasItsOwnText)
 {
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  folder.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
     struct rlimit old, low;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
     low = old;
@@ -83,8 +81,7 @@ TEST_F(NewFolderTest, TooManyOpenFilesHasItsOwnText)
 
 TEST_F(NewFolderTest, AWriteThatFailsRemovesTheHalfMadeFolder)
 {
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  folder.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
     DosFailAt(DOS_FAULT_WRITE, 2);
     EXPECT_EQ(CreateFolderFile(0), CREATE_FOLDER_FAILED);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  1."});
@@ -97,8 +94,7 @@ TEST_F(NewFolderTest, AWriteThatFailsRemovesTheHalfMadeFolder)
 // name and moved to its own only when whole.
 TEST_F(NewFolderTest, ANewFolderCutShortLeavesItsNameFree)
 {
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  folder.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
     pid_t child = fork();
     if (child == 0) {
         struct rlimit low = {16 * 1024, 16 * 1024};

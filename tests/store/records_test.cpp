@@ -71,8 +71,8 @@ class RecordTest : public StoreTest {};
 
 TEST_F(RecordTest, HeaderAndEntryReadBackLittleEndianAtTheirOffsets)
 {
-    std::string bytes = Le16(1) + Le32(0x01020304) + Le16(0x0A0B) + "\x5D\x02\x1F" +
-                        std::string(2, '\0') + Le16(0xBEEF) + std::string(241, '\0');
+    std::string bytes = Le16(1) + Le32(0x01020304) + Le16(0x0A0B) + "\x5D\x02\x1F" + std::string(2, '\0') +
+                        Le16(0xBEEF) + std::string(241, '\0');
     std::string entry = Le16(0x1234) + Le32(0xA1B2C3D4) + std::string(80, 'x') + "\xC9\x0C\x1F" +
                         "LETTER  DOC " + Le32(0xDEADBEEF) + Le16(3);
     WriteFile(Path("R"), bytes + entry);

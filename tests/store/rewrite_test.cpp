@@ -12,7 +12,10 @@
 namespace {
 
 std::vector<std::string>* reported;
-void Collect(const char* text) { reported->push_back(text); }
+void Collect(const char* text)
+{
+    reported->push_back(text);
+}
 
 class RewriteTest : public StoreTest {
 protected:
@@ -91,7 +94,10 @@ TEST_F(RewriteTest, RepairSavesEverySoundDocumentAndNamesTheRest)
         int lost;
     } cases[] = {
         {"sound", [] {}, {1, 2, 3, 4}, 0},
-        {"cut inside the last document", [&] { std::filesystem::resize_file(folder, data4 + 10); }, {1, 2, 3}, 1},
+        {"cut inside the last document",
+         [&] { std::filesystem::resize_file(folder, data4 + 10); },
+         {1, 2, 3},
+         1},
         {"firstBlockPos flipped", [&] { Patch(folder, 2, "\x7e"); }, {1, 2, 3, 4}, 0},
         {"lastDocId below the IDs", [&] { Patch(folder, POS_LAST_DOC_ID, Le16(1)); }, {1, 2, 3, 4}, 0},
         {"an ID twice", [&] { Patch(folder, slot2, Le16(1)); }, {1, 3, 4}, 1},
@@ -132,11 +138,13 @@ TEST_F(RewriteTest, CompactionDropsOrphanedBytesAndWithPurgeTheDeletedOnes)
 {
     WriteFile(folder, sound + std::string(70000, 'k'));
     RewriteResult result;
-    ASSERT_EQ(Rewrite([&](DosStream* from, DosStream* to) { return CompactFolder(from, to, false, &result); }), 0);
+    ASSERT_EQ(
+        Rewrite([&](DosStream* from, DosStream* to) { return CompactFolder(from, to, false, &result); }), 0);
     EXPECT_EQ(ReadFile(Path("NEW.KOV")), sound);
     EXPECT_EQ(result.saved, 4);
 
-    ASSERT_EQ(Rewrite([&](DosStream* from, DosStream* to) { return CompactFolder(from, to, true, &result); }), 0);
+    ASSERT_EQ(Rewrite([&](DosStream* from, DosStream* to) { return CompactFolder(from, to, true, &result); }),
+              0);
     EXPECT_EQ(Check(Path("NEW.KOV")), std::vector<std::string>{});
     EXPECT_EQ(FileSize(Path("NEW.KOV")), (long)sound.size() - 3000);
     std::vector<std::string> bytes;
@@ -149,7 +157,8 @@ TEST_F(RewriteTest, CompactionDropsOrphanedBytesAndWithPurgeTheDeletedOnes)
 
     // A damaged folder is not compacted: nothing is written.
     Patch(folder, FOLDER_FRESH_SIZE + 3, "x");
-    EXPECT_EQ(Rewrite([&](DosStream* from, DosStream* to) { return CompactFolder(from, to, false, &result); }), -1);
+    EXPECT_EQ(
+        Rewrite([&](DosStream* from, DosStream* to) { return CompactFolder(from, to, false, &result); }), -1);
     EXPECT_EQ(FileSize(Path("NEW.KOV")), 0);
 }
 

@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         here = cwd;
     }
-    std::string here;   // the scratch directory as the listing names it
+    std::string here;  // the scratch directory as the listing names it
 };
 
 bool Lists(const TestDialog& d, const char* line)

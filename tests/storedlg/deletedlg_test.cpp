@@ -43,7 +43,7 @@ protected:
         GlobalUnlock(DocAt(position - 1));
         return pos;
     }
-    std::string before;   // the folder file before the dialog
+    std::string before;  // the folder file before the dialog
 };
 
 TEST_F(DeleteDialogTest, MarksTheDocumentAtThePositionTyped)
@@ -106,7 +106,7 @@ TEST_F(DeleteDialogTest, CancelAndEnterDeleteNothing)
 {
     TestOnDialog("DELBOX", [](TestDialog& d) {
         d.type(IDC_DEL_NUMBER, "1");
-        d.key(VK_RETURN);   // Cancel is the default button
+        d.key(VK_RETURN);  // Cancel is the default button
     });
     EXPECT_EQ(IDC_CANCELBTN, Run("DELBOX", DELETE));
     TestOnDialog("DELBOX", [](TestDialog& d) {

@@ -70,7 +70,9 @@ TEST_F(NewFolderDialogTest, AnExistingNameIsRefusedAndKeepsTheOpenFolder)
     TypeName("LETTERS");
     Run("NEWBOX", NEW);
     EXPECT_EQ(0, program.dialogResult);
-    EXPECT_EQ(std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV\nFile exists|Error|32"}, Boxes());
+    EXPECT_EQ(
+        std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV\nFile exists|Error|32"},
+        Boxes());
     ASSERT_EQ(1u, TestMessageBoxLog().size());
     EXPECT_EQ(program.mainWindow, TestMessageBoxLog()[0].owner);
     EXPECT_EQ((UINT)MB_ICONQUESTION, TestMessageBoxLog()[0].style);

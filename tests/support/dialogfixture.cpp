@@ -30,7 +30,7 @@ void DialogTest::SetUp()
     wc.lpszClassName = "DialogTestOwner";
     RegisterClass(&wc);
     program.mainWindow = CreateWindow("DialogTestOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
+                                      CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
     ASSERT_NE(program.mainWindow, 0u);
 }
 
@@ -67,8 +67,7 @@ std::string DialogTest::Profile(const char* key) const
 
 void DialogTest::MakeFolder(const std::string& name, int documents)
 {
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  name.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name.c_str());
     ASSERT_EQ(CreateFolderFile(program.mainWindow), CREATE_FOLDER_OK);
     WORD settings = options.SettingsFlags;
     options.SettingsFlags = 0;  // neither delete the sources nor record them as external
@@ -76,8 +75,7 @@ void DialogTest::MakeFolder(const std::string& name, int documents)
         std::string source = "D" + std::to_string(k) + ".TXT";
         WriteFile(Path(source), "document " + std::to_string(k));
         std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      source.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", source.c_str());
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
         ASSERT_EQ(AddDocument(), 0) << source;
     }

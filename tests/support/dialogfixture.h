@@ -18,7 +18,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Path(const std::string& name) const
+    {
+        return dir + "/" + name;
+    }
     // Runs the dialog as its command does, owned by the main window.
     int Run(const char* templateName, DLGPROC proc);
     // The message boxes shown since the test began, as "text|caption|style",
@@ -32,4 +35,3 @@ protected:
 
     std::string dir;
 };
-

@@ -89,21 +89,31 @@ unsigned long U32(const std::string& b, size_t at)
     return U16(b, at) | ((unsigned long)U16(b, at + 2) << 16);
 }
 
-std::string Le16(unsigned v) { return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)}; }
+std::string Le16(unsigned v)
+{
+    return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)};
+}
 
-std::string Le32(unsigned long v) { return Le16(v & 0xFFFF) + Le16((v >> 16) & 0xFFFF); }
+std::string Le32(unsigned long v)
+{
+    return Le16(v & 0xFFFF) + Le16((v >> 16) & 0xFFFF);
+}
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
 {
     const char* v = std::getenv(name);
     had_ = v != nullptr;
     if (had_) old_ = v;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 ScopedEnv::~ScopedEnv()
 {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (had_)
+        setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
 }

@@ -10,8 +10,8 @@
 // One document as the folder file holds it.
 struct FolderDocument {
     std::string to, from, subject;
-    std::string fileName;   // the stored 12 characters, blank-padded, no dot
-    std::string bytes;      // the stored bytes; for an External Volume document its VolumeRef text
+    std::string fileName;  // the stored 12 characters, blank-padded, no dot
+    std::string bytes;     // the stored bytes; for an External Volume document its VolumeRef text
     WORD flags;
 };
 

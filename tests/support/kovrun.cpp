@@ -9,7 +9,10 @@
 
 #include "tests/support/files.h"
 
-const char* KovBinary() { return KOV_BINARY; }
+const char* KovBinary()
+{
+    return KOV_BINARY;
+}
 
 KovResult RunKov(const std::string& dir, const std::vector<std::string>& args, const std::string& cwd)
 {

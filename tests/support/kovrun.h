@@ -6,7 +6,7 @@
 #include <vector>
 
 struct KovResult {
-    int status;   // the exit status, -1 when kov did not end by itself
+    int status;  // the exit status, -1 when kov did not end by itself
     std::string out;
     std::string err;
 };
@@ -16,8 +16,7 @@ const char* KovBinary();
 
 // Runs `kov args...` in `dir` (or in `cwd` when given), with WIN.INI at
 // dir/WIN.INI; its output and messages are kept apart.
-KovResult RunKov(const std::string& dir, const std::vector<std::string>& args,
-                 const std::string& cwd = "");
+KovResult RunKov(const std::string& dir, const std::vector<std::string>& args, const std::string& cwd = "");
 
 // What a shell command prints on both outputs, and how it ended.
 struct CommandOutput {

@@ -72,11 +72,20 @@ void ProgramTest::WriteFile(const std::string& name, const std::string& bytes)
     ::WriteFile(Path(name), bytes);
 }
 
-std::string ProgramTest::ReadFile(const std::string& name) const { return ::ReadFile(Path(name)); }
+std::string ProgramTest::ReadFile(const std::string& name) const
+{
+    return ::ReadFile(Path(name));
+}
 
-long ProgramTest::FileSize(const std::string& name) const { return ::FileSize(Path(name)); }
+long ProgramTest::FileSize(const std::string& name) const
+{
+    return ::FileSize(Path(name));
+}
 
-bool ProgramTest::Exists(const std::string& name) const { return ::Exists(Path(name)); }
+bool ProgramTest::Exists(const std::string& name) const
+{
+    return ::Exists(Path(name));
+}
 
 std::string ProgramTest::ProfileKey(const char* key) const
 {

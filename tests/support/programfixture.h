@@ -23,7 +23,10 @@ protected:
     // The Exit command, the message loop to its end and the clean-up.
     void Exit();
 
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Path(const std::string& name) const
+    {
+        return dir + "/" + name;
+    }
     // Writes the folder `name` of these documents, in blocks of 128 slots,
     // dated 3/5/93.
     void WriteFolder(const std::string& name, const std::vector<FolderDocument>& docs);

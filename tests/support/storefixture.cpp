@@ -44,18 +44,16 @@ std::vector<std::string> StoreTest::Boxes() const
 
 void StoreTest::NewFolder()
 {
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  folder.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
     ASSERT_EQ(CreateFolderFile(0), CREATE_FOLDER_OK);
 }
 
-int StoreTest::Add(const std::string& name, const std::string& contents, const char* to,
-                   const char* from, const char* subject)
+int StoreTest::Add(const std::string& name, const std::string& contents, const char* to, const char* from,
+                   const char* subject)
 {
     WriteFile(Path(name), contents);
     std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  name.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name.c_str());
     std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "%s", to);
     std::snprintf(pendingAdd.from, sizeof pendingAdd.from, "%s", from);
     std::snprintf(pendingAdd.subject, sizeof pendingAdd.subject, "%s", subject);
@@ -74,8 +72,7 @@ void StoreTest::AddMany(int n)
 void StoreTest::Reopen()
 {
     CloseFolder();
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  folder.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
     ASSERT_EQ(OpenFolderFile(), 0);
 }
 

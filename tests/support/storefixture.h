@@ -15,7 +15,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Path(const std::string& name) const
+    {
+        return dir + "/" + name;
+    }
     // The texts of the boxes shown since the test began.
     std::vector<std::string> Boxes() const;
 
@@ -23,8 +26,8 @@ protected:
     void NewFolder();
     // Writes `contents` to `name` in the scratch directory and files it as
     // the Add file chooser leaves it (chooser.chosenDirectory the scratch directory).
-    int Add(const std::string& name, const std::string& contents, const char* to = "",
-            const char* from = "", const char* subject = "");
+    int Add(const std::string& name, const std::string& contents, const char* to = "", const char* from = "",
+            const char* subject = "");
     // Files n small documents named D<k>.TXT holding "doc <k>".
     void AddMany(int n);
     // Closes the folder and opens it again, loading its index afresh.
@@ -32,6 +35,6 @@ protected:
     // Copies of the nodes of the DocList, head first.
     std::vector<DocNode> Nodes() const;
 
-    std::string folder;   // the folder's path
+    std::string folder;  // the folder's path
     std::string dir;
 };

@@ -69,15 +69,21 @@ protected:
         DosResetFaults();
         std::filesystem::remove_all(dir);
     }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Path(const std::string& name) const
+    {
+        return dir + "/" + name;
+    }
 
     // Runs kov with `args` in the scratch directory (or `cwd` below it).
-    KovRun Kov(std::vector<std::string> args, const std::string& cwd = "") { return KovWith(args, cwd, {}); }
+    KovRun Kov(std::vector<std::string> args, const std::string& cwd = "")
+    {
+        return KovWith(args, cwd, {});
+    }
 
     struct Io {
-        std::string input;          // standard input's bytes
-        std::string outputFile;     // standard output into this file instead (/dev/full)
-        bool closedPipe = false;    // standard output a pipe whose reader is gone
+        std::string input;        // standard input's bytes
+        std::string outputFile;   // standard output into this file instead (/dev/full)
+        bool closedPipe = false;  // standard output a pipe whose reader is gone
         bool ignorePipeSignal = false;
     };
     KovRun KovWith(std::vector<std::string> args, const std::string& cwd, const Io& io)
@@ -107,7 +113,9 @@ protected:
         if (io.closedPipe) close(pipeEnds[1]);
         int status = 0;
         waitpid(pid, &status, 0);
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+        int code = WIFEXITED(status)     ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : -1;
         return {code, io.outputFile.empty() && !io.closedPipe ? ReadFile(out) : "", ReadFile(err)};
     }
     std::string dir;
@@ -152,14 +160,15 @@ TEST_F(KovTest, NewAddListExtractDeleteRoundTrip)
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out, "LETTERS.KOV\n");
     EXPECT_EQ(std::filesystem::file_size(Path("LETTERS.KOV")), (uintmax_t)FOLDER_FRESH_SIZE);
-    EXPECT_EQ(Kov({"new", "LETTERS.KOV"}).err, "?Open Failed, File already exits - LETTERS.KOV\nFile exists\n");
+    EXPECT_EQ(Kov({"new", "LETTERS.KOV"}).err,
+              "?Open Failed, File already exits - LETTERS.KOV\nFile exists\n");
 
     std::string report(70000, 'r');
     for (size_t i = 0; i < report.size(); i++) report[i] = (char)(i % 251);
     WriteFile(Path("A.TXT"), "alpha");
     WriteFile(Path("My Report.pdf"), report);
     KovRun added = Kov({"add", "LETTERS.KOV", "A.TXT", "My Report.pdf", "--to", "Bob", "--subject",
-                     std::string(50, 's'), "--date", "3/5/93"});
+                        std::string(50, 's'), "--date", "3/5/93"});
     ASSERT_EQ(added.status, 0) << added.err;
     EXPECT_EQ(added.out, "1\tA.TXT\n2\tMy Report.pdf\n");
     EXPECT_TRUE(std::filesystem::exists(Path("A.TXT")));
@@ -170,8 +179,11 @@ TEST_F(KovTest, NewAddListExtractDeleteRoundTrip)
     KovRun columns = Kov({"list", "LETTERS.KOV", "--columns", "id,size,date,to,subject"});
     EXPECT_EQ(columns.out,
               "      ID     Size     Date          To                           Subject                  \n"
-              "       1          5  3/ 5/93 Bob                  " + std::string(39, 's') + " \n"
-              "       2      70000  3/ 5/93 Bob                  " + std::string(39, 's') + " \n");
+              "       1          5  3/ 5/93 Bob                  " +
+                  std::string(39, 's') +
+                  " \n"
+                  "       2      70000  3/ 5/93 Bob                  " +
+                  std::string(39, 's') + " \n");
     EXPECT_EQ(Kov({"list", "LETTERS.KOV", "--columns", "0"}).out, "\n\n\n");
 
     std::filesystem::create_directory(Path("out"));
@@ -222,8 +234,9 @@ TEST_F(KovTest, AddTakesTheFilesDateAndOnlyItsOwnFlags)
     ASSERT_EQ(Kov({"add", "F.KOV", Path("GONE.TXT"), "--delete-added", "--date", "12/31/1993"}).status, 0);
     EXPECT_FALSE(std::filesystem::exists(Path("GONE.TXT")));
     KovRun listed = Kov({"list", "F.KOV", "--columns", "id,size,date"});
-    EXPECT_EQ(listed.out, "      ID     Size     Date  \n       1          3  3/ 5/93\n"
-                          "       2          4 12/31/93\n");
+    EXPECT_EQ(listed.out,
+              "      ID     Size     Date  \n       1          3  3/ 5/93\n"
+              "       2          4 12/31/93\n");
     // The first file that cannot be filed stops the rest.
     KovRun stopped = Kov({"add", "F.KOV", "MISSING.TXT", "OLD.TXT"});
     EXPECT_EQ(stopped.status, 1);
@@ -279,7 +292,8 @@ TEST_F(KovTest, DamagedFoldersAreReportedAndLeftAlone)
     std::filesystem::resize_file(Path("F.KOV"), FOLDER_FRESH_SIZE + 4);
     KovRun cut = Kov({"extract", "F.KOV", "1", "-o", "cut"});
     EXPECT_EQ(cut.status, 1);
-    const std::string cutText = "?Damaged folder F.KOV: document 1: its 10 bytes at 16644 run past the end of the file.\n";
+    const std::string cutText =
+        "?Damaged folder F.KOV: document 1: its 10 bytes at 16644 run past the end of the file.\n";
     EXPECT_EQ(cut.err, cutText + "?Document is damaged - cut\n");
     EXPECT_EQ(ReadFile(Path("cut")), "0123");
     KovRun checked = Kov({"check", "F.KOV"});
@@ -305,11 +319,10 @@ TEST_F(KovTest, DamagedFoldersAreReportedAndLeftAlone)
     EXPECT_EQ(absent.err, "?Open failed for file NONE.KOV: No such file or directory\n");
 }
 
-
 struct Case {
     std::vector<std::string> args;
     int status;
-    std::string out;   // exact; "*" followed by text: the output begins with it
+    std::string out;  // exact; "*" followed by text: the output begins with it
     std::string err;
 };
 
@@ -356,9 +369,18 @@ TEST_F(KovCommands, OptionsHelpAndVersion)
         {{"list", "F.KOV", "-q"}, 2, "", "kov: unknown option '-q'\n" + hint},
         {{"list", "F.KOV", "--format"}, 2, "", "kov: option '--format' takes a value\n" + hint},
         {{"list", "F.KOV", "--format=xml"}, 2, "", "kov: --format takes columns, tsv or json\n" + hint},
-        {{"list", "F.KOV", "--format=json", "-z"}, 2, "", "kov: --null does not go with --format=json\n" + hint},
-        {{"list", "F.KOV", "--live", "--deleted"}, 2, "", "kov: --deleted and --live exclude each other\n" + hint},
-        {{"extract", "F.KOV", "1", "-o"}, 2, "", "kov: option '-o' takes a value\nTry 'kov extract --help'.\n"},
+        {{"list", "F.KOV", "--format=json", "-z"},
+         2,
+         "",
+         "kov: --null does not go with --format=json\n" + hint},
+        {{"list", "F.KOV", "--live", "--deleted"},
+         2,
+         "",
+         "kov: --deleted and --live exclude each other\n" + hint},
+        {{"extract", "F.KOV", "1", "-o"},
+         2,
+         "",
+         "kov: option '-o' takes a value\nTry 'kov extract --help'.\n"},
         {{"list", "F.KOV", "--columns=id"}, 0, "      ID\n       1\n       2\n       3\n", ""},
         {{"list", "--columns", "id", "F.KOV", "--live"}, 0, "      ID\n       1\n       3\n", ""},
         {{"list", "F.KOV", "--columns=id", "--deleted"}, 0, "      ID\n       2\n", ""},
@@ -378,21 +400,35 @@ TEST_F(KovCommands, RecordsAsTsvAndJson)
     const char* dates[] = {"2/30/95", "2/29/100", "2/29/0", "0/0/0", "3/5/124"};
     for (const char* date : dates)
         ASSERT_EQ(Kov({"add", "F.KOV", "a b.txt", std::string("--date=") + date, "--to=tab\there",
-                       "--from=back\\slash", "--subject=caf\xe9 \xc3\xa9 \x93q\x94"}).status, 0);
+                       "--from=back\\slash", "--subject=caf\xe9 \xc3\xa9 \x93q\x94"})
+                      .status,
+                  0);
     ASSERT_EQ(Kov({"delete", "F.KOV", "4"}).status, 0);
-    const std::string fields = "\ttab\\there\tback\\\\slash\tcaf\xc3\xa9 \xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d\t";
+    const std::string fields =
+        "\ttab\\there\tback\\\\slash\tcaf\xc3\xa9 \xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d\t";
     Expect({
-        {{"list", "F.KOV", "--format=tsv"}, 0,
+        {{"list", "F.KOV", "--format=tsv"},
+         0,
          "id\tname\tsize\tdate\tto\tfrom\tsubject\tdeleted\texternal\n"
-         "1\ta_b.txt\t1\t" + fields + "0\t0\n"
-         "2\ta_b.txt\t1\t2000-02-29" + fields + "0\t0\n"
-         "3\ta_b.txt\t1\t" + fields + "0\t0\n"
-         "4\ta_b.txt\t1\t" + fields + "1\t0\n"
-         "5\ta_b.txt\t1\t2024-03-05" + fields + "0\t0\n",
+         "1\ta_b.txt\t1\t" +
+             fields +
+             "0\t0\n"
+             "2\ta_b.txt\t1\t2000-02-29" +
+             fields +
+             "0\t0\n"
+             "3\ta_b.txt\t1\t" +
+             fields +
+             "0\t0\n"
+             "4\ta_b.txt\t1\t" +
+             fields +
+             "1\t0\n"
+             "5\ta_b.txt\t1\t2024-03-05" +
+             fields + "0\t0\n",
          ""},
-        {{"list", "F.KOV", "--format=tsv", "-z", "--deleted"}, 0,
-         std::string("id\tname\tsize\tdate\tto\tfrom\tsubject\tdeleted\texternal") + std::string(1, '\0') + "4\ta_b.txt\t1\t" +
-             fields + "1\t0" + std::string(1, '\0'),
+        {{"list", "F.KOV", "--format=tsv", "-z", "--deleted"},
+         0,
+         std::string("id\tname\tsize\tdate\tto\tfrom\tsubject\tdeleted\texternal") + std::string(1, '\0') +
+             "4\ta_b.txt\t1\t" + fields + "1\t0" + std::string(1, '\0'),
          ""},
         {{"search", "F.KOV", "--index", "2024", "--format=json"}, 1, "[]\n", ""},
     });
@@ -406,10 +442,12 @@ TEST_F(KovCommands, RecordsAsTsvAndJson)
     EXPECT_NE(rawTsv.out.find("\tcaf\xe9 \xc3\xa9 \x93q\x94\t"), std::string::npos) << rawTsv.out;
     EXPECT_EQ(Kov({"list", "F.KOV", "--format=json", "--raw"}).status, 2);
     KovRun json = Kov({"list", "F.KOV", "--format=json", "--deleted"});
-    EXPECT_EQ(json.out, "[\n  {\"id\": 4, \"name\": \"a_b.txt\", \"size\": 1, \"date\": \"\", \"to\": \"tab\\there\", "
-                        "\"from\": \"back\\\\slash\", \"subject\": \"caf\xc3\xa9 \xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d\", "
-                        "\"deleted\": true, \"external\": false}\n]\n");
-    std::string command = "cd " + dir + " && " KOV_PATH " list F.KOV --format=json | python3 -m json.tool > parsed";
+    EXPECT_EQ(json.out,
+              "[\n  {\"id\": 4, \"name\": \"a_b.txt\", \"size\": 1, \"date\": \"\", \"to\": \"tab\\there\", "
+              "\"from\": \"back\\\\slash\", \"subject\": \"caf\xc3\xa9 \xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d\", "
+              "\"deleted\": true, \"external\": false}\n]\n");
+    std::string command =
+        "cd " + dir + " && " KOV_PATH " list F.KOV --format=json | python3 -m json.tool > parsed";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_NE(ReadFile(Path("parsed")).find("\"date\": \"2024-03-05\""), std::string::npos);
     EXPECT_EQ(Kov({"list", "F.KOV", "--format=json", "--live", "--deleted"}).status, 2);
@@ -425,10 +463,14 @@ TEST_F(KovCommands, NamesThroughTheOneDecoding)
     WriteFile(Path("a\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c.txt"), "two");
     ASSERT_EQ(Kov({"add", "F.KOV", "caf\xe9.txt", "a\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c.txt"}).status, 0);
     Expect({
-        {{"list", "F.KOV", "--columns=id,name"}, 0,
-         "      ID       Name  \n       1 caf\xc3\xa9    txt \n       2    a\xc3\x9c\xc3\x9c\xc3\x9c txt \n", ""},
-        {{"list", "F.KOV", "--columns=id,name", "--raw"}, 0,
-         "      ID       Name  \n       1 caf\xe9    txt \n       2    a\xc3\x9c\xc3\x9c\xc3\x9c txt \n", ""},
+        {{"list", "F.KOV", "--columns=id,name"},
+         0,
+         "      ID       Name  \n       1 caf\xc3\xa9    txt \n       2    a\xc3\x9c\xc3\x9c\xc3\x9c txt \n",
+         ""},
+        {{"list", "F.KOV", "--columns=id,name", "--raw"},
+         0,
+         "      ID       Name  \n       1 caf\xe9    txt \n       2    a\xc3\x9c\xc3\x9c\xc3\x9c txt \n",
+         ""},
     });
     std::filesystem::create_directory(Path("out"));
     EXPECT_EQ(Kov({"extract", "F.KOV", "--all", "-d", "out"}).status, 0);
@@ -457,13 +499,19 @@ TEST_F(KovCommands, Info)
     EXPECT_EQ(tsv.out, "version\tcreated\tlast_id\tdocuments\tdeleted\tblocks\tsize\texternal\n1\t" +
                            std::string(today) + "\t2\t2\t1\t1\t" + size + "\t0\n");
     Expect({
-        {{"info", "F.KOV"}, 0,
-         "version    1\ncreated    " + std::string(today) + "\nlast_id    2\ndocuments  2\ndeleted    1\n"
-         "blocks     1\nsize       " + size + "\nexternal   0\n",
+        {{"info", "F.KOV"},
+         0,
+         "version    1\ncreated    " + std::string(today) +
+             "\nlast_id    2\ndocuments  2\ndeleted    1\n"
+             "blocks     1\nsize       " +
+             size + "\nexternal   0\n",
          ""},
-        {{"info", "F.KOV", "--format=json"}, 0,
-         "{\"version\": 1, \"created\": \"" + std::string(today) + "\", \"last_id\": 2, \"documents\": 2, "
-         "\"deleted\": 1, \"blocks\": 1, \"size\": " + size + ", \"external\": 0}\n",
+        {{"info", "F.KOV", "--format=json"},
+         0,
+         "{\"version\": 1, \"created\": \"" + std::string(today) +
+             "\", \"last_id\": 2, \"documents\": 2, "
+             "\"deleted\": 1, \"blocks\": 1, \"size\": " +
+             size + ", \"external\": 0}\n",
          ""},
         {{"info", "NONE.KOV"}, 1, "", "?Open failed for file NONE.KOV: No such file or directory\n"},
         {{"info"}, 2, "", "kov: info takes one FOLDER\nTry 'kov info --help'.\n"},
@@ -479,13 +527,22 @@ TEST_F(KovCommands, ExtractManyIntoADirectory)
     WriteFile(Path("out/B.TXT"), "mine");
     // A.TXT twice in the folder, B.TXT already there: each gets its ID.
     Expect({
-        {{"extract", "F.KOV", "--all", "-d", "out"}, 0, "out/A.TXT\nout/mail.txt\nout/A-4.TXT\nout/B-5.TXT\n", ""},
-        {{"extract", "F.KOV", "--all", "--deleted", "--directory=out"}, 1,
+        {{"extract", "F.KOV", "--all", "-d", "out"},
+         0,
+         "out/A.TXT\nout/mail.txt\nout/A-4.TXT\nout/B-5.TXT\n",
+         ""},
+        {{"extract", "F.KOV", "--all", "--deleted", "--directory=out"},
+         1,
          "out/A-1.TXT\nout/-dash.txt\nout/mail-3.txt\n",
          "?Open Failed, File already exits - out/A-4.TXT: File exists\n"
          "?Open Failed, File already exits - out/B-5.TXT: File exists\n"},
-        {{"extract", "F.KOV", "2", "9", "-d", "out"}, 1, "", "?No document 9 in F.KOV\nDocument deleted, text not available\n"},
-        {{"extract", "F.KOV", "1", "3"}, 2, "",
+        {{"extract", "F.KOV", "2", "9", "-d", "out"},
+         1,
+         "",
+         "?No document 9 in F.KOV\nDocument deleted, text not available\n"},
+        {{"extract", "F.KOV", "1", "3"},
+         2,
+         "",
          "kov: more than one document goes into a directory: -d DIR\nTry 'kov extract --help'.\n"},
         {{"extract", "F.KOV", "--all", "-d", "none"}, 1, "", "kov: none: No such file or directory\n"},
         {{"extract", "F.KOV", "3", "-o", "-"}, 0, "To: Ann\r\nSubject: Budget\r\n\r\nbody", ""},
@@ -519,12 +576,20 @@ TEST_F(KovCommands, AddFromStandardInputDirectoriesAndKeepGoing)
     Expect({
         {{"add", "F.KOV", "tree"}, 1, "", "kov: tree: is a directory (-r files the files under it)\n"},
         {{"add", "F.KOV", "-r", "tree"}, 0, "3\ttree/B.TXT\n4\ttree/b/a.txt\n5\ttree/b/c/z.txt\n", ""},
-        {{"add", "F.KOV", "--keep-going", "gone.txt", "tree/B.TXT", "tree", "tree/b/a.txt"}, 1,
+        {{"add", "F.KOV", "--keep-going", "gone.txt", "tree/B.TXT", "tree", "tree/b/a.txt"},
+         1,
          "6\ttree/B.TXT\n7\ttree/b/a.txt\n",
-         "kov: gone.txt: No such file or directory\nkov: tree: is a directory (-r files the files under it)\n"},
+         "kov: gone.txt: No such file or directory\nkov: tree: is a directory (-r files the files under "
+         "it)\n"},
         {{"add", "F.KOV", "gone.txt", "tree/B.TXT"}, 1, "", "kov: gone.txt: No such file or directory\n"},
-        {{"add", "F.KOV", "-", "-"}, 2, "", "kov: standard input (\"-\") can be added once\nTry 'kov add --help'.\n"},
-        {{"add", "F.KOV", "-", "--name=a/b"}, 2, "", "kov: --name takes a file name without \"/\"\nTry 'kov add --help'.\n"},
+        {{"add", "F.KOV", "-", "-"},
+         2,
+         "",
+         "kov: standard input (\"-\") can be added once\nTry 'kov add --help'.\n"},
+        {{"add", "F.KOV", "-", "--name=a/b"},
+         2,
+         "",
+         "kov: --name takes a file name without \"/\"\nTry 'kov add --help'.\n"},
         {{"add", "F.KOV", "F.KOV"}, 1, "", "kov: F.KOV: is the folder itself\n"},
     });
     KovRun listed = Kov({"list", "F.KOV", "--format=tsv", "--columns=id"});
@@ -598,16 +663,19 @@ TEST_F(KovCommands, Utf8AndWindows1252FilesAlike)
     for (const Encoding& e : encodings) {
         for (const char* end : ends) {
             std::string ue = e.u_umlaut, oe = e.o_umlaut;
-            std::string text = "To: J" + ue + "rgen M" + ue + "ller" + end + "From: Caf" + e.e_acute + " K" + oe +
-                               "ln" + end + "Subject: Gr" + ue + e.sharp_s + "e aus K" + oe + "ln" + end + end +
-                               "Herr M" + ue + "ller schreibt aus K" + oe + "ln." + end + "Zweite Zeile." + end;
+            std::string text = "To: J" + ue + "rgen M" + ue + "ller" + end + "From: Caf" + e.e_acute + " K" +
+                               oe + "ln" + end + "Subject: Gr" + ue + e.sharp_s + "e aus K" + oe + "ln" +
+                               end + end + "Herr M" + ue + "ller schreibt aus K" + oe + "ln." + end +
+                               "Zweite Zeile." + end;
             std::string name = std::string("T") + std::to_string(++n) + ".txt";
             WriteFile(Path(name), text);
             ASSERT_EQ(Kov({"add", "F.KOV", name, "--date=1/2/99"}).status, 0) << e.name;
         }
     }
     const std::string to = "J\xc3\xbcrgen M\xc3\xbcller", from = "Caf\xc3\xa9 K\xc3\xb6ln",
-                      subject = "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln";
+                      subject =
+                          "Gr\xc3\xbc\xc3\x9f"
+                          "e aus K\xc3\xb6ln";
     KovRun tsv = Kov({"list", "F.KOV", "--format=tsv"});
     std::string expected = "id\tname\tsize\tdate\tto\tfrom\tsubject\tdeleted\texternal\n";
     KovRun columns = Kov({"list", "F.KOV", "--columns=to,from"});
@@ -617,13 +685,15 @@ TEST_F(KovCommands, Utf8AndWindows1252FilesAlike)
         EXPECT_NE(columns.out.find(line + "\n"), std::string::npos);
     }
     EXPECT_EQ(std::count(tsv.out.begin(), tsv.out.end(), '\n'), 7);
-    EXPECT_EQ(columns.out, "        To                    From        \n" + line + "\n" + line + "\n" + line + "\n" +
-                               line + "\n" + line + "\n" + line + "\n");
+    EXPECT_EQ(columns.out, "        To                    From        \n" + line + "\n" + line + "\n" + line +
+                               "\n" + line + "\n" + line + "\n" + line + "\n");
     // The search finds every file in both encodings, folded or not, and the
     // index fields the same way.
-    for (const std::vector<std::string>& search :
-         {std::vector<std::string>{"--text", "HERR M\xc3\x9cLLER"}, {"--text", "--case", "Herr M\xc3\xbcller"},
-          {"--index", "k\xc3\xb6ln"}, {"--index", "--case", "Caf\xc3\xa9"}, {"--text", "K\xf6ln."}}) {
+    for (const std::vector<std::string>& search : {std::vector<std::string>{"--text", "HERR M\xc3\x9cLLER"},
+                                                   {"--text", "--case", "Herr M\xc3\xbcller"},
+                                                   {"--index", "k\xc3\xb6ln"},
+                                                   {"--index", "--case", "Caf\xc3\xa9"},
+                                                   {"--text", "K\xf6ln."}}) {
         std::vector<std::string> args = {"search", "F.KOV", "--format=tsv"};
         args.insert(args.end(), search.begin(), search.end());
         KovRun found = Kov(args);
@@ -641,7 +711,8 @@ TEST_F(KovCommands, Utf8AndWindows1252FilesAlike)
         bool crOnly = id % 3 == 0;
         if (!crOnly) {
             EXPECT_EQ(lines, "To: " + to + "\nFrom: " + from + "\nSubject: " + subject + "\n" + body +
-                                 "\nZweite Zeile.\n") << id;
+                                 "\nZweite Zeile.\n")
+                << id;
         } else {
             // Nothing is lost but the blanks the lines were broken at.
             std::string joined = lines, whole = "To: " + to + "From: " + from + "Subject: " + subject + body +
@@ -675,20 +746,27 @@ TEST_F(KovCommands, AnOriginalFolderReadsAsBefore)
     WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=127\n");
     ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
     WriteFile(Path("MEMO.TXT"), "To: Jane Smith\r\nSubject: Budget 1994\r\n\r\nThe figures\tfor March.\r\n");
-    ASSERT_EQ(Kov({"add", "F.KOV", "MEMO.TXT", "--date=3/5/94", "--from=B\xfc" "ro"}).status, 0);
+    ASSERT_EQ(Kov({"add", "F.KOV", "MEMO.TXT", "--date=3/5/94",
+                   "--from=B\xfc"
+                   "ro"})
+                  .status,
+              0);
     Expect({
-        {{"list", "F.KOV"}, 0,
+        {{"list", "F.KOV"},
+         0,
          "      ID       Name       Size     Date          To                    From        "
          "                Subject                  \n"
          "       1 MEMO    TXT          64  3/ 5/94 Jane Smith           B\xc3\xbcro                 "
          "Budget 1994                             \n",
          ""},
-        {{"search", "F.KOV", "--text", "figuresfor"}, 0,
+        {{"search", "F.KOV", "--text", "figuresfor"},
+         0,
          "       1 MEMO    TXT          64  3/ 5/94 Jane Smith           B\xc3\xbcro                 "
          "Budget 1994                             \n",
          ""},
         {{"search", "F.KOV", "--index", "b\xc3\x9cro"}, 0, "*       1 MEMO", ""},
-        {{"view", "F.KOV", "1", "--width=60", "--raw"}, 0,
+        {{"view", "F.KOV", "1", "--width=60", "--raw"},
+         0,
          "       1 MEMO    TXT          64  3/ 5/94 Jane Smith           B\xfcro                 "
          "Budget 1994                             \n"
          "To: Jane Smith\nSubject: Budget 1994\nThe figures\tfor March.\n",
@@ -885,8 +963,9 @@ TEST_F(KovTest, RepairSavesWhatIsSoundAndCompactTakesBackOrphanedBytes)
     EXPECT_EQ(Kov({"delete", "F.KOV", "2"}).status, 0);
     EXPECT_EQ(Kov({"compact", "F.KOV", "--purge-deleted"}).status, 0);
     EXPECT_EQ(Kov({"check", "F.KOV"}).status, 0);
-    EXPECT_EQ(Kov({"list", "F.KOV", "--format=tsv", "--deleted"}).out.find("2\tB.TXT\t0\t") != std::string::npos,
-              true);
+    EXPECT_EQ(
+        Kov({"list", "F.KOV", "--format=tsv", "--deleted"}).out.find("2\tB.TXT\t0\t") != std::string::npos,
+        true);
 
     // Cut inside the second document: repair saves the first, names the second.
     WriteFile(Path("F.KOV"), sound.substr(0, sound.size() - 100));
@@ -899,7 +978,8 @@ TEST_F(KovTest, RepairSavesWhatIsSoundAndCompactTakesBackOrphanedBytes)
     KovRun repaired = Kov({"repair", "F.KOV", "-o", "NEW.KOV"});
     EXPECT_EQ(repaired.status, 1);
     EXPECT_EQ(repaired.out, "NEW.KOV: 1 documents saved, 1 could not be saved\n");
-    EXPECT_EQ(repaired.err, "?Not saved from F.KOV: document 2: its 5000 bytes at 16650 run past the end of the file.\n");
+    EXPECT_EQ(repaired.err,
+              "?Not saved from F.KOV: document 2: its 5000 bytes at 16650 run past the end of the file.\n");
     EXPECT_EQ(Kov({"check", "NEW.KOV"}).status, 0);
     EXPECT_EQ(Kov({"extract", "NEW.KOV", "1", "-o", "-"}).out, "alpha");
 }

@@ -84,9 +84,18 @@ protected:
         fs::permissions(Inbox(), fs::perms::owner_all, ignored);
         fs::remove_all(dir, ignored);
     }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
-    std::string Inbox() const { return Path("in"); }
-    std::string In(const std::string& name) const { return Inbox() + "/" + name; }
+    std::string Path(const std::string& name) const
+    {
+        return dir + "/" + name;
+    }
+    std::string Inbox() const
+    {
+        return Path("in");
+    }
+    std::string In(const std::string& name) const
+    {
+        return Inbox() + "/" + name;
+    }
 
     pid_t Spawn(std::vector<std::string> args, const std::string& out, const std::string& err)
     {
@@ -253,10 +262,12 @@ TEST_F(KovWatchTest, ThousandFilesDroppedAtOnce)
 {
     Start();
     fs::create_directory(Path("staging"));
-    for (int k = 0; k < 1000; k++) WriteFile(Path("staging/s" + std::to_string(k) + ".txt"), "scan " + std::to_string(k));
+    for (int k = 0; k < 1000; k++)
+        WriteFile(Path("staging/s" + std::to_string(k) + ".txt"), "scan " + std::to_string(k));
     for (int k = 0; k < 1000; k++)
         fs::rename(Path("staging/s" + std::to_string(k) + ".txt"), In("s" + std::to_string(k) + ".txt"));
-    ASSERT_TRUE(WaitFor([&] { return CountFiles(Inbox() + "/Filed") == 1000; }, 120)) << ReadFile(Path(".watch-err"));
+    ASSERT_TRUE(WaitFor([&] { return CountFiles(Inbox() + "/Filed") == 1000; }, 120))
+        << ReadFile(Path(".watch-err"));
     EXPECT_EQ(Stop(), 0);
     std::map<int, std::string> docs = Documents();
     ASSERT_EQ(docs.size(), 1000u);
@@ -308,7 +319,8 @@ TEST_F(KovWatchTest, FileFiledBeforeAKillIsMovedNotFiledAgain)
     // watch runs, are a new document.
     Start();
     WriteFile(In("invoice.txt"), "Invoice 2026-118\n");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("Filed/invoice-2.txt")); })) << ReadFile(Path(".watch-err"));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("Filed/invoice-2.txt")); }))
+        << ReadFile(Path(".watch-err"));
     EXPECT_EQ(Stop(), 0);
     EXPECT_EQ(Documents().size(), 4u);
 }
@@ -334,7 +346,8 @@ TEST_F(KovWatchTest, UnfileableFileGoesToFailed)
     WriteFile(In("open.txt"), "public\n");
     std::string err;
     EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 1);
-    EXPECT_NE(err.find("locked.txt: not filed (Permission denied): moved to Failed/locked.txt"), std::string::npos)
+    EXPECT_NE(err.find("locked.txt: not filed (Permission denied): moved to Failed/locked.txt"),
+              std::string::npos)
         << err;
     EXPECT_TRUE(fs::exists(In("Failed/locked.txt")));
     EXPECT_TRUE(fs::exists(In("Filed/open.txt")));
