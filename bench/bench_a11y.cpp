@@ -49,8 +49,7 @@ int AskAsAScreenReader()
         if (!table || !table->tableInterface()) return -1;
         QAccessibleTableInterface* t = table->tableInterface();
         int length = 0;
-        for (int c = 0; c < t->columnCount(); c++)
-            length += t->cellAt(0, c)->text(QAccessible::Name).size();
+        for (int c = 0; c < t->columnCount(); c++) length += t->cellAt(0, c)->text(QAccessible::Name).size();
         return length > 0 ? t->rowCount() : -1;
     }
     return -1;
@@ -78,7 +77,8 @@ int OpenOnce(int argc, char** argv, const char* folder, bool accessibility)
     bool active = QAccessible::isActive();
     ShutDownQuorvane();
     if (active != accessibility) {
-        std::fprintf(stderr, "accessibility is %s, not %s\n", active ? "on" : "off", accessibility ? "on" : "off");
+        std::fprintf(stderr, "accessibility is %s, not %s\n", active ? "on" : "off",
+                     accessibility ? "on" : "off");
         return 2;
     }
     if (rows != FULL_FOLDER_DOCS) {
@@ -93,8 +93,8 @@ int OpenOnce(int argc, char** argv, const char* folder, bool accessibility)
 // it measured itself into *inside, or answers a negative value.
 double TimeRun(const std::string& self, const std::string& folder, bool accessibility, double* inside)
 {
-    std::string command = std::string(accessibility ? "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 " : "") +
-                          "'" + self + "' --open '" + folder + "' " + (accessibility ? "on" : "off");
+    std::string command = std::string(accessibility ? "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 " : "") + "'" +
+                          self + "' --open '" + folder + "' " + (accessibility ? "on" : "off");
     double start = NowSeconds();
     FILE* child = popen(command.c_str(), "r");
     if (!child) return -1;
@@ -130,8 +130,8 @@ int main(int argc, char** argv)
 
     if (!getenv("QUORVANE_BENCH_UNDER_XVFB")) {
         setenv("QUORVANE_BENCH_UNDER_XVFB", "1", 1);
-        execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "dbus-run-session", "--",
-               argv[0], (char*)nullptr);
+        execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "dbus-run-session", "--", argv[0],
+               (char*)nullptr);
         std::perror("xvfb-run");
         return 2;
     }
@@ -175,8 +175,8 @@ int main(int argc, char** argv)
                 Median(on), Median(off), kPairs);
     std::printf("  inside the process: on %.3f s, off %.3f s; median ratio pair by pair %.3f\n",
                 Median(onInside), Median(offInside), Median(ratios));
-    int failed = Verdict("open 65,535 with accessibility on vs off, whole process (s)", Median(on), Median(off),
-                         1.2);
+    int failed =
+        Verdict("open 65,535 with accessibility on vs off, whole process (s)", Median(on), Median(off), 1.2);
 
     if (chdir("/") != 0) return 2;
     std::system(("rm -rf '" + dir + "'").c_str());

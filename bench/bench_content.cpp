@@ -24,8 +24,8 @@
 namespace {
 
 const int kPdfs = 1000;
-const char* kWords[] = {"invoice", "garden", "hedge", "warehouse", "lease", "quarterly", "delivery",
-                        "payment", "roof", "tenant", "meeting", "minutes", "budget", "order"};
+const char* kWords[] = {"invoice", "garden", "hedge",  "warehouse", "lease",   "quarterly", "delivery",
+                        "payment", "roof",   "tenant", "meeting",   "minutes", "budget",    "order"};
 
 std::string PageText(int doc, int page)
 {

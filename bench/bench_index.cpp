@@ -71,8 +71,7 @@ int main(int argc, char** argv)
     double full = BestOf(5, [&] { return TimeStart(folder); });
     double empty = BestOf(5, [] { return TimeStart(""); });
     double load = BestOf(5, [&] { return TimeLoadIndex(folder); });
-    failed |= Verdict("start-up with 65,535 vs LoadIndex + empty start-up (s)", full, load + empty,
-                      1.5);
+    failed |= Verdict("start-up with 65,535 vs LoadIndex + empty start-up (s)", full, load + empty, 1.5);
 
     if (chdir("/") != 0) return 2;
     std::system(("rm -rf " + dir).c_str());

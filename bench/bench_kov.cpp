@@ -16,7 +16,10 @@ const int EXTRACT_DOCS = 10000;
 const int INBOX_FILES = 1000;
 const long long DOC_BYTES = 4096;
 
-std::string Kov() { return KOV_PATH; }
+std::string Kov()
+{
+    return KOV_PATH;
+}
 
 }  // namespace
 
@@ -26,10 +29,11 @@ int main()
     setenv("QUORVANE_WININI", (dir + "/WIN.INI").c_str(), 1);
     std::string src = dir + "/src";
     std::system(("mkdir -p '" + src + "'").c_str());
-    for (int i = 0; i < EXTRACT_DOCS; i++) WriteRandomFile(src + "/D" + std::to_string(i) + ".TXT", DOC_BYTES);
+    for (int i = 0; i < EXTRACT_DOCS; i++)
+        WriteRandomFile(src + "/D" + std::to_string(i) + ".TXT", DOC_BYTES);
     std::string folder = dir + "/X.KOV";
-    if (std::system((Kov() + " new '" + folder + "' >/dev/null && " + Kov() + " add '" + folder + "' -r '" + src +
-                     "' --no-progress >/dev/null")
+    if (std::system((Kov() + " new '" + folder + "' >/dev/null && " + Kov() + " add '" + folder + "' -r '" +
+                     src + "' --no-progress >/dev/null")
                         .c_str()) != 0) {
         std::fprintf(stderr, "bench_kov: the folder could not be filed\n");
         return 1;
@@ -41,20 +45,22 @@ int main()
         return TimeCommand("mkdir '" + out + "' && " + Kov() + " extract '" + folder + "' --all -d '" + out +
                            "' --no-progress >/dev/null");
     });
-    double peer = BestOf(3, [&] { return TimeCommand("cp -r '" + src + "' '" + dir + "/cp" + std::to_string(run++) + "'"); });
+    double peer = BestOf(
+        3, [&] { return TimeCommand("cp -r '" + src + "' '" + dir + "/cp" + std::to_string(run++) + "'"); });
     failed |= Verdict("kov extract --all -d of 10,000 documents of 4 KiB vs cp -r", ours, peer, 2.0);
 
     std::string full = dir + "/FULL.KOV";
     WriteFullFolder(full);
-    double json = BestOf(3, [&] { return TimeCommand(Kov() + " list '" + full + "' --format=json >/dev/null"); });
+    double json =
+        BestOf(3, [&] { return TimeCommand(Kov() + " list '" + full + "' --format=json >/dev/null"); });
     double columns = BestOf(3, [&] { return TimeCommand(Kov() + " list '" + full + "' >/dev/null"); });
     failed |= Verdict("kov list --format=json vs columns over 65,535 documents", json, columns, 1.5);
 
     // The first 1,000 files, dropped into a fresh inbox before each run; the
     // settling time is left out (--settle=0), so that the filing is measured.
     std::string drop = dir + "/drop";
-    std::system(("mkdir -p '" + drop + "' && cd '" + src + "' && ls | head -n " + std::to_string(INBOX_FILES) +
-                 " | xargs cp -t '" + drop + "'")
+    std::system(("mkdir -p '" + drop + "' && cd '" + src + "' && ls | head -n " +
+                 std::to_string(INBOX_FILES) + " | xargs cp -t '" + drop + "'")
                     .c_str());
     auto fresh = [&](const std::string& name) {
         std::string f = dir + "/" + name + std::to_string(run++) + ".KOV";
@@ -70,8 +76,8 @@ int main()
         std::string f = fresh("A");
         return TimeCommand(Kov() + " add '" + f + "' '" + drop + "'/* --no-progress >/dev/null");
     });
-    failed |= Verdict("kov watch --once of 1,000 files of 4 KiB dropped at once vs kov add of them", watched, added,
-                      2.0);
+    failed |= Verdict("kov watch --once of 1,000 files of 4 KiB dropped at once vs kov add of them", watched,
+                      added, 2.0);
     std::system(("rm -rf '" + dir + "'").c_str());
     return failed;
 }

@@ -25,10 +25,25 @@ namespace {
 // and Danish ones in UTF-8.
 void WriteWordText(const std::string& path, long long bytes, unsigned seed, bool utf8 = false)
 {
-    static const char* words[] = {"the", "folder", "letter", "of", "and", "quarterly",
-                                  "report", "to", "from", "budget", "meeting", "notes",
-                                  "K\xc3\xb6ln", "caf\xc3\xa9", "Stra\xc3\x9f" "e", "na\xc3\xafve",
-                                  "\xc3\x85rhus", "M\xc3\xbcnchen"};
+    static const char* words[] = {"the",
+                                  "folder",
+                                  "letter",
+                                  "of",
+                                  "and",
+                                  "quarterly",
+                                  "report",
+                                  "to",
+                                  "from",
+                                  "budget",
+                                  "meeting",
+                                  "notes",
+                                  "K\xc3\xb6ln",
+                                  "caf\xc3\xa9",
+                                  "Stra\xc3\x9f"
+                                  "e",
+                                  "na\xc3\xafve",
+                                  "\xc3\x85rhus",
+                                  "M\xc3\xbcnchen"};
     std::mt19937 rng(seed);
     const unsigned count = utf8 ? 18 : 12;
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -64,11 +79,13 @@ void SetName(char* room, const std::string& text)
 int Measure(const char* text, int length, void*)
 {
     int count = 0;
-    for (int i = 0; i < length; i++)
-        count += ((unsigned char)text[i] & 0xC0) != 0x80;
+    for (int i = 0; i < length; i++) count += ((unsigned char)text[i] & 0xC0) != 0x80;
     return count;
 }
-void CountLine(const char*, int, void* lines) { ++*(long*)lines; }
+void CountLine(const char*, int, void* lines)
+{
+    ++*(long*)lines;
+}
 
 }  // namespace
 
@@ -105,9 +122,8 @@ int main(int argc, char** argv)
     });
     // grep reads the folder file itself: the same bytes, read from the same
     // pages (a file written by cat reads faster than one filed with syncs).
-    double peer = BestOf(3, [&] {
-        return TimeCommand("LC_ALL=C grep -F -i -c zqxjw " + folder + " > /dev/null; true");
-    });
+    double peer = BestOf(
+        3, [&] { return TimeCommand("LC_ALL=C grep -F -i -c zqxjw " + folder + " > /dev/null; true"); });
     failed |= Verdict("text search over 256 MiB vs grep -F -i -c (s)", ours, peer, 1.2);
     FreeHitList();
     if (searchOnly) {
@@ -135,7 +151,8 @@ int main(int argc, char** argv)
         return t;
     });
     peer = BestOf(3, [&] {
-        return TimeCommand(std::string("LC_ALL=C.UTF-8 grep -F -i -c ") + muller + " " + utf8Folder + " > /dev/null; true");
+        return TimeCommand(std::string("LC_ALL=C.UTF-8 grep -F -i -c ") + muller + " " + utf8Folder +
+                           " > /dev/null; true");
     });
     failed |= Verdict("UTF-8 text search over 256 MiB vs grep -F -i -c in C.UTF-8 (s)", ours, peer, 1.5);
     FreeHitList();

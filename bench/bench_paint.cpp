@@ -88,7 +88,7 @@ double PaintWithQPainter(QImage* image, const QFont& font)
     return NowSeconds() - start;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -97,7 +97,8 @@ int main(int argc, char** argv)
     TestResetAll();
     for (int row = 0; row < kRows; row++) {
         std::string line;
-        for (int column = 0; column < kColumns; column++) line += static_cast<char>('!' + (row * 7 + column) % 90);
+        for (int column = 0; column < kColumns; column++)
+            line += static_cast<char>('!' + (row * 7 + column) % 90);
         lines.push_back(line);
     }
     QSize client;

@@ -67,7 +67,8 @@ double PainterOnce(const std::string& pdf, const std::vector<std::string>& lines
     for (size_t first = 0, page = 1; first < lines.size(); first += perPage, page++) {
         if (first > 0) writer.newPage();
         char title[128];
-        std::snprintf(title, sizeof title, "KOV 2.17     FOLDER - F.KOV   01/02/03 04:05:06     Page %zu", page);
+        std::snprintf(title, sizeof title, "KOV 2.17     FOLDER - F.KOV   01/02/03 04:05:06     Page %zu",
+                      page);
         painter.setFont(header);
         painter.drawText(150, headerAscent, QString::fromLatin1(title));
         painter.drawText(150, h + headerAscent, QString::fromLatin1(columns));
@@ -90,8 +91,7 @@ int main(int argc, char** argv)
     StartBenchProgram("[KOV]\nSETTINGS=65535\n");
     RegisterPrintDialogs();
 
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV",
-                  dir.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV", dir.c_str());
     if (CreateFolderFile(program.mainWindow) != CREATE_FOLDER_OK) return 2;
     std::vector<std::string> lines;
     for (int k = 1; k <= kDocuments; k++) {

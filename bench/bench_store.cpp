@@ -73,13 +73,12 @@ int main()
 
     // Measured first, before any load has filled the memory pool.
     size_t before = HeapInUse();
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  folder.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
     if (OpenFolderFile() != 0) return 2;
     double mib = (double)(HeapInUse() - before) / (1024.0 * 1024.0);
     CloseFolder();
-    std::printf("%-58s %9.2f MiB (limit 16)  %s\n", "memory of a loaded folder of 65,535 documents",
-                mib, mib <= 16.0 ? "ok" : "MISSED");
+    std::printf("%-58s %9.2f MiB (limit 16)  %s\n", "memory of a loaded folder of 65,535 documents", mib,
+                mib <= 16.0 ? "ok" : "MISSED");
     failed |= mib > 16.0;
 
     TimeLoadIndex(folder);  // warm the page cache
@@ -92,11 +91,9 @@ int main()
     double addBest = 1e30, ddBest = 1e30, extractBest = 1e30, cpBest = 1e30;
     for (int round = 0; round < 3; round++) {
         std::string added = dir + "/ADD" + std::to_string(round) + ".KOV";
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      added.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", added.c_str());
         if (CreateFolderFile(0) != CREATE_FOLDER_OK) return 2;
-        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      big.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", big.c_str());
         chooser.chosenDirectory[0] = 0;
         options.SettingsFlags = SF_ALL_COLUMNS;
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
@@ -107,8 +104,7 @@ int main()
         CloseFolder();
         unlink(added.c_str());
         std::string copy = dir + "/COPY" + std::to_string(round);
-        double t = TimeCommand("dd if=" + big + " of=" + copy +
-                               " bs=1M conv=fdatasync status=none");
+        double t = TimeCommand("dd if=" + big + " of=" + copy + " bs=1M conv=fdatasync status=none");
         ddBest = std::min(ddBest, t);
         unlink(copy.c_str());
         cpBest = std::min(cpBest, TimeCommand("cp " + big + " " + copy));

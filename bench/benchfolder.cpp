@@ -71,16 +71,14 @@ std::vector<long> WriteFullFolder(const std::string& path)
 
 double TimeLoadIndex(const std::string& path)
 {
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  path.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", path.c_str());
     folderState.folderStream = DosStreamOpen(path.c_str(), "rb+");
     folderState.folderOpen = 1;
     double start = NowSeconds();
     LoadIndex();
     double t = NowSeconds() - start;
     if (folderState.docCount != FULL_FOLDER_DOCS) {
-        std::fprintf(stderr, "loaded %u documents, expected %d\n", folderState.docCount,
-                     FULL_FOLDER_DOCS);
+        std::fprintf(stderr, "loaded %u documents, expected %d\n", folderState.docCount, FULL_FOLDER_DOCS);
         std::exit(2);
     }
     CloseFolder();

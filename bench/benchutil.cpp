@@ -58,8 +58,8 @@ int Verdict(const char* what, double ours, double peer, double limit)
 {
     double ratio = peer > 0 ? ours / peer : 0;
     bool ok = peer > 0 && ours <= limit * peer;
-    std::printf("%-58s ours %9.4f  peer %9.4f  ratio %5.2f  (limit %.1f)  %s\n", what, ours,
-                peer, ratio, limit, ok ? "ok" : "MISSED");
+    std::printf("%-58s ours %9.4f  peer %9.4f  ratio %5.2f  (limit %.1f)  %s\n", what, ours, peer, ratio,
+                limit, ok ? "ok" : "MISSED");
     std::fflush(stdout);
     return ok ? 0 : 1;
 }

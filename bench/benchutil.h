@@ -15,7 +15,8 @@ void WriteRandomFile(const std::string& path, long long bytes);
 // Prints one verdict line; answers 0 when ours <= limit * peer.
 int Verdict(const char* what, double ours, double peer, double limit);
 // Best of n runs of a timed action.
-template <typename F> double BestOf(int n, F f)
+template <typename F>
+double BestOf(int n, F f)
 {
     double best = 1e30;
     for (int i = 0; i < n; i++) {

@@ -17,7 +17,7 @@ void StartBenchProgram(const char* winIni)
     wc.lpszClassName = "BenchOwner";
     RegisterClass(&wc);
     program.mainWindow = CreateWindow("BenchOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
+                                      CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
 }
 
 bool FileIntoNewFolder(const char* dir, const char* name)
