@@ -22,6 +22,7 @@
 
 #include "platform/console/console.h"
 #include "state/state.h"
+#include "tests/support/files.h"
 #include "store/store.h"
 
 namespace {
@@ -31,26 +32,6 @@ struct KovRun {
     std::string out;
     std::string err;
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& contents)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-}
-
-void Patch(const std::string& path, long at, const std::string& bytes)
-{
-    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-    f.seekp(at);
-    f.write(bytes.data(), (std::streamsize)bytes.size());
-}
 
 class KovTest : public ::testing::Test {
 protected:
