@@ -64,7 +64,8 @@ struct FolderExtent {
     DWORD lastBlockPos;
 };
 // CheckFolder, which also tells the extent.
-int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text), FolderExtent* extent);
+int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text), FolderExtent* extent,
+                      void (*progress)(int64_t done, int64_t total) = nullptr);
 // A folder compacted by another program is a new file under the old name:
 // a write into the file still open here would be lost. 1 then, with the
 // message shown; called under the exclusive lock.

@@ -90,13 +90,15 @@ void CheckBlock(FolderCheck* c, const ChainWalk* walk)
 
 }  // namespace
 
-int CheckFolder(DosStream* s, const char* name, void (*report)(const char* text))
+int CheckFolder(DosStream* s, const char* name, void (*report)(const char* text),
+                void (*progress)(int64_t done, int64_t total))
 {
     FolderExtent extent;
-    return CheckFolderExtent(s, name, report, &extent);
+    return CheckFolderExtent(s, name, report, &extent, progress);
 }
 
-int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text), FolderExtent* extent)
+int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char* text), FolderExtent* extent,
+                      void (*progress)(int64_t done, int64_t total))
 {
     FolderCheck c = {s, name, report, 0, 0, {}, FOLDER_HEADER_SIZE};
     ChainWalk walk;
@@ -110,6 +112,7 @@ int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char*
         damage = EnterBlock(&walk, pos);
         if (damage != DAMAGE_NONE) break;
         CheckBlock(&c, &walk);
+        if (progress) progress((int64_t)pos, walk.fileSize);
         if (walk.nextBlockPos == 0) break;
         pos = walk.nextBlockPos;
     }

@@ -257,7 +257,10 @@ int CompactFolder(DosStream* folder, DosStream* target, bool purgeDeleted, Rewri
 // ---- Checking a folder ----------------------------------------------------
 // Walks the whole folder file and hands each damage it finds, as one text, to
 // `report`; answers the number of damages. `name` names the folder in them.
-int CheckFolder(DosStream* s, const char* name, void (*report)(const char* text));
+// `progress`, when given, is told after each index block how far into the
+// file the walk has come.
+int CheckFolder(DosStream* s, const char* name, void (*report)(const char* text),
+                void (*progress)(int64_t done, int64_t total) = nullptr);
 // The header, the number of index blocks in the chain and the file's length;
 // 0, or -1 when the header or the chain is damaged (what was counted is kept).
 int ReadFolderSummary(DosStream* s, FolderHeader* header, int* blocks, int64_t* fileSize);

@@ -88,7 +88,9 @@ const KovCommand commands[] = {
      "  --progress, --no-progress  the progress line, as for add\n"
      "  An existing file is never overwritten.\n"},
     {"delete", KovDelete, "FOLDER ID", "mark a document deleted", ""},
-    {"check", KovCheck, "FOLDER", "walk the whole folder file and report every damage", ""},
+    {"check", KovCheck, "FOLDER [--progress|--no-progress]",
+     "walk the whole folder file and report every damage",
+     "  --progress, --no-progress  the progress line, as for add\n"},
     {"repair", KovRepair, "DAMAGED.KOV -o NEW.KOV",
      "save every sound document of a damaged folder into a new folder",
      "  -o, --output=NEW.KOV  the new folder; an existing file is never replaced\n"

@@ -104,7 +104,9 @@ _kov()
         valued="-o --drive --directory -d" arguments="FOLDER ID"
         ;;
     delete) arguments="FOLDER ID" ;;
-    check) arguments="FOLDER" ;;
+    check)
+        options+=" --progress --no-progress" arguments="FOLDER"
+        ;;
     repair)
         options+=" -o --output" valued="-o --output" arguments="FOLDER"
         ;;

@@ -624,6 +624,14 @@ TEST_F(KovCommands, ProgressOnlyWhenAsked)
     EXPECT_NE(shown.err.find("\rextract: 2/2 files"), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.find('\n'), std::string::npos);
     EXPECT_EQ(Kov({"add", "F.KOV", "A.TXT", "--progress", "--no-progress"}).err, "");
+    // The check's line counts the folder file's bytes, redrawn in place too.
+    KovRun checked = Kov({"check", "F.KOV", "--progress"});
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_NE(checked.err.find("\rcheck: 0/1 files"), std::string::npos) << checked.err;
+    EXPECT_NE(checked.err.find("\rcheck: 1/1 files"), std::string::npos) << checked.err;
+    EXPECT_EQ(checked.err.find('\n'), std::string::npos);
+    EXPECT_EQ(Kov({"check", "F.KOV"}).err, "") << "no line in a pipe";
+    EXPECT_EQ(Kov({"check", "F.KOV", "--bogus"}).status, 2);
 }
 
 // Today's text files: each once as UTF-8 and once as Windows-1252, with LF,
