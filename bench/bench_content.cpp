@@ -1,7 +1,10 @@
 // The text of today's documents against the command-line tools that make
 // it: the first extraction over 1,000 small PDFs on every core against
 // pdftotext under xargs -P, and OCR of a 300 dpi page against the tesseract
-// command. Run bare it makes its own files and compares both; its
+// command; then the same PDFs filed into a folder and searched with kov
+// search --text, first with an empty text cache (against pdftotext under
+// xargs -P) and then with the cache filled (against grep -F -i -c over the
+// texts pdftotext made). Run bare it makes its own files and compares both; its
 // subcommands let a whole-process timer run each side alone:
 //   bench_content make DIR    writes DIR/pdf/*.pdf and DIR/page.png
 //   bench_content pdf DIR     the text of every PDF in DIR, on every core
@@ -138,6 +141,27 @@ int main(int argc, char** argv)
     peer = BestOf(3, [&] { return TimeCommand(tesseract); });
     mine = BestOf(3, [&] { return TimeCommand(ocr); });
     rc |= Verdict("OCR of a 300 dpi page (tesseract command)", mine, peer, 1.2);
+
+    // The search of a folder of those PDFs, the cache private to the run.
+    std::string kov = std::string("XDG_CACHE_HOME='") + dir + "/cache' '" + KOV_PATH + "'";
+    std::string folder = "'" + dir + "/F.KOV'";
+    if (TimeCommand(kov + " new " + folder + " >/dev/null") < 0 ||
+        TimeCommand("cd '" + dir + "/pdf' && " + kov + " add " + folder + " *.pdf >/dev/null") < 0) {
+        RemoveTree(dir);
+        return 1;
+    }
+    std::string search = kov + " search " + folder + " --text quarterly >/dev/null";
+    std::string firstSearch = "rm -rf '" + dir + "/cache' && " + search;
+    peer = BestOf(3, [&] { return TimeCommand(pdftotext); });
+    mine = BestOf(3, [&] { return TimeCommand(firstSearch); });
+    rc |= Verdict("first kov search --text of 1,000 PDFs (pdftotext -P)", mine, peer, 1.0);
+    std::string texts = "mkdir -p '" + dir + "/txt' && cd '" + dir +
+                        "/pdf' && for f in *.pdf; do pdftotext \"$f\" '" + dir + "/txt/'\"$f.txt\"; done";
+    TimeCommand(texts);
+    std::string grep = "cd '" + dir + "/txt' && grep -F -i -c quarterly -- * >/dev/null";
+    peer = BestOf(3, [&] { return TimeCommand(grep); });
+    mine = BestOf(3, [&] { return TimeCommand(search); });
+    rc |= Verdict("kov search --text with the cache filled (grep -F -i -c)", mine, peer, 2.0);
     RemoveTree(dir);
     return rc;
 }
