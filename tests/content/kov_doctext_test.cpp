@@ -6,32 +6,11 @@
 
 #include "content/content.h"
 #include "fixtures.h"
-#include "tests/support/kovrun.h"
+#include "tests/content/kovfolder.h"
 
 namespace {
 
-class KovDocTextTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = MakeTempDir("content-kov");
-        cache.reset(new ScopedEnv("XDG_CACHE_HOME", (dir + "/cache").c_str()));
-        ASSERT_EQ(RunKov(dir, {"new", "F.KOV"}).status, 0);
-    }
-    void TearDown() override
-    {
-        cache.reset();
-        RemoveTree(dir);
-    }
-    void Add(const std::string& name, const std::string& bytes)
-    {
-        WriteFile(dir + "/" + name, bytes);
-        KovResult r = RunKov(dir, {"add", "F.KOV", name});
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
-    std::string dir;
-    std::unique_ptr<ScopedEnv> cache;
-};
+using KovDocTextTest = KovFolderTest;
 
 TEST_F(KovDocTextTest, TextOfEachKind)
 {

@@ -8,29 +8,12 @@
 
 #include "content/content.h"
 #include "fixtures.h"
-#include "tests/support/kovrun.h"
+#include "tests/content/kovfolder.h"
 
 namespace {
 
-class KovViewTextTest : public ::testing::Test {
+class KovViewTextTest : public KovFolderTest {
 protected:
-    void SetUp() override
-    {
-        dir = MakeTempDir("content-view");
-        cache.reset(new ScopedEnv("XDG_CACHE_HOME", (dir + "/cache").c_str()));
-        ASSERT_EQ(RunKov(dir, {"new", "F.KOV"}).status, 0);
-    }
-    void TearDown() override
-    {
-        cache.reset();
-        RemoveTree(dir);
-    }
-    void Add(const std::string& name, const std::string& bytes)
-    {
-        WriteFile(dir + "/" + name, bytes);
-        KovResult r = RunKov(dir, {"add", "F.KOV", name});
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
     // The lines kov view prints below the document's line.
     std::string View(const std::string& id, std::vector<std::string> more = {})
     {
@@ -40,8 +23,6 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         return r.out.substr(r.out.find('\n') + 1);
     }
-    std::string dir;
-    std::unique_ptr<ScopedEnv> cache;
 };
 
 TEST_F(KovViewTextTest, TodaysKindsShowTheirText)

@@ -1,0 +1,35 @@
+// A folder made by kov in a directory of the test's own, with a text cache
+// of its own, for the tests that run kov over today's documents.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/support/files.h"
+#include "tests/support/kovrun.h"
+
+class KovFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = MakeTempDir("content-kov");
+        cache.reset(new ScopedEnv("XDG_CACHE_HOME", (dir + "/cache").c_str()));
+        ASSERT_EQ(RunKov(dir, {"new", "F.KOV"}).status, 0);
+    }
+    void TearDown() override
+    {
+        cache.reset();
+        RemoveTree(dir);
+    }
+    // Writes the file and files it into F.KOV.
+    void Add(const std::string& name, const std::string& bytes)
+    {
+        WriteFile(dir + "/" + name, bytes);
+        KovResult r = RunKov(dir, {"add", "F.KOV", name});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::string dir;
+    std::unique_ptr<ScopedEnv> cache;
+};
