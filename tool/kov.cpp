@@ -222,6 +222,25 @@ int KovParseHelpOnly(int argc, char** argv)
     return -1;
 }
 
+int KovParseProgressOnly(int argc, char** argv)
+{
+    enum { OPT_PROGRESS = 1000, OPT_NO_PROGRESS };
+    static const option progressOptions[] = {{"progress", no_argument, nullptr, OPT_PROGRESS},
+                                             {"no-progress", no_argument, nullptr, OPT_NO_PROGRESS},
+                                             {"help", no_argument, nullptr, 'h'},
+                                             {nullptr, 0, nullptr, 0}};
+    for (int c; (c = KovGetopt(argc, argv, "h", progressOptions)) != -1;) {
+        if (c == 'h') return KovCommandHelp(argv[0]);
+        if (c == OPT_PROGRESS)
+            kovProgressMode = KOV_PROGRESS_ON;
+        else if (c == OPT_NO_PROGRESS)
+            kovProgressMode = KOV_PROGRESS_OFF;
+        else
+            return KovOptionError(argv, c);
+    }
+    return -1;
+}
+
 int KovOptionError(char** argv, int code)
 {
     const char* given = argv[optind - 1];

@@ -44,6 +44,9 @@ int KovUsageError(const char* command, const char* format, ...) __attribute__((f
 // The options of a command that has only -h/--help: -1 when the arguments
 // from optind on are its operands, else the status to answer.
 int KovParseHelpOnly(int argc, char** argv);
+// The same for a command whose only options are -h, --progress and
+// --no-progress (the latter two set kovProgressMode).
+int KovParseProgressOnly(int argc, char** argv);
 // The help of one command on standard output; KOV_OK, or KOV_USAGE for a
 // command there is not.
 int KovCommandHelp(const char* command);

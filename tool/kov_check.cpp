@@ -22,36 +22,16 @@ void ReportDamage(const char* text)
 
 void CheckProgress(int64_t done, int64_t)
 {
-    if (done > checkedSoFar) KovProgressStep((uint64_t)(done - checkedSoFar));
-    if (done > checkedSoFar) checkedSoFar = done;
-}
-
-enum { OPT_PROGRESS = 256, OPT_NO_PROGRESS };
-
-// -h, --progress and --no-progress; answers -1 to go on, else the status.
-int ParseCheckOptions(int argc, char** argv)
-{
-    static const option checkOptions[] = {{"progress", no_argument, nullptr, OPT_PROGRESS},
-                                          {"no-progress", no_argument, nullptr, OPT_NO_PROGRESS},
-                                          {"help", no_argument, nullptr, 'h'},
-                                          {nullptr, 0, nullptr, 0}};
-    for (int c; (c = KovGetopt(argc, argv, "h", checkOptions)) != -1;) {
-        if (c == 'h') return KovCommandHelp(argv[0]);
-        if (c == OPT_PROGRESS)
-            kovProgressMode = KOV_PROGRESS_ON;
-        else if (c == OPT_NO_PROGRESS)
-            kovProgressMode = KOV_PROGRESS_OFF;
-        else
-            return KovOptionError(argv, c);
-    }
-    return -1;
+    if (done <= checkedSoFar) return;
+    KovProgressStep((uint64_t)(done - checkedSoFar));
+    checkedSoFar = done;
 }
 
 }  // namespace
 
 int KovCheck(int argc, char** argv)
 {
-    int parsed = ParseCheckOptions(argc, argv);
+    int parsed = KovParseProgressOnly(argc, argv);
     if (parsed >= 0) return parsed;
     if (argc - optind != 1) return KovUsageError(argv[0], "check takes one FOLDER");
     const char* folder = argv[optind];

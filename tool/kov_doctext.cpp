@@ -111,20 +111,8 @@ int KovText(int argc, char** argv)
 
 int KovIndex(int argc, char** argv)
 {
-    enum { OPT_PROGRESS = 1000, OPT_NO_PROGRESS };
-    static const option indexOptions[] = {{"progress", no_argument, nullptr, OPT_PROGRESS},
-                                          {"no-progress", no_argument, nullptr, OPT_NO_PROGRESS},
-                                          {"help", no_argument, nullptr, 'h'},
-                                          {nullptr, 0, nullptr, 0}};
-    for (int c; (c = KovGetopt(argc, argv, "h", indexOptions)) != -1;) {
-        if (c == 'h') return KovCommandHelp(argv[0]);
-        if (c == OPT_PROGRESS)
-            kovProgressMode = KOV_PROGRESS_ON;
-        else if (c == OPT_NO_PROGRESS)
-            kovProgressMode = KOV_PROGRESS_OFF;
-        else
-            return KovOptionError(argv, c);
-    }
+    int parsed = KovParseProgressOnly(argc, argv);
+    if (parsed >= 0) return parsed;
     if (argc - optind != 1) return KovUsageError(argv[0], "index takes FOLDER");
     if (!KovOpenFolder(argv[optind], false)) return KOV_FAILED;
     std::vector<StoredDocument> docs = StoredDocuments();
