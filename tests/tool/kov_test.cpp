@@ -37,9 +37,8 @@ class KovTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quorvane-kov-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = MakeTempDir("kov");
+        ASSERT_FALSE(dir.empty());
         setenv("QUORVANE_WININI", Path("WIN.INI").c_str(), 1);
         ConsoleSetQuiet(true);
         DosResetFaults();

@@ -59,9 +59,8 @@ class KovWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quorvane-watch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = MakeTempDir("watch");
+        ASSERT_FALSE(dir.empty());
         setenv("QUORVANE_WININI", Path("WIN.INI").c_str(), 1);
         fs::create_directory(Inbox());
         ASSERT_EQ(Kov({"new", "F"}), 0);
