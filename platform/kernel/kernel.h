@@ -56,6 +56,14 @@ int GetModuleFileName(HINSTANCE instance, char* buffer, int room);
 // as one argument, without a shell; the child is detached. Answers a value
 // above 31 on success.
 UINT WinExec(LPCSTR commandLine, UINT show);
+// Loads a shared library by its file name, searched where the program's own
+// run path and the host's loader look, and binds all of its symbols at once.
+// Answers 0 when it cannot be loaded; LoadLibraryProblem then tells why (the
+// host's reason), NULL after a load that worked. A library is never unloaded.
+HINSTANCE LoadLibrary(LPCSTR name);
+// The address of an exported function, NULL when the library has none.
+FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);
+const char* LoadLibraryProblem();
 
 // ---- Test seams -----------------------------------------------------------
 // The fault counter lives in the test library (platform_testing), which only
