@@ -2,7 +2,7 @@
 // that carry them: PDF, Office Open XML and OpenDocument.
 #include <cstring>
 
-#include "content/contentint.h"
+#include "content/readers.h"
 #include "platform/dos/dos.h"
 
 namespace {
@@ -27,8 +27,10 @@ int ReadContentFields(const unsigned char* bytes, size_t size, ContentFields* fi
     std::string title, author;
     int read = 0;
     try {
-        read = kind == KIND_PDF ? ReadPdfFields(bytes, size, &title, &author, &fields->reason)
-                                : ReadZipFields(bytes, size, kind, &title, &author, &fields->reason);
+        const ContentReaders* readers = LoadContentReaders(&fields->reason);
+        if (!readers) return 0;
+        read = kind == KIND_PDF ? readers->readPdfFields(bytes, size, &title, &author, &fields->reason)
+                                : readers->readZipFields(bytes, size, kind, &title, &author, &fields->reason);
     } catch (...) {
         fields->reason = "out of memory";
     }

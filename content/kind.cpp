@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "content/contentint.h"
+#include "content/readers.h"
 
 namespace {
 
@@ -102,9 +102,12 @@ ContentKind ZipKind(const unsigned char* bytes, size_t size)
 {
     std::string mimetype;
     int opened = 0;
-    if (ZipHasEntry(bytes, size, "[Content_Types].xml", nullptr, 0, &opened)) return KIND_OOXML;
+    // Without the readers the zip's own first entry still tells most files.
+    const ContentReaders* readers = LoadContentReaders(nullptr);
+    if (!readers) return FirstEntryKind(bytes, size);
+    if (readers->zipHasEntry(bytes, size, "[Content_Types].xml", nullptr, 0, &opened)) return KIND_OOXML;
     if (!opened) return FirstEntryKind(bytes, size);
-    if (ZipHasEntry(bytes, size, "mimetype", &mimetype, 128, &opened) &&
+    if (readers->zipHasEntry(bytes, size, "mimetype", &mimetype, 128, &opened) &&
         mimetype.compare(0, sizeof kOdfType - 1, kOdfType) == 0)
         return KIND_ODF;
     return KIND_OTHER;

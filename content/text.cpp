@@ -1,7 +1,5 @@
 // The text of a document, chosen by its kind.
-#include "content/contentint.h"
-
-std::atomic<unsigned long> contentZipOpens{0};
+#include "content/readers.h"
 
 DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKind kind,
                               const TextOptions& options)
@@ -14,14 +12,20 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
     // The libraries and the strings here throw only when memory runs out;
     // that document then has no text, and the caller goes on.
     try {
+        if (kind == KIND_OTHER) return out;
+        const ContentReaders* readers = LoadContentReaders(&out.reason);
+        if (!readers) {
+            out.status = TEXT_FAILED;
+            return out;
+        }
         switch (kind) {
-        case KIND_PDF: MakePdfText(bytes, size, options, &out); break;
+        case KIND_PDF: readers->makePdfText(bytes, size, options, &out); break;
         case KIND_OOXML:
-        case KIND_ODF: MakeZipText(bytes, size, kind, &out); break;
-        case KIND_MAIL: MakeMailText(bytes, size, &out); break;
+        case KIND_ODF: readers->makeZipText(bytes, size, kind, &out); break;
+        case KIND_MAIL: readers->makeMailText(bytes, size, &out); break;
         case KIND_TIFF:
         case KIND_PNG:
-        case KIND_JPEG: MakeImageText(bytes, size, kind, options, &out); break;
+        case KIND_JPEG: readers->makeImageText(bytes, size, kind, options, &out); break;
         default: break;
         }
     } catch (...) {
@@ -34,5 +38,7 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
 
 ContentCounts ContentCountsNow()
 {
-    return ContentCounts{contentPdfLoads.load(), contentZipOpens.load(), contentOcrImages.load()};
+    // Readers never loaded have opened nothing.
+    const ContentReaders* readers = LoadedContentReaders();
+    return readers ? readers->counts() : ContentCounts{0, 0, 0};
 }

@@ -11,6 +11,8 @@
 
 #include "content/contentint.h"
 
+std::atomic<unsigned long> contentZipOpens{0};
+
 namespace {
 
 // No part of a document is read past this size: a zip that unpacks to more
