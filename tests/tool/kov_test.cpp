@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +101,35 @@ protected:
     }
     std::string dir;
 };
+
+// kov print runs in a helper program of its own, which keeps Qt out of
+// every other command; the hand-over keeps the arguments, the output and
+// the exit status, and a kov without its helper says so.
+TEST_F(KovTest, PrintRunsThroughItsHelper)
+{
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("A.TXT"), "To: Ann\r\n\r\nalpha");
+    ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT"}).status, 0);
+    KovRun printed = Kov({"print", "F.KOV", "--pdf=index.pdf"});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(ReadFile(Path("index.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_NE(Kov({"print", "--help"}).out.find("--pdf"), std::string::npos);
+    KovRun bad = Kov({"print"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("print takes one FOLDER"), std::string::npos) << bad.err;
+
+    // The same kov alone in a directory of its own.
+    ASSERT_EQ(mkdir(Path("bin").c_str(), 0755), 0);
+    std::filesystem::copy_file(KOV_PATH, Path("bin/kov"));
+    std::string run = "cd '" + dir + "' && bin/kov print F.KOV --pdf=lost.pdf >out 2>err";
+    int status = std::system(run.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_NE(ReadFile(Path("err")).find("kov: print needs its helper " + dir + "/bin/"), std::string::npos)
+        << ReadFile(Path("err"));
+    EXPECT_FALSE(std::filesystem::exists(Path("lost.pdf")));
+    run = "cd '" + dir + "' && bin/kov list F.KOV >out 2>err";
+    EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(Path("err"));
+}
 
 TEST_F(KovTest, HelpAndBadUsage)
 {
