@@ -1,5 +1,6 @@
 // The DocumentLine: a document as one line of fixed-width columns, in the
 // order and with the headers below, for the columns chosen in the option word.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -43,18 +44,54 @@ int FieldText(const char* field, size_t room, size_t width, bool right, char* ou
     return static_cast<int>(p - out);
 }
 
+// `lead` (0 for none), then `value` right-aligned in `width` characters with
+// blanks before it, as printf's "%*ld" made it, at `out`; answers the length,
+// 0 when that and its end do not fit in `space`. A line is built for every
+// document listed, so the numbers are not left to printf.
+int NumberText(char lead, long value, int width, char* out, size_t space)
+{
+    char digits[24];
+    std::to_chars_result made = std::to_chars(digits, digits + sizeof digits, value);
+    size_t length = static_cast<size_t>(made.ptr - digits);
+    size_t pad = length < static_cast<size_t>(width) ? static_cast<size_t>(width) - length : 0;
+    size_t leadLength = lead ? 1 : 0;
+    if (leadLength + pad + length + 1 > space) return 0;
+    char* p = out;
+    if (lead) *p++ = lead;
+    p = static_cast<char*>(std::memset(p, ' ', pad)) + pad;
+    p = static_cast<char*>(std::memcpy(p, digits, length)) + length;
+    *p = 0;
+    return static_cast<int>(p - out);
+}
+
+// " mm/dd/yy": month and day as "%2i", the year's last two digits as "%02i".
+int DateText(const DocNode* node, char* out, size_t space)
+{
+    int length = NumberText(' ', node->month, 2, out, space);
+    if (!length) return 0;
+    int day = NumberText('/', node->day, 2, out + length, space - static_cast<size_t>(length));
+    if (!day) return 0;
+    length += day;
+    // Years since 1900: the last two digits keep the column 9 wide past 1999.
+    int year = (node->year % 100 + 100) % 100;
+    if (static_cast<size_t>(length) + 4 > space) return 0;
+    char* p = out + length;
+    *p++ = '/';
+    *p++ = static_cast<char>('0' + year / 10);
+    *p++ = static_cast<char>('0' + year % 10);
+    *p = 0;
+    return length + 3;
+}
+
 // One column's text of the node; answers its length.
 int ColumnText(const DocNode* node, WORD bit, char* out, size_t room)
 {
     switch (bit) {
-    case SF_COL_ID: return std::snprintf(out, room, "%8u", (unsigned)node->docId);
+    case SF_COL_ID: return NumberText(0, node->docId, 8, out, room);
     case SF_COL_NAME: return FieldText(node->fileName, sizeof node->fileName, 12, true, out, room);
     // Sizes run to 4 GB - 1, so the number is shown unsigned.
-    case SF_COL_SIZE: return std::snprintf(out, room, " %10lu", (unsigned long)node->size);
-    case SF_COL_DATE:
-        // Years since 1900: the last two digits keep the column 9 wide past 1999.
-        return std::snprintf(out, room, " %2i/%2i/%02i", node->month, node->day,
-                             (node->year % 100 + 100) % 100);
+    case SF_COL_SIZE: return NumberText(' ', static_cast<long>(node->size), 10, out, room);
+    case SF_COL_DATE: return DateText(node, out, room);
     case SF_COL_TO: return FieldText(node->to, sizeof node->to, 20, false, out, room);
     case SF_COL_FROM: return FieldText(node->from, sizeof node->from, 20, false, out, room);
     case SF_COL_SUBJECT: return FieldText(node->subject, sizeof node->subject, 40, false, out, room);

@@ -203,11 +203,23 @@ size_t TextCharOffset(const char* text, size_t length, size_t chars)
 
 size_t TextCutLength(const char* text, size_t length, size_t chars, size_t bytes)
 {
+    const unsigned char* p = (const unsigned char*)text;
     size_t i = 0;
-    for (; i < length && chars > 0; chars--) {
+    while (i < length && chars > 0) {
+        if (p[i] < 0x80) {
+            // A run of ASCII: one byte a character, within both limits.
+            size_t most = length - i < chars ? length - i : chars;
+            if (most > bytes - i) most = bytes - i;
+            size_t run = AsciiRun(p + i, most);
+            if (run == 0) break;
+            i += run;
+            chars -= run;
+            continue;
+        }
         size_t next = i + TextCharLength(text + i, length - i);
         if (next > bytes) break;
         i = next;
+        chars--;
     }
     return i;
 }

@@ -55,6 +55,28 @@ TEST(TextCut, CountsAndCutsByCharactersNeverInsideOne)
     EXPECT_EQ(TextCutLength(text, length, 100, 4), 3u);  // byte room ends inside the second
     EXPECT_EQ(TextCutLength(text, length, 100, 6), 6u);
     EXPECT_EQ(TextCutLength(text, length, 0, 100), 0u);
+    // Runs of ASCII longer than a word, cut by either limit inside or at
+    // their end, and before or after a character of two bytes.
+    const struct {
+        const char* text;
+        size_t chars, bytes, cut;
+    } cases[] = {
+        {"abcdefghijklmnopqrstu", 12, 100, 12},
+        {"abcdefghijklmnopqrstu", 100, 11, 11},
+        {"abcdefghijklmnopqrstu", 100, 100, 21},
+        {"abcdefghijklmnopqrstu", 21, 21, 21},
+        {"abcdefghij\xc3\x9cklmnopq", 11, 100, 12},
+        {"abcdefghij\xc3\x9cklmnopq", 100, 11, 10},
+        {"abcdefghij\xc3\x9cklmnopq", 13, 100, 14},
+        {"abcdefghij\xc3\x9cklmnopq", 100, 0, 0},
+        {"\xc3\x9c"
+         "abcdefghijklmnop",
+         9, 100, 10},
+        {"", 5, 5, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextCutLength(c.text, std::char_traits<char>::length(c.text), c.chars, c.bytes), c.cut)
+            << c.text << " " << c.chars << " " << c.bytes;
     EXPECT_TRUE(TextIsUtf8("M\xc3\xbcller", 7));
     EXPECT_FALSE(TextIsUtf8("M\xfcller", 6));
 }

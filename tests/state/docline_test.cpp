@@ -84,6 +84,35 @@ TEST(DocumentLine, WideValuesAreShownWhole)
     EXPECT_EQ(Line(n, SF_COL_DATE), " -32768/ 5/93");
 }
 
+// The numbers come out as printf's formats made them, at the ends of their
+// ranges too.
+TEST(DocumentLine, NumbersAsPrintfMadeThem)
+{
+    const struct {
+        WORD id;
+        DWORD size;
+        int16_t month, day;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {1, 9, 1, 1},
+        {65535, 4294967295u, 12, 31},
+        {9999, 99999999, -1, -9},
+        {12345, 1234567890, 100, -32768},
+        {10, 100000, 32767, 10},
+    };
+    DocNode n = SampleNode();
+    for (const auto& c : cases) {
+        n.docId = c.id;
+        n.size = c.size;
+        n.month = c.month;
+        n.day = c.day;
+        char old[DOC_LINE_ROOM];
+        std::snprintf(old, sizeof old, "%8u %10lu %2i/%2i/93", (unsigned)c.id, (unsigned long)c.size, c.month,
+                      c.day);
+        EXPECT_EQ(Line(n, SF_COL_ID | SF_COL_SIZE | SF_COL_DATE), old) << c.id;
+    }
+}
+
 // Years since 1900 show their last two digits, so every date past 1999 keeps
 // the column 9 wide and the line as wide as the header.
 TEST(DocumentLine, DateShowsTheYearsLastTwoDigits)
