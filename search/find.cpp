@@ -19,16 +19,16 @@ HitList hitList;
 
 namespace {
 
-// One index text, in the search's form, holds the string.
-bool IndexTextHolds(const char* field, size_t room, const char* text, bool matchCase)
+// One index text, in the search's form, holds the string. `form` is room
+// the caller keeps from one field to the next.
+bool IndexTextHolds(const char* field, size_t room, const char* text, bool matchCase, std::string* form)
 {
-    std::string form;
-    SearchForm(field, strnlen(field, room), !matchCase, &form);
-    return form.find(text) != std::string::npos;
+    SearchForm(field, strnlen(field, room), !matchCase, form);
+    return form->find(text) != std::string::npos;
 }
 
 // The index texts in their order; never for a deleted document.
-bool IndexHolds(const DocNode* node, const char* text, WORD options)
+bool IndexHolds(const DocNode* node, const char* text, WORD options, std::string* form)
 {
     bool matchCase = (options & SF_MATCH_CASE) != 0;
     if (options & SF_SEARCH_INDEX) {
@@ -40,7 +40,7 @@ bool IndexHolds(const DocNode* node, const char* text, WORD options)
                       {node->from, sizeof node->from},
                       {node->subject, sizeof node->subject}};
         for (const auto& field : fields)
-            if (IndexTextHolds(field.text, field.room, text, matchCase)) return true;
+            if (IndexTextHolds(field.text, field.room, text, matchCase, form)) return true;
     }
     return false;
 }
@@ -199,13 +199,14 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
     std::vector<HGLOBAL> handles;
     std::vector<Verdict> verdicts;
     std::vector<TextDocument> textDocs;
+    std::string fieldForm;
     DocWalk walk;
     for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
         program.CurrentDocument = walk.handle;
         Verdict v = NOT_FOUND;
         if (node->flags & FLAG_DELETED)
             v = NOT_FOUND;
-        else if (IndexHolds(node, wanted, options))
+        else if (IndexHolds(node, wanted, options, &fieldForm))
             v = FOUND;
         else if ((options & SF_SEARCH_TEXT) && !(node->flags & FLAG_EXTERNAL))
             v = SearchStoredBytes(node->dataPos, node->size, wanted, matchCase);

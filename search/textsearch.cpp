@@ -382,11 +382,19 @@ bool HoldsOnlyLineCharacters(const char* text, size_t length, size_t* count)
 void SearchForm(const char* text, size_t length, bool fold, std::string* out)
 {
     out->clear();
+    out->reserve(length);
     for (size_t i = 0; i < length;) {
-        BYTE b = (BYTE)text[i];
-        if (b < 0x80) {
-            out->push_back(fold && b >= 'A' && b <= 'Z' ? (char)(b + 32) : (char)b);
-            i++;
+        if ((BYTE)text[i] < 0x80) {
+            // A run of ASCII at once: every field of every document is put
+            // in this form when the index texts are searched.
+            size_t end = i + 1;
+            while (end < length && (BYTE)text[end] < 0x80) end++;
+            size_t at = out->size();
+            out->append(text + i, end - i);
+            if (fold)
+                for (size_t k = at; k < out->size(); k++)
+                    if ((*out)[k] >= 'A' && (*out)[k] <= 'Z') (*out)[k] = (char)((*out)[k] + 32);
+            i = end;
             continue;
         }
         size_t n;

@@ -212,6 +212,11 @@ TEST_F(TestFolder, IndexFieldsInBothForms)
     utf8.from = "M\xc3\xbcller";
     utf8.fileName = "CAF\xc3\x89   TXT";
     Add(utf8);
+    DocFixture mixed;  // 3: runs of ASCII between other characters
+    mixed.to = "Smith";
+    mixed.from = "Jones";
+    mixed.subject = "CAF\xc9 AU LAIT, K\xdcHNE\xd6 OK";
+    Add(mixed);
     Open();
     const struct {
         const char* text;
@@ -221,7 +226,13 @@ TEST_F(TestFolder, IndexFieldsInBothForms)
         {"m\xc3\xbcller", SF_SEARCH_INDEX, {1, 2}},
         {"M\xc3\xbcller", SF_SEARCH_INDEX | SF_MATCH_CASE, {2}},
         {"M\xc3\x9cller", SF_SEARCH_INDEX | SF_MATCH_CASE, {1}},
-        {"caf\xc3\xa9", SF_SEARCH_INDEX, {1, 2}},
+        {"caf\xc3\xa9", SF_SEARCH_INDEX, {1, 2, 3}},
+        {"\xc3\xa9 au lait, k\xc3\xbchne\xc3\xb6 o", SF_SEARCH_INDEX, {3}},
+        {"\xc3\xa9 au lait", SF_SEARCH_INDEX | SF_MATCH_CASE, {}},
+        // Each field alone: a string across the end of one and the start of
+        // the next is not found.
+        {"thjo", SF_SEARCH_INDEX, {}},
+        {"jones", SF_SEARCH_INDEX, {3}},
     };
     for (const auto& c : cases) {
         FindDocuments(c.text, c.options);
