@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -24,6 +25,8 @@
 namespace {
 
 const int kTextRole = Qt::UserRole;
+// Bytes of each block of lines queued for a list box.
+const size_t kPendingBlock = 64 * 1024;
 // Pixels a push button keeps between its text and its frame on each side.
 const int kButtonClearance = 3;
 
@@ -104,10 +107,20 @@ LRESULT QueueLine(Window* control, QListWidget* list, const char* text)
                 if (Window* w = LookupWindow(hwnd)) FlushListBox(w);
             },
             Qt::QueuedConnection);
+        // Nothing changes the widget's lines until the queue is flushed.
+        control->pendingBase = list->count();
     }
-    control->pendingText.append(text ? text : "");
-    control->pendingEnds.push_back(static_cast<int>(control->pendingText.size()));
-    return list->count() + static_cast<LRESULT>(control->pendingEnds.size()) - 1;
+    if (!text) text = "";
+    size_t length = std::strlen(text);
+    std::vector<std::string>& blocks = control->pendingBlocks;
+    if (blocks.empty() || blocks.back().size() + length > blocks.back().capacity()) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(kPendingBlock, length));
+        control->pendingBlockLines.push_back(control->pendingEnds.size());
+    }
+    blocks.back().append(text, length);
+    control->pendingEnds.push_back(static_cast<int>(blocks.back().size()));
+    return control->pendingBase + static_cast<LRESULT>(control->pendingEnds.size()) - 1;
 }
 
 // One list box message as its routine sees it: the line count after any
@@ -528,34 +541,43 @@ void FlushListBox(Window* control)
 {
     if (control->pendingEnds.empty() || control->control != CK_LISTBOX) return;
     auto* list = static_cast<QListWidget*>(control->widget.data());
-    QByteArray text;
+    std::vector<std::string> blocks;
     std::vector<int> ends;
-    text.swap(control->pendingText);
+    std::vector<size_t> blockLines;
+    blocks.swap(control->pendingBlocks);
     ends.swap(control->pendingEnds);
+    blockLines.swap(control->pendingBlockLines);
     if (!list) return;
     int first = list->count();
     QStringList texts;
     texts.reserve(static_cast<int>(ends.size()));
-    std::vector<int> ansiLines;
-    int begin = 0;
-    for (size_t i = 0; i < ends.size(); i++) {
-        const char* line = text.constData() + begin;
-        int length = ends[i] - begin;
-        if (PlainAscii(line, static_cast<size_t>(length))) {
-            texts.append(QString::fromLatin1(line, length));
-        } else {
-            texts.append(TextFromBytes(line, length));
-            ansiLines.push_back(static_cast<int>(i));
+    // The lines whose bytes are kept beside their text: line, start, length.
+    struct AnsiLine {
+        int line;
+        const char* start;
+        int length;
+    };
+    std::vector<AnsiLine> ansiLines;
+    for (size_t b = 0; b < blocks.size(); b++) {
+        size_t last = b + 1 < blocks.size() ? blockLines[b + 1] : ends.size();
+        int begin = 0;
+        for (size_t i = blockLines[b]; i < last; i++) {
+            const char* line = blocks[b].data() + begin;
+            int length = ends[i] - begin;
+            if (PlainAscii(line, static_cast<size_t>(length))) {
+                texts.append(QString::fromLatin1(line, length));
+            } else {
+                texts.append(TextFromBytes(line, length));
+                ansiLines.push_back({static_cast<int>(i), line, length});
+            }
+            begin = ends[i];
         }
-        begin = ends[i];
     }
     bool programmatic = control->programmatic;
     control->programmatic = true;
     list->insertItems(first, texts);
-    for (int i : ansiLines) {
-        int from = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
-        list->item(first + i)->setData(kTextRole, text.mid(from, ends[static_cast<size_t>(i)] - from));
-    }
+    for (const AnsiLine& a : ansiLines)
+        list->item(first + a.line)->setData(kTextRole, QByteArray(a.start, a.length));
     control->programmatic = programmatic;
 }
 

@@ -106,8 +106,13 @@ struct Window {
     // Lines added to the end of an unsorted list box and not yet in its
     // widget: a run of LB_ADDSTRING goes in as one insertion, before any
     // other message to the list box and before the event loop goes on.
-    QByteArray pendingText;        // the lines one after another
-    std::vector<int> pendingEnds;  // where each ends in pendingText
+    // The lines one after another in blocks that are filled and never grown,
+    // so that a long run is not copied again and again; a line longer than
+    // a block has one of its own.
+    std::vector<std::string> pendingBlocks;
+    std::vector<int> pendingEnds;           // where each line ends in its block
+    std::vector<size_t> pendingBlockLines;  // the first line of each block
+    int pendingBase = 0;                    // the widget's lines when the first was queued
 };
 
 // Puts a list box's pending lines into its widget.

@@ -310,6 +310,40 @@ TEST_F(DialogTest, ListBoxLinesKeepTheirBytesAndIndexes)
     EXPECT_EQ(later, all);
 }
 
+// A long run of lines, more than one block of queued bytes and one line
+// longer than a block, comes back whole and in order; lines added after the
+// run went in carry on its indexes.
+TEST_F(DialogTest, ListBoxLongRunsOfLinesKeepTheirOrder)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; i++) lines.push_back("line " + std::to_string(i) + std::string(i % 97, 'x'));
+    lines[1500] = std::string(100000, 'L');
+    lines[1501] = "Caf\xE9 after the long one";
+    lines[2999] = "";
+    std::vector<LRESULT> indexes;
+    std::vector<std::string> shown;
+    LRESULT count = 0, more = 0, last = 0;
+    RunTestBox([&](TestDialog& d) {
+        HWND list = GetDlgItem(d.hwnd, ID_MULTI);
+        for (const std::string& line : lines)
+            indexes.push_back(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())));
+        count = SendMessage(list, LB_GETCOUNT, 0, 0);
+        more = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("more"));
+        TestProcessEvents();
+        last = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("last"));
+        shown = d.lines(ID_MULTI);
+        d.click(ID_OK);
+    });
+    for (size_t i = 0; i < indexes.size(); i++) ASSERT_EQ(indexes[i], static_cast<LRESULT>(i));
+    EXPECT_EQ(count, 3000);
+    EXPECT_EQ(more, 3000);
+    EXPECT_EQ(last, 3001);
+    lines.push_back("more");
+    lines.push_back("last");
+    EXPECT_TRUE(shown == lines);
+    EXPECT_EQ(shown.size(), lines.size());
+}
+
 TEST_F(DialogTest, ListBoxMessagesAnswerAsTheProgramRelies)
 {
     RunTestBox([](TestDialog& d) {
