@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,14 +22,26 @@ namespace {
 
 // One index text, in the search's form, holds the string. `form` is room
 // the caller keeps from one field to the next.
-bool IndexTextHolds(const char* field, size_t room, const char* text, bool matchCase, std::string* form)
+bool IndexTextHolds(const char* field, size_t room, std::string_view text, bool matchCase, std::string* form)
 {
+    // A field of plain ASCII, the common case, takes its form on the stack
+    // in one pass: only capitals change, and only when the case need not
+    // match.
+    char plain[64];
+    if (room <= sizeof plain) {
+        size_t k = 0;
+        for (; k<room&& static_cast<signed char>(field[k])> 0; k++)
+            plain[k] = !matchCase && field[k] >= 'A' && field[k] <= 'Z' ? static_cast<char>(field[k] + 32)
+                                                                        : field[k];
+        if (k == room || field[k] == 0)
+            return std::string_view(plain, k).find(text) != std::string_view::npos;
+    }
     SearchForm(field, strnlen(field, room), !matchCase, form);
     return form->find(text) != std::string::npos;
 }
 
 // The index texts in their order; never for a deleted document.
-bool IndexHolds(const DocNode* node, const char* text, WORD options, std::string* form)
+bool IndexHolds(const DocNode* node, std::string_view text, WORD options, std::string* form)
 {
     bool matchCase = (options & SF_MATCH_CASE) != 0;
     if (options & SF_SEARCH_INDEX) {
@@ -206,7 +219,7 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
         Verdict v = NOT_FOUND;
         if (node->flags & FLAG_DELETED)
             v = NOT_FOUND;
-        else if (IndexHolds(node, wanted, options, &fieldForm))
+        else if (IndexHolds(node, form, options, &fieldForm))
             v = FOUND;
         else if ((options & SF_SEARCH_TEXT) && !(node->flags & FLAG_EXTERNAL))
             v = SearchStoredBytes(node->dataPos, node->size, wanted, matchCase);

@@ -233,6 +233,8 @@ TEST_F(TestFolder, IndexFieldsInBothForms)
         // the next is not found.
         {"thjo", SF_SEARCH_INDEX, {}},
         {"jones", SF_SEARCH_INDEX, {3}},
+        {"Jones", SF_SEARCH_INDEX | SF_MATCH_CASE, {3}},
+        {"jones", SF_SEARCH_INDEX | SF_MATCH_CASE, {}},
     };
     for (const auto& c : cases) {
         FindDocuments(c.text, c.options);
