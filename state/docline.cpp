@@ -31,9 +31,19 @@ const Column columns[] = {
 // field comes out byte for byte as printf's "%-20.20s" made it.
 int FieldText(const char* field, size_t room, size_t width, bool right, char* out, size_t space)
 {
-    size_t length = strnlen(field, room);
-    size_t bytes = TextCutLength(field, length, width, length);
-    size_t pad = width - TextCharCount(field, bytes);
+    // Plain ASCII as far as the column is wide, the common case, is a byte
+    // a character and is seen in one pass.
+    size_t limit = room < width ? room : width;
+    size_t bytes = 0;
+    while (bytes < limit && field[bytes] != 0 && static_cast<unsigned char>(field[bytes]) < 0x80) bytes++;
+    size_t pad;
+    if (bytes == limit || field[bytes] == 0) {
+        pad = width - bytes;
+    } else {
+        size_t length = strnlen(field, room);
+        bytes = TextCutLength(field, length, width, length);
+        pad = width - TextCharCount(field, bytes);
+    }
     if (1 + bytes + pad + 1 > space) return 0;
     char* p = out;
     *p++ = ' ';
