@@ -59,6 +59,7 @@ void OpenSearch(HWND dialog)
 // gave it. A hit whose document cannot be reached gets no line.
 void ListHits(HWND dialog)
 {
+    HWND list = GetDlgItem(dialog, IDC_SRCH_LIST);
     HLOCAL handle = hitList.head;
     while (handle) {
         SearchHit* hit = (SearchHit*)LocalLock(handle);
@@ -68,7 +69,7 @@ void ListHits(HWND dialog)
             char line[DOC_LINE_ROOM];
             BuildDocumentLine(node, options.SettingsFlags, line);
             GlobalUnlock(hit->document);
-            LRESULT index = SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_ADDSTRING, 0, (LPARAM)line);
+            LRESULT index = SendMessage(list, LB_ADDSTRING, 0, (LPARAM)line);
             if (index >= 0 && index < NO_LINE) hit->line = (int16_t)(WORD)index;
         }
         HLOCAL next = hit->next;
