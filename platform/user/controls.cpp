@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -76,9 +77,16 @@ int CompareLines(const QByteArray& a, const QByteArray& b)
     }
 }
 
+// Eight bytes at a time: every line a list box is given is looked at.
 bool PlainAscii(const char* text, size_t length)
 {
-    for (size_t i = 0; i < length; i++)
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < length; i++)
         if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
     return true;
 }

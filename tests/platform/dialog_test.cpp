@@ -8,6 +8,9 @@
 
 #include "tests/platform/fixture.h"
 
+#include <QApplication>
+#include <QListWidget>
+
 namespace {
 
 class DialogTest : public testing::Test {
@@ -318,10 +321,13 @@ TEST_F(DialogTest, ListBoxLongRunsOfLinesKeepTheirOrder)
     std::vector<std::string> lines;
     for (int i = 0; i < 3000; i++) lines.push_back("line " + std::to_string(i) + std::string(i % 97, 'x'));
     lines[1500] = std::string(100000, 'L');
-    lines[1501] = "Caf\xE9 after the long one";
+    // Other characters past the first eight bytes and in the last few.
+    lines[1501] = "after the long one, \x93quoted\x94";
+    lines[1502] = "twelve bytes\xC3\xA9";
     lines[2999] = "";
     std::vector<LRESULT> indexes;
     std::vector<std::string> shown;
+    std::vector<std::string> texts;  // as the two lines are shown, in UTF-8
     LRESULT count = 0, more = 0, last = 0;
     RunTestBox([&](TestDialog& d) {
         HWND list = GetDlgItem(d.hwnd, ID_MULTI);
@@ -332,8 +338,16 @@ TEST_F(DialogTest, ListBoxLongRunsOfLinesKeepTheirOrder)
         TestProcessEvents();
         last = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("last"));
         shown = d.lines(ID_MULTI);
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* box = qobject_cast<QListWidget*>(widget);
+            if (!box || box->count() != 3002) continue;
+            texts.push_back(box->item(1501)->text().toStdString());
+            texts.push_back(box->item(1502)->text().toStdString());
+        }
         d.click(ID_OK);
     });
+    EXPECT_EQ(texts, (std::vector<std::string>{"after the long one, \xE2\x80\x9Cquoted\xE2\x80\x9D",
+                                               "twelve bytes\xC3\xA9"}));
     for (size_t i = 0; i < indexes.size(); i++) ASSERT_EQ(indexes[i], static_cast<LRESULT>(i));
     EXPECT_EQ(count, 3000);
     EXPECT_EQ(more, 3000);
