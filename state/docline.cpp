@@ -1,6 +1,5 @@
 // The DocumentLine: a document as one line of fixed-width columns, in the
 // order and with the headers below, for the columns chosen in the option word.
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -60,18 +59,26 @@ int FieldText(const char* field, size_t room, size_t width, bool right, char* ou
 // document listed, so the numbers are not left to printf.
 int NumberText(char lead, long value, int width, char* out, size_t space)
 {
-    char digits[24];
-    std::to_chars_result made = std::to_chars(digits, digits + sizeof digits, value);
-    size_t length = static_cast<size_t>(made.ptr - digits);
+    unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    size_t length = value < 0 ? 2 : 1;
+    for (unsigned long rest = magnitude; rest >= 10; rest /= 10) length++;
     size_t pad = length < static_cast<size_t>(width) ? static_cast<size_t>(width) - length : 0;
     size_t leadLength = lead ? 1 : 0;
     if (leadLength + pad + length + 1 > space) return 0;
     char* p = out;
     if (lead) *p++ = lead;
-    p = static_cast<char*>(std::memset(p, ' ', pad)) + pad;
-    p = static_cast<char*>(std::memcpy(p, digits, length)) + length;
-    *p = 0;
-    return static_cast<int>(p - out);
+    // From the last digit back to the first blank.
+    char* end = p + pad + length;
+    *end = 0;
+    char* at = end;
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) *--at = '-';
+    while (at > p) *--at = ' ';
+    return static_cast<int>(end - out);
 }
 
 // " mm/dd/yy": month and day as "%2i", the year's last two digits as "%02i".
