@@ -52,6 +52,28 @@ namespace {
 
 DosStream* openStreams = nullptr;
 
+// Buffers of closed streams, kept for the next ones: a run that copies
+// thousands of small files would otherwise map, fault in and unmap a buffer
+// for each.
+const int kSpareBuffers = 2;
+unsigned char* spareBuffers[kSpareBuffers];
+int spareCount = 0;
+
+unsigned char* TakeBuffer()
+{
+    if (spareCount > 0) return spareBuffers[--spareCount];
+    // Page-aligned: the kernel copies to and from aligned memory fastest.
+    return (unsigned char*)std::aligned_alloc(kPageSize, kBufferSize);
+}
+
+void GiveBackBuffer(unsigned char* buffer)
+{
+    if (spareCount < kSpareBuffers)
+        spareBuffers[spareCount++] = buffer;
+    else
+        std::free(buffer);
+}
+
 // Null in the programs; set by the test library while a fault is armed.
 DosFaultHook faultHook = nullptr;
 bool faultsArmed = false;
@@ -275,11 +297,10 @@ bool ParseMode(const char* mode, int* flags, bool* canRead, bool* canWrite)
 
 DosStream* NewStream(int fd, bool canRead, bool canWrite, int64_t position)
 {
-    // Page-aligned: the kernel copies to and from aligned memory fastest.
-    unsigned char* buffer = (unsigned char*)std::aligned_alloc(kPageSize, kBufferSize);
+    unsigned char* buffer = TakeBuffer();
     DosStream* s = (DosStream*)std::calloc(1, sizeof(DosStream));
     if (buffer == nullptr || s == nullptr) {
-        std::free(buffer);
+        if (buffer) GiveBackBuffer(buffer);
         std::free(s);
         errno = ENOMEM;
         return nullptr;
@@ -340,7 +361,7 @@ int DosStreamClose(DosStream* s)
     else
         openStreams = s->nextOpen;
     if (s->nextOpen) s->nextOpen->prevOpen = s->prevOpen;
-    std::free(s->buffer);
+    GiveBackBuffer(s->buffer);
     std::free(s);
     return ok ? 0 : -1;
 }
