@@ -38,7 +38,8 @@ wait_window() {
 prefix="$work/prefix"
 DESTDIR="" "$cmake_command" --install "$build" --prefix "$prefix" >/dev/null || fail "install failed"
 for f in bin/quorvane bin/kov share/quorvane/KOV.HLP share/quorvane/KOVNOTES.HLP \
-         share/quorvane/kov_strt.hlp share/quorvane/WINHELP.HLP; do
+         share/quorvane/kov_strt.hlp share/quorvane/WINHELP.HLP \
+         lib/quorvane/libquorvane-readers.so libexec/quorvane/kov-print; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 
@@ -55,6 +56,15 @@ unset QT_QPA_PLATFORM
 printf '[KOV]\nSETTINGS=57215\n' > "$QUORVANE_WININI"
 mkdir "$work/my docs"
 "$prefix/bin/kov" new "$work/my docs/LETTERS.KOV" >/dev/null || fail "kov new"
+# The installed kov finds its readers (a quoted-printable mail body is
+# decoded by them) and its print helper.
+export XDG_CACHE_HOME="$work/cache"
+printf 'From: Ann\nSubject: Hello\nMIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\nHerr M=C3=BCller\n' \
+    > "$work/mail.eml"
+"$prefix/bin/kov" add "$work/my docs/LETTERS.KOV" "$work/mail.eml" >/dev/null || fail "kov add"
+"$prefix/bin/kov" text "$work/my docs/LETTERS.KOV" 1 | grep -q 'Herr Müller' || fail "kov text found no readers"
+"$prefix/bin/kov" print "$work/my docs/LETTERS.KOV" --pdf "$work/index.pdf" >/dev/null 2>&1 || fail "kov print"
+[ "$(head -c 5 "$work/index.pdf")" = "%PDF-" ] || fail "kov print wrote no PDF"
 
 openbox >/dev/null 2>&1 &
 wm=$!
