@@ -35,7 +35,9 @@ double fillTime = 0;
 double viewTime = 0;
 double viewAsked = 0;
 
-// One Search: the string typed, Search pressed, every hit selected, View.
+// One Search: the string typed, Search pressed, every hit selected, View;
+// each timed until its list box holds its lines and has been painted, as
+// the peer is.
 void SearchAndViewAll()
 {
     TestProcessEvents();
@@ -43,6 +45,8 @@ void SearchAndViewAll()
         d.type(IDC_SRCH_TEXT, "Subject");
         double start = NowSeconds();
         d.click(IDC_SRCH_FIND);
+        // Until the user sees the hits: every line in the box, painted.
+        d.paint(IDC_SRCH_LIST);
         fillTime = NowSeconds() - start;
         hits = (int)SendDlgItemMessage(d.hwnd, IDC_SRCH_LIST, LB_GETCOUNT, 0, 0);
         viewAsked = NowSeconds();
@@ -50,6 +54,7 @@ void SearchAndViewAll()
         d.click(IDC_SRCH_VIEW);
     });
     TestOnDialog("VIEWBOX", [](TestDialog& d) {
+        d.paint(IDC_VIEW_LIST);
         viewTime = NowSeconds() - viewAsked;
         d.click(IDC_AFFIRM);
     });

@@ -86,6 +86,9 @@ struct TestDialog {
     // The dialog's window asks for a title bar with a close box only.
     bool titleAndCloseOnly() const;
     bool savePng(const char* path) const;
+    // Puts a list box's pending lines in and paints the control once, now:
+    // what the user sees once the event loop has run.
+    void paint(int id) const;
 };
 
 // Every seam back to its start: handlers, answers and logs emptied, windows

@@ -399,6 +399,14 @@ std::vector<int> TestDialog::selection(int id) const
     return result;
 }
 
+void TestDialog::paint(int id) const
+{
+    Window* control = DialogItem(LookupWindow(hwnd), id);
+    if (!control || !control->widget) return;
+    if (control->control == CK_LISTBOX) FlushListBox(control);
+    control->widget->repaint();
+}
+
 bool TestDialog::enabled(int id) const
 {
     Window* control = DialogItem(LookupWindow(hwnd), id);
