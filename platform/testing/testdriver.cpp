@@ -13,7 +13,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -36,6 +36,7 @@
 #include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/testing.h"
+#include "platform/user/listlines.h"
 #include "platform/user/printqueue.h"
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
@@ -174,18 +175,23 @@ void FocusByMouse(Window* control)
     }
 }
 
-QListWidget* ListOf(Window* control)
+QListView* ListOf(Window* control)
 {
-    if (!control || control->control != CK_LISTBOX) return nullptr;
+    if (!control || control->control != CK_LISTBOX || !control->widget) return nullptr;
     FlushListBox(control);
-    return static_cast<QListWidget*>(control->widget.data());
+    return static_cast<QListView*>(control->widget.data());
 }
 
-QPoint LinePoint(QListWidget* list, int line)
+ListLines* LinesOf(QListView* list)
 {
-    QListWidgetItem* item = list->item(line);
-    list->scrollToItem(item);
-    return list->visualItemRect(item).center();
+    return static_cast<ListLines*>(list->model());
+}
+
+QPoint LinePoint(QListView* list, int line)
+{
+    QModelIndex index = list->model()->index(line, 0);
+    list->scrollTo(index);
+    return list->visualRect(index).center();
 }
 
 QWidget* KeyTarget(Window* w)
@@ -309,11 +315,11 @@ namespace {
 
 // The list box of the dialog with the focus put in it by the mouse, when it
 // has that line; else NULL, noted in TestProblems().
-QListWidget* FocusedListWithLine(const TestDialog& dialog, int id, int line)
+QListView* FocusedListWithLine(const TestDialog& dialog, int id, int line)
 {
     Window* item = Usable(dialog, id);
-    QListWidget* list = ListOf(item);
-    if (!list || line < 0 || line >= list->count()) {
+    QListView* list = ListOf(item);
+    if (!list || line < 0 || line >= LinesOf(list)->Count()) {
         Problem("dialog " + dialog.name + " has no line " + std::to_string(line) + " in list " +
                 std::to_string(id));
         return nullptr;
@@ -326,13 +332,13 @@ QListWidget* FocusedListWithLine(const TestDialog& dialog, int id, int line)
 
 void TestDialog::select(int id, int line, bool control)
 {
-    if (QListWidget* list = FocusedListWithLine(*this, id, line))
+    if (QListView* list = FocusedListWithLine(*this, id, line))
         ClickAt(list->viewport(), LinePoint(list, line), control ? Qt::ControlModifier : Qt::NoModifier);
 }
 
 void TestDialog::doubleClick(int id, int line)
 {
-    if (QListWidget* list = FocusedListWithLine(*this, id, line))
+    if (QListView* list = FocusedListWithLine(*this, id, line))
         DoubleClickAt(list->viewport(), LinePoint(list, line));
 }
 
@@ -383,19 +389,20 @@ int TestDialog::checked(int id) const
 std::vector<std::string> TestDialog::lines(int id) const
 {
     std::vector<std::string> result;
-    QListWidget* list = ListOf(DialogItem(LookupWindow(hwnd), id));
+    QListView* list = ListOf(DialogItem(LookupWindow(hwnd), id));
     if (!list) return result;
-    for (int i = 0; i < list->count(); i++) result.push_back(ListLineBytes(list->item(i)).toStdString());
+    ListLines* lines = LinesOf(list);
+    for (int i = 0; i < lines->Count(); i++) result.emplace_back(lines->Bytes(i), lines->Length(i));
     return result;
 }
 
 std::vector<int> TestDialog::selection(int id) const
 {
     std::vector<int> result;
-    QListWidget* list = ListOf(DialogItem(LookupWindow(hwnd), id));
+    QListView* list = ListOf(DialogItem(LookupWindow(hwnd), id));
     if (!list) return result;
-    for (int i = 0; i < list->count(); i++)
-        if (list->item(i)->isSelected()) result.push_back(i);
+    for (int i = 0; i < LinesOf(list)->Count(); i++)
+        if (list->selectionModel()->isSelected(list->model()->index(i, 0))) result.push_back(i);
     return result;
 }
 
@@ -422,21 +429,22 @@ bool TestDialog::fixedPitch(int id) const
 bool TestDialog::linesFit(int id) const
 {
     Window* control = DialogItem(LookupWindow(hwnd), id);
-    auto* list = control ? qobject_cast<QListWidget*>(control->widget.data()) : nullptr;
+    QListView* list = ListOf(control);
     if (!list) return false;
     QFontMetrics metrics(list->font());
     int room = list->viewport()->width();
-    for (int i = 0; i < list->count(); i++)
-        if (metrics.horizontalAdvance(list->item(i)->text()) > room) return false;
+    ListLines* lines = LinesOf(list);
+    for (int i = 0; i < lines->Count(); i++)
+        if (metrics.horizontalAdvance(lines->Text(i)) > room) return false;
     return true;
 }
 
 int TestDialog::rowsShown(int id) const
 {
     Window* control = DialogItem(LookupWindow(hwnd), id);
-    auto* list = control ? qobject_cast<QListWidget*>(control->widget.data()) : nullptr;
+    QListView* list = ListOf(control);
     if (!list) return 0;
-    int row = list->count() > 0 ? list->sizeHintForRow(0) : QFontMetrics(list->font()).height();
+    int row = LinesOf(list)->Count() > 0 ? list->sizeHintForRow(0) : QFontMetrics(list->font()).height();
     return row > 0 ? list->viewport()->height() / row : 0;
 }
 
@@ -499,11 +507,11 @@ int Overrun(const Window* control)
         return std::max(0, metrics.horizontalAdvance(edit->displayText()) - width);
     }
     case CK_LISTBOX: {
-        auto* list = static_cast<QListWidget*>(widget);
+        auto* list = static_cast<QListView*>(widget);
+        ListLines* lines = LinesOf(list);
         int worst = 0;
-        for (int i = 0; i < list->count(); i++)
-            worst =
-                std::max(worst, metrics.horizontalAdvance(list->item(i)->text()) - list->viewport()->width());
+        for (int i = 0; i < lines->Count(); i++)
+            worst = std::max(worst, metrics.horizontalAdvance(lines->Text(i)) - list->viewport()->width());
         return worst;
     }
     default: return 0;

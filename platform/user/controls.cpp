@@ -6,7 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -15,19 +15,16 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
 #include "platform/gdi/gdi_backend.h"
+#include "platform/user/listlines.h"
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
 
 namespace {
 
-const int kTextRole = Qt::UserRole;
-// Bytes of each block of lines queued for a list box.
-const size_t kPendingBlock = 64 * 1024;
 // Pixels a push button keeps between its text and its frame on each side.
 const int kButtonClearance = 3;
 
@@ -77,37 +74,17 @@ int CompareLines(const QByteArray& a, const QByteArray& b)
     }
 }
 
-// Eight bytes at a time: every line a list box is given is looked at.
-bool PlainAscii(const char* text, size_t length)
+ListLines* LinesOf(QListView* list)
 {
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        if (word & 0x8080808080808080ull) return false;
-    }
-    for (; i < length; i++)
-        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-    return true;
-}
-
-QListWidgetItem* NewLine(const char* text)
-{
-    if (!text) text = "";
-    size_t length = std::strlen(text);
-    if (PlainAscii(text, length))
-        return new QListWidgetItem(QString::fromLatin1(text, static_cast<int>(length)));
-    QByteArray bytes(text, static_cast<int>(length));
-    auto* item = new QListWidgetItem(TextFromBytes(bytes.constData(), static_cast<int>(bytes.size())));
-    item->setData(kTextRole, bytes);
-    return item;
+    return static_cast<ListLines*>(list->model());
 }
 
 // Queues a line for the end of an unsorted list box; the first one queued
 // asks for the flush once the event loop runs again.
-LRESULT QueueLine(Window* control, QListWidget* list, const char* text)
+LRESULT QueueLine(Window* control, QListView* list, const char* text)
 {
-    if (control->pendingEnds.empty()) {
+    ListLines* lines = LinesOf(list);
+    if (lines->Staged() == 0) {
         HWND hwnd = control->hwnd;
         QMetaObject::invokeMethod(
             list,
@@ -115,27 +92,17 @@ LRESULT QueueLine(Window* control, QListWidget* list, const char* text)
                 if (Window* w = LookupWindow(hwnd)) FlushListBox(w);
             },
             Qt::QueuedConnection);
-        // Nothing changes the widget's lines until the queue is flushed.
-        control->pendingBase = list->count();
     }
     if (!text) text = "";
-    size_t length = std::strlen(text);
-    std::vector<std::string>& blocks = control->pendingBlocks;
-    if (blocks.empty() || blocks.back().size() + length > blocks.back().capacity()) {
-        blocks.emplace_back();
-        blocks.back().reserve(std::max(kPendingBlock, length));
-        control->pendingBlockLines.push_back(control->pendingEnds.size());
-    }
-    blocks.back().append(text, length);
-    control->pendingEnds.push_back(static_cast<int>(blocks.back().size()));
-    return control->pendingBase + static_cast<LRESULT>(control->pendingEnds.size()) - 1;
+    return lines->Stage(text, std::strlen(text));
 }
 
 // One list box message as its routine sees it: the line count after any
 // queued lines went in, and wParam read as a line index.
 struct ListCall {
     Window* control;
-    QListWidget* list;
+    QListView* list;
+    ListLines* lines;
     int count;
     int index;
     WPARAM wParam;
@@ -147,16 +114,27 @@ struct ListCall {
     }
     const char* Text() const
     {
-        return reinterpret_cast<const char*>(lParam);
+        const char* text = reinterpret_cast<const char*>(lParam);
+        return text ? text : "";
+    }
+    QModelIndex Line(int line) const
+    {
+        return lines->index(line, 0);
+    }
+    bool Selected(int line) const
+    {
+        return list->selectionModel()->isSelected(Line(line));
     }
 };
 
 LRESULT AddSortedLine(const ListCall& c)
 {
-    QListWidgetItem* item = NewLine(c.Text());
+    QByteArray line(c.Text());
     int at = 0;
-    while (at < c.count && CompareLines(ListLineBytes(c.list->item(at)), ListLineBytes(item)) <= 0) at++;
-    c.list->insertItem(at, item);
+    while (at < c.count &&
+           CompareLines(QByteArray::fromRawData(c.lines->Bytes(at), c.lines->Length(at)), line) <= 0)
+        at++;
+    c.lines->Insert(at, line.constData(), static_cast<size_t>(line.size()));
     return at;
 }
 
@@ -164,20 +142,21 @@ LRESULT InsertLine(const ListCall& c)
 {
     if (c.index > c.count) return LB_ERR;
     int at = c.index < 0 ? c.count : c.index;
-    c.list->insertItem(at, NewLine(c.Text()));
+    c.lines->Insert(at, c.Text(), std::strlen(c.Text()));
     return at;
 }
 
 LRESULT DeleteLine(const ListCall& c)
 {
     if (!c.HasLine(c.index)) return LB_ERR;
-    delete c.list->takeItem(c.index);
-    return c.list->count();
+    c.lines->Remove(c.index);
+    return c.lines->Count();
 }
 
 LRESULT ResetContent(const ListCall& c)
 {
-    c.list->clear();
+    c.list->selectionModel()->clear();
+    c.lines->Clear();
     return 0;
 }
 
@@ -186,21 +165,28 @@ LRESULT SetSelection(const ListCall& c)
 {
     if (!MultipleSelection(c.control)) return LB_ERR;
     int line = static_cast<int>(c.lParam);
+    QItemSelectionModel::SelectionFlags how =
+        c.wParam ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
     if (line == -1) {
         // One range for the whole box: line by line, each selection would be
         // merged into those before it, which grows with the square of the
         // lines.
-        if (c.count > 0) {
-            QAbstractItemModel* model = c.list->model();
-            QItemSelection all(model->index(0, 0), model->index(c.count - 1, 0));
-            c.list->selectionModel()->select(
-                all, c.wParam ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
-        }
+        if (c.count > 0)
+            c.list->selectionModel()->select(QItemSelection(c.Line(0), c.Line(c.count - 1)), how);
         return 0;
     }
     if (!c.HasLine(line)) return LB_ERR;
-    c.list->item(line)->setSelected(c.wParam != 0);
+    c.list->selectionModel()->select(c.Line(line), how);
     return 0;
+}
+
+// Makes a line the current one as a click would in the box's selection mode.
+void SetCurrentRow(const ListCall& c, int line)
+{
+    QItemSelectionModel::SelectionFlags how = QItemSelectionModel::SelectCurrent;
+    if (c.list->selectionMode() == QAbstractItemView::SingleSelection)
+        how = QItemSelectionModel::ClearAndSelect;
+    c.list->selectionModel()->setCurrentIndex(c.Line(line), how);
 }
 
 // Selects one line alone and brings it into view (single selection); a
@@ -209,8 +195,8 @@ LRESULT SelectOnly(const ListCall& c, int line)
 {
     c.list->clearSelection();
     if (!c.HasLine(line)) return LB_ERR;
-    c.list->setCurrentRow(line);
-    c.list->item(line)->setSelected(true);
+    SetCurrentRow(c, line);
+    c.list->selectionModel()->select(c.Line(line), QItemSelectionModel::Select);
     return line;
 }
 
@@ -218,39 +204,44 @@ LRESULT SetCurrentLine(const ListCall& c)
 {
     if (MultipleSelection(c.control)) return LB_ERR;
     LRESULT answer = SelectOnly(c, c.index);
-    if (answer != LB_ERR) c.list->scrollToItem(c.list->item(c.index));
+    if (answer != LB_ERR) c.list->scrollTo(c.Line(c.index));
     return answer;
 }
 
 LRESULT IsSelected(const ListCall& c)
 {
     if (!c.HasLine(c.index)) return LB_ERR;
-    return c.list->item(c.index)->isSelected() ? 1 : 0;
+    return c.Selected(c.index) ? 1 : 0;
 }
 
 // The caret line of a multiple-selection box, the last selected line of a
 // single-selection one.
 LRESULT CurrentLine(const ListCall& c)
 {
-    if (MultipleSelection(c.control)) return c.list->currentRow() >= 0 ? c.list->currentRow() : LB_ERR;
+    if (MultipleSelection(c.control)) {
+        int current = c.list->currentIndex().row();
+        return current >= 0 ? current : LB_ERR;
+    }
     LRESULT answer = LB_ERR;
     for (int i = 0; i < c.count; i++)
-        if (c.list->item(i)->isSelected()) answer = i;
+        if (c.Selected(i)) answer = i;
     return answer;
 }
 
 LRESULT LineText(const ListCall& c)
 {
     if (!c.HasLine(c.index) || !c.lParam) return LB_ERR;
-    QByteArray bytes = ListLineBytes(c.list->item(c.index));
-    std::memcpy(reinterpret_cast<char*>(c.lParam), bytes.constData(), bytes.size() + 1);
-    return bytes.size();
+    int length = c.lines->Length(c.index);
+    char* out = reinterpret_cast<char*>(c.lParam);
+    std::memcpy(out, c.lines->Bytes(c.index), static_cast<size_t>(length));
+    out[length] = 0;
+    return length;
 }
 
 LRESULT LineTextLength(const ListCall& c)
 {
     if (!c.HasLine(c.index)) return LB_ERR;
-    return ListLineBytes(c.list->item(c.index)).size();
+    return c.lines->Length(c.index);
 }
 
 LRESULT SelectionCount(const ListCall& c)
@@ -258,7 +249,7 @@ LRESULT SelectionCount(const ListCall& c)
     if (!MultipleSelection(c.control)) return LB_ERR;
     LRESULT answer = 0;
     for (int i = 0; i < c.count; i++)
-        if (c.list->item(i)->isSelected()) answer++;
+        if (c.Selected(i)) answer++;
     return answer;
 }
 
@@ -270,20 +261,20 @@ LRESULT SelectedLines(const ListCall& c)
     int room = static_cast<int>(c.wParam);
     LRESULT answer = 0;
     for (int i = 0; i < c.count && answer < room && out; i++)
-        if (c.list->item(i)->isSelected()) out[answer++] = i;
+        if (c.Selected(i)) out[answer++] = i;
     return answer;
 }
 
 LRESULT TopLine(const ListCall& c)
 {
-    QListWidgetItem* top = c.list->itemAt(0, 0);
-    return top ? c.list->row(top) : 0;
+    QModelIndex top = c.list->indexAt(QPoint(0, 0));
+    return top.isValid() ? top.row() : 0;
 }
 
 LRESULT SetTopLine(const ListCall& c)
 {
     if (!c.HasLine(c.index)) return LB_ERR;
-    c.list->scrollToItem(c.list->item(c.index), QAbstractItemView::PositionAtTop);
+    c.list->scrollTo(c.Line(c.index), QAbstractItemView::PositionAtTop);
     return 0;
 }
 
@@ -291,11 +282,11 @@ LRESULT SetTopLine(const ListCall& c)
 // begins with lParam's text, case ignored.
 LRESULT FindLine(const ListCall& c)
 {
-    QByteArray prefix(c.Text() ? c.Text() : "");
+    const char* prefix = c.Text();
+    int length = static_cast<int>(std::strlen(prefix));
     for (int k = 1; k <= c.count; k++) {
         int i = (c.index < 0 ? k - 1 : c.index + k) % c.count;
-        QByteArray line = ListLineBytes(c.list->item(i));
-        if (strncasecmp(line.constData(), prefix.constData(), prefix.size()) == 0) return i;
+        if (c.lines->Length(i) >= length && strncasecmp(c.lines->Bytes(i), prefix, length) == 0) return i;
     }
     return LB_ERR;
 }
@@ -335,12 +326,13 @@ LRESULT ListBoxCall(UINT message, const ListCall& c)
 // Lines added to an unsorted box are queued and go in together; any other
 // message first puts the queued lines in. The routines' own changes of the
 // selection send no notifications.
-LRESULT ListBoxMessage(Window* control, QListWidget* list, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT ListBoxMessage(Window* control, QListView* list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == LB_ADDSTRING && !(control->controlStyle & LBS_SORT))
         return QueueLine(control, list, reinterpret_cast<const char*>(lParam));
     FlushListBox(control);
-    ListCall call = {control, list, list->count(), static_cast<short>(wParam), wParam, lParam};
+    ListLines* lines = LinesOf(list);
+    ListCall call = {control, list, lines, lines->Count(), static_cast<short>(wParam), wParam, lParam};
     control->programmatic = true;
     LRESULT answer = ListBoxCall(message, call);
     control->programmatic = false;
@@ -512,7 +504,8 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
 {
     c->control = CK_LISTBOX;
     HWND hwnd = c->hwnd;
-    auto* list = new QListWidget(parent);
+    auto* list = new QListView(parent);
+    list->setModel(new ListLines(list));
     list->setSelectionMode(static_cast<QAbstractItemView::SelectionMode>(SelectionMode(c->controlStyle)));
     list->setVerticalScrollBarPolicy((c->controlStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                                     : Qt::ScrollBarAlwaysOff);
@@ -524,11 +517,11 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
     list->setTextElideMode(Qt::ElideNone);
     list->setWordWrap(false);
     if (c->controlStyle & LBS_NOTIFY) {
-        QObject::connect(list, &QListWidget::itemSelectionChanged, list, [hwnd]() {
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, [hwnd]() {
             Window* control = LookupWindow(hwnd);
             if (control && !control->programmatic) Notify(control, LBN_SELCHANGE);
         });
-        QObject::connect(list, &QListWidget::itemDoubleClicked, list, [hwnd](QListWidgetItem*) {
+        QObject::connect(list, &QAbstractItemView::doubleClicked, list, [hwnd](const QModelIndex&) {
             if (Window* control = LookupWindow(hwnd)) Notify(control, LBN_DBLCLK);
         });
     }
@@ -537,55 +530,19 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
 
 }  // namespace
 
-// A line keeps its bytes beside its shown text only where the two differ;
-// a line of plain ASCII, the common case, is its text.
-QByteArray ListLineBytes(const QListWidgetItem* item)
+ListLines* ListLinesOf(Window* control)
 {
-    QVariant bytes = item->data(kTextRole);
-    return bytes.isValid() ? bytes.toByteArray() : item->text().toLatin1();
+    if (control->control != CK_LISTBOX || !control->widget) return nullptr;
+    return LinesOf(static_cast<QListView*>(control->widget.data()));
 }
 
 void FlushListBox(Window* control)
 {
-    if (control->pendingEnds.empty() || control->control != CK_LISTBOX) return;
-    auto* list = static_cast<QListWidget*>(control->widget.data());
-    std::vector<std::string> blocks;
-    std::vector<int> ends;
-    std::vector<size_t> blockLines;
-    blocks.swap(control->pendingBlocks);
-    ends.swap(control->pendingEnds);
-    blockLines.swap(control->pendingBlockLines);
-    if (!list) return;
-    int first = list->count();
-    QStringList texts;
-    texts.reserve(static_cast<int>(ends.size()));
-    // The lines whose bytes are kept beside their text: line, start, length.
-    struct AnsiLine {
-        int line;
-        const char* start;
-        int length;
-    };
-    std::vector<AnsiLine> ansiLines;
-    for (size_t b = 0; b < blocks.size(); b++) {
-        size_t last = b + 1 < blocks.size() ? blockLines[b + 1] : ends.size();
-        int begin = 0;
-        for (size_t i = blockLines[b]; i < last; i++) {
-            const char* line = blocks[b].data() + begin;
-            int length = ends[i] - begin;
-            if (PlainAscii(line, static_cast<size_t>(length))) {
-                texts.append(QString::fromLatin1(line, length));
-            } else {
-                texts.append(TextFromBytes(line, length));
-                ansiLines.push_back({static_cast<int>(i), line, length});
-            }
-            begin = ends[i];
-        }
-    }
+    ListLines* lines = ListLinesOf(control);
+    if (!lines || lines->Staged() == 0) return;
     bool programmatic = control->programmatic;
     control->programmatic = true;
-    list->insertItems(first, texts);
-    for (const AnsiLine& a : ansiLines)
-        list->item(first + a.line)->setData(kTextRole, QByteArray(a.start, a.length));
+    lines->Commit();
     control->programmatic = programmatic;
 }
 
@@ -761,8 +718,7 @@ LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lPar
         if (message == EM_LIMITTEXT) edit->setMaxLength(wParam ? wParam : INT_MAX);
         return 0;
     }
-    case CK_LISTBOX:
-        return ListBoxMessage(control, static_cast<QListWidget*>(widget), message, wParam, lParam);
+    case CK_LISTBOX: return ListBoxMessage(control, static_cast<QListView*>(widget), message, wParam, lParam);
     default: return 0;
     }
 }

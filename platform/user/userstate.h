@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
-#include <QListWidgetItem>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegion>
@@ -25,6 +24,7 @@ class QEventLoop;
 class QMimeData;
 class QMenuBar;
 struct AccessibleTableSource;
+class ListLines;
 
 enum WindowKind { WK_MAIN = 1, WK_DIALOG, WK_CONTROL };
 
@@ -103,22 +103,13 @@ struct Window {
     DWORD controlStyle = 0;
     HWND parent = 0;
     bool programmatic = false;  // the layer is changing a list box's selection
-    // Lines added to the end of an unsorted list box and not yet in its
-    // widget: a run of LB_ADDSTRING goes in as one insertion, before any
-    // other message to the list box and before the event loop goes on.
-    // The lines one after another in blocks that are filled and never grown,
-    // so that a long run is not copied again and again; a line longer than
-    // a block has one of its own.
-    std::vector<std::string> pendingBlocks;
-    std::vector<int> pendingEnds;           // where each line ends in its block
-    std::vector<size_t> pendingBlockLines;  // the first line of each block
-    int pendingBase = 0;                    // the widget's lines when the first was queued
 };
 
 // Puts a list box's pending lines into its widget.
 void FlushListBox(Window* control);
-// The bytes of a list box line, as the program gave them.
-QByteArray ListLineBytes(const QListWidgetItem* item);
+// A list box's lines (listlines.h), pending ones counted once FlushListBox
+// has put them in; NULL for any other control.
+ListLines* ListLinesOf(Window* control);
 
 // ---- The window table (window.cpp) -----------------------------------------
 Window* NewWindow(WindowKind kind);

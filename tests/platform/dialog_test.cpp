@@ -9,7 +9,7 @@
 #include "tests/platform/fixture.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 
 namespace {
 
@@ -339,10 +339,10 @@ TEST_F(DialogTest, ListBoxLongRunsOfLinesKeepTheirOrder)
         last = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("last"));
         shown = d.lines(ID_MULTI);
         for (QWidget* widget : QApplication::allWidgets()) {
-            auto* box = qobject_cast<QListWidget*>(widget);
-            if (!box || box->count() != 3002) continue;
-            texts.push_back(box->item(1501)->text().toStdString());
-            texts.push_back(box->item(1502)->text().toStdString());
+            auto* box = qobject_cast<QListView*>(widget);
+            if (!box || box->model()->rowCount() != 3002) continue;
+            texts.push_back(box->model()->index(1501, 0).data().toString().toStdString());
+            texts.push_back(box->model()->index(1502, 0).data().toString().toStdString());
         }
         d.click(ID_OK);
     });
