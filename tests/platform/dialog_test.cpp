@@ -2,7 +2,9 @@
 // nesting, modeless dialogs and the message filter hook.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -356,6 +358,136 @@ TEST_F(DialogTest, ListBoxLongRunsOfLinesKeepTheirOrder)
     lines.push_back("last");
     EXPECT_TRUE(shown == lines);
     EXPECT_EQ(shown.size(), lines.size());
+}
+
+std::string LineOf(HWND dialog, int id, int line)
+{
+    LRESULT length = SendDlgItemMessage(dialog, id, LB_GETTEXTLEN, static_cast<WPARAM>(line), 0);
+    if (length == LB_ERR) return "<none>";
+    std::string text(static_cast<size_t>(length) + 1, '?');
+    LRESULT copied = SendDlgItemMessage(dialog, id, LB_GETTEXT, static_cast<WPARAM>(line),
+                                        reinterpret_cast<LPARAM>(&text[0]));
+    if (copied != length || text[static_cast<size_t>(length)] != 0) return "<cut>";
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// The texts a list view shows for the given lines, in UTF-8: the first
+// view whose first line shows `first`.
+std::vector<std::string> ShownLines(const char* first, std::initializer_list<int> lines)
+{
+    std::vector<std::string> shown;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* box = qobject_cast<QListView*>(widget);
+        if (!box || box->model()->rowCount() == 0) continue;
+        if (box->model()->index(0, 0).data().toString() != QString::fromUtf8(first)) continue;
+        for (int line : lines) shown.push_back(box->model()->index(line, 0).data().toString().toStdString());
+        break;
+    }
+    return shown;
+}
+
+// A box of many lines added in one run is edited line by line: each line
+// keeps its own bytes through insertions and deletions in the middle, many
+// deletions included, and a selection of every line is counted whole.
+TEST_F(DialogTest, ListBoxOfManyLinesKeepsEachLinesBytesThroughEdits)
+{
+    const int many = 5000;
+    std::vector<std::string> lines;
+    for (int i = 0; i < many; i++)
+        lines.push_back((i % 7 == 3 ? "Caf\xE9 " : "line ") + std::to_string(i) + std::string(i % 13, '.'));
+    std::vector<std::string> after;
+    std::vector<std::string> shown;
+    RunTestBox([&](TestDialog& d) {
+        HWND h = d.hwnd;
+        for (const std::string& line : lines)
+            SendDlgItemMessage(h, ID_MULTI, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETCOUNT, 0, 0), many);
+        for (int line : {0, 3, 2500, many - 1}) EXPECT_EQ(LineOf(h, ID_MULTI, line), lines[line]) << line;
+        EXPECT_EQ(LineOf(h, ID_MULTI, many), "<none>");
+
+        SendDlgItemMessage(h, ID_MULTI, LB_SETSEL, TRUE, -1);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSELCOUNT, 0, 0), many);
+        SendDlgItemMessage(h, ID_MULTI, LB_SETSEL, FALSE, 2500);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSELCOUNT, 0, 0), many - 1);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSEL, 2500, 0), 0);
+        std::vector<int> selected(many, -1);
+        EXPECT_EQ(
+            SendDlgItemMessage(h, ID_MULTI, LB_GETSELITEMS, many, reinterpret_cast<LPARAM>(selected.data())),
+            many - 1);
+        EXPECT_EQ(selected[2499], 2499);
+        EXPECT_EQ(selected[2500], 2501);
+        EXPECT_EQ(selected[many - 2], many - 1);
+        SendDlgItemMessage(h, ID_MULTI, LB_SETSEL, FALSE, -1);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSELCOUNT, 0, 0), 0);
+
+        // A selected line moves up with its text when a line before it goes.
+        SendDlgItemMessage(h, ID_MULTI, LB_SETSEL, TRUE, 4000);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_DELETESTRING, 2500, 0), many - 1);
+        lines.erase(lines.begin() + 2500);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSEL, 3999, 0), 1);
+        EXPECT_EQ(LineOf(h, ID_MULTI, 3999), lines[3999]);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_INSERTSTRING, 10, reinterpret_cast<LPARAM>("na\xEFve")),
+                  10);
+        lines.insert(lines.begin() + 10, "na\xEFve");
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>("at the end")),
+                  static_cast<LRESULT>(lines.size()));
+        lines.push_back("at the end");
+        // Most of the lines deleted, one by one from the front and the middle.
+        for (int i = 0; i < 3000; i++) {
+            int at = i % 2 ? 0 : 1000;
+            ASSERT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_DELETESTRING, static_cast<WPARAM>(at), 0),
+                      static_cast<LRESULT>(lines.size() - 1));
+            lines.erase(lines.begin() + at);
+        }
+        SendDlgItemMessage(h, ID_MULTI, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("added after"));
+        lines.push_back("added after");
+        after = d.lines(ID_MULTI);
+        shown = ShownLines(lines[0].c_str(), {0, static_cast<int>(lines.size()) - 1});
+        d.click(ID_OK);
+    });
+    EXPECT_TRUE(after == lines);
+    EXPECT_EQ(after.size(), lines.size());
+    EXPECT_EQ(shown, (std::vector<std::string>{lines.front(), "added after"}));
+}
+
+// A sorted box takes each line at its place among many, and shows an ANSI
+// line decoded while it gives back the bytes it was given.
+TEST_F(DialogTest, ASortedListBoxPlacesLinesAmongMany)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2000; i++) {
+        char line[16];
+        std::snprintf(line, sizeof line, "%c%04d", i % 2 ? 'k' : 'K', (i * 7919) % 2000);
+        lines.push_back(line);
+    }
+    std::vector<std::string> sorted, shown;
+    LRESULT middle = 0, ansi = 0, front = 0;
+    RunTestBox([&](TestDialog& d) {
+        HWND h = d.hwnd;
+        auto add = [h](const std::string& text) {
+            return SendDlgItemMessage(h, ID_SORTED, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        };
+        for (const std::string& line : lines) add(line);
+        middle = add("k1000a");
+        ansi = add("\xC4rger");  // past every letter: its byte is over 'Z'
+        front = add("a");
+        sorted = d.lines(ID_SORTED);
+        shown = ShownLines("a", {0, 1002, 2002});
+        d.click(ID_OK);
+    });
+    EXPECT_EQ(middle, 1001);
+    EXPECT_EQ(ansi, 2001);
+    EXPECT_EQ(front, 0);
+    ASSERT_EQ(sorted.size(), 2003u);
+    EXPECT_EQ(sorted[0], "a");
+    for (size_t i = 1; i <= 1001; i++)
+        ASSERT_EQ(sorted[i].substr(1), std::to_string(10000 + i - 1).substr(1)) << i;
+    EXPECT_EQ(sorted[1002], "k1000a");
+    EXPECT_EQ(sorted[1003].substr(1), "1001");
+    EXPECT_EQ(sorted[2002], "\xC4rger");
+    EXPECT_EQ(shown, (std::vector<std::string>{"a", "k1000a", "\xC3\x84rger"}));
 }
 
 TEST_F(DialogTest, ListBoxMessagesAnswerAsTheProgramRelies)
