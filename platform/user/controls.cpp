@@ -127,15 +127,22 @@ struct ListCall {
     }
 };
 
+// A new line goes after the lines that sort with it or before it. The lines
+// are in order, so the place is found by halving: a directory of many
+// thousand files is listed without comparing each line with all the others.
 LRESULT AddSortedLine(const ListCall& c)
 {
     QByteArray line(c.Text());
-    int at = 0;
-    while (at < c.count &&
-           CompareLines(QByteArray::fromRawData(c.lines->Bytes(at), c.lines->Length(at)), line) <= 0)
-        at++;
-    c.lines->Insert(at, line.constData(), static_cast<size_t>(line.size()));
-    return at;
+    int low = 0, high = c.count;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (CompareLines(QByteArray::fromRawData(c.lines->Bytes(middle), c.lines->Length(middle)), line) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    c.lines->Insert(low, line.constData(), static_cast<size_t>(line.size()));
+    return low;
 }
 
 LRESULT InsertLine(const ListCall& c)

@@ -463,7 +463,7 @@ TEST_F(DialogTest, ASortedListBoxPlacesLinesAmongMany)
         lines.push_back(line);
     }
     std::vector<std::string> sorted, shown;
-    LRESULT middle = 0, ansi = 0, front = 0;
+    LRESULT middle = 0, ansi = 0, front = 0, tieFront = 0, tieMiddle = 0;
     RunTestBox([&](TestDialog& d) {
         HWND h = d.hwnd;
         auto add = [h](const std::string& text) {
@@ -475,8 +475,13 @@ TEST_F(DialogTest, ASortedListBoxPlacesLinesAmongMany)
         front = add("a");
         sorted = d.lines(ID_SORTED);
         shown = ShownLines("a", {0, 1002, 2002});
+        // A line that sorts with others goes after them, wherever they are.
+        tieFront = add("A");
+        tieMiddle = add(sorted[1500]);
         d.click(ID_OK);
     });
+    EXPECT_EQ(tieFront, 1);
+    EXPECT_EQ(tieMiddle, 1502);
     EXPECT_EQ(middle, 1001);
     EXPECT_EQ(ansi, 2001);
     EXPECT_EQ(front, 0);
