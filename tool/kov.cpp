@@ -384,7 +384,8 @@ int main(int argc, char** argv)
     const KovCommand* c = FindCommand(first);
     if (!c) return KovUsageError(nullptr, "unknown command '%s'", first);
     ReadProfile();
-    if (const char* problem = ProfileProblem())
+    const char* problem = ProfileProblem();
+    if (problem && !(kovPrintHandedOver && c->run == KovPrint))
         std::fprintf(stderr, "kov: %s: %s; the defaults are used\n", ProfilePath(), problem);
     optind = 1;
     int status = c->run(argc - 1, argv + 1);

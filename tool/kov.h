@@ -24,6 +24,9 @@ int KovCheck(int argc, char** argv);
 int KovSearch(int argc, char** argv);
 int KovView(int argc, char** argv);
 int KovPrint(int argc, char** argv);
+// True in kov, whose print hands the whole command to its helper program:
+// that one reads WIN.INI again and tells what it finds there.
+extern const bool kovPrintHandedOver;
 int KovInfo(int argc, char** argv);
 int KovRepair(int argc, char** argv);
 int KovCompact(int argc, char** argv);

@@ -8,6 +8,8 @@
 #include "print/print.h"
 #include "tool/kov.h"
 
+const bool kovPrintHandedOver = false;
+
 int KovPrint(int argc, char** argv)
 {
     static const option printOptions[] = {{"pdf", required_argument, nullptr, 'p'},

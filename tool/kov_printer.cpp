@@ -14,6 +14,8 @@
 #include "platform/kernel/kernel.h"
 #include "tool/kov.h"
 
+const bool kovPrintHandedOver = true;
+
 namespace {
 
 // Where kov-print lies, seen from the directory of kov itself.

@@ -117,6 +117,15 @@ TEST_F(KovTest, PrintRunsThroughItsHelper)
     KovRun bad = Kov({"print"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("print takes one FOLDER"), std::string::npos) << bad.err;
+    // A WIN.INI that cannot be read is told once, by the helper that prints.
+    std::filesystem::remove(Path("WIN.INI"));
+    ASSERT_EQ(mkdir(Path("WIN.INI").c_str(), 0755), 0);
+    KovRun refused = Kov({"print", "F.KOV", "--pdf=again.pdf"});
+    EXPECT_EQ(refused.status, 0) << refused.err;
+    size_t first = refused.err.find("the defaults are used");
+    EXPECT_NE(first, std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("the defaults are used", first + 1), std::string::npos) << refused.err;
+    ASSERT_EQ(rmdir(Path("WIN.INI").c_str()), 0);
 
     // The same kov alone in a directory of its own.
     ASSERT_EQ(mkdir(Path("bin").c_str(), 0755), 0);
