@@ -9,20 +9,12 @@
 
 #include "content/content.h"
 #include "fixtures.h"
+#include "tests/content/contentdir.h"
 
 namespace {
 
-class CacheTest : public ::testing::Test {
+class CacheTest : public ContentDirTest {
 protected:
-    void SetUp() override
-    {
-        dir = MakeTempDir("content-test");
-        options.cacheDir = dir + "/cache";
-    }
-    void TearDown() override
-    {
-        RemoveTree(dir);
-    }
     std::string Pdf(const std::string& words)
     {
         PdfSpec spec;
@@ -49,8 +41,6 @@ protected:
         }
         return total;
     }
-    std::string dir;
-    TextOptions options;
 };
 
 TEST_F(CacheTest, ASecondReadingOpensNoPdf)

@@ -7,24 +7,16 @@
 
 #include "content/content.h"
 #include "fixtures.h"
+#include "tests/content/contentdir.h"
 
 namespace {
 
-class FieldsTest : public ::testing::Test {
+class FieldsTest : public ContentDirTest {
 protected:
-    void SetUp() override
-    {
-        dir = MakeTempDir("content-test");
-    }
-    void TearDown() override
-    {
-        RemoveTree(dir);
-    }
     int Read(const std::string& bytes)
     {
         return ReadContentFields((const unsigned char*)bytes.data(), bytes.size(), &fields);
     }
-    std::string dir;
     ContentFields fields;
 };
 

@@ -3,24 +3,16 @@
 
 #include "content/content.h"
 #include "fixtures.h"
+#include "tests/content/contentdir.h"
 
 namespace {
 
-class KindTest : public ::testing::Test {
+class KindTest : public ContentDirTest {
 protected:
-    void SetUp() override
-    {
-        dir = MakeTempDir("content-test");
-    }
-    void TearDown() override
-    {
-        RemoveTree(dir);
-    }
     ContentKind Kind(const std::string& bytes)
     {
         return ContentKindOf((const unsigned char*)bytes.data(), bytes.size());
     }
-    std::string dir;
 };
 
 struct KindCase {

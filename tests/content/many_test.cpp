@@ -10,15 +10,15 @@
 
 #include "content/content.h"
 #include "fixtures.h"
+#include "tests/content/contentdir.h"
 
 namespace {
 
-class ManyTest : public ::testing::Test {
+class ManyTest : public ContentDirTest {
 protected:
     void SetUp() override
     {
-        dir = MakeTempDir("content-test");
-        options.cacheDir = dir + "/cache";
+        ContentDirTest::SetUp();
         for (int i = 0; i < 40; i++) {
             PdfSpec spec;
             spec.pageLines = {"Invoice number " + std::to_string(1000 + i)};
@@ -27,12 +27,6 @@ protected:
                                : MakePdf(spec));
         }
     }
-    void TearDown() override
-    {
-        RemoveTree(dir);
-    }
-    std::string dir;
-    TextOptions options;
     std::vector<std::string> docs;
 };
 

@@ -7,6 +7,7 @@
 
 #include "content/content.h"
 #include "fixtures.h"
+#include "tests/content/contentdir.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::string Lower(std::string s)
     return s;
 }
 
-class OcrTest : public ::testing::Test {
+class OcrTest : public ContentDirTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -28,15 +29,6 @@ protected:
     {
         delete image;
         image = nullptr;
-    }
-    void SetUp() override
-    {
-        dir = MakeTempDir("content-test");
-        options.cacheDir = dir + "/cache";
-    }
-    void TearDown() override
-    {
-        RemoveTree(dir);
     }
     void ExpectReads(const std::string& bytes, ContentKind kind)
     {
@@ -49,8 +41,6 @@ protected:
         EXPECT_NE(text.find("garden works"), std::string::npos) << t.text;
     }
     static GreyImage* image;
-    std::string dir;
-    TextOptions options;
 };
 
 GreyImage* OcrTest::image = nullptr;

@@ -4,23 +4,11 @@
 
 #include "content/content.h"
 #include "fixtures.h"
+#include "tests/content/contentdir.h"
 
 namespace {
 
-class TextTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = MakeTempDir("content-test");
-        options.cacheDir = dir + "/cache";
-    }
-    void TearDown() override
-    {
-        RemoveTree(dir);
-    }
-    std::string dir;
-    TextOptions options;
-};
+class TextTest : public ContentDirTest {};
 
 bool Contains(const std::string& text, const std::string& part)
 {
