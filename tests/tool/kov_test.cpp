@@ -54,6 +54,20 @@ protected:
     {
         return dir + "/" + name;
     }
+    // Files A:\LETTERS\NAME into a new F.KOV as an External Volume
+    // document on the volume labelled ARCHIVE1, through the program's own add.
+    void FileExternalDocument(const char* name)
+    {
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                      Path("F.KOV").c_str());
+        ASSERT_EQ(CreateFolderFile(0), CREATE_FOLDER_OK);
+        DosSetTestVolumeLabel("ARCHIVE1");
+        options.SettingsFlags = SF_EXTERNAL_VOLUME;
+        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
+        ASSERT_EQ(AddDocument(), 0);
+        CloseFolder();
+    }
 
     // Runs kov with `args` in the scratch directory (or `cwd` below it).
     KovRun Kov(std::vector<std::string> args, const std::string& cwd = "")
@@ -271,15 +285,7 @@ TEST_F(KovTest, ExternalVolumeDocumentsComeFromTheDriveNamed)
     WriteFile(Path("vol/LETTERS/REPORT.TXT"), "on the volume");
     WriteFile(Path("copy/LETTERS/REPORT.TXT"), "on the copy");
     WriteFile(Path("WIN.INI"), "[Drives]\nA=" + Path("vol") + "\nB=" + Path("copy") + "\n");
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  Path("F.KOV").c_str());
-    ASSERT_EQ(CreateFolderFile(0), CREATE_FOLDER_OK);
-    DosSetTestVolumeLabel("ARCHIVE1");
-    options.SettingsFlags = SF_EXTERNAL_VOLUME;
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.TXT");
-    ASSERT_EQ(AddDocument(), 0);
-    CloseFolder();
+    ASSERT_NO_FATAL_FAILURE(FileExternalDocument("REPORT.TXT"));
 
     ASSERT_EQ(Kov({"extract", "F.KOV", "1", "-o", "fromA"}).status, 0);
     EXPECT_EQ(ReadFile(Path("fromA")), "on the volume");
@@ -955,15 +961,7 @@ TEST_F(KovTest, AnExternalDocumentWithoutAnExtensionComesFromADriveDirectory)
     std::filesystem::create_directories(Path("vol/LETTERS"));
     WriteFile(Path("vol/LETTERS/README"), "read me");
     WriteFile(Path("WIN.INI"), "[Drives]\nA=" + Path("vol") + "\n");
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                  Path("F.KOV").c_str());
-    ASSERT_EQ(CreateFolderFile(0), CREATE_FOLDER_OK);
-    DosSetTestVolumeLabel("ARCHIVE1");
-    options.SettingsFlags = SF_EXTERNAL_VOLUME;
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "README");
-    ASSERT_EQ(AddDocument(), 0);
-    CloseFolder();
+    ASSERT_NO_FATAL_FAILURE(FileExternalDocument("README"));
     for (const std::string& drive : {std::string("A"), Path("vol")}) {
         std::string target = Path("out-" + std::to_string(drive.size()));
         KovRun r = Kov({"extract", "F.KOV", "1", "-o", target, "--drive", drive});
