@@ -13,6 +13,7 @@
 #include "platform/console/console.h"
 #include "state/state.h"
 #include "store/store.h"
+#include "tests/fuzz/fuzzfiles.h"
 
 namespace {
 
@@ -22,35 +23,10 @@ void Count(const char*)
     damages++;
 }
 
-std::string ScratchDirectory()
+const std::string& ScratchDirectory()
 {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/quorvane-fuzz-XXXXXX";
-        if (!mkdtemp(pattern)) abort();
-        dir = pattern;
-        ConsoleSetQuiet(true);
-    }
-    return dir;
-}
-
-void WriteBytes(const std::string& path, const void* data, size_t size)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size) abort();
-    std::fclose(f);
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::string bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    char chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
-    std::fclose(f);
-    return bytes;
+    ConsoleSetQuiet(true);
+    return FuzzScratchDirectory();
 }
 
 int Check(const std::string& path)
@@ -69,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string dir = ScratchDirectory();
     const std::string folder = dir + "/F.KOV";
-    WriteBytes(folder, data, size);
-    WriteBytes(dir + "/S.TXT", "a new document\n", 15);
+    FuzzWriteFile(folder, data, size);
+    FuzzWriteFile(dir + "/S.TXT", "a new document\n", 15);
     int found = Check(folder);
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
     if (OpenFolderFile() != 0) return 0;  // no folder header: not opened at all
     if (folderState.damaged && found == 0) abort();
-    const std::string before = ReadBytes(folder);
+    const std::string before = FuzzReadFile(folder);
     std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "S.TXT");
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
@@ -83,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int added = AddDocument();
     CloseFolder();
     if (found > 0) {
-        if (added == 0 || ReadBytes(folder) != before) abort();
+        if (added == 0 || FuzzReadFile(folder) != before) abort();
     } else if (added == 0 && Check(folder) != 0) {
         abort();
     }

@@ -12,20 +12,13 @@
 
 #include "capture/capture.h"
 #include "store/store.h"
+#include "tests/fuzz/fuzzfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
-    static std::string path;
-    if (path.empty()) {
-        char pattern[] = "/tmp/quorvane-fuzz-XXXXXX";
-        if (!mkdtemp(pattern)) abort();
-        path = std::string(pattern) + "/DOC";
-    }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) abort();
-    if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    static const std::string path = FuzzScratchDirectory() + "/DOC";
+    FuzzWriteFile(path, data + 1, size - 1);
     DosStream* s = DosStreamOpen(path.c_str(), "rb");
     if (!s) abort();
     std::memset(&pendingAdd, 0x55, sizeof pendingAdd);

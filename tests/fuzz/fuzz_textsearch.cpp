@@ -10,6 +10,7 @@
 #include <string>
 
 #include "search/search.h"
+#include "tests/fuzz/fuzzfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,18 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string form;
     SearchForm(wanted.c_str(), wanted.size(), !matchCase, &form);
     bool inMemory = TextContains(text, length, form.c_str(), matchCase);
-    static std::string path;
-    if (path.empty()) {
-        char pattern[] = "/tmp/quorvane-fuzz-XXXXXX";
-        if (!mkdtemp(pattern)) abort();
-        path = std::string(pattern) + "/TEXT";
-    }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) abort();
+    static const std::string path = FuzzScratchDirectory() + "/TEXT";
     // A few bytes before the document, as a folder holds bytes before it.
-    std::fwrite("HEAD", 1, 4, f);
-    if (length > 0) std::fwrite(text, 1, length, f);
-    std::fclose(f);
+    FuzzWriteFile(path, ("HEAD" + std::string(text, length)).data(), 4 + length);
     DosStream* s = DosStreamOpen(path.c_str(), "rb");
     if (!s) abort();
     bool stored = StoredTextContains(s, 4, (DWORD)length, form.c_str(), matchCase);
