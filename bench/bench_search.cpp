@@ -83,14 +83,11 @@ double FillPlainList(const std::vector<std::string>& lines)
 std::vector<std::string> DocumentLines()
 {
     std::vector<std::string> lines;
-    for (HGLOBAL handle = folderState.docHead; handle;) {
-        const DocNode* node = (const DocNode*)GlobalLock(handle);
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
         char line[DOC_LINE_ROOM];
         BuildDocumentLine(node, options.SettingsFlags, line);
         lines.push_back(line);
-        HGLOBAL next = node->next;
-        GlobalUnlock(handle);
-        handle = next;
     }
     return lines;
 }

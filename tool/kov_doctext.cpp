@@ -51,14 +51,9 @@ StoredDocument StoredOf(const DocNode* node)
 std::vector<StoredDocument> StoredDocuments()
 {
     std::vector<StoredDocument> docs;
-    for (HGLOBAL h = folderState.docHead; h;) {
-        const DocNode* node = (const DocNode*)GlobalLock(h);
-        if (!node) break;
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk))
         if (!(node->flags & (FLAG_DELETED | FLAG_EXTERNAL))) docs.push_back(StoredOf(node));
-        HGLOBAL next = node->next;
-        GlobalUnlock(h);
-        h = next;
-    }
     return docs;
 }
 

@@ -67,14 +67,18 @@ int LocateOnDrive(const char* name, char* shown, char* path, int room)
 }
 
 // The document's node copied out of its block; 0 when it cannot be locked.
+// Tells that a document's node could not be locked; answers 0.
+int LockFailure()
+{
+    std::snprintf(program.messageText, sizeof program.messageText, "Extract");
+    FailureBox(2);
+    return 0;
+}
+
 int ReadNode(HGLOBAL handle, DocNode* node)
 {
     DocNode* locked = (DocNode*)GlobalLock(handle);
-    if (!locked) {
-        std::snprintf(program.messageText, sizeof program.messageText, "Extract");
-        FailureBox(2);
-        return 0;
-    }
+    if (!locked) return LockFailure();
     *node = *locked;
     GlobalUnlock(handle);
     return 1;
@@ -164,11 +168,12 @@ int ExtractMany(const ManyOptions* m, const std::vector<WORD>& ids)
 {
     std::vector<HGLOBAL> chosen;
     if (m->all) {
-        for (HGLOBAL handle = folderState.docHead; handle;) {
-            DocNode node;
-            if (!ReadNode(handle, &node)) return KOV_FAILED;
-            if (m->deleted || !(node.flags & FLAG_DELETED)) chosen.push_back(handle);
-            handle = node.next;
+        DocWalk walk;
+        for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk))
+            if (m->deleted || !(node->flags & FLAG_DELETED)) chosen.push_back(walk.handle);
+        if (walk.lockFailed) {
+            LockFailure();
+            return KOV_FAILED;
         }
     }
     int failures = 0;

@@ -79,13 +79,8 @@ void StoreTest::Reopen()
 std::vector<DocNode> StoreTest::Nodes() const
 {
     std::vector<DocNode> nodes;
-    for (HGLOBAL h = folderState.docHead; h;) {
-        DocNode* node = (DocNode*)GlobalLock(h);
-        if (!node) break;
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk))
         nodes.push_back(*node);
-        HGLOBAL next = node->next;
-        GlobalUnlock(h);
-        h = next;
-    }
     return nodes;
 }
