@@ -94,6 +94,21 @@ struct KovOutput {
 };
 // "columns", "tsv" or "json"; 0 when the text is none of them.
 int KovParseFormat(const char* text, KovFormat* format);
+// The options of the commands that print records (list, search): --format,
+// -z/--null and --raw, as entries of an option table.
+enum { KOV_OPT_FORMAT = 512, KOV_OPT_RAW };
+// clang-format off
+#define KOV_RECORD_OPTIONS                                  \
+    {"format", required_argument, nullptr, KOV_OPT_FORMAT}, \
+    {"null", no_argument, nullptr, 'z'},                    \
+    {"raw", no_argument, nullptr, KOV_OPT_RAW}
+// clang-format on
+// Takes option `c` of argv[0]'s command into `out` when it is a record
+// option: answers 0, or the status of its usage error; -1 when it is none.
+int KovRecordOption(char** argv, int c, KovOutput* out);
+// The usage error of record options that exclude each other (the status),
+// -1 when they go together.
+int KovRecordOptionsClash(char** argv, const KovOutput* out);
 // The header (columns, tsv) or the opening of the array (json).
 void KovBeginRecords(KovOutput* o);
 void KovPrintRecord(KovOutput* o, const DocNode* node);

@@ -48,13 +48,11 @@ int ParseColumns(const char* text, WORD* flags)
     return text[0] != 0;
 }
 
-enum { OPT_COLUMNS = 256, OPT_FORMAT, OPT_DELETED, OPT_LIVE, OPT_RAW };
+enum { OPT_COLUMNS = 256, OPT_DELETED, OPT_LIVE };
 
 const option listOptions[] = {
     {"columns", required_argument, nullptr, OPT_COLUMNS},
-    {"format", required_argument, nullptr, OPT_FORMAT},
-    {"null", no_argument, nullptr, 'z'},
-    {"raw", no_argument, nullptr, OPT_RAW},
+    KOV_RECORD_OPTIONS,
     {"deleted", no_argument, nullptr, OPT_DELETED},
     {"live", no_argument, nullptr, OPT_LIVE},
     {"help", no_argument, nullptr, 'h'},
@@ -68,17 +66,14 @@ int KovList(int argc, char** argv)
     KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags, false, false};
     bool deletedOnly = false, liveOnly = false;
     for (int c; (c = KovGetopt(argc, argv, "zh", listOptions)) != -1;) {
+        int record = KovRecordOption(argv, c, &out);
+        if (record > 0) return record;
+        if (record == 0) continue;
         switch (c) {
         case OPT_COLUMNS:
             if (!ParseColumns(optarg, &out.columns))
                 return KovUsageError(argv[0], "--columns takes names such as id,name,size or a number");
             break;
-        case OPT_FORMAT:
-            if (!KovParseFormat(optarg, &out.format))
-                return KovUsageError(argv[0], "--format takes columns, tsv or json");
-            break;
-        case 'z': out.nul = true; break;
-        case OPT_RAW: out.raw = true; break;
         case OPT_DELETED: deletedOnly = true; break;
         case OPT_LIVE: liveOnly = true; break;
         case 'h': return KovCommandHelp(argv[0]);
@@ -87,10 +82,8 @@ int KovList(int argc, char** argv)
     }
     if (argc - optind != 1) return KovUsageError(argv[0], "list takes one FOLDER");
     if (deletedOnly && liveOnly) return KovUsageError(argv[0], "--deleted and --live exclude each other");
-    if (out.nul && out.format == KOV_JSON)
-        return KovUsageError(argv[0], "--null does not go with --format=json");
-    if (out.raw && out.format == KOV_JSON)
-        return KovUsageError(argv[0], "--raw does not go with --format=json");
+    int clash = KovRecordOptionsClash(argv, &out);
+    if (clash >= 0) return clash;
     if (!KovOpenFolder(argv[optind], false)) return KOV_FAILED;
     KovBeginRecords(&out);
     DocWalk walk;

@@ -153,6 +153,27 @@ int KovParseFormat(const char* text, KovFormat* format)
     return 1;
 }
 
+int KovRecordOption(char** argv, int c, KovOutput* out)
+{
+    switch (c) {
+    case KOV_OPT_FORMAT:
+        if (KovParseFormat(optarg, &out->format)) return 0;
+        return KovUsageError(argv[0], "--format takes columns, tsv or json");
+    case 'z': out->nul = true; return 0;
+    case KOV_OPT_RAW: out->raw = true; return 0;
+    default: return -1;
+    }
+}
+
+int KovRecordOptionsClash(char** argv, const KovOutput* out)
+{
+    if (out->nul && out->format == KOV_JSON)
+        return KovUsageError(argv[0], "--null does not go with --format=json");
+    if (out->raw && out->format == KOV_JSON)
+        return KovUsageError(argv[0], "--raw does not go with --format=json");
+    return -1;
+}
+
 void KovIsoDate(int year, int month, int day, char* out)
 {
     static const int monthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

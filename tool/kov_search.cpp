@@ -10,12 +10,9 @@
 
 namespace {
 
-enum { OPT_FORMAT = 256, OPT_RAW };
-
 const option searchOptions[] = {
     {"index", no_argument, nullptr, 'i'}, {"text", no_argument, nullptr, 't'},
-    {"case", no_argument, nullptr, 'c'},  {"format", required_argument, nullptr, OPT_FORMAT},
-    {"null", no_argument, nullptr, 'z'},  {"raw", no_argument, nullptr, OPT_RAW},
+    {"case", no_argument, nullptr, 'c'},  KOV_RECORD_OPTIONS,
     {"help", no_argument, nullptr, 'h'},  {nullptr, 0, nullptr, 0},
 };
 
@@ -57,22 +54,15 @@ int KovSearch(int argc, char** argv)
             anyChosen = true;
             continue;
         }
-        switch (c) {
-        case OPT_FORMAT:
-            if (!KovParseFormat(optarg, &out.format))
-                return KovUsageError(argv[0], "--format takes columns, tsv or json");
-            break;
-        case 'z': out.nul = true; break;
-        case OPT_RAW: out.raw = true; break;
-        case 'h': return KovCommandHelp(argv[0]);
-        default: return KovOptionError(argv, c);
-        }
+        int record = KovRecordOption(argv, c, &out);
+        if (record > 0) return record;
+        if (record == 0) continue;
+        if (c == 'h') return KovCommandHelp(argv[0]);
+        return KovOptionError(argv, c);
     }
     if (argc - optind != 2) return KovUsageError(argv[0], "search takes FOLDER and STRING");
-    if (out.nul && out.format == KOV_JSON)
-        return KovUsageError(argv[0], "--null does not go with --format=json");
-    if (out.raw && out.format == KOV_JSON)
-        return KovUsageError(argv[0], "--raw does not go with --format=json");
+    int clash = KovRecordOptionsClash(argv, &out);
+    if (clash >= 0) return clash;
     const char* folder = argv[optind];
     const char* text = argv[optind + 1];
     // Any of the three options replaces all three of SETTINGS.
