@@ -28,6 +28,15 @@ void ResetHelpState()
     helpState = HelpState{};
 }
 
+void ResetState()
+{
+    ResetOptions();
+    ResetChooserState();
+    ResetProgramState();
+    ResetIndexView();
+    ResetHelpState();
+}
+
 void EndProgramOnFailure(const char* text)
 {
     std::fprintf(stderr, "%s\n", text);

@@ -130,6 +130,10 @@ struct HelpState {
 extern HelpState helpState;
 void ResetHelpState();
 
+// Every group above back to its value at the start, as one reset: for a
+// fixture that starts each test afresh.
+void ResetState();
+
 // Shows the help cursor, when there is one.
 void SetHelpCursor();
 // WM_SETCURSOR in a dialog that shows the help cursor while help mode is on

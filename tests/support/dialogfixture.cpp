@@ -10,10 +10,12 @@
 #include "platform/user/user.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+#include "state/state.h"
 
 void DialogTest::SetUp()
 {
     TestResetAll();
+    ResetState();
     dir = MakeTempDir("quorvane-dialogs");
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(chdir(dir.c_str()), 0);

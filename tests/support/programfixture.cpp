@@ -9,6 +9,7 @@
 #include "platform/user/user.h"
 #include "resources/KOV.h"
 #include "shell/shell.h"
+#include "state/state.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -25,6 +26,7 @@ int RowY(int index)
 void ProgramTest::SetUp()
 {
     TestResetAll();
+    ResetState();
     dir = MakeTempDir("quorvane-program");
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(chdir(dir.c_str()), 0);

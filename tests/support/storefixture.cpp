@@ -12,6 +12,7 @@
 
 void StoreTest::SetUp()
 {
+    ResetState();
     dir = MakeTempDir("quorvane-store");
     ASSERT_FALSE(dir.empty());
     folder = Path("FOLDER.KOV");
