@@ -314,6 +314,19 @@ int KovCreateTarget()
     return created;
 }
 
+DosStream* KovTemporaryBeside(const char* name, char* temporary, size_t room)
+{
+    int fd = -1;
+    DosStream* out = nullptr;
+    if (DosCreateTemporaryBeside(name, temporary, (int)room, &fd) == DOS_CREATE_OK)
+        out = DosStreamFromFd(fd, "rb+");
+    if (!out) {
+        KovHostError(name, errno);
+        if (fd >= 0) close(fd);
+    }
+    return out;
+}
+
 WORD KovParseId(const char* text)
 {
     char* end = nullptr;

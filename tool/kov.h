@@ -64,6 +64,10 @@ int KovOpenFolder(const char* path, bool forWriting);
 // Creates extractTarget.name as CreateExtractTarget does; a failure shows the
 // program's own text with the host's reason after it.
 int KovCreateTarget();
+// A new temporary file beside `name`, its path in `temporary` (`room` bytes),
+// open for writing and reading back; nullptr after telling the host's reason
+// for `name`.
+DosStream* KovTemporaryBeside(const char* name, char* temporary, size_t room);
 // A document ID from 1 to 65535; 0 when the text is no such number.
 WORD KovParseId(const char* text);
 // The node of the open folder with that ID and its list position (from 1);

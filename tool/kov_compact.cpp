@@ -2,7 +2,6 @@
 // bytes nothing points at (and, when asked, without those of deleted
 // documents) into a temporary file beside it, syncs it and puts it in the
 // folder's place in one step, under the folder's exclusive lock. IDs stay.
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -50,15 +49,8 @@ int KovCompact(int argc, char** argv)
     }
     DosStream* folder = folderState.folderStream;
     char temporary[HOST_PATH_ROOM + 16];
-    int fd = -1;
-    DosStream* out = nullptr;
-    if (DosCreateTemporaryBeside(name, temporary, sizeof temporary, &fd) == DOS_CREATE_OK)
-        out = DosStreamFromFd(fd, "rb+");
-    if (!out) {
-        KovHostError(name, errno);
-        if (fd >= 0) close(fd);
-        return KOV_FAILED;
-    }
+    DosStream* out = KovTemporaryBeside(name, temporary, sizeof temporary);
+    if (!out) return KOV_FAILED;
     if (DosLock(folder) != 0) {
         KovHostError(name, errno);
         DosStreamClose(out);

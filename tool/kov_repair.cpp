@@ -1,7 +1,6 @@
 // kov repair DAMAGED.KOV -o NEW.KOV: salvages into a new folder every
 // document whose entry and data are sound, and says what could not be saved.
 // The damaged folder is only read; the new one never replaces a file.
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -48,13 +47,8 @@ int KovRepair(int argc, char** argv)
         return KOV_FAILED;
     }
     char temporary[HOST_PATH_ROOM + 16];
-    int fd = -1;
-    DosStream* out = nullptr;
-    if (DosCreateTemporaryBeside(target, temporary, sizeof temporary, &fd) == DOS_CREATE_OK)
-        out = DosStreamFromFd(fd, "rb+");
+    DosStream* out = KovTemporaryBeside(target, temporary, sizeof temporary);
     if (!out) {
-        KovHostError(target, errno);
-        if (fd >= 0) close(fd);
         DosStreamClose(damaged);
         return KOV_FAILED;
     }
