@@ -37,20 +37,19 @@ int KovPrint(int argc, char** argv)
     std::vector<char*> args{nullptr, (char*)"print"};
     for (int i = 1; i < argc; i++) args.push_back(argv[i]);
     args.push_back(nullptr);
-    int error = ENOENT;
+    // execv comes back only when the helper cannot be started there. The
+    // first place is told, unless another one has a helper that fails.
     std::string tried;
+    int error = ENOENT;
     for (const char* place : helperPlaces) {
         std::string helper = dir + place + "/kov-print";
-        if (access(helper.c_str(), X_OK) != 0) {
-            if (errno != ENOENT) error = errno, tried = helper;
-            continue;
-        }
         args[0] = (char*)helper.c_str();
         execv(helper.c_str(), args.data());
-        error = errno;
-        tried = helper;
+        if (tried.empty() || errno != ENOENT) {
+            tried = helper;
+            error = errno;
+        }
     }
-    if (tried.empty()) tried = dir + helperPlaces[0] + "/kov-print";
     std::fprintf(stderr, "kov: print needs its helper %s: %s\n", tried.c_str(), std::strerror(error));
     return KOV_FAILED;
 }
