@@ -327,6 +327,16 @@ DosStream* KovTemporaryBeside(const char* name, char* temporary, size_t room)
     return out;
 }
 
+int KovPrivateDirectory(char* dir, size_t room)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::snprintf(dir, room, "%s/kov-XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
+    if (mkdtemp(dir)) return 1;
+    KovHostError(dir, errno);
+    dir[0] = 0;
+    return 0;
+}
+
 WORD KovParseId(const char* text)
 {
     char* end = nullptr;

@@ -68,6 +68,9 @@ int KovCreateTarget();
 // open for writing and reading back; nullptr after telling the host's reason
 // for `name`.
 DosStream* KovTemporaryBeside(const char* name, char* temporary, size_t room);
+// A new private directory under TMPDIR (else /tmp) into `dir` (`room`
+// bytes); 0 after telling the host's reason, `dir` then empty.
+int KovPrivateDirectory(char* dir, size_t room);
 // A document ID from 1 to 65535; 0 when the text is no such number.
 WORD KovParseId(const char* text);
 // The node of the open folder with that ID and its list position (from 1);

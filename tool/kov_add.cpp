@@ -139,13 +139,7 @@ int FindFiles(const char* dir, const struct stat* folder, std::vector<Source>* f
 // its path, or "" when it could not be written (reported).
 std::string SaveStandardInput(const char* name, char* tempDir)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::snprintf(tempDir, PATH_MAX, "%s/kov-XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
-    if (!mkdtemp(tempDir)) {
-        KovHostError(tempDir, errno);
-        tempDir[0] = 0;
-        return "";
-    }
+    if (!KovPrivateDirectory(tempDir, PATH_MAX)) return "";
     std::string path = std::string(tempDir) + "/" + name;
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {

@@ -95,13 +95,8 @@ int RefuseDeleted()
 // first, then out, and the file is removed.
 int ExtractToStandardOutput(const DocNode* node, const char* name)
 {
-    const char* tmp = std::getenv("TMPDIR");
     char dir[HOST_PATH_ROOM];
-    std::snprintf(dir, sizeof dir, "%s/kov-XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
-    if (!mkdtemp(dir)) {
-        KovHostError(dir, errno);
-        return KOV_FAILED;
-    }
+    if (!KovPrivateDirectory(dir, sizeof dir)) return KOV_FAILED;
     JoinPath(dir, name, extractTarget.name, sizeof extractTarget.name);
     int status = KOV_FAILED;
     if (KovCreateTarget() && CopyIntoTarget(node, name, LocateOnDrive) == EXTRACT_COPIED) {
