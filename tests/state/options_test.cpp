@@ -9,6 +9,7 @@
 #include <string>
 
 #include "state/state.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -16,9 +17,8 @@ class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quorvane-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = MakeTempDir("quorvane-options");
+        ASSERT_FALSE(dir.empty());
         ini = dir + "/WIN.INI";
         setenv("QUORVANE_WININI", ini.c_str(), 1);
     }
