@@ -28,10 +28,7 @@ void Load()
 // tree, and last wherever the host's loader looks (the tests' run path).
 std::vector<std::string> LibraryPlaces()
 {
-    char self[HOST_PATH_ROOM];
-    int length = GetModuleFileName(0, self, sizeof self);
-    std::string dir(self, (size_t)(length > 0 ? length : 0));
-    dir = dir.substr(0, dir.rfind('/') + 1);
+    std::string dir = ProgramDirectory();
     std::vector<std::string> places;
     if (!dir.empty()) {
 #ifdef QUORVANE_READERS_FROM_BIN

@@ -30,19 +30,18 @@ const char* const helperPlaces[] = {
 
 int KovPrint(int argc, char** argv)
 {
-    char self[HOST_PATH_ROOM];
-    int length = GetModuleFileName(0, self, sizeof self);
-    std::string dir(self, (size_t)length);
-    dir = dir.substr(0, dir.rfind('/') + 1);
+    std::string dir = ProgramDirectory();
     std::vector<char*> args{nullptr, (char*)"print"};
     for (int i = 1; i < argc; i++) args.push_back(argv[i]);
     args.push_back(nullptr);
     // execv comes back only when the helper cannot be started there. The
     // first place is told, unless another one has a helper that fails.
+    // Without the program's own place nothing is started: a relative path
+    // would be looked for in the current directory.
     std::string tried;
     int error = ENOENT;
-    for (const char* place : helperPlaces) {
-        std::string helper = dir + place + "/kov-print";
+    for (size_t i = 0; !dir.empty() && i < sizeof helperPlaces / sizeof helperPlaces[0]; i++) {
+        std::string helper = dir + helperPlaces[i] + "/kov-print";
         args[0] = (char*)helper.c_str();
         execv(helper.c_str(), args.data());
         if (tried.empty() || errno != ENOENT) {
@@ -50,6 +49,7 @@ int KovPrint(int argc, char** argv)
             error = errno;
         }
     }
+    if (tried.empty()) tried = "kov-print";
     std::fprintf(stderr, "kov: print needs its helper %s: %s\n", tried.c_str(), std::strerror(error));
     return KOV_FAILED;
 }

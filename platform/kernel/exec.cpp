@@ -136,6 +136,14 @@ int GetModuleFileName(HINSTANCE instance, char* buffer, int room)
     return static_cast<int>(length);
 }
 
+std::string ProgramDirectory()
+{
+    char path[HOST_PATH_ROOM];
+    int length = GetModuleFileName(0, path, sizeof path);
+    std::string dir(path, (size_t)length);
+    return dir.substr(0, dir.rfind('/') + 1);
+}
+
 UINT WinExec(LPCSTR commandLine, UINT show)
 {
     (void)show;

@@ -2,6 +2,8 @@
 // the module file name and starting a program.
 #pragma once
 
+#include <string>
+
 #include "platform/win.h"
 
 // ---- Movable memory -------------------------------------------------------
@@ -52,6 +54,9 @@ const char* ProfileProblem();
 
 // ---- Module and programs --------------------------------------------------
 int GetModuleFileName(HINSTANCE instance, char* buffer, int room);
+// The directory of the running program's file, ending in '/'; empty when the
+// host cannot tell. The places of the program's own parts are found from it.
+std::string ProgramDirectory();
 // The first word of the command line is the program, the rest is handed over
 // as one argument, without a shell; the child is detached. Answers a value
 // above 31 on success.
