@@ -43,6 +43,8 @@ wait_for() {
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 is_shown() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; }
 is_gone() { ! is_shown "$1"; }
+# No visible window has a title that matches.
+no_window() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
 # The window manager answers for the desktops once it manages the screen.
 wm_ready() { xdotool get_desktop; }
 main_window() { xdotool search --onlyvisible --name '^Quorvane$' | head -n 1 | grep .; }
@@ -87,12 +89,7 @@ box=$(dialog "New Folder")
 press "$box" Return
 error=$(dialog "Error")
 press "$error" Return
-gone=""
-for i in $(seq 1 25); do
-    if [ -z "$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null)" ]; then gone=1; break; fi
-    sleep 0.2
-done
-[ -n "$gone" ] || fail "Enter did not close the message box over New Folder"
+wait_for "Enter to close the message box over New Folder" no_window '^Error$'
 [ -n "$(xdotool search --onlyvisible --name '^New Folder$' 2>/dev/null)" ] || fail "Enter on the box reached the dialog beneath"
 activate "$box"
 xdotool type --delay 50 LETTERS
@@ -157,22 +154,12 @@ xdotool mousemove --window "$window" 200 200
 shot() { import -window "$window" "$1" 2>/dev/null; }
 differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
 shot top.png
-wheeled=""
+scrolled() { shot now.png && differs top.png now.png; }
+unscrolled() { shot now.png && ! differs top.png now.png; }
 xdotool click 5
-for i in $(seq 1 25); do
-    shot down.png
-    if differs top.png down.png; then wheeled=1; break; fi
-    sleep 0.2
-done
-[ -n "$wheeled" ] || fail "the wheel did not scroll the index"
-back=""
+wait_for "the wheel to scroll the index" scrolled
 xdotool click 4
-for i in $(seq 1 25); do
-    shot up.png
-    if ! differs top.png up.png; then back=1; break; fi
-    sleep 0.2
-done
-[ -n "$back" ] || fail "the wheel did not scroll the index back"
+wait_for "the wheel to scroll the index back" unscrolled
 
 # Help asked for inside a dialog comes up in front of it and takes the
 # keys; Escape closes help, and the dialog is still there.
@@ -182,12 +169,7 @@ press "$settings" F1
 help=$(dialog "Quorvane Help")
 [ "$(xdotool getactivewindow)" = "$help" ] || fail "help did not come to the front over the dialog"
 xdotool key Escape
-closed=""
-for i in $(seq 1 25); do
-    if [ -z "$(xdotool search --onlyvisible --name '^Quorvane Help$' 2>/dev/null)" ]; then closed=1; break; fi
-    sleep 0.2
-done
-[ -n "$closed" ] || fail "Escape did not close the help window"
+wait_for "Escape to close the help window" no_window '^Quorvane Help$'
 [ -n "$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null)" ] || fail "closing help closed the dialog"
 press "$settings" Escape
 
