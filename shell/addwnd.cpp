@@ -43,7 +43,7 @@ void CacheNewDocumentText()
 {
     const DocNode* node = (const DocNode*)GlobalLock(folderState.docTail);
     if (!node) return;
-    if (!(node->flags & FLAG_EXTERNAL)) FillTextCacheLater(folderState.folderName, node->dataPos, node->size);
+    if (!(node->flags & FLAG_EXTERNAL)) FillTextCacheLater(folderState.folderPath, node->dataPos, node->size);
     GlobalUnlock(folderState.docTail);
 }
 

@@ -33,9 +33,7 @@ void ShowNoFolder()
 // The keys that bring the chosen folder back at the next start.
 void RememberChosenFolder()
 {
-    char path[HOST_PATH_ROOM];
-    JoinPath(chooser.chosenDirectory, folderState.currentFileName, path, sizeof path);
-    if (path[0]) WritePathKey("DefaultFolder", path);
+    WritePathKey("DefaultFolder", folderState.folderPath);
     WritePathKey("DefaultPath", chooser.chosenDirectory);
 }
 

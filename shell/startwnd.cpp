@@ -62,7 +62,7 @@ void OpenStartFolder(LPCSTR cmdLine)
 {
     if (cmdLine && cmdLine[0]) {
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", cmdLine);
-        if (OpenNamedFolder()) WritePathKey("DefaultFolder", folderState.currentFileName);
+        if (OpenNamedFolder()) WritePathKey("DefaultFolder", folderState.folderPath);
     } else if (options.defaultFolder[0]) {
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       options.defaultFolder);

@@ -71,7 +71,7 @@ void ShowFolderDamageText(HWND owner, const char* folder, const char* what)
 
 int RefuseReplacedFolder()
 {
-    if (DosIsStreamFile(folderState.folderName, folderState.folderStream)) return 0;
+    if (DosIsStreamFile(folderState.folderPath, folderState.folderStream)) return 0;
     std::snprintf(program.messageText, sizeof program.messageText,
                   "?Folder %s was replaced by another program - open it again", folderState.folderName);
     ShowQuestionBox(GetFocus(), program.messageText);

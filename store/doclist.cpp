@@ -8,7 +8,7 @@
 #include "store/bytes.h"
 #include "store/chain.h"
 
-FolderState folderState = {0, "", "", -1, nullptr, 0, 0, 0, 0, 0, {}, 0, 0, 0};
+FolderState folderState = {0, "", "", "", -1, nullptr, 0, 0, 0, 0, 0, {}, 0, 0, 0};
 
 namespace {
 

@@ -25,19 +25,25 @@ void NoteOpenFailure(int error)
 }
 
 // Opens currentFileName; a folder that cannot be written but can be read
-// opens read-only when `mayReadOnly`.
+// opens read-only when `mayReadOnly`. The file opened is the one its
+// absolute path names now, the path the folder is known by from then on.
 int OpenFolderStream(const char* mode, bool mayReadOnly)
 {
     NoteOpenFailure(0);
+    char path[HOST_PATH_ROOM];
+    if (!FolderPathOf(folderState.currentFileName, path, sizeof path)) {
+        NoteOpenFailure(errno);
+        return -1;
+    }
     // A FIFO or a device would open and then block or never end.
-    if (!DosIsRegularFile(folderState.currentFileName)) {
+    if (!DosIsRegularFile(path)) {
         NoteOpenFailure(errno);
         return -1;
     }
     WORD readOnly = std::strcmp(mode, "rb") == 0;
-    DosStream* stream = DosStreamOpen(folderState.currentFileName, mode);
+    DosStream* stream = DosStreamOpen(path, mode);
     if (!stream && mayReadOnly && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        stream = DosStreamOpen(folderState.currentFileName, "rb");
+        stream = DosStreamOpen(path, "rb");
         readOnly = 1;
     }
     if (!stream) {
@@ -54,11 +60,19 @@ int OpenFolderStream(const char* mode, bool mayReadOnly)
     folderState.folderOpen = 1;
     folderState.readOnly = readOnly;
     std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s", folderState.currentFileName);
+    std::memcpy(folderState.folderPath, path, sizeof path);
     LoadIndexLocked();
     return 0;
 }
 
 }  // namespace
+
+int FolderPathOf(const char* name, char* path, int room)
+{
+    errno = name[0] ? ENAMETOOLONG : ENOENT;
+    AbsolutePath(name, path, room);
+    return path[0] != 0;
+}
 
 int OpenFolderFile()
 {
@@ -93,6 +107,7 @@ void CloseFolder()
     folderState.folderStream = nullptr;
     folderState.folderHandle = -1;
     folderState.folderOpen = 0;
+    folderState.folderPath[0] = 0;
     folderState.damaged = 0;
     folderState.readOnly = 0;
 }

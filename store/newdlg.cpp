@@ -45,7 +45,7 @@ void CreateNamedFolder(HWND dialog)
         return;
     }
     SetMainTitle(folderState.currentFileName);
-    WritePathKey("DefaultFolder", folderState.currentFileName);
+    WritePathKey("DefaultFolder", folderState.folderPath);
     program.dialogResult = 1;
     EndDialog(dialog, 0);
 }

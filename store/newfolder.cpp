@@ -62,14 +62,16 @@ void WriteFolderHeader()
 // folder cut short by a full disk or a kill never takes or spoils the name.
 CreateFolderResult CreateFolderFile(HWND owner)
 {
-    if (DosPathExists(folderState.currentFileName)) {
+    char path[HOST_PATH_ROOM];
+    if (!FolderPathOf(folderState.currentFileName, path, sizeof path))
+        return CreateFailure(owner, DOS_CREATE_OTHER);
+    if (DosPathExists(path)) {
         errno = EEXIST;
         return CreateFailure(owner, DOS_CREATE_EXISTS);
     }
     char temporary[HOST_PATH_ROOM + 16];
     int fd = -1;
-    DosCreateResult created =
-        DosCreateTemporaryBeside(folderState.currentFileName, temporary, sizeof temporary, &fd);
+    DosCreateResult created = DosCreateTemporaryBeside(path, temporary, sizeof temporary, &fd);
     if (created != DOS_CREATE_OK) return CreateFailure(owner, created);
     DosStream* stream = DosStreamFromFd(fd, "rb+");
     if (!stream) {
@@ -92,7 +94,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
         DiscardNewFolder(temporary);
         return CREATE_FOLDER_FAILED;
     }
-    created = DosMoveIntoPlace(temporary, folderState.currentFileName);
+    created = DosMoveIntoPlace(temporary, path);
     if (created != DOS_CREATE_OK) {
         int reason = errno;
         DiscardNewFolder(temporary);
@@ -100,6 +102,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
         return CreateFailure(owner, created);
     }
     std::snprintf(folderState.folderName, sizeof folderState.folderName, "%s", folderState.currentFileName);
+    std::memcpy(folderState.folderPath, path, sizeof path);
     LoadIndexLocked();
     return CREATE_FOLDER_OK;
 }

@@ -74,6 +74,10 @@ struct FolderState {
     // (a name in chooser.chosenDirectory, or a dropped file's whole path).
     char currentFileName[HOST_PATH_ROOM];
     char folderName[HOST_PATH_ROOM];
+    // The open folder's absolute path, taken when it was opened or made. The
+    // choosers change the working directory, so the folder is found again
+    // (and told from a file put in its place) by this, never by its name.
+    char folderPath[HOST_PATH_ROOM];
     int folderHandle;  // descriptor of the folder file, -1 when closed
     DosStream* folderStream;
     HGLOBAL docHead;
@@ -152,12 +156,17 @@ enum NodeResult { NODE_OK = 0, NODE_NO_MEMORY, NODE_NO_LOCK };
 NodeResult AppendDocNode(const DocNode* fields);
 
 // Opening and closing: the non-window halves. OpenFolderFile opens
-// currentFileName "rb+", sets folderOpen and the stream, loads the index and
-// copies the name into folderName; 0 on success, -1 when it cannot be opened
-// or does not begin with a folder header (nothing is shown: the caller owns
-// the message, FolderOpenFailureReason says why). A folder that can be read
-// but not written opens read-only (`readOnly`).
+// currentFileName "rb+", sets folderOpen and the stream, loads the index,
+// copies the name into folderName and its absolute path into folderPath; 0
+// on success, -1 when it cannot be opened or does not begin with a folder
+// header (nothing is shown: the caller owns the message,
+// FolderOpenFailureReason says why). A folder that can be read but not
+// written opens read-only (`readOnly`).
 int OpenFolderFile();
+// The absolute path a folder named `name` is known by, made against the
+// working directory of now, into `path` (room bytes); 1, or 0 with errno set
+// when the working directory is unknown or the path does not fit.
+int FolderPathOf(const char* name, char* path, int room);
 // Why the last open failed, as the system says it ("Permission denied"), or
 // that the file is not a folder.
 const char* FolderOpenFailureReason();
@@ -204,8 +213,8 @@ enum CreateFolderResult {
     CREATE_FOLDER_FAILED
 };
 // Creates currentFileName new and, once it exists, closes the open folder and
-// opens the new one in its place (folderOpen, stream, folderName), writes the
-// header and first block and loads the index. When the file cannot be
+// opens the new one in its place (folderOpen, stream, folderName,
+// folderPath), writes the header and first block and loads the index. When the file cannot be
 // created, shows the creation message owned by `owner` and the open folder
 // stays open; when it cannot be written, it is removed and no folder is open.
 CreateFolderResult CreateFolderFile(HWND owner);
