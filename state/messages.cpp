@@ -7,9 +7,66 @@
 #include "platform/user/user.h"
 #include "state/state.h"
 
+namespace {
+
+// Each of the few boxes one locked step can come to, at most; should more
+// come, the first ones, which say what went wrong first, are the ones told.
+#define HELD_BOXES_ROOM 8
+
+struct HeldBox {
+    HWND owner;
+    UINT style;
+    char text[MESSAGE_TEXT_ROOM + 160];
+};
+
+struct HeldMessages {
+    int depth;
+    int count;
+    HeldBox boxes[HELD_BOXES_ROOM];
+};
+HeldMessages held;
+
+}  // namespace
+
+void HoldMessages()
+{
+    held.depth++;
+}
+
+// A box told may run the message loop, and a command run from there may hold
+// and tell again: each box leaves the list before it is shown.
+void TellHeldMessages()
+{
+    if (held.depth > 0) held.depth--;
+    while (held.depth == 0 && held.count > 0) {
+        HeldBox box = held.boxes[0];
+        held.count--;
+        std::memmove(&held.boxes[0], &held.boxes[1], sizeof(HeldBox) * (size_t)held.count);
+        MessageBox(box.owner, box.text, nullptr, box.style);
+    }
+}
+
+void ResetHeldMessages()
+{
+    held.depth = 0;
+    held.count = 0;
+}
+
+int ShowMessage(HWND owner, const char* text, UINT style)
+{
+    if (held.depth == 0) return MessageBox(owner, text, nullptr, style);
+    if (held.count < HELD_BOXES_ROOM) {
+        HeldBox* box = &held.boxes[held.count++];
+        box->owner = owner;
+        box->style = style;
+        std::snprintf(box->text, sizeof box->text, "%s", text);
+    }
+    return IDOK;
+}
+
 void ShowQuestionBox(HWND owner, const char* text)
 {
-    MessageBox(owner, text, nullptr, MB_ICONQUESTION);
+    ShowMessage(owner, text, MB_ICONQUESTION);
 }
 
 void FailureBox(int n)

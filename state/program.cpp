@@ -35,6 +35,7 @@ void ResetState()
     ResetProgramState();
     ResetIndexView();
     ResetHelpState();
+    ResetHeldMessages();
 }
 
 void EndProgramOnFailure(const char* text)

@@ -166,6 +166,19 @@ void AbsolutePath(const char* path, char* out, int room);
 void WritePathKey(const char* key, const char* path);
 
 // ---- Message boxes --------------------------------------------------------
+// A box waits for the user, and while a folder's lock is held every other
+// reader and writer of that folder (kov list, kov watch, a second Quorvane)
+// would wait with it. So between HoldMessages and TellHeldMessages no box is
+// shown: each one (of ShowMessage and of every helper below) is kept, in
+// order, and the outermost TellHeldMessages, called once the lock is gone,
+// shows them. A kept box answers IDOK.
+void HoldMessages();
+void TellHeldMessages();
+// Nothing held, no hold: for a fixture that starts each test afresh.
+void ResetHeldMessages();
+// A box with `text`, no caption and `style`, owned by `owner`, or kept while
+// messages are held; MessageBox's answer.
+int ShowMessage(HWND owner, const char* text, UINT style);
 // A box with `text`, no caption and the question-mark icon, owned by `owner`.
 void ShowQuestionBox(HWND owner, const char* text);
 // Shows "Crash %s -  %d." with program.messageText and n, owned by the focus

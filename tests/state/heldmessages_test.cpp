@@ -1,0 +1,65 @@
+// Boxes held while a folder is locked are shown, all and in order, once the
+// outermost hold ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "state/state.h"
+
+namespace {
+
+std::vector<std::string> Shown()
+{
+    std::vector<std::string> texts;
+    for (const ConsoleMessageBox& b : ConsoleMessageBoxes()) texts.push_back(b.text);
+    return texts;
+}
+
+class HeldMessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetState();
+        ConsoleResetMessageBoxes();
+        ConsoleSetQuiet(true);
+    }
+    void TearDown() override
+    {
+        ResetHeldMessages();
+    }
+};
+
+TEST_F(HeldMessagesTest, NestedHoldsTellEverythingWhenTheOutermostEnds)
+{
+    HoldMessages();
+    ShowQuestionBox(0, "?first");
+    HoldMessages();
+    ShowDiskError(1);
+    TellHeldMessages();
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    EXPECT_EQ(ShowMessage(0, "Failed to get the Volume Label", MB_OKCANCEL), IDOK);
+    TellHeldMessages();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"?first", "Crash ?Disk Error -  1.",
+                                                 "Failed to get the Volume Label"}));
+    EXPECT_EQ(ConsoleMessageBoxes()[0].style, (UINT)MB_ICONQUESTION);
+    EXPECT_EQ(ConsoleMessageBoxes()[2].style, (UINT)MB_OKCANCEL);
+    // No hold: shown at once; an end without a hold tells nothing twice.
+    ShowQuestionBox(0, "?now");
+    TellHeldMessages();
+    EXPECT_EQ(Shown().size(), 4u);
+}
+
+TEST_F(HeldMessagesTest, AFloodKeepsTheFirstBoxesWhichSayWhatWentWrongFirst)
+{
+    HoldMessages();
+    for (int k = 0; k < 100; k++) ShowQuestionBox(0, ("?box " + std::to_string(k)).c_str());
+    TellHeldMessages();
+    std::vector<std::string> shown = Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(shown.size(), 100u);
+    for (size_t k = 0; k < shown.size(); k++) EXPECT_EQ(shown[k], "?box " + std::to_string(k));
+}
+
+}  // namespace
