@@ -310,13 +310,13 @@ int AddDocument()
     // Another program may have filed into the folder since it was read: the
     // seek to the end drops what the stream holds, so that the chain and
     // lastDocId are read afresh under the lock.
-    if (DosLock(folder) != 0 || DosSeek(folder, 0, SEEK_END) != 0) {
-        DosUnlock(folder);
+    if (LockFolder(folder) != 0 || DosSeek(folder, 0, SEEK_END) != 0) {
+        UnlockFolderThenTell(folder);
         ShowDiskError(1);
         return -1;
     }
     if (RefuseReplacedFolder()) {
-        DosUnlock(folder);
+        UnlockFolderThenTell(folder);
         return -1;
     }
     // The list stays the file's only when nobody else wrote since it was
@@ -326,6 +326,6 @@ int AddDocument()
     CloseAddSource();
     DosClearError(folder);
     if (fresh) NoteFolderStamp();
-    DosUnlock(folder);
+    UnlockFolderThenTell(folder);
     return result;
 }

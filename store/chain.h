@@ -68,8 +68,9 @@ int CheckFolderExtent(DosStream* s, const char* name, void (*report)(const char*
                       void (*progress)(int64_t done, int64_t total) = nullptr);
 // A folder compacted by another program is a new file under the old name:
 // a write into the file still open here would be lost. 1 then, with the
-// message shown; called under the exclusive lock. The file is told by its
-// device and inode against those of what folderPath names now.
+// message told (called under the exclusive lock, so it is held until the
+// lock is gone). The file is told by its device and inode against those of
+// what folderPath names now.
 int RefuseReplacedFolder();
 // The add skips its whole check while the folder is as its last add left it;
 // each load starts afresh.

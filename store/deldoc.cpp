@@ -21,7 +21,7 @@ int WriteDeletedFlags(const DocNode* node)
 {
     DosStream* folder = folderState.folderStream;
     DosClearError(folder);
-    DosLock(folder);
+    LockFolder(folder);
     int fresh = !FolderChangedElsewhere();
     int written = 0;
     if (RefuseReplacedFolder()) {
@@ -35,7 +35,7 @@ int WriteDeletedFlags(const DocNode* node)
     }
     DosClearError(folder);
     if (fresh) NoteFolderStamp();
-    DosUnlock(folder);
+    UnlockFolderThenTell(folder);
     return written;
 }
 

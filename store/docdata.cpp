@@ -149,7 +149,7 @@ int OpenAddSource(WORD flags)
     }
     char label[13] = "";
     if ((flags & FLAG_EXTERNAL) && !GetVolumeLabel(label)) {
-        MessageBox(GetFocus(), "Failed to get the Volume Label", nullptr, MB_OKCANCEL);
+        ShowMessage(GetFocus(), "Failed to get the Volume Label", MB_OKCANCEL);
         return 0;
     }
     // A directory, a FIFO or a device is no document: a FIFO would block the

@@ -84,10 +84,10 @@ CreateFolderResult CreateFolderFile(HWND owner)
     folderState.folderOpen = 1;
     folderState.folderStream = stream;
     folderState.folderHandle = fd;
-    DosLock(stream);
+    LockFolder(stream);
     WriteFolderHeader();
     int failed = DosError(stream) || WriteFirstBlock(stream) != 0 || DosSync(stream) != 0;
-    DosUnlock(stream);
+    UnlockFolderThenTell(stream);
     if (failed) {
         std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
         FailureBox(1);

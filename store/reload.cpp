@@ -46,23 +46,23 @@ void LoadIndexLocked()
         LoadIndex();
         return;
     }
-    DosLockShared(folder);
+    LockFolderShared(folder);
     LoadIndex();
     NoteFolderStamp();
-    DosUnlock(folder);
+    UnlockFolderThenTell(folder);
 }
 
 int ReloadChangedFolder()
 {
     if (!folderState.folderOpen || !folderState.folderStream) return 0;
     DosStream* folder = folderState.folderStream;
-    DosLockShared(folder);
+    LockFolderShared(folder);
     int changed = FolderChangedElsewhere();
     if (changed) {
         FreeDocList();
         LoadIndex();
         NoteFolderStamp();
     }
-    DosUnlock(folder);
+    UnlockFolderThenTell(folder);
     return changed;
 }

@@ -58,6 +58,17 @@ void StoreTextField(char* field, int width, const char* text);
 // The 12-character stored file name of a file name or path (without NUL).
 void BuildStoredFileName(const char* path, char stored[12]);
 
+// ---- The folder's lock -----------------------------------------------------
+// Every write into the folder holds its exclusive lock and every read of it a
+// shared one. A box waits for the user, and every other reader or writer
+// would wait with it, so what a step under the lock has to tell is held
+// (HoldMessages) and told once the lock is gone. 0, or -1 when the host
+// refused the lock; either way UnlockFolderThenTell ends it.
+int LockFolder(DosStream* folder);
+int LockFolderShared(DosStream* folder);
+// DosUnlock's answer, after which the boxes held are shown.
+int UnlockFolderThenTell(DosStream* folder);
+
 // ---- The document list ----------------------------------------------------
 // What tells that another writer changed the open folder.
 struct FolderStamp {

@@ -51,8 +51,10 @@ int KovCompact(int argc, char** argv)
     char temporary[HOST_PATH_ROOM + 16];
     DosStream* out = KovTemporaryBeside(name, temporary, sizeof temporary);
     if (!out) return KOV_FAILED;
-    if (DosLock(folder) != 0) {
-        KovHostError(name, errno);
+    if (LockFolder(folder) != 0) {
+        int reason = errno;
+        UnlockFolderThenTell(folder);
+        KovHostError(name, reason);
         DosStreamClose(out);
         DosRemoveFile(temporary);
         return KOV_FAILED;
@@ -65,7 +67,7 @@ int KovCompact(int argc, char** argv)
     // so that no writer files into the old one after it was read.
     int replaced = written == 0 && closed == 0 ? DosReplaceFile(temporary, name) : -1;
     int reason = errno ? errno : EIO;
-    DosUnlock(folder);
+    UnlockFolderThenTell(folder);
     if (replaced != 0) {
         DosRemoveFile(temporary);
         if (written != 0 && CheckFolder(folder, name, nullptr) > 0) return RefuseDamaged(name);

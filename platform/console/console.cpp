@@ -11,6 +11,7 @@
 namespace {
 std::vector<ConsoleMessageBox> boxes;
 bool quiet = false;
+void (*watchBoxes)(const char* text) = nullptr;
 }  // namespace
 
 const std::vector<ConsoleMessageBox>& ConsoleMessageBoxes()
@@ -20,6 +21,11 @@ const std::vector<ConsoleMessageBox>& ConsoleMessageBoxes()
 void ConsoleResetMessageBoxes()
 {
     boxes.clear();
+    watchBoxes = nullptr;
+}
+void ConsoleWatchMessageBoxes(void (*watch)(const char* text))
+{
+    watchBoxes = watch;
 }
 void ConsoleSetQuiet(bool q)
 {
@@ -29,6 +35,7 @@ void ConsoleSetQuiet(bool q)
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
     boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style});
+    if (watchBoxes) watchBoxes(text ? text : "");
     if (!quiet) {
         std::fprintf(stderr, "%s\n", TextToUtf8(text).c_str());
         std::fflush(stderr);

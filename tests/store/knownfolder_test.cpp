@@ -1,5 +1,8 @@
 // The open folder is the file that was opened, wherever the working directory
-// goes afterwards (the choosers change it).
+// goes afterwards (the choosers change it), and nothing it has to say is shown
+// while its lock is held.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +126,72 @@ TEST_F(KnownFolderTest, AFolderWhosePathCannotBeMadeIsNotOpened)
     EXPECT_EQ(std::string(FolderOpenFailureReason()), std::string(std::strerror(ENAMETOOLONG)));
     EXPECT_NE(CreateFolderFile(0), CREATE_FOLDER_OK);
     EXPECT_EQ(folderState.folderOpen, 0);
+}
+
+// What each box saw of the folder's lock as it came up.
+std::string watchedFolder;
+std::vector<bool> lockFreeAtBox;
+
+void NoteWhetherTheLockIsFree(const char*)
+{
+    int fd = open(watchedFolder.c_str(), O_RDONLY | O_CLOEXEC);
+    bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    lockFreeAtBox.push_back(free);
+}
+
+TEST_F(KnownFolderTest, NoBoxComesUpWhileTheFolderIsLocked)
+{
+    const struct {
+        const char* what;
+        DosFaultKind fault;  // DOS_FAULT_KINDS: none
+        long at;
+        bool replace;
+        bool add;  // else a delete
+    } cases[] = {
+        {"an add's data cannot be written", DOS_FAULT_WRITE, 1, false, true},
+        {"an add's data cannot be synced", DOS_FAULT_SYNC, 1, false, true},
+        {"an add's ID cannot be synced", DOS_FAULT_SYNC, 2, false, true},
+        {"an add into a replaced folder", DOS_FAULT_KINDS, 0, true, true},
+        {"a delete's mark cannot be written", DOS_FAULT_WRITE, 1, false, false},
+        {"a delete in a replaced folder", DOS_FAULT_KINDS, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        std::remove(folder.c_str());
+        MakeFolderAt(folder);
+        TakeFolder(folder.c_str(), false);
+        if (c.replace) {
+            WriteFile(Path("NEW.KOV"), ReadFile(folder));
+            ASSERT_EQ(rename(Path("NEW.KOV").c_str(), folder.c_str()), 0);
+        }
+        ConsoleResetMessageBoxes();
+        watchedFolder = folder;
+        lockFreeAtBox.clear();
+        ConsoleWatchMessageBoxes(NoteWhetherTheLockIsFree);
+        if (c.fault != DOS_FAULT_KINDS) DosFailAt(c.fault, c.at);
+        int result = c.add ? Add("X.TXT", "x") : MarkDocumentDeleted(1);
+        DosResetFaults();
+        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_FALSE(lockFreeAtBox.empty()) << c.what << ": nothing was said";
+        EXPECT_EQ(lockFreeAtBox, std::vector<bool>(lockFreeAtBox.size(), true)) << c.what;
+        CloseFolder();
+    }
+}
+
+TEST_F(KnownFolderTest, TheDamageFoundByAReloadIsToldOnceTheLockIsGone)
+{
+    MakeFolderAt(folder);
+    TakeFolder(folder.c_str(), false);
+    // Another writer leaves the first slot with an ID above lastDocId.
+    Patch(folder, 260, Le16(9));
+    ConsoleResetMessageBoxes();
+    watchedFolder = folder;
+    lockFreeAtBox.clear();
+    ConsoleWatchMessageBoxes(NoteWhetherTheLockIsFree);
+    EXPECT_EQ(ReloadChangedFolder(), 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("?Damaged folder"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(lockFreeAtBox, std::vector<bool>{true});
 }
 
 }  // namespace
