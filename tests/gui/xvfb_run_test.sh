@@ -6,12 +6,9 @@
 set -eu
 
 program=$(readlink -f "$1")
-if [ -z "${QUORVANE_UNDER_XVFB:-}" ]; then
-    QUORVANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+. "$(dirname "$(readlink -f "$0")")/xvfb_lib.sh"
+run_under_xvfb "$0" "$@"
 
-# The real display, whatever platform the other tests were given.
-unset QT_QPA_PLATFORM
 work=$(mktemp -d)
 trap 'kill "$wm" "$app" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
@@ -22,65 +19,13 @@ export XDG_RUNTIME_DIR="$work"
 : > WIN.INI
 printf 'To: Ann\r\nFrom: Bob\r\nSubject: Budget\r\n\r\nThe figures are in.\r\n' > MEMO.TXT
 
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$work/out.log" >&2 2>/dev/null || true
-    exit 1
-}
-
-# Runs the command until it succeeds, for at most 10 seconds; what it waits
-# for is named in the failure.
-wait_for() {
-    what=$1
-    shift
-    deadline=$(($(date +%s) + 10))
-    until "$@" >/dev/null 2>&1; do
-        [ "$(date +%s)" -lt "$deadline" ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
-
-is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-is_shown() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; }
-is_gone() { ! is_shown "$1"; }
-# No visible window has a title that matches.
-no_window() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
-# The window manager answers for the desktops once it manages the screen.
-wm_ready() { xdotool get_desktop; }
-main_window() { xdotool search --onlyvisible --name '^Quorvane$' | head -n 1 | grep .; }
-
-openbox >/dev/null 2>&1 &
-wm=$!
-wait_for "the window manager" wm_ready
+start_window_manager
 "$program" >"$work/out.log" 2>&1 &
 app=$!
 
 # The main window, once it is up; the start-up help opens beside it.
 wait_for "the main window" main_window
 window=$(main_window)
-
-# Raises the window and gives it the keyboard, and waits until it has it.
-activate() {
-    xdotool windowactivate "$1" >/dev/null 2>&1 || true
-    wait_for "window $1 to be active" is_active "$1"
-}
-
-press() {
-    activate "$1"
-    shift
-    xdotool key --delay 80 "$@"
-}
-
-# The dialog that comes up with this title, once it is up; with a second
-# argument, another than that window (the Add chooser and the Add Document
-# dialog share their title).
-find_dialog() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -v "^${2:-none}\$" | head -n 1 | grep .
-}
-dialog() {
-    wait_for "the dialog \"$1\"" find_dialog "$@"
-    find_dialog "$@"
-}
 
 # No name yet: the box that says so takes Enter itself, and closes; the
 # dialog beneath neither sees the key nor shows a second box.

@@ -1,0 +1,80 @@
+# What the scripts that drive the real program under Xvfb share: they source
+# this file. Each script first calls run_under_xvfb "$0" "$@", then sets
+# $work (its scratch directory, where out.log is the program's output) and
+# calls start_window_manager.
+
+# Runs the calling script again under its own X server, unless it is there.
+run_under_xvfb() {
+    if [ -z "${QUORVANE_UNDER_XVFB:-}" ]; then
+        QUORVANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+    fi
+    # The real display, whatever platform the other tests were given.
+    unset QT_QPA_PLATFORM
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$work/out.log" >&2 2>/dev/null || true
+    exit 1
+}
+
+# Runs the command until it succeeds, for at most 10 seconds; what it waits
+# for is named in the failure.
+wait_for() {
+    what=$1
+    shift
+    deadline=$(($(date +%s) + 10))
+    until "$@" >/dev/null 2>&1; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+is_shown() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; }
+is_gone() { ! is_shown "$1"; }
+# No visible window has a title that matches.
+no_window() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
+# The window manager answers for the desktops once it manages the screen.
+wm_ready() { xdotool get_desktop; }
+# The main window, by its title: "Quorvane" with no folder open, else the
+# title given.
+main_window() { xdotool search --onlyvisible --name "^${1:-Quorvane}\$" | head -n 1 | grep .; }
+
+start_window_manager() {
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    wait_for "the window manager" wm_ready
+}
+
+# Raises the window and gives it the keyboard, and waits until it has it.
+activate() {
+    xdotool windowactivate "$1" >/dev/null 2>&1 || true
+    wait_for "window $1 to be active" is_active "$1"
+}
+
+press() {
+    activate "$1"
+    shift
+    xdotool key --delay 80 "$@"
+}
+
+# The dialog that comes up with this title, once it is up; with a second
+# argument, another than that window (the Add chooser and the Add Document
+# dialog share their title).
+find_dialog() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -v "^${2:-none}\$" | head -n 1 | grep .
+}
+dialog() {
+    wait_for "the dialog \"$1\"" find_dialog "$@"
+    find_dialog "$@"
+}
+
+# Types into the name field of the chooser that is up, replacing what it
+# holds, and presses Enter.
+choose() {
+    activate "$1"
+    xdotool key ctrl+a
+    xdotool type --delay 50 "$2"
+    press "$1" Return
+}
