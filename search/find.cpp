@@ -205,7 +205,8 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
     // The stored texts are read under the folder's shared lock, so that a
     // writer's half-made add is never read; without one it reads as before.
     DosStream* folder = folderState.folderStream;
-    int locked = folder && (options & SF_SEARCH_TEXT) && DosLockShared(folder) == 0;
+    bool locked = folder && (options & SF_SEARCH_TEXT);
+    if (locked) LockFolderShared(folder);
 
     // The index texts first, and which documents' text is to be searched,
     // in the DocList's order.
@@ -245,6 +246,6 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
             AppendHit(handles[i]);
         }
     }
-    if (locked) DosUnlock(folder);
+    if (locked) UnlockFolderThenTell(folder);
     return found;
 }

@@ -1,6 +1,9 @@
 // The Find walk: which documents a string finds through the index texts and
 // through the stored text, in what order, and what a failed hit costs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -333,6 +336,32 @@ TEST_F(Walk, FailedHitCountsAndTheWalkGoesOn)
     EXPECT_EQ(HitIds(), (std::vector<WORD>{4, 6}));
     ASSERT_EQ(ConsoleMessageBoxes().size(), 1u);
     EXPECT_EQ(ConsoleMessageBoxes()[0].text, "Crash Search:?Local Alloc Failed -  1.");
+}
+
+// The box of a failed hit in a search of the texts, which reads under the
+// folder's shared lock, comes up only once that lock is gone: a writer
+// filing into the folder meanwhile never waits for the user.
+bool lockFreeAtBox;
+std::string searchedFolder;
+
+void NoteWhetherTheLockIsFree(const char*)
+{
+    int fd = open(searchedFolder.c_str(), O_RDONLY | O_CLOEXEC);
+    lockFreeAtBox = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+}
+
+TEST_F(Walk, AFailedHitOfATextSearchIsToldOnceTheLockIsGone)
+{
+    searchedFolder = dir + "/F.KOV";
+    lockFreeAtBox = false;
+    ConsoleWatchMessageBoxes(NoteWhetherTheLockIsFree);
+    KernelFailAllocAt(1);
+    EXPECT_EQ(FindDocuments("smith", SF_SEARCH_TEXT), 2);
+    KernelResetFaults();
+    ASSERT_EQ(ConsoleMessageBoxes().size(), 1u);
+    EXPECT_TRUE(lockFreeAtBox);
+    ConsoleWatchMessageBoxes(nullptr);
 }
 
 TEST_F(Walk, FreedHitListLeavesNoBlocks)
