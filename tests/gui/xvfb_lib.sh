@@ -18,12 +18,13 @@ fail() {
     exit 1
 }
 
-# Runs the command until it succeeds, for at most 10 seconds; what it waits
-# for is named in the failure.
+# Runs the command until it succeeds, for at most 30 seconds (a machine
+# busy with other builds can take that long to start a window manager); what
+# it waits for is named in the failure.
 wait_for() {
     what=$1
     shift
-    deadline=$(($(date +%s) + 10))
+    deadline=$(($(date +%s) + 30))
     until "$@" >/dev/null 2>&1; do
         [ "$(date +%s)" -lt "$deadline" ] || fail "timed out waiting for $what"
         sleep 0.1
