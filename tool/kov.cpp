@@ -105,7 +105,7 @@ const KovCommand commands[] = {
      "  step while the folder is locked. A damaged folder is refused: repair it first.\n"
      "  --purge-deleted  also leave out the bytes of deleted documents; their entries\n"
      "                   stay, marked deleted, with size 0\n"},
-    {"search", KovSearch, "FOLDER [--index] [--text] [--case] [--format=FORMAT] [-z] [--raw] [--] STRING",
+    {"search", KovSearch, "FOLDER [--index] [--text] [--case|-i] [--format=FORMAT] [-z] [--raw] [--] STRING",
      "the documents that hold STRING (exit status 1 when none does, or when the\n"
      "      folder could not be read whole: damage, a document cut short)",
      "  --index          search the file name, To, From and Subject\n"
@@ -113,8 +113,12 @@ const KovCommand commands[] = {
      "                   OpenDocument file, mail or scan (as kov text gives it), the\n"
      "                   stored bytes of any other document or of one whose text\n"
      "                   cannot be made\n"
+     "                   (without either: what SETTINGS names, or the index when\n"
+     "                   it names neither)\n"
      "  --case           match upper and lower case\n"
-     "                   (default: these three options as SETTINGS has them)\n"
+     "  -i, --ignore-case  take upper and lower case alike\n"
+     "                   (without either: as SETTINGS has it; the last one given\n"
+     "                   wins)\n"
      "  The hits come in the folder's order, with the columns of SETTINGS.\n"
      "  A STRING that begins with \"-\" follows \"--\".\n"},
     {"view", KovView, "FOLDER ID [--width=W] [--raw]", "a document's text as the viewer shows it",

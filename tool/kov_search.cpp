@@ -10,11 +10,48 @@
 
 namespace {
 
+enum { OPT_INDEX = 1000, OPT_TEXT, OPT_CASE };
 const option searchOptions[] = {
-    {"index", no_argument, nullptr, 'i'}, {"text", no_argument, nullptr, 't'},
-    {"case", no_argument, nullptr, 'c'},  KOV_RECORD_OPTIONS,
-    {"help", no_argument, nullptr, 'h'},  {nullptr, 0, nullptr, 0},
+    {"index", no_argument, nullptr, OPT_INDEX},
+    {"text", no_argument, nullptr, OPT_TEXT},
+    {"case", no_argument, nullptr, OPT_CASE},
+    {"ignore-case", no_argument, nullptr, 'i'},
+    KOV_RECORD_OPTIONS,
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
 };
+
+// What the options of one search ask for: the places to look in (0 for
+// none named) and the case (-1 when none was named).
+struct SearchChoice {
+    WORD places;
+    int matchCase;
+};
+
+// Takes option `c` into `choice`; false when it is no search option.
+bool TakeSearchOption(int c, SearchChoice* choice)
+{
+    if (c == OPT_INDEX || c == OPT_TEXT) {
+        choice->places |= c == OPT_INDEX ? SF_SEARCH_INDEX : SF_SEARCH_TEXT;
+        return true;
+    }
+    if (c == OPT_CASE || c == 'i') {
+        choice->matchCase = c == OPT_CASE;
+        return true;
+    }
+    return false;
+}
+
+// The search bits of FindDocuments: the places and the case each as the
+// options name them, else as `settings` has them. Where neither names a
+// place the index is searched: a search of no place would find nothing.
+WORD SearchBits(SearchChoice choice, WORD settings)
+{
+    WORD places = choice.places ? choice.places : (WORD)(settings & (SF_SEARCH_INDEX | SF_SEARCH_TEXT));
+    if (!places) places = SF_SEARCH_INDEX;
+    bool matchCase = choice.matchCase < 0 ? (settings & SF_MATCH_CASE) != 0 : choice.matchCase == 1;
+    return (WORD)(places | (matchCase ? SF_MATCH_CASE : 0));
+}
 
 // The progress line of a search that makes the text of PDFs, Office files,
 // mail or scans: the documents read of those to read.
@@ -45,15 +82,9 @@ bool ShowSearchProgress(size_t done, size_t total, uint64_t bytesDone, uint64_t 
 int KovSearch(int argc, char** argv)
 {
     KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags, false, false};
-    WORD chosen = 0;
-    bool anyChosen = false;
-    for (int c; (c = KovGetopt(argc, argv, "zh", searchOptions)) != -1;) {
-        WORD bit = c == 'i' ? SF_SEARCH_INDEX : c == 't' ? SF_SEARCH_TEXT : c == 'c' ? SF_MATCH_CASE : 0;
-        if (bit) {
-            chosen |= bit;
-            anyChosen = true;
-            continue;
-        }
+    SearchChoice choice = {0, -1};
+    for (int c; (c = KovGetopt(argc, argv, "izh", searchOptions)) != -1;) {
+        if (TakeSearchOption(c, &choice)) continue;
         int record = KovRecordOption(argv, c, &out);
         if (record > 0) return record;
         if (record == 0) continue;
@@ -65,14 +96,12 @@ int KovSearch(int argc, char** argv)
     if (clash >= 0) return clash;
     const char* folder = argv[optind];
     const char* text = argv[optind + 1];
-    // Any of the three options replaces all three of SETTINGS.
-    const WORD searchBits = SF_SEARCH_INDEX | SF_SEARCH_TEXT | SF_MATCH_CASE;
-    WORD searchOptions = anyChosen ? chosen : (WORD)(options.SettingsFlags & searchBits);
+    WORD searchBits = SearchBits(choice, options.SettingsFlags);
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
 
     SearchProgress shown = {false, 0, 0};
     FindProgress progress = {ShowSearchProgress, &shown};
-    FindDocuments(text, searchOptions, &progress);
+    FindDocuments(text, searchBits, &progress);
     if (shown.begun) KovProgressEnd();
     bool found = hitList.head != 0;
     // The columns of hits come without a header, as the Search dialog lists them.

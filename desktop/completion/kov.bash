@@ -114,7 +114,7 @@ _kov()
         options+=" --purge-deleted" arguments="FOLDER"
         ;;
     search)
-        options+=" --index --text --case --format --null -z --raw"
+        options+=" --index --text --case --ignore-case -i --format --null -z --raw"
         valued="--format" arguments="FOLDER STRING"
         ;;
     view)

@@ -44,7 +44,7 @@ protected:
     std::string Search(const std::string& text, bool matchCase = false)
     {
         std::vector<std::string> args{"search", "F.KOV", "--text", "--format=tsv", "--", text};
-        if (matchCase) args.insert(args.begin() + 3, "--case");
+        args.insert(args.begin() + 3, matchCase ? "--case" : "-i");
         KovResult r = RunKov(dir, args);
         std::string ids;
         size_t at = r.out.find('\n');

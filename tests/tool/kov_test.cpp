@@ -416,6 +416,66 @@ TEST_F(KovCommands, OptionsHelpAndVersion)
     EXPECT_EQ(Kov({"help", "list"}).out, Kov({"list", "-h"}).out);
 }
 
+// What a search looks in and whether it matches case are each its options'
+// word, else SETTINGS's, on their own: --case or -i alone still looks where
+// SETTINGS says, --index or --text alone keeps the case of SETTINGS, and a
+// SETTINGS that names no place to look means the index.
+TEST_F(KovCommands, SearchPlacesAndCaseEachFromTheirOwnDefault)
+{
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    // Smith is in the index of document 1 only, Budget in the text of 2 only.
+    WriteFile(Path("one.txt"), "plain words");
+    WriteFile(Path("two.txt"), "the Budget figures");
+    ASSERT_EQ(Kov({"add", "F.KOV", "one.txt", "--to=Smith", "--from=x", "--subject=x"}).status, 0);
+    ASSERT_EQ(Kov({"add", "F.KOV", "two.txt", "--to=Ann", "--from=x", "--subject=x"}).status, 0);
+    const int index = SF_SEARCH_INDEX, text = SF_SEARCH_TEXT, match = SF_MATCH_CASE;
+    struct SearchCase {
+        int settings;  // the search bits of SETTINGS
+        std::vector<std::string> options;
+        std::string string;
+        std::string ids;  // the IDs found, "" for none
+    } cases[] = {
+        {0, {}, "smith", "1"},
+        {0, {}, "budget", ""},
+        {0, {"--case"}, "Smith", "1"},
+        {0, {"--case"}, "smith", ""},
+        {0, {"--text"}, "budget", "2"},
+        {0, {"--text", "--index", "--case"}, "Budget", "2"},
+        {text | match, {}, "budget", ""},
+        {text | match, {}, "Budget", "2"},
+        {text | match, {"-i"}, "budget", "2"},
+        {text | match, {"--ignore-case"}, "BUDGET", "2"},
+        {text | match, {"--case"}, "Budget", "2"},
+        {text | match, {"--index"}, "smith", ""},
+        {text | match, {"--index"}, "Smith", "1"},
+        {text | match, {"--index", "-i"}, "smith", "1"},
+        {text | match, {"-iz"}, "BUDGET", "2"},
+        {text, {"--case", "-i"}, "budget", "2"},
+        {text, {"-i", "--case"}, "budget", ""},
+        {index | text, {"--case"}, "smith", ""},
+        {index | text, {"--case"}, "Budget", "2"},
+        {index | text, {"-i"}, "SMITH", "1"},
+        {index | text, {"--index"}, "budget", ""},
+        {index | text | match, {"-i"}, "", "1 2"},
+    };
+    for (const SearchCase& c : cases) {
+        // Only the ID column, so that a hit is its ID.
+        WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=" + std::to_string(c.settings | SF_COL_ID) + "\n");
+        std::vector<std::string> args = {"search", "F.KOV"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.string);
+        KovRun r = Kov(args);
+        std::string out = r.out, ids;
+        std::replace(out.begin(), out.end(), '\0', '\n');
+        std::istringstream words(out);
+        for (std::string id; words >> id;) ids += (ids.empty() ? "" : " ") + id;
+        std::string what = std::to_string(c.settings) + " " + ::testing::PrintToString(args);
+        EXPECT_EQ(ids, c.ids) << what << "\n" << r.out;
+        EXPECT_EQ(r.status, c.ids.empty() ? 1 : 0) << what;
+        EXPECT_EQ(r.err, "") << what;
+    }
+}
+
 TEST_F(KovCommands, RecordsAsTsvAndJson)
 {
     WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=3\n");
