@@ -138,7 +138,14 @@ _kov()
     *) return ;;
     esac
 
-    # A value given in one word with its option: --format=tsv.
+    # Right after "--format=" bash hands over the "=" as the word to
+    # complete: the value is still empty.
+    if [[ $cur == "=" && " $valued " == *" $prev "* ]]; then
+        cur=""
+    fi
+
+    # A value given in one word with its option (where COMP_WORDBREAKS
+    # lacks "="): --format=tsv.
     if [[ $cur == --*=* ]]; then
         local option=${cur%%=*} value=${cur#*=}
         if [[ " $valued " == *" $option "* ]]; then
@@ -176,6 +183,8 @@ _kov()
     for ((i = 2; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ " $valued " == *" $word "* ]]; then
+            # Its value, after the "=" that bash cut off as a word.
+            [[ ${COMP_WORDS[i + 1]:-} == "=" ]] && ((i++))
             ((i++))
         elif [[ $word != -* ]]; then
             ((position == 0)) && folder=$word

@@ -25,10 +25,12 @@ cd "$work/files" || exit 1
 source "$script"
 
 # The completions of the last word of a command line, sorted, one line. The
-# line is cut into words at blanks as bash cuts it; a word keeps its
-# backslashes, as COMP_WORDS does.
+# line is cut into words as bash cuts it: at blanks, and each "=" a word of
+# its own (as the default COMP_WORDBREAKS has it; a second argument of ""
+# keeps --format=tsv one word, as a COMP_WORDBREAKS without "=" does). A word
+# keeps its backslashes, as COMP_WORDS does.
 complete_line() {
-    local line=$1 word="" i c
+    local line=$1 breaks=${2-=} word="" i c
     COMP_WORDS=()
     for ((i = 0; i < ${#line}; i++)); do
         c=${line:i:1}
@@ -38,11 +40,17 @@ complete_line() {
         elif [[ $c == ' ' ]]; then
             [[ -n $word ]] && COMP_WORDS+=("$word")
             word=""
+        elif [[ -n $breaks && $breaks == *"$c"* ]]; then
+            [[ -n $word ]] && COMP_WORDS+=("$word")
+            COMP_WORDS+=("$c")
+            word=""
         else
             word+=$c
         fi
     done
-    COMP_WORDS+=("$word")
+    # A line that ends in a break character has that character as its last
+    # word, the one completed.
+    [[ -z $breaks || $breaks != *"${line: -1}"* ]] && COMP_WORDS+=("$word")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMP_LINE=$1
     COMP_POINT=${#1}
@@ -54,7 +62,7 @@ complete_line() {
 failures=0
 check() {
     local line=$1 expected=$2 got
-    got=$(complete_line "$line")
+    got=$(complete_line "$line" "${3-=}")
     if [[ $got != "$expected" ]]; then
         echo "FAIL: '$line' completes to '$got', not '$expected'" >&2
         failures=$((failures + 1))
@@ -107,8 +115,23 @@ check 'kov print LETTERS.KOV --pdf r' 'report.pdf'
 check 'kov delete absent.kov ' ''
 check 'kov frobnicate ' ''
 check 'kov list LETTERS.KOV --format ' 'columns json tsv'
-check 'kov list LETTERS.KOV --format=t' '--format=tsv'
-check 'kov info LETTERS.KOV --format=' '--format=columns --format=json --format=tsv'
+check 'kov list LETTERS.KOV --format=' 'columns json tsv'
+check 'kov list LETTERS.KOV --format=t' 'tsv'
+check 'kov list LETTERS.KOV --columns=' 'all date from id name size subject to'
+check 'kov list LETTERS.KOV --columns=id,' 'id,all id,date id,from id,id id,name id,size id,subject id,to'
+check 'kov list LETTERS.KOV --columns=id,su' 'id,subject'
+check 'kov list --columns=id ' "$folders"
+check 'kov extract --drive=sub LETTERS.KOV ' '1 17 2'
+check 'kov list LETTERS.KOV --columns=id --format=' 'columns json tsv'
+check 'kov info LETTERS.KOV --format=' 'columns json tsv'
+check 'kov search LETTERS.KOV --format=j' 'json'
+check 'kov watch sub LETTERS.KOV --format=' 'columns json tsv'
+check 'kov repair LETTERS.KOV --output=o' 'old.kov'
+check 'kov add LETTERS.KOV --subject=' ''
+# With "=" no break character, --format=tsv is one word, the option with it.
+check 'kov list LETTERS.KOV --format=t' '--format=tsv' ''
+check 'kov info LETTERS.KOV --format=' '--format=columns --format=json --format=tsv' ''
+check 'kov list LETTERS.KOV --columns=id,s' '--columns=id,size --columns=id,subject' ''
 check 'kov extract LETTERS.KOV 1 ' '1 17 2'
 check 'kov extract LETTERS.KOV --all -d s' 'sub'
 check 'kov help ' 'add check compact delete extract index info list new print repair search text view watch'
