@@ -6,9 +6,11 @@
 set -eu
 cmake=${1:?usage: install_test.sh CMAKE BUILD_DIR}
 build=${2:?usage: install_test.sh CMAKE BUILD_DIR}
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-"$cmake" --install "$build" --component desktop --prefix "$prefix" >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A prefix of the kind of ~/.local.
+prefix=$work/home/.local
+"$cmake" --install "$build" --component desktop --prefix "$prefix" >/dev/null 2>&1
 
 id=io.github.quorvane.Quorvane
 mime=application-x-quorvane-folder
@@ -21,7 +23,7 @@ share/man/man1/kov.1
 share/man/man1/quorvane.1
 share/bash-completion/completions/kov
 share/mime/mime.cache
-lib/systemd/user/quorvane-inbox@.service"
+share/systemd/user/quorvane-inbox@.service"
 for size in 16 24 32 48 64 128 256; do
     expected="$expected
 share/icons/hicolor/${size}x$size/apps/$id.png
@@ -39,11 +41,17 @@ if ! grep -q 'application/x-quorvane-folder' "$prefix/share/mime/types"; then
     echo "FAIL: the MIME database of the prefix lacks the folder type" >&2
     exit 1
 fi
-unit="$prefix/lib/systemd/user/quorvane-inbox@.service"
-if ! grep -q '^ExecStart=/.*/kov watch "%I" "${FOLDER}" $OPTIONS$' "$unit" ||
-    ! grep -q '^EnvironmentFile=%E/quorvane/inbox/%i.env$' "$unit"; then
-    echo "FAIL: the inbox unit does not run kov watch on its instance's directory:" >&2
-    cat "$unit" >&2
-    exit 1
-fi
+# The inbox unit runs the kov of the prefix it was installed into, from where
+# systemd looks for that prefix: a package for /usr puts it in lib.
+check_unit() {
+    if ! grep -qxF "ExecStart=$2 watch \"%I\" \"\${FOLDER}\" \$OPTIONS" "$1" ||
+        ! grep -qxF 'EnvironmentFile=%E/quorvane/inbox/%i.env' "$1"; then
+        echo "FAIL: $1 does not run $2 watch on its instance's directory:" >&2
+        cat "$1" >&2
+        exit 1
+    fi
+}
+check_unit "$prefix/share/systemd/user/quorvane-inbox@.service" "$prefix/bin/kov"
+DESTDIR=$work/package "$cmake" --install "$build" --component desktop --prefix /usr >/dev/null 2>&1
+check_unit "$work/package/usr/lib/systemd/user/quorvane-inbox@.service" /usr/bin/kov
 echo "ok: $(echo "$expected" | wc -l) files installed under the prefix"
