@@ -44,7 +44,7 @@ fi
 # The inbox unit runs the kov of the prefix it was installed into, from where
 # systemd looks for that prefix: a package for /usr puts it in lib.
 check_unit() {
-    if ! grep -qxF "ExecStart=$2 watch \"%I\" \"\${FOLDER}\" \$OPTIONS" "$1" ||
+    if ! grep -qxF "ExecStart=$2 watch \"%f\" \"\${FOLDER}\" \$OPTIONS" "$1" ||
         ! grep -qxF 'EnvironmentFile=%E/quorvane/inbox/%i.env' "$1"; then
         echo "FAIL: $1 does not run $2 watch on its instance's directory:" >&2
         cat "$1" >&2
