@@ -1,8 +1,11 @@
-// The module file name and starting a program (WinExec), without a shell.
+// The module file name, the user's home and starting a program (WinExec),
+// without a shell.
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,6 +145,19 @@ std::string ProgramDirectory()
     int length = GetModuleFileName(0, path, sizeof path);
     std::string dir(path, (size_t)length);
     return dir.substr(0, dir.rfind('/') + 1);
+}
+
+std::string UserHomeDirectory()
+{
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/') return home;
+    long room = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(room > 0 ? (size_t)room : 16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_dir && found->pw_dir[0] == '/' ? found->pw_dir : "";
 }
 
 UINT WinExec(LPCSTR commandLine, UINT show)

@@ -57,6 +57,9 @@ int GetModuleFileName(HINSTANCE instance, char* buffer, int room);
 // The directory of the running program's file, ending in '/'; empty when the
 // host cannot tell. The places of the program's own parts are found from it.
 std::string ProgramDirectory();
+// The user's home directory: $HOME when it is an absolute path, else the
+// one the password database gives the user; empty when neither tells.
+std::string UserHomeDirectory();
 // The first word of the command line is the program, the rest is handed over
 // as one argument, without a shell; the child is detached. Answers a value
 // above 31 on success.

@@ -9,7 +9,6 @@
 // old WIN.INI or the new one, never half of it.
 #include <fcntl.h>
 #include <limits.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -122,21 +121,13 @@ void ParseLines(IniText* ini)
     }
 }
 
-std::string HomeDirectory()
-{
-    const char* home = getenv("HOME");
-    if (home && *home) return home;
-    struct passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_dir ? pw->pw_dir : "";
-}
-
 std::string CurrentProfilePath()
 {
     const char* own = getenv("QUORVANE_WININI");
     if (own && *own) return own;
     const char* config = getenv("XDG_CONFIG_HOME");
     // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
-    std::string base = config && config[0] == '/' ? config : HomeDirectory() + "/.config";
+    std::string base = config && config[0] == '/' ? config : UserHomeDirectory() + "/.config";
     return base + "/quorvane/WIN.INI";
 }
 
