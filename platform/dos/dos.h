@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "platform/win.h"
 
@@ -146,12 +148,15 @@ enum DosFaultKind {
     DOS_FAULT_SYNC,
     DOS_FAULT_LOCK,
     DOS_FAULT_OPEN_WRITE,
+    DOS_FAULT_OWN_READ,   // opening or reading a file of the user's own
+    DOS_FAULT_OWN_WRITE,  // placing a file of the user's own
     DOS_FAULT_KINDS
 };
 // The fault counter lives in the test library (platform_testing), which only
 // tests link. Makes the n-th operation of that kind on any stream (counting
 // from 1 after the call) fail, and every later one while `sticky`; 0 turns it
-// off. Each call counts once: DosSeek; DosGetc, DosRead, DosReadU16,
+// off. Each call counts once: DosOpenOwnFile and DosReadOwnFile as own
+// reads, DosPlaceOwnFile as an own write (failed: -1, errno EIO); DosSeek; DosGetc, DosRead, DosReadU16,
 // DosReadU32 as reads; DosPutc, DosWrite, DosWriteU16, DosWriteU32 as writes;
 // DosTruncate as a write; DosFlush as a flush (also when DosSync or DosUnlock
 // flushes); the fdatasync of DosSync as a sync; DosLock as a lock. A failed read, write, seek, flush
@@ -188,3 +193,48 @@ int DosDeviceOf(const char* path, unsigned long long* device);
 BOOL DosPathExists(const char* path);
 // TRUE when `path` names the file open in `s` (the same device and inode).
 BOOL DosIsStreamFile(const char* path, DosStream* s);
+
+// ---- A directory of the user's own ----------------------------------------
+// Files that only this user can have written, such as a cache whose entries
+// are shown as a document's text: nothing in it may come from another user,
+// nothing is reached through a link, and opening it never waits.
+enum DosOwnResult {
+    DOS_OWN_OK = 0,
+    DOS_OWN_MISSING,        // no such directory (and it was not to be made)
+    DOS_OWN_NOT_OURS,       // another user owns it
+    DOS_OWN_OPEN,           // its group or others may write in it
+    DOS_OWN_NOT_DIRECTORY,  // a link, or a file of another kind
+    DOS_OWN_FAILED,         // the host's reason is in errno
+};
+// Opens the directory `path` (making it and its missing parents, mode 0700,
+// when `make`): only a directory the user owns, named without a link at its
+// last name, that neither its group nor others may write. *fd is then its
+// descriptor, for the calls below and DosCloseOwn.
+DosOwnResult DosOpenOwnDirectory(const char* path, bool make, int* fd);
+// Opens the file `name` of the directory for reading, not through a link and
+// without waiting for a writer (a FIFO): only a regular file the user owns,
+// of at most `limit` bytes. Answers its descriptor (its size in *size), or
+// -1 with errno ENOENT, ELOOP for a link, EINVAL for another kind, EPERM for
+// another user's, EFBIG when larger.
+int DosOpenOwnFile(int dirFd, const char* name, int64_t limit, int64_t* size);
+// Reads the first `n` bytes of the file; 0 when all were read, else -1.
+int DosReadOwnFile(int fd, void* buffer, size_t n);
+// Marks the open file as modified now, to the nanosecond (file systems keep
+// stamps in ticks that many writes share, and the oldest must be told apart).
+int DosTouchOwnFile(int fd);
+void DosCloseOwn(int fd);
+// Writes `bytes` to the new file `temporary` of the directory (mode 0600),
+// stamps it now and renames it to `name`, so that `name` holds the old file
+// or the whole new one; 0, or -1 with the temporary removed.
+int DosPlaceOwnFile(int dirFd, const char* temporary, const char* name, const void* bytes, size_t n);
+// Removes the file `name` of the directory (a link itself, never its
+// target); 0, or -1 when it could not be removed.
+int DosRemoveOwnFile(int dirFd, const char* name);
+// The regular files of the directory, links and other kinds left out.
+struct DosOwnListed {
+    std::string name;
+    int64_t size;
+    int64_t modified;  // nanoseconds since 1970
+};
+// 0, or -1 when the directory cannot be read.
+int DosListOwnDirectory(int dirFd, std::vector<DosOwnListed>* files);

@@ -15,3 +15,6 @@ void DosResetMountsSeam();
 // windows open again.
 typedef bool (*DosFaultHook)(DosFaultKind kind);
 void DosSetFaultHook(DosFaultHook hook);
+
+// Counts one call of `kind` for the hook; true when it is to fail (errno EIO).
+bool DosFaultFires(DosFaultKind kind);

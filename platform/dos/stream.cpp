@@ -585,6 +585,11 @@ int DosWriteU32(DosStream* s, DWORD v)
     return WriteBytes(s, b, 4) == 4 ? 0 : -1;
 }
 
+bool DosFaultFires(DosFaultKind kind)
+{
+    return FaultFires(kind);
+}
+
 void DosSetFaultHook(DosFaultHook hook)
 {
     faultHook = hook;
