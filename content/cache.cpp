@@ -1,31 +1,41 @@
 // The cache of costly text. An entry is named by the XXH3-128 hash of the
-// document's bytes and holds that hash, the document's size, the OCR
-// languages where OCR read some of it, the text and an XXH3-64 checksum of
-// the text; it is written under a temporary name and renamed, and checked
-// whole before use, so a damaged, foreign or half-written entry is made
-// again, never shown. The cache is bounded: after each write the oldest
-// entries (by modification time, which a use renews) go until it fits.
-// Nothing here is ever the only copy of anything.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
+// document's bytes and holds that hash, the document's size, the version of
+// the readers that made it, the OCR languages where OCR read some of it, the
+// text and an XXH3-64 checksum of the text; it is written under a temporary
+// name and renamed, and checked whole before use, so a damaged, foreign,
+// outdated or half-written entry is made again, never shown. The cache is
+// bounded: after each write the oldest entries (by modification time, which
+// a use renews) go until it fits, and no one entry may take more than a
+// quarter of it. It is ours alone: a directory another user owns or may
+// write in is not used, and an entry is read only from a regular file of
+// our own. Nothing here is ever the only copy of anything.
 #include <unistd.h>
 #include <xxhash.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "content/contentint.h"
+#include "platform/kernel/kernel.h"
+
+#define CACHE_STRING(x) CACHE_STRING_OF(x)
+#define CACHE_STRING_OF(x) #x
+
+const char* ContentReaderVersion()
+{
+    return "text " CACHE_STRING(CONTENT_TEXT_VERSION) "; " QUORVANE_READER_LIBRARIES;
+}
 
 namespace {
 
-const char kMagic[8] = {'Q', 'V', 'T', 'E', 'X', 'T', '1', '\n'};
-const size_t kHeader = 56;
+const char kMagic[8] = {'Q', 'V', 'T', 'E', 'X', 'T', '2', '\n'};
+const size_t kHeader = 60;
 // A temporary file this old was left by a writer that died.
 const time_t kStaleTemporary = 600;
 
@@ -87,51 +97,39 @@ bool IsTemporaryName(const char* name)
     return strncmp(name, ".tmp-", 5) == 0;
 }
 
-int MakeDirectories(const std::string& dir)
+long long Bound(const TextOptions& options)
 {
-    std::string path;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = dir.find('/', pos + 1);
-        path = dir.substr(0, pos);
-        if (path.empty()) continue;
-        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-    }
+    return options.cacheMiB > 0 ? (long long)options.cacheMiB << 20 : 0;
+}
+
+// One document may take at most a quarter of the bound, so that one large
+// text cannot push out everything else.
+long long EntryLimit(const TextOptions& options)
+{
+    return Bound(options) / 4;
+}
+
+// Reads the whole entry `name`: only a regular file of our own, never
+// through a link and never waiting on a FIFO planted at its name; a file
+// larger than any entry this cache writes is none of its entries.
+int ReadWholeEntry(int dir, const char* name, long long limit, std::string* out, int* fd)
+{
+    int64_t size = 0;
+    *fd = DosOpenOwnFile(dir, name, limit, &size);
+    if (*fd < 0) return 0;
+    out->resize((size_t)size);
+    if (DosReadOwnFile(*fd, &(*out)[0], out->size()) == 0) return 1;
+    DosCloseOwn(*fd);
+    *fd = -1;
     return 0;
 }
 
-// Reads a whole entry of at most `limit` bytes; a larger file is no entry
-// this cache wrote.
-int ReadWholeFile(const std::string& path, long long limit, std::string* out)
+// Answers 1 and the text when the entry is whole, was made by these readers
+// and belongs to these bytes (and, for text read by OCR, to these languages).
+int ParseEntry(const std::string& entry, const Key& key, size_t docSize, const TextOptions& options,
+               DocumentText* out)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
-        close(fd);
-        return 0;
-    }
-    out->resize((size_t)st.st_size);
-    size_t got = 0;
-    while (got < out->size()) {
-        ssize_t n = read(fd, &(*out)[got], out->size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += (size_t)n;
-    }
-    close(fd);
-    out->resize(got);
-    return 1;
-}
-
-// Answers 1 and the text when the entry at `path` is whole and belongs to
-// these bytes (and, for text read by OCR, to these languages).
-int ReadEntry(const std::string& path, const Key& key, size_t docSize, const TextOptions& options,
-              DocumentText* out)
-{
-    std::string entry;
-    long long limit = options.cacheMiB > 0 ? (long long)options.cacheMiB << 20 : 0;
-    if (!ReadWholeFile(path, limit, &entry) || entry.size() < kHeader) return 0;
+    if (entry.size() < kHeader) return 0;
     const unsigned char* p = (const unsigned char*)entry.data();
     if (memcmp(p, kMagic, 8) != 0 || memcmp(p + 8, key.hash, 16) != 0) return 0;
     if (GetU64(p + 24) != docSize) return 0;
@@ -139,12 +137,16 @@ int ReadEntry(const std::string& path, const Key& key, size_t docSize, const Tex
     unsigned long long checksum = GetU64(p + 40);
     unsigned long langLength = GetU32(p + 48);
     unsigned long kind = GetU32(p + 52);
-    if (langLength > 256 || kHeader + langLength > entry.size() ||
-        textLength != entry.size() - kHeader - langLength)
+    unsigned long versionLength = GetU32(p + 56);
+    if (langLength > 256 || versionLength > 256 || kHeader + versionLength + langLength > entry.size() ||
+        textLength != entry.size() - kHeader - versionLength - langLength)
         return 0;
-    std::string languages(entry, kHeader, langLength);
+    if (entry.compare(kHeader, versionLength, ContentReaderVersion()) != 0 ||
+        versionLength != strlen(ContentReaderVersion()))
+        return 0;
+    std::string languages(entry, kHeader + versionLength, langLength);
     if (langLength > 0 && languages != options.ocrLanguages) return 0;
-    const char* text = entry.data() + kHeader + langLength;
+    const char* text = entry.data() + kHeader + versionLength + langLength;
     if (XXH3_64bits(text, (size_t)textLength) != checksum) return 0;
     out->status = TEXT_MADE;
     out->kind = (ContentKind)kind;
@@ -155,9 +157,24 @@ int ReadEntry(const std::string& path, const Key& key, size_t docSize, const Tex
     return 1;
 }
 
+int ReadEntry(int dir, const Key& key, size_t docSize, const TextOptions& options, DocumentText* out)
+{
+    std::string entry;
+    int fd = -1;
+    if (!ReadWholeEntry(dir, key.name, EntryLimit(options), &entry, &fd)) return 0;
+    int found = ParseEntry(entry, key, docSize, options, out);
+    // A use makes the entry young again, so the bound trims what is not
+    // read any more. The stamp goes on the file that was read, not on
+    // whatever its name may lead to by now.
+    if (found) DosTouchOwnFile(fd);
+    DosCloseOwn(fd);
+    return found;
+}
+
 std::string EntryBytes(const Key& key, size_t docSize, const DocumentText& text, const TextOptions& options)
 {
     std::string languages = text.ocr ? options.ocrLanguages : std::string();
+    std::string version = ContentReaderVersion();
     std::string entry(kMagic, 8);
     entry.append((const char*)key.hash, 16);
     PutU64(&entry, docSize);
@@ -165,123 +182,114 @@ std::string EntryBytes(const Key& key, size_t docSize, const DocumentText& text,
     PutU64(&entry, XXH3_64bits(text.text.data(), text.text.size()));
     PutU32(&entry, languages.size());
     PutU32(&entry, (unsigned long)text.kind);
+    PutU32(&entry, version.size());
+    entry += version;
     entry += languages;
     entry += text.text;
     return entry;
 }
 
-// Marks an entry used now. The clock is read to the nanosecond, as the
-// file system's own stamps come in ticks that many writes can share, and
-// the trim must tell the oldest.
-void MarkUsed(const std::string& path)
-{
-    struct timespec now[2];
-    clock_gettime(CLOCK_REALTIME, &now[0]);
-    now[1] = now[0];
-    utimensat(AT_FDCWD, path.c_str(), now, 0);
-}
-
-int WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        done += (size_t)n;
-    }
-    return 0;
-}
-
 // What this process knows of each cache directory's size, so a write need
-// not list the directory unless the bound may be passed.
+// not list the directory unless the bound may be passed; and the
+// directories it has said it will not use.
 std::mutex cacheMutex;
 std::map<std::string, long long> knownSize;
+std::set<std::string> refusedTold;
 std::atomic<unsigned long> temporaryCounter{0};
 
-struct Listed {
-    std::string name;
-    long long bytes;
-    struct timespec mtime;
-};
-
-// Lists the entries (and stale temporaries, which it removes); answers -1
-// when the directory cannot be read.
-long long ListEntries(const std::string& dir, std::vector<Listed>* entries)
+// Why the directory is not used; `err` is the host's reason of a failure.
+std::string RefusalReason(DosOwnResult result, int err)
 {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return -1;
-    long long total = 0;
-    time_t now = time(nullptr);
-    while (struct dirent* e = readdir(d)) {
-        bool entry = IsEntryName(e->d_name);
-        bool temporary = IsTemporaryName(e->d_name);
-        if (!entry && !temporary) continue;
-        struct stat st;
-        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (temporary) {
-            if (now - st.st_mtime > kStaleTemporary) unlinkat(dirfd(d), e->d_name, 0);
-            continue;
-        }
-        entries->push_back(Listed{e->d_name, (long long)st.st_size, st.st_mtim});
-        total += st.st_size;
+    switch (result) {
+    case DOS_OWN_NOT_OURS: return "it belongs to another user";
+    case DOS_OWN_OPEN: return "others may write in it";
+    case DOS_OWN_NOT_DIRECTORY: return "it is no directory of its own (a link or a file)";
+    default: return strerror(err);
     }
-    closedir(d);
+}
+
+// Says once for each directory why the cache does without it.
+void TellRefusal(const std::string& dir, const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    if (!refusedTold.insert(dir).second) return;
+    if (dir.empty())
+        fprintf(stderr, "The text cache is not used: %s.\n", reason.c_str());
+    else
+        fprintf(stderr, "The text cache %s is not used: %s.\n", dir.c_str(), reason.c_str());
+}
+
+// The cache's directory, opened (and made, for a write) when it is ours
+// alone; -1 when there is none to use, the reason said once.
+int OpenCacheDirectory(const TextOptions& options, bool make)
+{
+    std::string dir = TextCacheDirectory(options);
+    if (dir.empty()) {
+        TellRefusal(dir, "no home directory is known");
+        return -1;
+    }
+    int fd = -1;
+    DosOwnResult result = DosOpenOwnDirectory(dir.c_str(), make, &fd);
+    if (result == DOS_OWN_OK) return fd;
+    if (result != DOS_OWN_MISSING) TellRefusal(dir, RefusalReason(result, errno));
+    return -1;
+}
+
+// Lists the entries (and removes stale temporaries); answers -1 when the
+// directory cannot be read.
+long long ListEntries(int dir, std::vector<DosOwnListed>* entries)
+{
+    std::vector<DosOwnListed> files;
+    if (DosListOwnDirectory(dir, &files) != 0) return -1;
+    long long total = 0;
+    int64_t now = (int64_t)time(nullptr) * 1000000000;
+    for (DosOwnListed& f : files) {
+        if (IsTemporaryName(f.name.c_str())) {
+            if (now - f.modified > (int64_t)kStaleTemporary * 1000000000) DosRemoveOwnFile(dir, f.name.c_str());
+        } else if (IsEntryName(f.name.c_str())) {
+            total += f.size;
+            entries->push_back(std::move(f));
+        }
+    }
     return total;
 }
 
-long long TrimDirectory(const std::string& dir, long long bound)
+long long TrimDirectory(int dir, long long bound)
 {
-    std::vector<Listed> entries;
+    std::vector<DosOwnListed> entries;
     long long total = ListEntries(dir, &entries);
     if (total < 0) return -1;
-    std::sort(entries.begin(), entries.end(), [](const Listed& a, const Listed& b) {
-        if (a.mtime.tv_sec != b.mtime.tv_sec) return a.mtime.tv_sec < b.mtime.tv_sec;
-        if (a.mtime.tv_nsec != b.mtime.tv_nsec) return a.mtime.tv_nsec < b.mtime.tv_nsec;
-        return a.name < b.name;
+    std::sort(entries.begin(), entries.end(), [](const DosOwnListed& a, const DosOwnListed& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.name < b.name;
     });
-    for (const Listed& e : entries) {
+    for (const DosOwnListed& e : entries) {
         if (total <= bound) break;
-        if (unlink((dir + "/" + e.name).c_str()) == 0 || errno == ENOENT) total -= e.bytes;
+        if (DosRemoveOwnFile(dir, e.name.c_str()) == 0 || errno == ENOENT) total -= e.size;
     }
     return total;
 }
 
-long long Bound(const TextOptions& options)
+void WriteEntry(const Key& key, const std::string& bytes, const TextOptions& options)
 {
-    return options.cacheMiB > 0 ? (long long)options.cacheMiB << 20 : 0;
-}
-
-void WriteEntry(const std::string& dir, const Key& key, const std::string& bytes, const TextOptions& options)
-{
-    long long bound = Bound(options);
-    if ((long long)bytes.size() > bound) return;
-    if (MakeDirectories(dir) != 0) return;
+    if ((long long)bytes.size() > EntryLimit(options)) return;
+    int dir = OpenCacheDirectory(options, true);
+    if (dir < 0) return;
     std::string temporary =
-        dir + "/.tmp-" + key.name + "-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    int failed = WriteAll(fd, bytes);
-    if (close(fd) != 0) failed = -1;
-    std::string path = dir + "/" + key.name;
-    if (failed) {
-        unlink(temporary.c_str());
-        return;
+        std::string(".tmp-") + key.name + "-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
+    if (DosPlaceOwnFile(dir, temporary.c_str(), key.name, bytes.data(), bytes.size()) == 0) {
+        std::string path = TextCacheDirectory(options);
+        long long bound = Bound(options);
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto known = knownSize.find(path);
+        if (known == knownSize.end()) {
+            std::vector<DosOwnListed> entries;
+            known = knownSize.emplace(path, ListEntries(dir, &entries)).first;
+        } else {
+            known->second += (long long)bytes.size();
+        }
+        if (known->second < 0 || known->second > bound) known->second = TrimDirectory(dir, bound);
     }
-    MarkUsed(temporary);
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return;
-    }
-    std::lock_guard<std::mutex> lock(cacheMutex);
-    auto known = knownSize.find(dir);
-    if (known == knownSize.end()) {
-        std::vector<Listed> entries;
-        known = knownSize.emplace(dir, ListEntries(dir, &entries)).first;
-    } else {
-        known->second += (long long)bytes.size();
-    }
-    if (known->second < 0 || known->second > bound) known->second = TrimDirectory(dir, bound);
+    DosCloseOwn(dir);
 }
 
 }  // namespace
@@ -291,16 +299,20 @@ std::string TextCacheDirectory(const TextOptions& options)
     if (!options.cacheDir.empty()) return options.cacheDir;
     const char* xdg = getenv("XDG_CACHE_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/quorvane/text";
-    const char* home = getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.cache/quorvane/text";
+    // Never a place others may write in, such as the temporary directory:
+    // without a home there is no cache.
+    std::string home = UserHomeDirectory();
+    return home.empty() ? home : home + "/.cache/quorvane/text";
 }
 
 long long TrimTextCache(const TextOptions& options)
 {
-    std::string dir = TextCacheDirectory(options);
+    int dir = OpenCacheDirectory(options, false);
+    if (dir < 0) return -1;
     std::lock_guard<std::mutex> lock(cacheMutex);
     long long total = TrimDirectory(dir, Bound(options));
-    knownSize[dir] = total;
+    knownSize[TextCacheDirectory(options)] = total;
+    DosCloseOwn(dir);
     return total;
 }
 
@@ -312,17 +324,13 @@ DocumentText TextThroughCache(const unsigned char* bytes, size_t size, const Tex
     if (!ContentKindCached(kind) || options.cacheMiB <= 0)
         return MakeDocumentText(bytes, size, kind, options);
     Key key = KeyOf(bytes, size);
-    std::string dir = TextCacheDirectory(options);
-    std::string path = dir + "/" + key.name;
     DocumentText out;
-    if (ReadEntry(path, key, size, options, &out)) {
-        // A use makes the entry young again, so the bound trims what is
-        // not read any more.
-        MarkUsed(path);
-        return out;
-    }
+    int dir = OpenCacheDirectory(options, false);
+    int found = dir >= 0 && ReadEntry(dir, key, size, options, &out);
+    DosCloseOwn(dir);
+    if (found) return out;
     out = MakeDocumentText(bytes, size, kind, options);
-    if (out.status == TEXT_MADE) WriteEntry(dir, key, EntryBytes(key, size, out, options), options);
+    if (out.status == TEXT_MADE) WriteEntry(key, EntryBytes(key, size, out, options), options);
     return out;
 }
 

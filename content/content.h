@@ -91,7 +91,10 @@ struct TextOptions {
     // The bound of the cache in MiB (the TextCacheMiB key); 0 keeps nothing.
     long cacheMiB = CONTENT_DEFAULT_CACHE_MIB;
     // The cache's directory; empty: $XDG_CACHE_HOME/quorvane/text, else
-    // ~/.cache/quorvane/text.
+    // ~/.cache/quorvane/text (the home from the password database when HOME
+    // is unset). It is used only while it is ours alone: a directory another
+    // user owns, or whose group or others may write in it, caches nothing,
+    // and why is said once on standard error.
     std::string cacheDir;
 };
 
@@ -113,7 +116,8 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
 // were read before gets its text back without opening it again.
 DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const TextOptions& options);
 
-// The cache's directory for these options (created on the first write).
+// The cache's directory for these options (created on the first write, mode
+// 0700); empty when no home directory is known, and then nothing is cached.
 std::string TextCacheDirectory(const TextOptions& options);
 // Trims the cache to its bound, oldest entries first; answers the bytes its
 // entries take afterwards, -1 when the directory cannot be read.

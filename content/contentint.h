@@ -43,6 +43,14 @@ int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPe
 int ZipHasEntry(const unsigned char* bytes, size_t size, const char* name, std::string* firstBytes,
                 size_t want, int* opened);
 
+// ---- The version of the readers' text -------------------------------------
+// Raised whenever a reader would make other text of the same bytes.
+#define CONTENT_TEXT_VERSION 1
+// What the text made of a document depends on: CONTENT_TEXT_VERSION and the
+// versions of the libraries the readers were built with. The cache serves
+// text only to the version that made it, so an upgrade makes text afresh.
+const char* ContentReaderVersion();
+
 extern std::atomic<unsigned long> contentPdfLoads;
 extern std::atomic<unsigned long> contentZipOpens;
 extern std::atomic<unsigned long> contentOcrImages;

@@ -157,28 +157,26 @@ TEST_F(CacheTest, AKilledWritersLeftoverIsNeverUsedAndIsSweptWhenStale)
 TEST_F(CacheTest, TheBoundHoldsAndTheOldestGoFirst)
 {
     options.cacheMiB = 1;
-    // Each document's text is about 270 KiB, so three fit and a fourth
-    // pushes the oldest out.
+    // Each document's text is about 190 KiB (under the quarter of the bound
+    // one entry may take), so five fit and a sixth pushes the oldest out.
     std::vector<std::string> docs;
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < 8; i++) {
         std::vector<std::vector<std::string>> paragraphs;
-        for (int p = 0; p < 3500; p++)
+        for (int p = 0; p < 2500; p++)
             paragraphs.push_back({"document " + std::to_string(i) + " paragraph " + std::to_string(p) +
                                   " of words that fill the cache up to its bound quickly"});
         docs.push_back(MakeDocx(paragraphs, "", "", "", dir));
     }
-    std::vector<unsigned long> zipOpens;
     for (size_t i = 0; i < docs.size(); i++) {
         DocumentText t = CachedTextOf(docs[i], options);
         ASSERT_EQ(t.status, TEXT_MADE);
-        ASSERT_GT(t.text.size(), 260u * 1024);
+        ASSERT_GT(t.text.size(), 180u * 1024);
+        ASSERT_LT(t.text.size(), 250u * 1024);
         EXPECT_LE(CacheBytes(), 1 << 20) << "after document " << i;
     }
-    EXPECT_EQ(Entries().size(), 3u);
+    EXPECT_EQ(Entries().size(), 5u);
     unsigned long before = ContentCountsNow().zipOpens;
-    EXPECT_EQ(CachedTextOf(docs[5], options).fromCache, 1);
-    EXPECT_EQ(CachedTextOf(docs[4], options).fromCache, 1);
-    EXPECT_EQ(CachedTextOf(docs[3], options).fromCache, 1);
+    for (size_t i = 3; i < docs.size(); i++) EXPECT_EQ(CachedTextOf(docs[i], options).fromCache, 1) << i;
     EXPECT_EQ(ContentCountsNow().zipOpens, before);
     EXPECT_EQ(CachedTextOf(docs[0], options).fromCache, 0);
 
