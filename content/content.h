@@ -5,6 +5,7 @@
 // the platform. No routine throws; each answers by its return value.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -130,12 +131,12 @@ long long TrimTextCache(const TextOptions& options);
 // then answered TEXT_FAILED "unreadable"); it is called from the workers, so
 // it must be safe to call at once from several threads. `receive(i, text)`
 // is called for each document, one call at a time, in no set order. A
-// nonzero `*cancel` stops handing out documents. Answers the number of
-// documents received.
+// nonzero `*cancel`, which another thread may set at any time, stops
+// handing out documents. Answers the number of documents received.
 size_t MakeManyDocumentTexts(size_t count,
                              const std::function<int(size_t, std::vector<unsigned char>*)>& readBytes,
                              const std::function<void(size_t, const DocumentText&)>& receive,
-                             const TextOptions& options, const volatile int* cancel = nullptr);
+                             const TextOptions& options, const std::atomic<int>* cancel = nullptr);
 
 // ---- Counts, for tests and benchmarks -------------------------------------
 struct ContentCounts {

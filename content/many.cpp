@@ -10,7 +10,7 @@
 size_t MakeManyDocumentTexts(size_t count,
                              const std::function<int(size_t, std::vector<unsigned char>*)>& readBytes,
                              const std::function<void(size_t, const DocumentText&)>& receive,
-                             const TextOptions& options, const volatile int* cancel)
+                             const TextOptions& options, const std::atomic<int>* cancel)
 {
     std::atomic<size_t> next{0};
     std::mutex receiving;
@@ -18,7 +18,7 @@ size_t MakeManyDocumentTexts(size_t count,
     auto work = [&]() {
         std::vector<unsigned char> bytes;
         for (;;) {
-            if (cancel && *cancel) return;
+            if (cancel && cancel->load()) return;
             size_t i = next++;
             if (i >= count) return;
             DocumentText text;

@@ -1,6 +1,7 @@
 // Find: the walk over the open folder's documents that collects the hits of
 // a search string, from the index texts and from the stored texts, or the
 // text made of a PDF, an Office file, a mail or a scan.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -107,7 +108,7 @@ void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bo
     uint64_t bytesDone = 0, bytes = 0;
     for (const TextDocument& d : docs) bytes += d.size;
     bool finished = false;
-    volatile int cancel = 0;
+    std::atomic<int> cancel{0};
     TextOptions textOptions = ProfileTextOptions();
     std::thread maker([&] {
         MakeManyDocumentTexts(

@@ -63,7 +63,7 @@ TEST_F(ManyTest, EachDocumentGetsItsOwnText)
 
 TEST_F(ManyTest, ACancelStopsHandingOutDocuments)
 {
-    volatile int cancel = 0;
+    std::atomic<int> cancel{0};
     size_t seen = 0;
     auto read = [&](size_t i, std::vector<unsigned char>* bytes) {
         bytes->assign(docs[i].begin(), docs[i].end());
