@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/kernel.h"
 #include "platform/user/instance.h"
 #include "platform/user/printqueue.h"
 #include "platform/user/user.h"
@@ -134,5 +135,7 @@ int main(int argc, char** argv)
     HINSTANCE previous = TakeInstanceLock();
     std::vector<char> cmdLine(folder.begin(), folder.end());
     cmdLine.push_back('\0');
-    return WinMain(1, previous, cmdLine.data(), SW_SHOWNORMAL);
+    int status = WinMain(1, previous, cmdLine.data(), SW_SHOWNORMAL);
+    RunProgramEnd();
+    return status;
 }

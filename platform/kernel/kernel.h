@@ -73,6 +73,15 @@ HINSTANCE LoadLibrary(LPCSTR name);
 FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);
 const char* LoadLibraryProblem();
 
+// ---- The end of the program -----------------------------------------------
+// Sets `routine` to run when the program ends: once WinMain has returned,
+// before anything of the program or of the libraries it loaded is torn down
+// (the process entry calls RunProgramEnd), and at exit for a program that
+// ends through exit. Each runs once, the last set first. A worker thread of
+// the program is stopped and joined there.
+void AtProgramEnd(void (*routine)());
+void RunProgramEnd();
+
 // ---- Test seams -----------------------------------------------------------
 // The fault counter lives in the test library (platform_testing), which only
 // tests link. Make the n-th global or local allocation (counting from 1 after the call)
