@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "platform/kernel/kernel.h"
 #include "search/search.h"
 
 int StoredDocumentText(DosStream* folder, DWORD dataPos, DWORD size, const BYTE* head, size_t headLength,
@@ -37,11 +38,19 @@ struct CacheJob {
     DWORD size;
 };
 
-// The documents waiting for their text, and whether a worker is at them.
-std::mutex cacheJobsLock;
-std::condition_variable cacheJobsDone;
-std::deque<CacheJob> cacheJobs;
-bool cacheWorkerRunning = false;
+// The documents waiting for their text and the worker at them. The worker
+// is the program's own: it is joined, never left running while the program
+// ends (its queue and the libraries it uses would go under it).
+struct TextCacheWorker {
+    std::mutex lock;
+    std::condition_variable idle;
+    std::deque<CacheJob> jobs;
+    std::thread thread;
+    bool running = false;       // the thread is at the jobs
+    bool stopped = false;       // no job is taken any more
+    bool stopsAtEnd = false;    // the stop is set to run at the program's end
+};
+TextCacheWorker cacheWorker;
 
 void MakeCachedText(const CacheJob& job, const TextOptions& options)
 {
@@ -59,19 +68,20 @@ void MakeCachedText(const CacheJob& job, const TextOptions& options)
         CachedDocumentText(bytes.data(), bytes.size(), options);
 }
 
-// One worker at a time takes the jobs in turn and ends when none is left.
+// One worker at a time takes the jobs in turn and ends when none is left or
+// the queue is stopped.
 void CacheWorker(TextOptions options)
 {
-    std::unique_lock<std::mutex> lock(cacheJobsLock);
-    while (!cacheJobs.empty()) {
-        CacheJob job = cacheJobs.front();
+    std::unique_lock<std::mutex> lock(cacheWorker.lock);
+    while (!cacheWorker.jobs.empty() && !cacheWorker.stopped) {
+        CacheJob job = cacheWorker.jobs.front();
+        cacheWorker.jobs.pop_front();
         lock.unlock();
         MakeCachedText(job, options);
         lock.lock();
-        cacheJobs.pop_front();
     }
-    cacheWorkerRunning = false;
-    cacheJobsDone.notify_all();
+    cacheWorker.running = false;
+    cacheWorker.idle.notify_all();
 }
 
 }  // namespace
@@ -79,16 +89,38 @@ void CacheWorker(TextOptions options)
 void FillTextCacheLater(const char* folderPath, DWORD dataPos, DWORD size)
 {
     if (size == 0) return;
-    std::lock_guard<std::mutex> lock(cacheJobsLock);
-    cacheJobs.push_back({folderPath, dataPos, size});
-    if (cacheWorkerRunning) return;
-    cacheWorkerRunning = true;
-    // The options are read here: the profile belongs to the window's thread.
-    std::thread(CacheWorker, ProfileTextOptions()).detach();
+    std::lock_guard<std::mutex> lock(cacheWorker.lock);
+    if (cacheWorker.stopped) return;
+    cacheWorker.jobs.push_back({folderPath, dataPos, size});
+    if (cacheWorker.running) return;
+    // A worker that ended is past its last use of the queue: joining it
+    // waits for nothing.
+    if (cacheWorker.thread.joinable()) cacheWorker.thread.join();
+    if (!cacheWorker.stopsAtEnd) {
+        AtProgramEnd(StopTextCache);
+        cacheWorker.stopsAtEnd = true;
+    }
+    try {
+        // The options are read here: the profile belongs to the window's thread.
+        cacheWorker.thread = std::thread(CacheWorker, ProfileTextOptions());
+        cacheWorker.running = true;
+    } catch (...) {
+        // No thread to be had: the text is made when it is first asked for.
+        cacheWorker.jobs.clear();
+    }
 }
 
 void WaitForTextCache()
 {
-    std::unique_lock<std::mutex> lock(cacheJobsLock);
-    cacheJobsDone.wait(lock, [] { return !cacheWorkerRunning; });
+    std::unique_lock<std::mutex> lock(cacheWorker.lock);
+    cacheWorker.idle.wait(lock, [] { return !cacheWorker.running; });
+}
+
+void StopTextCache()
+{
+    std::unique_lock<std::mutex> lock(cacheWorker.lock);
+    cacheWorker.stopped = true;
+    cacheWorker.jobs.clear();
+    lock.unlock();
+    if (cacheWorker.thread.joinable()) cacheWorker.thread.join();
 }

@@ -165,3 +165,8 @@ int StoredDocumentText(DosStream* folder, DWORD dataPos, DWORD size, const BYTE*
 void FillTextCacheLater(const char* folderPath, DWORD dataPos, DWORD size);
 // Waits until the worker has made every text handed to it (tests).
 void WaitForTextCache();
+// Stops the worker: the texts not yet begun are given up (a later search
+// or view makes them), the one under way is finished, and the worker is
+// joined; later documents are not handed to it. Set to run at the
+// program's end (AtProgramEnd) once a worker has been started.
+void StopTextCache();
