@@ -6,6 +6,8 @@
 #              the help files, the menu entry, file type, icons, man pages
 #              and completion
 # make uninstall - remove what the last make install installed
+# make tsan  - build with ThreadSanitizer and run the content, search and kov
+#              tests there (apart from make test, which it would make long)
 # make fuzz [SECONDS=60] - install clang and libFuzzer, build the fuzz targets
 #              with AddressSanitizer and UndefinedBehaviorSanitizer, run each
 #              for SECONDS from its corpus in tests/fuzz/corpus
@@ -29,6 +31,9 @@ SECONDS     ?= 60
 BUILD       := build
 FUZZ_BUILD  := build-fuzz
 ASAN_BUILD  := build-asan
+TSAN_BUILD  := build-tsan
+# The folders whose tests the thread sanitizer runs: those with threads.
+TSAN_TESTS  := test_content|test_search|test_tool
 BENCH_BUILD := build-bench
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX      ?= /usr/local
@@ -36,7 +41,7 @@ PREFIX      ?= /usr/local
 TEST_TIMEOUT ?= 120
 CMAKE_FLAGS := -G Ninja -DQUORVANE_WERROR=ON
 
-.PHONY: all deps build run test test-plain test-asan bench fuzz install uninstall clean
+.PHONY: all deps build run test test-plain test-asan tsan bench fuzz install uninstall clean
 
 all: build
 
@@ -88,6 +93,14 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
+# Tesseract's OpenMP threads are not the program's and libgomp is not built
+# for the sanitizer: OCR runs on the calling thread alone here.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kov test_content test_search test_tool
+	OMP_THREAD_LIMIT=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --test-dir $(TSAN_BUILD) -L '^($(TSAN_TESTS))$$' --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+
 fuzz: deps
 	@$(MAKE) --no-print-directory deps DEPS_PACKAGES="$(FUZZ_PACKAGES)"
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -119,4 +132,4 @@ uninstall:
 	fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD)
