@@ -1,6 +1,8 @@
 // kov text and kov index over a folder made by kov itself: the text each
 // kind gives, the reasons of those that have none, and the cache filled.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -60,6 +62,36 @@ TEST_F(KovDocTextTest, IndexFillsTheCacheAndListsWhatHasNoText)
     WriteFile(dir + "/WIN.INI", "[KOV]\r\nTextCacheMiB=0\r\n");
     EXPECT_EQ(RunKov(dir, {"index", "F.KOV", "--no-progress"}).status, 0);
     EXPECT_TRUE(DirEntries(dir + "/cache/quorvane/text").empty());
+}
+
+// A FIFO planted at every entry's name holds up neither kov text nor kov
+// index: each is let go by `timeout` after 20 s, so a wait shows as a
+// failure, not as a hung run.
+TEST_F(KovDocTextTest, AFifoAtAnEntrysNameHangsNothing)
+{
+    PdfSpec spec;
+    spec.pageLines = {"Quarterly invoice for the garden works"};
+    Add("invoice.pdf", MakePdf(spec));
+    ASSERT_EQ(RunKov(dir, {"index", "F.KOV", "--no-progress"}).status, 0);
+    std::string cache = dir + "/cache/quorvane/text";
+    std::vector<std::string> entries = DirEntries(cache);
+    ASSERT_EQ(entries.size(), 1u);
+    std::string entry = cache + "/" + entries[0];
+    ASSERT_EQ(unlink(entry.c_str()), 0);
+    ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
+    std::string kov = std::string("cd '") + dir + "' && QUORVANE_WININI='" + dir + "/WIN.INI' timeout 20 '" +
+                      KovBinary() + "' ";
+    CommandOutput text = RunCommand(kov + "text F.KOV 1");
+    EXPECT_EQ(text.status, 0) << text.text;
+    EXPECT_NE(text.text.find("Quarterly invoice"), std::string::npos) << text.text;
+    ASSERT_EQ(unlink(entry.c_str()), 0);
+    ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
+    CommandOutput index = RunCommand(kov + "index F.KOV --no-progress");
+    EXPECT_EQ(index.status, 0) << index.text;
+    // The FIFO was replaced by an entry of our own.
+    struct stat st;
+    ASSERT_EQ(lstat(entry.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 }  // namespace
