@@ -159,6 +159,9 @@ bool TestSaveWindowPng(HWND window, const char* path);
 HCURSOR TestCurrentCursor();
 // Lets the event loop run what is pending: paints, posted messages.
 void TestProcessEvents();
+// Runs the event loop until the condition holds, for at most timeoutMs
+// milliseconds; answers whether it came to hold.
+bool TestWaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 // ---- The host ---------------------------------------------------------------
 // A fixed clock (NULL: the host's) and volume label (NULL: the host's, "":

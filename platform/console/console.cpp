@@ -1,6 +1,7 @@
 // The console backend of USER for kov, which makes no windows: a message box
 // prints its text on standard error, as UTF-8 by the text layer's one
-// decoding, and answers as OK would; a window has no focus.
+// decoding, and answers as OK would; a window has no focus; timers and file
+// watches are never set.
 #include "platform/console/console.h"
 
 #include <cstdio>
@@ -46,4 +47,26 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 HWND GetFocus()
 {
     return 0;
+}
+
+// Without a message loop nothing could deliver a timer's message or a
+// file's change: both answer that they are not there.
+UINT SetTimer(HWND, UINT, UINT)
+{
+    return 0;
+}
+
+BOOL KillTimer(HWND, UINT)
+{
+    return FALSE;
+}
+
+HANDLE ChangeNotifyRegister(HWND, UINT, LPCSTR)
+{
+    return 0;
+}
+
+BOOL ChangeNotifyDeregister(HANDLE)
+{
+    return FALSE;
 }

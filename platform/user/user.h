@@ -72,6 +72,28 @@ void PostQuitMessage(int exitCode);
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---- Timers ---------------------------------------------------------------
+// Posts WM_TIMER with `id` in wParam to `window` every `elapse` milliseconds
+// until KillTimer; a second SetTimer of the same window and ID starts its
+// wait again. There is no timer procedure: the window gets the message.
+// Answers id, 0 when there is no such window (or no message loop: the
+// console backend).
+UINT SetTimer(HWND window, UINT id, UINT elapse);
+// FALSE when the window has no such timer.
+BOOL KillTimer(HWND window, UINT id);
+
+// ---- File change notifications ----------------------------------------------
+// Watches the file `path` for other programs' changes: whenever it is
+// written, or its name comes to stand for another file (one renamed over it,
+// or made anew after a removal), `message` is posted to `window`, with the
+// watch's handle in lParam. The watch keeps following the name, whatever
+// file it stands for. Changes that come together are posted once. Answers
+// the watch's handle, 0 when it cannot be watched (the console backend
+// watches nothing).
+HANDLE ChangeNotifyRegister(HWND window, UINT message, LPCSTR path);
+// Ends the watch; FALSE when there is none of that handle.
+BOOL ChangeNotifyDeregister(HANDLE watch);
+
 // ---- Painting -------------------------------------------------------------
 // Each main window keeps a backing image that the screen shows. BeginPaint
 // and GetDC hand out DCs that draw into it, so a selection bar can be

@@ -217,6 +217,10 @@ bool TakesFocus(const Window* control);
 // it, the one that sends commands.
 Window* DialogItem(Window* dialog, int id);
 
+// ---- What goes with a window ------------------------------------------------
+void KillTimersOf(HWND window);        // timer.cpp
+void EndNotificationsOf(HWND window);  // changenotify.cpp
+
 // ---- Resetting between tests ----------------------------------------------
 void ClearPostedMessages();  // message.cpp
 void DropAllHooks();         // hook.cpp

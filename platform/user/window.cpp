@@ -271,6 +271,8 @@ void DropWindow(Window* w)
 {
     HWND hwnd = w->hwnd;
     for (HWND c : w->controls) windows.erase(c);
+    KillTimersOf(hwnd);
+    EndNotificationsOf(hwnd);
     DropMenusOf(w);
     if (w->widget) {
         w->widget->hide();
