@@ -30,6 +30,30 @@ void ShowNoFolder()
     SetIndexSelection(-1);
 }
 
+// The ID of the document at list position `position`, 0 when there is none.
+WORD DocIdAt(int position)
+{
+    HGLOBAL handle = position >= 0 ? DocAt(position) : 0;
+    const DocNode* node = handle ? (const DocNode*)GlobalLock(handle) : nullptr;
+    if (!node) return 0;
+    WORD id = node->docId;
+    GlobalUnlock(handle);
+    return id;
+}
+
+// The list position of the document `docId`, -1 when the list holds none.
+int DocPosition(WORD docId)
+{
+    DocWalk walk;
+    int position = 0;
+    for (DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk), position++) {
+        if (node->docId != docId) continue;
+        EndDocWalk(&walk);
+        return position;
+    }
+    return -1;
+}
+
 // The keys that bring the chosen folder back at the next start.
 void RememberChosenFolder()
 {
@@ -56,13 +80,19 @@ void ShowOpenFolderTitle()
 
 void ReloadChangedFolderView()
 {
+    WORD selectedId = DocIdAt(indexView.selectedIndex);
+    WORD topId = DocIdAt(indexView.topIndex);
     if (!ReloadChangedFolder()) return;
-    // Another writer only appends documents or marks them, so the rows on
-    // the screen keep their places; a shorter list (a folder replaced)
-    // moves the view back inside it.
+    // The selected document and the one in the first row stay what they
+    // were, wherever the list now holds them; one the list lost leaves its
+    // place, moved back inside a shorter list.
     int count = folderState.docCount;
-    if (indexView.selectedIndex >= count) SetIndexSelection(count - 1);
-    if (indexView.topIndex >= count) indexView.topIndex = count > 0 ? count - 1 : 0;
+    int selected = selectedId ? DocPosition(selectedId) : -1;
+    if (selected < 0) selected = indexView.selectedIndex < count ? indexView.selectedIndex : count - 1;
+    int top = topId ? DocPosition(topId) : -1;
+    if (top < 0) top = indexView.topIndex < count ? indexView.topIndex : (count > 0 ? count - 1 : 0);
+    SetIndexSelection(selected);
+    indexView.topIndex = top;
     SetScrollPos(program.mainWindow, SB_VERT, indexView.topIndex, TRUE);
     RepaintIndexView(TRUE);
 }

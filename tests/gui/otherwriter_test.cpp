@@ -123,4 +123,27 @@ TEST_F(ProgramTest, DeleteMarksTheIdTypedEvenAfterAGap)
     EXPECT_EQ(program.dialogResult, IDC_CANCELBTN);
 }
 
+// The selection and the first row stay on their documents, wherever the
+// folder read afresh holds them: here a folder written anew in place
+// without its first document.
+TEST_F(ProgramTest, TheSelectionStaysOnItsDocumentWhenTheFolderIsReadAfresh)
+{
+    WriteFolder("MANY.KOV", NumberedDocuments(60));
+    Start("MANY.KOV");
+    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_LINEDOWN));
+    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_LINEDOWN));
+    ClickRow(5);
+    ASSERT_EQ(indexView.topIndex, 2);
+    ASSERT_EQ(indexView.selectedIndex, 5);
+    std::string bytes = FolderFileBytes(NumberedDocuments(59));
+    for (int slot = 0; slot < 59; slot++) bytes[260 + 128 * slot] = (char)(slot + 2);
+    bytes[13] = 60;
+    WriteFile("MANY.KOV", bytes);
+    TestActivate(program.mainWindow);
+    ASSERT_EQ(folderState.docCount, 59);
+    EXPECT_EQ(indexView.topIndex, 1);
+    EXPECT_EQ(indexView.selectedIndex, 4);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
 }  // namespace
