@@ -33,6 +33,10 @@
 
 // The private message that asks the main window for the main help file
 #define HelpRequestMessage (0x0400 + 1)
+// Posted by the watch on the open folder when another program changed it
+#define FolderChangedMessage (0x0400 + 2)
+// The timer that gathers a burst of such changes into one reading
+#define IDT_FOLDERCHANGED 1
 
 // ABOUTBOX
 #define IDC_ABOUT_NAME 401  // the centred program name; the New button shares it

@@ -71,8 +71,10 @@ const MainCommand mainCommands[] = {
 };
 
 // While a command runs its dialogs may hold documents of the list (the hits
-// on their way to the viewer), so the list is not replaced under it.
+// on their way to the viewer), so the list is not replaced under it: a
+// change another writer made meanwhile is read as soon as the command ends.
 int commandsRunning = 0;
+BOOL reloadWhenDone = FALSE;
 
 void RunCommand(void (*run)(), FolderUse use)
 {
@@ -80,6 +82,12 @@ void RunCommand(void (*run)(), FolderUse use)
     if (use == USES_FOLDER) ReloadChangedFolderView();
     run();
     commandsRunning--;
+    if (commandsRunning) return;
+    // The command may have opened, made or closed a folder.
+    FollowOpenFolder();
+    if (!reloadWhenDone) return;
+    reloadWhenDone = FALSE;
+    RunCommand(ReloadChangedFolderView, KEEPS_FOLDER);
 }
 
 HDROP pendingDrop = 0;
@@ -110,6 +118,15 @@ void DropCommand(HDROP drop)
 void MainWindowActivated(WPARAM state)
 {
     if (LOWORD(state) == WA_INACTIVE || commandsRunning) return;
+    RunCommand(ReloadChangedFolderView, KEEPS_FOLDER);
+}
+
+void FolderChangedCommand()
+{
+    if (commandsRunning) {
+        reloadWhenDone = TRUE;
+        return;
+    }
     RunCommand(ReloadChangedFolderView, KEEPS_FOLDER);
 }
 

@@ -30,6 +30,8 @@ LRESULT KOVWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETCURSOR: return HelpSetCursor(window, wParam, lParam);
     case WM_INITMENU: HelpInitMenu(); return 1;
     case HelpRequestMessage: HelpRequest(wParam); return 0;
+    case FolderChangedMessage: FolderChangeNoticed(lParam); return 0;
+    case WM_TIMER: FollowTimer(wParam); return 0;
     default: return DefWindowProc(window, message, wParam, lParam);
     }
 }

@@ -51,6 +51,9 @@ void ReloadChangedFolderView();
 // The main window became active, or lost it: a folder changed meanwhile is
 // read afresh, unless a command is under way (it did so when it began).
 void MainWindowActivated(WPARAM state);
+// Another writer changed the open folder: it is read afresh now, or, while
+// a command is under way, as soon as the command ends.
+void FolderChangedCommand();
 // Files dropped on the main window, and the double click in the index, as
 // commands.
 void DropCommand(HDROP drop);
@@ -61,6 +64,17 @@ LRESULT MainWindowKey(HWND window, WPARAM key, LPARAM lParam);
 // Opens currentFileName as the folder at start-up; on failure shows
 // "?Open failed for file %s". TRUE when the folder is open.
 BOOL OpenNamedFolder();
+
+// ---- Following the open folder (followwnd.cpp) ------------------------------
+// Watches the folder just opened or made, or stops watching when none is
+// open; a folder already watched goes on as it is.
+void FollowOpenFolder();
+void StopFollowingFolder();
+// The watch's FolderChangedMessage: starts the short wait that gathers a
+// burst of changes.
+void FolderChangeNoticed(LPARAM watch);
+// WM_TIMER: the wait is over, the folder is read afresh.
+void FollowTimer(WPARAM id);
 
 // ---- Help (helpwnd.cpp) -----------------------------------------------------
 void InstallHelpHook();

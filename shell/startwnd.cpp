@@ -88,7 +88,9 @@ BOOL StartQuorvane(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show)
     HideScrollBars(program.mainWindow);
     InstallHelpHook();
     ReadProfile();
+    StopFollowingFolder();
     OpenStartFolder(cmdLine);
+    FollowOpenFolder();
     StartHelp();
     ShowOpenFolderTitle();
     ShowWindow(program.mainWindow, show);
@@ -108,6 +110,7 @@ int RunMessageLoop()
 
 void ShutDownQuorvane()
 {
+    StopFollowingFolder();
     CloseFolder();
     EndHelp();
     // Closing the window from its system menu has destroyed it already.

@@ -1,7 +1,9 @@
 // Another writer beside the program: kov files into and marks documents of
 // the folder the program has open. The program reads the folder afresh
-// before a command that uses it and when its window comes to the front, so
-// the Add dialog shows the ID the add gives and Delete marks the ID typed.
+// before a command that uses it, when its window comes to the front and,
+// on its own, a moment after the folder changed, so the Add dialog shows the
+// ID the add gives, Delete marks the ID typed and the window shows what kov
+// filed.
 #include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 
@@ -144,6 +146,67 @@ TEST_F(ProgramTest, TheSelectionStaysOnItsDocumentWhenTheFolderIsReadAfresh)
     EXPECT_EQ(indexView.topIndex, 1);
     EXPECT_EQ(indexView.selectedIndex, 4);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+// The window follows the folder on its own: what kov files or marks while
+// the folder is open shows without a key, a click or a command.
+TEST_F(ProgramTest, TheWindowFollowsAnotherWriterWithoutAKey)
+{
+    WriteFile("mail.msg", mail);
+    ExpectKov(dir, {"new", "ONE"});
+    ExpectKov(dir, {"add", "ONE.KOV", "mail.msg"});
+    Start("ONE.KOV");
+    ASSERT_EQ(ListedIds(), std::vector<int>{1});
+    // The window has come to the front before kov files.
+    TestProcessEvents();
+
+    ExpectKov(dir, {"add", "ONE.KOV", "mail.msg"});
+    EXPECT_TRUE(TestWaitFor([] { return ListedIds() == std::vector<int>{1, 2}; }));
+    ExpectKov(dir, {"delete", "ONE.KOV", "1"});
+    EXPECT_TRUE(TestWaitFor([] { return (ListedDocuments()[0].flags & FLAG_DELETED) != 0; }));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+// While a dialog of the program is up the list stays as it is (the dialog
+// may hold documents of it); once the dialog closes the change is read at
+// once, without waiting for another notice.
+TEST_F(ProgramTest, AChangeMadeWhileADialogIsUpIsReadWhenItCloses)
+{
+    WriteFile("mail.msg", mail);
+    ExpectKov(dir, {"new", "ONE"});
+    ExpectKov(dir, {"add", "ONE.KOV", "mail.msg"});
+    Start("ONE.KOV");
+    bool readDuringDialog = true;
+    TestOnDialog("AboutBox", [&](TestDialog& d) {
+        ExpectKov(dir, {"add", "ONE.KOV", "mail.msg"});
+        // Well past the moment the window would have read it.
+        readDuringDialog = TestWaitFor([] { return ListedIds().size() > 1; }, 1000);
+        d.click(IDC_AFFIRM);
+    });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
+    EXPECT_FALSE(readDuringDialog);
+    EXPECT_EQ(ListedIds(), (std::vector<int>{1, 2}));
+}
+
+// The window follows the folder open now: after Open Folder, kov's add into
+// the folder opened shows.
+TEST_F(ProgramTest, TheWindowFollowsTheFolderOpenedSince)
+{
+    WriteFile("mail.msg", mail);
+    ExpectKov(dir, {"new", "ONE"});
+    ExpectKov(dir, {"new", "TWO"});
+    Start("ONE.KOV");
+    TestOnDialog("OpenBox", [](TestDialog& d) {
+        d.type(IDC_OPEN_NAME, "TWO.KOV");
+        d.click(IDC_AFFIRM);
+    });
+    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
+    ASSERT_EQ(ListedIds(), std::vector<int>{});
+    // The window is back in front before kov files.
+    TestProcessEvents();
+    ExpectKov(dir, {"add", "TWO.KOV", "mail.msg"});
+    EXPECT_TRUE(TestWaitFor([] { return ListedIds() == std::vector<int>{1}; }));
+    EXPECT_EQ(std::string(folderState.folderName), "TWO.KOV");
 }
 
 }  // namespace

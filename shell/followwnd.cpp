@@ -1,0 +1,71 @@
+// The window follows the open folder: a change another writer makes (kov
+// add, kov watch, a second Quorvane) is noticed through a watch on the
+// folder's name and, a moment after the first notice so that a burst of
+// writes is read once, the index is read afresh and repainted.
+#include "platform/dos/dos.h"
+#include "platform/user/user.h"
+#include "resources/KOV.h"
+#include "shell/shell.h"
+#include "shell/shellwnd.h"
+#include "store/store.h"
+
+#include <cstring>
+
+namespace {
+
+// Long enough to gather the writes of one add, short enough that the window
+// shows it well within a second.
+#define FOLLOW_DELAY_MS 200
+
+struct FolderFollow {
+    HANDLE watch;               // the watch on the open folder, 0 for none
+    char path[HOST_PATH_ROOM];  // the folder's absolute path, as watched
+    BOOL waiting;               // a change was noticed; the timer runs
+};
+FolderFollow follow;
+
+// The absolute path of the open folder into `path`, 1 when the name it was
+// opened by still names the file open (a chooser may have moved the working
+// directory since, or another program put a new file in its place; the watch
+// then goes on as it is).
+int OpenFolderPath(char* path, int room)
+{
+    return DosRealPath(folderState.folderName, path, room) && DosIsStreamFile(path, folderState.folderStream);
+}
+
+}  // namespace
+
+void FollowOpenFolder()
+{
+    if (!folderState.folderOpen) {
+        StopFollowingFolder();
+        return;
+    }
+    char path[HOST_PATH_ROOM];
+    if (!OpenFolderPath(path, sizeof path)) return;
+    if (follow.watch && std::strcmp(path, follow.path) == 0) return;
+    StopFollowingFolder();
+    follow.watch = ChangeNotifyRegister(program.mainWindow, FolderChangedMessage, path);
+    if (follow.watch) std::memcpy(follow.path, path, sizeof path);
+}
+
+void StopFollowingFolder()
+{
+    if (follow.watch) ChangeNotifyDeregister(follow.watch);
+    if (follow.waiting) KillTimer(program.mainWindow, IDT_FOLDERCHANGED);
+    follow = FolderFollow{};
+}
+
+void FolderChangeNoticed(LPARAM watch)
+{
+    if (!follow.watch || (HANDLE)watch != follow.watch || follow.waiting) return;
+    follow.waiting = SetTimer(program.mainWindow, IDT_FOLDERCHANGED, FOLLOW_DELAY_MS) != 0;
+}
+
+void FollowTimer(WPARAM id)
+{
+    if (id != IDT_FOLDERCHANGED || !follow.waiting) return;
+    KillTimer(program.mainWindow, IDT_FOLDERCHANGED);
+    follow.waiting = FALSE;
+    FolderChangedCommand();
+}
