@@ -79,3 +79,6 @@ choose() {
     xdotool type --delay 50 "$2"
     press "$1" Return
 }
+
+# Two screenshots that are not the same to the pixel.
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }

@@ -97,7 +97,6 @@ press "$about" Escape
 activate "$window"
 xdotool mousemove --window "$window" 200 200
 shot() { import -window "$window" "$1" 2>/dev/null; }
-differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
 shot top.png
 scrolled() { shot now.png && differs top.png now.png; }
 unscrolled() { shot now.png && ! differs top.png now.png; }
