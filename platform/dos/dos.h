@@ -67,6 +67,9 @@ int DosLock(DosStream* s);
 // Shared advisory lock for a reader; DosUnlock ends either.
 int DosLockShared(DosStream* s);
 int DosUnlock(DosStream* s);
+// TRUE when another holds the file's exclusive lock now, so that a reader's
+// lock would wait for the writer to finish; takes no lock itself.
+BOOL DosStreamLockedByOther(DosStream* s);
 // What cheaply tells that another writer changed the file: its length and
 // its modification and change times, in nanoseconds.
 struct DosFileStamp {

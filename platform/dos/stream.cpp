@@ -513,6 +513,16 @@ int DosLockShared(DosStream* s)
     return TakeLock(s, LOCK_SH);
 }
 
+BOOL DosStreamLockedByOther(DosStream* s)
+{
+    if (s->lockDepth > 0) return FALSE;
+    if (flock(s->fd, LOCK_SH | LOCK_NB) == 0) {
+        flock(s->fd, LOCK_UN);
+        return FALSE;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 int DosStreamStamp(DosStream* s, DosFileStamp* stamp)
 {
     struct stat st;

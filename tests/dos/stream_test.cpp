@@ -233,6 +233,26 @@ TEST_F(Stream, TheLockExcludesOthersAndTheUnlockWritesFirst)
     EXPECT_EQ(DosStreamClose(s), 0);
 }
 
+// A writer elsewhere is told by its exclusive lock alone: a reader's shared
+// lock or the stream's own lock is no writer, and asking takes no lock.
+TEST_F(Stream, AnotherWritersLockIsToldWithoutWaiting)
+{
+    DosStream* s = OpenWith("folder");
+    int other = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_FALSE(DosStreamLockedByOther(s));
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "asking left no lock behind";
+    EXPECT_TRUE(DosStreamLockedByOther(s));
+    ASSERT_EQ(flock(other, LOCK_SH), 0);
+    EXPECT_FALSE(DosStreamLockedByOther(s)) << "a reader";
+    ASSERT_EQ(flock(other, LOCK_UN), 0);
+    ASSERT_EQ(DosLock(s), 0);
+    EXPECT_FALSE(DosStreamLockedByOther(s)) << "the stream's own lock";
+    EXPECT_EQ(DosUnlock(s), 0);
+    close(other);
+    EXPECT_EQ(DosStreamClose(s), 0);
+}
+
 // Each kind of fault on the n-th call of its kind, the calls before and after
 // it working, the failed one acting as an I/O error that moves nothing.
 TEST_F(Stream, TheNthCallFailsLikeAnIoError)
