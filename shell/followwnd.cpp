@@ -65,6 +65,9 @@ void FolderChangeNoticed(LPARAM watch)
 void FollowTimer(WPARAM id)
 {
     if (id != IDT_FOLDERCHANGED || !follow.waiting) return;
+    // A writer still at work (a large document being filed) would hold the
+    // window until it is done: the timer runs on and asks again.
+    if (folderState.folderOpen && DosStreamLockedByOther(folderState.folderStream)) return;
     KillTimer(program.mainWindow, IDT_FOLDERCHANGED);
     follow.waiting = FALSE;
     FolderChangedCommand();

@@ -73,7 +73,8 @@ void StopFollowingFolder();
 // The watch's FolderChangedMessage: starts the short wait that gathers a
 // burst of changes.
 void FolderChangeNoticed(LPARAM watch);
-// WM_TIMER: the wait is over, the folder is read afresh.
+// WM_TIMER: the wait is over, the folder is read afresh once no other
+// writer holds it.
 void FollowTimer(WPARAM id);
 
 // ---- Help (helpwnd.cpp) -----------------------------------------------------

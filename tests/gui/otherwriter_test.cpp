@@ -7,9 +7,19 @@
 #include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "platform/kernel/kernel.h"
 #include "shell/shell.h"
 #include "store/store.h"
+#include "tests/support/files.h"
 #include "tests/support/kovrun.h"
 
 namespace {
@@ -207,6 +217,44 @@ TEST_F(ProgramTest, TheWindowFollowsTheFolderOpenedSince)
     ExpectKov(dir, {"add", "TWO.KOV", "mail.msg"});
     EXPECT_TRUE(TestWaitFor([] { return ListedIds() == std::vector<int>{1}; }));
     EXPECT_EQ(std::string(folderState.folderName), "TWO.KOV");
+}
+
+// A writer that holds the folder a long time (a large document being filed)
+// does not hold the window: it goes on taking events and reads the folder
+// once the writer lets go. Should the window wait on the lock all the same,
+// the writer lets go after a while, and the wait shows as time.
+TEST_F(ProgramTest, AWriterAtWorkDoesNotHoldTheWindow)
+{
+    WriteFolder("ONE.KOV", NumberedDocuments(1));
+    Start("ONE.KOV");
+    TestProcessEvents();
+    int writer = open(Path("ONE.KOV").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    std::mutex m;
+    std::condition_variable done;
+    bool released = false;
+    std::thread lettingGo([&] {
+        std::unique_lock<std::mutex> lock(m);
+        done.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+        flock(writer, LOCK_UN);
+    });
+    // The writer marks document 1 in place, under its lock.
+    Patch(Path("ONE.KOV"), 260 + ENTRY_FLAGS_OFFSET, std::string(1, (char)FLAG_DELETED));
+    auto marked = [] { return (ListedDocuments()[0].flags & FLAG_DELETED) != 0; };
+    auto start = std::chrono::steady_clock::now();
+    bool readUnderTheLock = TestWaitFor(marked, 1000);
+    auto waited = std::chrono::steady_clock::now() - start;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        released = true;
+    }
+    done.notify_one();
+    lettingGo.join();
+    EXPECT_FALSE(readUnderTheLock);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 3000);
+    EXPECT_TRUE(TestWaitFor(marked));
+    close(writer);
 }
 
 }  // namespace
