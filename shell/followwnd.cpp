@@ -24,15 +24,6 @@ struct FolderFollow {
 };
 FolderFollow follow;
 
-// The absolute path of the open folder into `path`, 1 when the name it was
-// opened by still names the file open (a chooser may have moved the working
-// directory since, or another program put a new file in its place; the watch
-// then goes on as it is).
-int OpenFolderPath(char* path, int room)
-{
-    return DosRealPath(folderState.folderName, path, room) && DosIsStreamFile(path, folderState.folderStream);
-}
-
 }  // namespace
 
 void FollowOpenFolder()
@@ -41,12 +32,10 @@ void FollowOpenFolder()
         StopFollowingFolder();
         return;
     }
-    char path[HOST_PATH_ROOM];
-    if (!OpenFolderPath(path, sizeof path)) return;
-    if (follow.watch && std::strcmp(path, follow.path) == 0) return;
+    if (follow.watch && std::strcmp(folderState.folderPath, follow.path) == 0) return;
     StopFollowingFolder();
-    follow.watch = ChangeNotifyRegister(program.mainWindow, FolderChangedMessage, path);
-    if (follow.watch) std::memcpy(follow.path, path, sizeof path);
+    follow.watch = ChangeNotifyRegister(program.mainWindow, FolderChangedMessage, folderState.folderPath);
+    if (follow.watch) std::memcpy(follow.path, folderState.folderPath, sizeof follow.path);
 }
 
 void StopFollowingFolder()
