@@ -54,10 +54,12 @@ int SizeBefore(const ViewCut* cut, int end, int index)
 // Ends the line at the last blank among its last 11 characters, dropping that
 // blank and carrying what follows it, or else carries its last 10 characters;
 // what is carried goes ahead of what was carried before. The blank an earlier
-// break of the same line dropped goes back between the two, so that a line
-// broken twice keeps its words apart ("cccc dddd", not "ccccdddd"). false
-// when the line cannot be broken any further: no blank, and carrying 10 would
-// leave nothing.
+// break of the same line dropped goes back behind what is carried now, so
+// that a line broken twice keeps its words apart ("cccc dddd", not
+// "ccccdddd"), even when that blank stood last and nothing was carried off
+// with it: the next character then follows it ("lease ends", not
+// "leaseends"). false when the line cannot be broken any further: no blank,
+// and carrying 10 would leave nothing.
 bool BreakBack(ViewCut* cut)
 {
     int keep = -1, keepChar = 0;
@@ -87,7 +89,7 @@ bool BreakBack(ViewCut* cut)
     }
     int moved = cut->length - from;
     int movedChars = cut->chars - fromChar;
-    int between = (cut->carried > 0 && cut->droppedBlank) ? 1 : 0;
+    int between = cut->droppedBlank ? 1 : 0;
     std::memmove(cut->carry + moved + between, cut->carry, cut->carried);
     std::memcpy(cut->carry, cut->line + from, moved);
     if (between) cut->carry[moved] = cut->droppedBlank;

@@ -174,6 +174,154 @@ TEST_P(ViewLines, CutForTheListBox)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewLines, ::testing::ValuesIn(cutCases));
 
+// A proportional font as the list box's: a "W" is two units wide, every
+// other character one, so a line of W characters may still be wider than
+// the box and be broken back a second time.
+int Proportional(const char* text, int length, void*)
+{
+    int units = 0;
+    for (size_t at = 0; at < (size_t)length; at += TextCharLength(text + at, (size_t)length - at))
+        units += text[at] == 'W' ? 2 : 1;
+    return units;
+}
+
+std::vector<std::string> CutProportional(const std::string& bytes, int width, size_t piece = 0,
+                                         bool storedBytes = false)
+{
+    std::vector<std::string> lines;
+    ViewCut cut;
+    EXPECT_TRUE(BeginViewCut(&cut, width, width, Proportional, nullptr, Collect, &lines, storedBytes));
+    size_t step = piece ? piece : bytes.size();
+    for (size_t at = 0; at < bytes.size(); at += step)
+        CutViewBytes(&cut, (const BYTE*)bytes.data() + at, std::min(step, bytes.size() - at));
+    EndViewCut(&cut);
+    return lines;
+}
+
+struct WrapCase {
+    const char* name;
+    std::string bytes;
+    int width;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Where a line is broken twice, first at W characters and then because it
+// is wider than the box, no blank between two words is lost: the blank the
+// first break dropped stays between the words it stood between.
+const WrapCase wrapCases[] = {
+    {"a blank at the last column, then a wider line",
+     "WW photocopy/ lease ends in July.",
+     20,
+     {"WW photocopy/", "lease ends in July."}},
+    {"a blank at the last column after a word longer than the line",
+     "WWWWWWWWWWWWWWW tail words end.",
+     16,
+     {"WWWWW", "WWWWWWWWWW", "tail words end."}},
+    {"a TAB at the last column stays a TAB",
+     "WW photocopy/ lease\tends in July.",
+     20,
+     {"WW photocopy/", "lease\tends in July."}},
+    {"a run of blanks at the wrap: one blank goes with the break, the rest stay",
+     "WWWW    next",
+     8,
+     {"WWWW", "   next"}},
+    {"non-ASCII words are carried whole",
+     "WW Kopierer/ M\xc3\xbcller endet im Juli.",
+     20,
+     {"WW Kopierer/", "M\xc3\xbcller endet im", "Juli."}},
+    {"one word longer than the line, blanks after it kept",
+     "ab abcdefghijklmnopqrstuvwxyz cd",
+     12,
+     {"ab", "ab", "cd", "ef", "gh", "ij", "kl", "mn", "op", "qrstuvwxyz", "cd"}},
+};
+
+class ViewWraps : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(ViewWraps, KeepTheBlanksBetweenWords)
+{
+    const WrapCase& c = GetParam();
+    for (size_t piece : {size_t(0), size_t(1), size_t(3)})
+        EXPECT_EQ(CutProportional(c.bytes, c.width, piece), c.lines) << c.name << " in pieces of " << piece;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewWraps, ::testing::ValuesIn(wrapCases));
+
+// Kept in its stored Windows-1252 bytes, a word carried after a blank at the
+// last column keeps the blank and its own bytes.
+TEST(ViewWrapsStored, TheBlankPutBackKeepsTheBytesApart)
+{
+    std::vector<std::string> expected = {"WW Kopierer/", "M\xfcller endet im", "Juli."};
+    EXPECT_EQ(CutProportional("WW Kopierer/ M\xfcller endet im Juli.", 20, 0, true), expected);
+    EXPECT_EQ(CutProportional("WW Kopierer/ M\xfcller endet im Juli.", 20, 1, true), expected);
+}
+
+std::vector<std::string> Words(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> words;
+    for (const std::string& line : lines) {
+        std::string word;
+        for (char c : line + " ") {
+            if (c == ' ' || c == '\t') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+    }
+    return words;
+}
+
+size_t Blanks(const std::vector<std::string>& lines)
+{
+    size_t n = 0;
+    for (const std::string& line : lines)
+        for (char c : line) n += c == ' ' || c == '\t';
+    return n;
+}
+
+// Texts of short words, wide and narrow letters and runs of blanks: the
+// viewer's lines hold the same words as a fixed font's (as kov view shows
+// them), never two glued together, and a break drops one blank, no more.
+TEST(ViewWrapsProgress, TheViewerShowsTheWordsOfTheFixedFont)
+{
+    unsigned seed = 7;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 200; round++) {
+        std::string text;
+        size_t textLines = 1;
+        for (int w = 0; w < 60; w++) {
+            unsigned letters = 1 + next(8);
+            for (unsigned k = 0; k < letters; k++) text += next(3) == 0 ? 'W' : (char)('a' + next(26));
+            // Runs of blanks every other round.
+            unsigned blanks = 1 + (round % 2 && next(4) == 0 ? next(3) : 0);
+            text += next(10) == 0 ? std::string("\n") : std::string(blanks, next(5) == 0 ? '\t' : ' ');
+            textLines += text.back() == '\n';
+        }
+        text += "end";
+        int width = 12 + (int)next(30);
+        std::vector<std::string> viewer = CutProportional(text, width);
+        std::vector<std::string> fixed = Cut(text, width, width, 1);
+        std::vector<std::string> whole = Cut(text, 1 << 20, 1 << 20, 1);
+        EXPECT_EQ(Words(viewer), Words(whole)) << text << " at " << width;
+        EXPECT_EQ(Words(fixed), Words(whole)) << text << " at " << width;
+        // Between words of single blanks, each line the width made, beyond
+        // the text's own, dropped one blank. (A line that a run of blanks
+        // begins may be broken at its first blank and leave no line.)
+        if (round % 2) continue;
+        size_t viewerBreaks = viewer.size() - std::min(viewer.size(), whole.size());
+        EXPECT_EQ(Blanks(viewer), Blanks(whole) - viewerBreaks) << text << " at " << width;
+    }
+}
+
 // Kept in their stored bytes, the lines are cut at the same characters: a
 // Windows-1252 text gives its own bytes back, a UTF-8 text the same lines.
 TEST(ViewLinesStored, CutAtTheSameCharacters)
