@@ -391,7 +391,7 @@ typedef struct tagCREATESTRUCT {
 
 #define EM_GETSEL (WM_USER + 0)
 #define EM_SETSEL (WM_USER + 1)  // lParam: MAKELONG(start, end); 0 to 32767 selects all
-#define EM_LIMITTEXT (WM_USER + 21)
+#define EM_LIMITTEXT (WM_USER + 21)  // wParam: the most bytes (as the field gives them back), 0 none
 
 #define LB_ADDSTRING (WM_USER + 1)
 #define LB_INSERTSTRING (WM_USER + 2)

@@ -5,13 +5,33 @@
 #include <cstring>
 
 #include "platform/gdi/qtext.h"
+#include "platform/kernel/text.h"
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
 
+// The bytes of the original whose characters show as the first `units`
+// UTF-16 units of its text; -1 when no character ends there.
+int OriginalBytesOf(const std::string& original, qsizetype units)
+{
+    size_t at = 0;
+    qsizetype shown = 0;
+    while (shown < units && at < original.size()) {
+        size_t n = TextCharLength(original.data() + at, original.size() - at);
+        shown += TextFromBytes(original.data() + at, static_cast<int>(n)).size();
+        at += n;
+    }
+    return shown == units ? static_cast<int>(at) : -1;
+}
+
 QByteArray BytesFromText(const QString& shown, const std::string& original)
 {
-    if (shown == TextFromBytes(original.c_str(), static_cast<int>(original.size())))
-        return QByteArray::fromStdString(original);
+    QString text = TextFromBytes(original.c_str(), static_cast<int>(original.size()));
+    if (shown == text) return QByteArray::fromStdString(original);
+    // A start of the original, as a limit leaves it, keeps its bytes too.
+    if (text.startsWith(shown)) {
+        int bytes = OriginalBytesOf(original, shown.size());
+        if (bytes >= 0) return QByteArray(original.data(), bytes);
+    }
     return shown.toUtf8();
 }
 

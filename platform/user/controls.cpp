@@ -722,7 +722,7 @@ LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lPar
             int end = edit->hasSelectedText() ? edit->selectionEnd() : start;
             return MAKELONG(start, end);
         }
-        if (message == EM_LIMITTEXT) edit->setMaxLength(wParam ? wParam : INT_MAX);
+        if (message == EM_LIMITTEXT) LimitEditBytes(control, edit, static_cast<int>(wParam));
         return 0;
     }
     case CK_LISTBOX: return ListBoxMessage(control, static_cast<QListView*>(widget), message, wParam, lParam);

@@ -168,11 +168,16 @@ void DropFiles(Window* w, const QMimeData* data);
 // The program's texts are bytes, shown by the text layer's one decoding
 // (TextFromBytes, platform/gdi/qtext.h).
 // What a control gives back: its original bytes while it still shows them
-// (a name that is not UTF-8 opens by its own bytes), else UTF-8.
+// or a start of them (a name that is not UTF-8 opens by its own bytes, a
+// field cut to its limit keeps them), else UTF-8.
 QByteArray BytesFromText(const QString& shown, const std::string& original);
 // Copies at most room - 1 bytes, never half a UTF-8 character, and
 // terminates; answers how many bytes it copied.
 int CopyTextOut(const QByteArray& text, char* buffer, int room);
+// EM_LIMITTEXT (editlimit.cpp): the field takes at most `limit` bytes as
+// it gives them back, never half a character; 0 lifts the limit.
+class QLineEdit;
+void LimitEditBytes(Window* control, QLineEdit* edit, int limit);
 
 // ---- Hook (hook.cpp) -------------------------------------------------------
 // Calls the newest message filter hook; nonzero means it ate the message.

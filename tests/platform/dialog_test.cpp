@@ -285,6 +285,71 @@ TEST_F(DialogTest, EditFieldsHaveNoLengthLimitAndKeepAnsiBytes)
     EXPECT_EQ(ansi, "Caf\xE9 M\xFCller");
 }
 
+// EM_LIMITTEXT counts the bytes the field gives back, UTF-8 for typed text
+// and a set text's own bytes while it shows: a character that would pass
+// the limit is refused whole, wherever it is typed, and a text set beyond
+// the limit shows only what the limit holds.
+TEST_F(DialogTest, ALimitedFieldTakesNoMoreBytesThanItsLimit)
+{
+    struct Limit {
+        const char* name;
+        int limit;
+        const char* set;    // put in with WM_SETTEXT before typing, or null
+        const char* typed;  // typed into the empty field, or lower-case letters
+                            // pressed at the end of the set text
+        std::string shown;  // GetDlgItemText's bytes
+    } cases[] = {
+        {"a two-byte letter that fits, the next one refused", 19, nullptr, "Hausverwaltung M\xc3\xbcll",
+         "Hausverwaltung M\xc3\xbcl"},
+        {"a two-byte letter that would pass the limit is refused whole, one byte still fits", 19,
+         nullptr, "Hausverwaltung Mue\xc3\xbcx", "Hausverwaltung Muex"},
+        {"a letter outside the BMP (four bytes) is refused whole", 6, nullptr, "abc\xf0\x9f\x98\x80xyz", "abcxyz"},
+        {"a set text beyond the limit shows what the limit holds", 5, "abcdefgh", nullptr, "abcde"},
+        {"a set Windows-1252 text counts its own bytes", 6, "M\xfcller", nullptr, "M\xfcller"},
+        {"a Windows-1252 text cut to the limit keeps its own bytes", 5, "M\xfcller", nullptr, "M\xfclle"},
+        {"typing after a Windows-1252 text counts the UTF-8 shown", 6, "M\xfc" "ll", "er", "M\xc3\xbclle"},
+        {"a letter typed after a set text cut to the limit is refused", 19, "Hausverwaltung M\xc3\xbcll", "l",
+         "Hausverwaltung M\xc3\xbcl"},
+        {"no limit", 0, nullptr, "Hausverwaltung M\xc3\xbcll und Co", "Hausverwaltung M\xc3\xbcll und Co"},
+    };
+    for (const Limit& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        RunTestBox([&](TestDialog& d) {
+            SendDlgItemMessage(d.hwnd, ID_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
+            if (c.set) SetDlgItemText(d.hwnd, ID_EDIT, c.set);
+            if (c.typed && !c.set) d.type(ID_EDIT, c.typed);
+            if (c.typed && c.set) {
+                SetFocus(GetDlgItem(d.hwnd, ID_EDIT));
+                SendDlgItemMessage(d.hwnd, ID_EDIT, EM_SETSEL, 32767, MAKELONG(32767, 32767));
+                for (const char* p = c.typed; *p; p++) d.key(*p - 'a' + 'A');
+            }
+            char buffer[128];
+            GetDlgItemText(d.hwnd, ID_EDIT, buffer, sizeof buffer);
+            shown = buffer;
+            d.click(ID_OK);
+        });
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// A character typed into the middle of a full field is refused; the text
+// after the cursor stays.
+TEST_F(DialogTest, ALimitedFieldRefusesACharacterTypedInsideIt)
+{
+    std::string shown;
+    RunTestBox([&](TestDialog& d) {
+        SendDlgItemMessage(d.hwnd, ID_EDIT, EM_LIMITTEXT, 4, 0);
+        SetDlgItemText(d.hwnd, ID_EDIT, "abcd");
+        SetFocus(GetDlgItem(d.hwnd, ID_EDIT));
+        SendDlgItemMessage(d.hwnd, ID_EDIT, EM_SETSEL, 0, MAKELONG(2, 2));
+        d.key('X');
+        shown = d.text(ID_EDIT);
+        d.click(ID_OK);
+    });
+    EXPECT_EQ(shown, "abcd");
+}
+
 // Lines added to an unsorted list box answer their indexes at once and come
 // back byte for byte, ANSI and UTF-8 alike, whether read in the same message
 // or after the event loop has run.
