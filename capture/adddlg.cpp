@@ -64,6 +64,20 @@ void ShowChosenFile(HWND dialog, const char* fullName)
     SetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject);
 }
 
+// The rooms the folder keeps To, From and Subject in: each field takes at
+// most the bytes its room holds (less the terminator), so that the dialog
+// never shows a character the folder would not keep.
+const int TO_ROOM = (int)sizeof(IndexEntry::to);
+const int FROM_ROOM = (int)sizeof(IndexEntry::from);
+const int SUBJECT_ROOM = (int)sizeof(IndexEntry::subject);
+
+void LimitFields(HWND dialog)
+{
+    SendDlgItemMessage(dialog, IDC_ADD_TO, EM_LIMITTEXT, TO_ROOM - 1, 0);
+    SendDlgItemMessage(dialog, IDC_ADD_FROM, EM_LIMITTEXT, FROM_ROOM - 1, 0);
+    SendDlgItemMessage(dialog, IDC_ADD_SUBJECT, EM_LIMITTEXT, SUBJECT_ROOM - 1, 0);
+}
+
 void ConfirmAdd(HWND dialog)
 {
     char date[250];
@@ -74,9 +88,9 @@ void ConfirmAdd(HWND dialog)
         SetFocus(GetDlgItem(dialog, IDC_ADD_DATE));
         return;
     }
-    GetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to, 20);
-    GetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from, 20);
-    GetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, 40);
+    GetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to, TO_ROOM);
+    GetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from, FROM_ROOM);
+    GetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, SUBJECT_ROOM);
     program.dialogResult = 1;
     CommitPendingSettings();
     EndDialog(dialog, 1);
@@ -88,6 +102,7 @@ void InitAddDocument(HWND dialog)
     pendingAdd.from[0] = 0;
     pendingAdd.subject[0] = 0;
     SetWindowText(dialog, "Add Document to Folder");
+    LimitFields(dialog);
     options.pendingSettings = options.SettingsFlags;
     SetCheck(dialog, IDC_ADD_DELETE, SF_DELETE_ADDED);
     SetCheck(dialog, IDC_ADD_EXTERNAL, SF_EXTERNAL_VOLUME);

@@ -310,18 +310,45 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
          "e"},
         {"1234567890123456789\xc3\x9c", "x" + std::string(19, ' ') + CapitalUmlauts(10),
          "1234567890123456789", "x" + std::string(19, ' ') + CapitalUmlauts(9)},
+        {"Hausverwaltung M\xc3\xbcll", "Rent", "Hausverwaltung M\xc3\xbcl", "Rent"},
     };
     for (const Fields& f : fields) {
+        SCOPED_TRACE(f.to);
         Choose("note.txt", TEXT_FILE, 0);
-        TestOnDialog("ADD", [&f](TestDialog& d) {
+        std::string shownTo, shownSubject;
+        TestOnDialog("ADD", [&](TestDialog& d) {
             d.type(IDC_ADD_TO, f.to.c_str());
             d.type(IDC_ADD_SUBJECT, f.subject.c_str());
+            shownTo = d.text(IDC_ADD_TO);
+            shownSubject = d.text(IDC_ADD_SUBJECT);
             d.click(IDC_AFFIRM);
         });
         EXPECT_EQ(1, RunAdd());
         EXPECT_EQ(f.keptTo, pendingAdd.to);
         EXPECT_EQ(f.keptSubject, pendingAdd.subject);
+        // What the fields show is what is kept: a letter beyond the room is
+        // refused as it is typed.
+        EXPECT_EQ(f.keptTo, shownTo);
+        EXPECT_EQ(f.keptSubject, shownSubject);
     }
+}
+
+// A field filled from the file shows no more than the folder keeps of it:
+// the mail reader's To and From are 20 characters wide, the folder keeps 19.
+TEST_F(AddDialogTest, AFilledFieldShowsWhatTheFolderKeeps)
+{
+    Choose("mail.msg", "\x03\nTo: Hausverwaltung M\xc3\xbcller\r\nFrom: Bob\r\n", 0);
+    std::string shownTo, shownFrom;
+    TestOnDialog("ADD", [&](TestDialog& d) {
+        shownTo = d.text(IDC_ADD_TO);
+        shownFrom = d.text(IDC_ADD_FROM);
+        d.click(IDC_AFFIRM);
+    });
+    EXPECT_EQ(1, RunAdd());
+    EXPECT_EQ("Hausverwaltung M\xc3\xbcl", shownTo);
+    EXPECT_EQ(shownTo, pendingAdd.to);
+    EXPECT_EQ("Bob" + std::string(16, ' '), shownFrom);
+    EXPECT_EQ(shownFrom, pendingAdd.from);
 }
 
 TEST_F(AddDialogTest, CancelAndEscapeEndWithZero)
