@@ -78,16 +78,29 @@ void LimitFields(HWND dialog)
     SendDlgItemMessage(dialog, IDC_ADD_SUBJECT, EM_LIMITTEXT, SUBJECT_ROOM - 1, 0);
 }
 
+// A year the folder's one byte cannot hold would come back as another, and
+// a day its month lacks would be filed as a date that never was: both are
+// refused, and the dialog waits with the date field in focus.
+bool DateFieldSettled(HWND dialog, const char* date)
+{
+    int settled = SettleDateField(date);
+    if (settled == DATE_SETTLED) return true;
+    if (settled == DATE_BAD_YEAR) {
+        ShowQuestionBox(dialog, "?Year must be 1900 - 2155, or two digits");
+    } else {
+        std::snprintf(program.messageText, sizeof program.messageText, "?No such date - %s (month/day/year)",
+                      date);
+        ShowQuestionBox(dialog, program.messageText);
+    }
+    SetFocus(GetDlgItem(dialog, IDC_ADD_DATE));
+    return false;
+}
+
 void ConfirmAdd(HWND dialog)
 {
     char date[250];
     GetDlgItemText(dialog, IDC_ADD_DATE, date, sizeof date);
-    // A year the folder's one byte cannot hold would come back as another.
-    if (SettleDateField(date) != 0) {
-        ShowQuestionBox(dialog, "?Year must be 1900 - 2155, or two digits");
-        SetFocus(GetDlgItem(dialog, IDC_ADD_DATE));
-        return;
-    }
+    if (!DateFieldSettled(dialog, date)) return;
     GetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to, TO_ROOM);
     GetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from, FROM_ROOM);
     GetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, SUBJECT_ROOM);

@@ -105,8 +105,24 @@ void SplitDateField(const char* text);
 // they are, a two-digit year yy as 19yy from 80 and as 20yy below; any other
 // year answers -1, since one byte cannot hold it.
 int StoredYear(int year);
-// The date of a confirmed Add Document dialog: SplitDateField, then the year
-// made StoredYear. A field of blanks gives 0/0/0, a date not known. Answers
-// -1, pendingAdd's date then undefined, when the year has no digits or
-// cannot be stored.
+// The days of `month` (1 to 12) in the full `year`, by the Gregorian
+// calendar; 0 for any other month.
+int DaysInMonth(int month, int year);
+// A date written year-month-day ("2024-12-13": four digits, then one or two
+// and one or two), blanks around it allowed: true with its parts.
+bool SplitIsoDate(const char* text, int* year, int* month, int* day);
+// What a typed date comes to.
+enum DateCheck {
+    DATE_SETTLED = 0,       // a date that exists, its year one the folder can keep
+    DATE_BAD_YEAR = -1,     // no year, or one the folder's byte cannot hold
+    DATE_NO_SUCH_DAY = -2,  // a month not 1 to 12, or a day its month lacks
+};
+// A typed month, day and year (full, or two digits as StoredYear reads them):
+// DATE_SETTLED with the year as the folder keeps it in *storedYear, else
+// why not (*storedYear then unchanged).
+int CheckTypedDate(int month, int day, int year, int* storedYear);
+// The date of a confirmed Add Document dialog into pendingAdd: a field of
+// blanks gives 0/0/0, a date not known; a year-month-day date is taken as
+// SplitIsoDate reads it; any other text is split as SplitDateField splits
+// it. Answers a DateCheck: pendingAdd's date is changed only when settled.
 int SettleDateField(const char* text);

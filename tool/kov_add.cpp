@@ -34,23 +34,54 @@ struct AddOptions {
     bool deleteAdded;
 };
 
-// "M/D/Y", each a 16-bit number. The year is what the folder keeps, years
-// since 1900 (0 to 255), or a full year from 1900 to 2155 made so; any other
-// year fails, since one byte cannot hold it.
-int ParseDate(const char* text, int16_t* month, int16_t* day, int16_t* year)
+// "M/D/Y", each a 16-bit number; false when the text is not of that form.
+bool SplitSlashDate(const char* text, int* month, int* day, int* year)
 {
-    int16_t* parts[3] = {month, day, year};
+    int* parts[3] = {month, day, year};
     const char* p = text;
     for (int k = 0; k < 3; k++) {
         char* end = nullptr;
         long value = std::strtol(p, &end, 10);
-        if (end == p || value < INT16_MIN || value > INT16_MAX) return 0;
-        if (*end != (k < 2 ? '/' : 0)) return 0;
-        *parts[k] = (int16_t)value;
+        if (end == p || value < INT16_MIN || value > INT16_MAX) return false;
+        if (*end != (k < 2 ? '/' : 0)) return false;
+        *parts[k] = (int)value;
         p = end + 1;
     }
-    if (*year >= 1900 && *year <= 1900 + 255) *year = (int16_t)(*year - 1900);
-    return *year >= 0 && *year <= 255;
+    return true;
+}
+
+// A --date text that is neither "M/D/Y" nor "YYYY-MM-DD".
+const int DATE_UNREAD = 1;
+
+// The date as the Add Document dialog takes it, "M/D/Y" or "YYYY-MM-DD", the
+// year in full or in two digits: a DateCheck, or DATE_UNREAD; the parts are
+// set only for a date that exists, the year as the folder keeps it.
+int ParseDate(const char* text, int16_t* month, int16_t* day, int16_t* year)
+{
+    int m, d, y, stored;
+    if (!SplitIsoDate(text, &y, &m, &d) && !SplitSlashDate(text, &m, &d, &y)) return DATE_UNREAD;
+    int checked = CheckTypedDate(m, d, y, &stored);
+    if (checked != DATE_SETTLED) return checked;
+    *month = (int16_t)m;
+    *day = (int16_t)d;
+    *year = (int16_t)stored;
+    return DATE_SETTLED;
+}
+
+// Why a --date is refused; -1 when it is not.
+int CheckDateOption(char** argv, const char* date)
+{
+    int16_t m, d, y;
+    switch (ParseDate(date, &m, &d, &y)) {
+    case DATE_SETTLED: return -1;
+    case DATE_UNREAD:
+        return KovUsageError(argv[0], "--date takes M/D/Y or YYYY-MM-DD, such as 3/5/1993, 3/5/93 or 1993-03-05");
+    case DATE_BAD_YEAR:
+        return KovUsageError(argv[0], "--date %s: the year must be 1900 to 2155, or two digits (80 to 99 are 19xx, "
+                                      "below 80 20xx)",
+                             date);
+    default: return KovUsageError(argv[0], "--date %s: there is no such date", date);
+    }
 }
 
 // currentFileName is the file's name and chooser.chosenDirectory its directory, as
@@ -262,9 +293,8 @@ int CheckAddUsage(int argc, char** argv, const AddRun& run, int* stdinCount)
 {
     const AddOptions& o = run.fields;
     if (argc - optind < 2) return KovUsageError(argv[0], "add takes FOLDER and at least one FILE");
-    int16_t m, d, y;
-    if (o.date && !ParseDate(o.date, &m, &d, &y))
-        return KovUsageError(argv[0], "--date takes M/D/Y, such as 3/5/1993 or 3/5/93 (years from 1900)");
+    int refused = o.date ? CheckDateOption(argv, o.date) : -1;
+    if (refused >= 0) return refused;
     // As in the Add Document dialog, the two exclude each other.
     if (o.external && o.deleteAdded)
         return KovUsageError(argv[0], "--external and --delete-added exclude each other");

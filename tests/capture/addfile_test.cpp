@@ -201,11 +201,49 @@ TEST(TypedDate, YearIsStoredSince1900OrRefused)
         pendingAdd.year = 77;
         int result = SettleDateField(c.text);
         if (c.year < 0) {
-            EXPECT_EQ(result, -1) << c.text;
+            EXPECT_EQ(result, DATE_BAD_YEAR) << c.text;
+            EXPECT_EQ(pendingAdd.year, 77) << c.text << ": a refused date changes nothing";
         } else {
             EXPECT_EQ(result, 0) << c.text;
             EXPECT_EQ(pendingAdd.year, c.year) << c.text;
         }
+    }
+}
+
+// A date that never was is refused and changes nothing; a year-month-day
+// date is taken too. Leap years are those of the Gregorian calendar.
+TEST(TypedDate, ADayItsMonthLacksIsRefused)
+{
+    const struct {
+        const char* text;
+        int result, month, day, year;  // the year as stored
+    } cases[] = {
+        {"13/12/2024", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"0/12/2024", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"2/30/2024", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"2/29/2023", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"2/29/1900", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"4/31/99", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"1/0/2024", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"1/x/2155", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"2/29/2024", DATE_SETTLED, 2, 29, 124},
+        {"2/29/2000", DATE_SETTLED, 2, 29, 100},
+        {"2/29/00", DATE_SETTLED, 2, 29, 100},
+        {"12/31/2155", DATE_SETTLED, 12, 31, 255},
+        {"2024-12-13", DATE_SETTLED, 12, 13, 124},
+        {" 1993-6-5 ", DATE_SETTLED, 6, 5, 93},
+        {"2024-02-30", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"2024-13-01", DATE_NO_SUCH_DAY, 0, 0, 0},
+        {"2156-01-01", DATE_BAD_YEAR, 0, 0, 0},
+        {"1899-12-31", DATE_BAD_YEAR, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        pendingAdd.month = pendingAdd.day = pendingAdd.year = 77;
+        EXPECT_EQ(SettleDateField(c.text), c.result) << c.text;
+        bool settled = c.result == DATE_SETTLED;
+        EXPECT_EQ(pendingAdd.month, settled ? c.month : 77) << c.text;
+        EXPECT_EQ(pendingAdd.day, settled ? c.day : 77) << c.text;
+        EXPECT_EQ(pendingAdd.year, settled ? c.year : 77) << c.text;
     }
 }
 

@@ -259,7 +259,8 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
         int month, day, year;
     } cases[] = {
         {"12/31/1993", 12, 31, 93}, {"12/22/2026", 12, 22, 126}, {"", 0, 0, 0},
-        {"6/1/85", 6, 1, 85},       {"//3/4/5", 3, 4, 105},      {" 1/x/2155", 1, 0, 255},
+        {"6/1/85", 6, 1, 85},       {"//3/4/5", 3, 4, 105},      {" 1/9x/2155", 1, 9, 255},
+        {"2024-12-13", 12, 13, 124}, {"2/29/2024", 2, 29, 124},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);
@@ -274,9 +275,25 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
         EXPECT_EQ(c.year, pendingAdd.year);
     }
 
-    // A year one byte of years since 1900 cannot hold is refused, and the
-    // dialog waits for a better one.
-    for (const char* refused : {"12/31/2156", "1/1/1899", "7/4", "12/31//93", "1/1/300"}) {
+    // A year one byte of years since 1900 cannot hold is refused, and so is
+    // a date that never was; the dialog waits for a better one.
+    const struct {
+        const char* date;
+        std::string message;
+    } refusals[] = {
+        {"12/31/2156", "?Year must be 1900 - 2155, or two digits"},
+        {"1/1/1899", "?Year must be 1900 - 2155, or two digits"},
+        {"7/4", "?Year must be 1900 - 2155, or two digits"},
+        {"12/31//93", "?Year must be 1900 - 2155, or two digits"},
+        {"1/1/300", "?Year must be 1900 - 2155, or two digits"},
+        {"13/12/2024", "?No such date - 13/12/2024 (month/day/year)"},
+        {"2/30/2024", "?No such date - 2/30/2024 (month/day/year)"},
+        {"2/29/2023", "?No such date - 2/29/2023 (month/day/year)"},
+        {" 1/x/2155", "?No such date -  1/x/2155 (month/day/year)"},
+        {"2024-02-30", "?No such date - 2024-02-30 (month/day/year)"},
+    };
+    for (const auto& r : refusals) {
+        const char* refused = r.date;
         SCOPED_TRACE(refused);
         Choose("note.txt", TEXT_FILE, 0);
         size_t boxesBefore = TestMessageBoxLog().size();
@@ -291,7 +308,7 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
         EXPECT_EQ(1, RunAdd());
         EXPECT_TRUE(stillUp);
         ASSERT_EQ(TestMessageBoxLog().size(), boxesBefore + 1);
-        EXPECT_EQ(TestMessageBoxLog().back().text, "?Year must be 1900 - 2155, or two digits");
+        EXPECT_EQ(TestMessageBoxLog().back().text, r.message);
         EXPECT_EQ(94, pendingAdd.year);
     }
 

@@ -481,13 +481,27 @@ TEST_F(KovCommands, RecordsAsTsvAndJson)
     WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=3\n");
     ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
     WriteFile(Path("a b.txt"), "x");
-    // A date its month lacks, a leap day of 2000, 1900 that had none, no date at all.
-    const char* dates[] = {"2/30/95", "2/29/100", "2/29/0", "0/0/0", "3/5/124"};
+    // A date its month lacks, a leap day of 2000, 1900 that had none, no date
+    // at all: kov add refuses the impossible ones, but a folder written
+    // elsewhere may hold them.
+    const char* dates[] = {"1/1/95", "2/29/2000", "1/1/95", "1/1/95", "2024-03-05"};
     for (const char* date : dates)
         ASSERT_EQ(Kov({"add", "F.KOV", "a b.txt", std::string("--date=") + date, "--to=tab\there",
                        "--from=back\\slash", "--subject=caf\xe9 \xc3\xa9 \x93q\x94"})
                       .status,
                   0);
+    std::string folder = ReadFile(Path("F.KOV"));
+    const struct {
+        int slot;
+        BYTE year, month, day;
+    } stored[] = {{0, 95, 2, 30}, {2, 0, 2, 29}, {3, 0, 0, 0}};
+    for (const auto& d : stored) {
+        size_t at = FOLDER_FIRST_BLOCK_POS + 4 + (size_t)d.slot * INDEX_ENTRY_SIZE + 86;
+        folder[at] = (char)d.year;
+        folder[at + 1] = (char)d.month;
+        folder[at + 2] = (char)d.day;
+    }
+    WriteFile(Path("F.KOV"), folder);
     ASSERT_EQ(Kov({"delete", "F.KOV", "4"}).status, 0);
     const std::string fields =
         "\ttab\\there\tback\\\\slash\tcaf\xc3\xa9 \xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d\t";
@@ -536,6 +550,54 @@ TEST_F(KovCommands, RecordsAsTsvAndJson)
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_NE(ReadFile(Path("parsed")).find("\"date\": \"2024-03-05\""), std::string::npos);
     EXPECT_EQ(Kov({"list", "F.KOV", "--format=json", "--live", "--deleted"}).status, 2);
+}
+
+// --date takes M/D/Y with the year in full or in two digits, and
+// YYYY-MM-DD; a date that never was is refused with the reason, and the
+// folder is left as it was.
+TEST_F(KovCommands, DatesAreTakenAsTheAddDialogTakesThem)
+{
+    WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=3\n");
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("A.TXT"), "x");
+    const struct {
+        const char* date;
+        const char* stored;  // as kov list --format=tsv gives it
+    } taken[] = {
+        {"2024-12-13", "2024-12-13"}, {"12/13/2024", "2024-12-13"}, {"2/29/2000", "2000-02-29"},
+        {"6/5/79", "2079-06-05"},     {"6/5/80", "1980-06-05"},     {"1993-6-5", "1993-06-05"},
+        {"3/5/05", "2005-03-05"},
+    };
+    for (const auto& t : taken) {
+        ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT", std::string("--date=") + t.date}).status, 0) << t.date;
+        std::string listed = Kov({"list", "F.KOV", "--format=tsv"}).out;
+        std::string last = listed.substr(listed.rfind('\n', listed.size() - 2) + 1);
+        EXPECT_NE(last.find(std::string("\t") + t.stored + "\t"), std::string::npos) << t.date << ": " << last;
+    }
+
+    std::string before = ReadFile(Path("F.KOV"));
+    const struct {
+        const char* date;
+        const char* message;
+    } refused[] = {
+        {"13/12/2024", "kov: --date 13/12/2024: there is no such date"},
+        {"2/30/2024", "kov: --date 2/30/2024: there is no such date"},
+        {"2/29/2023", "kov: --date 2/29/2023: there is no such date"},
+        {"2024-02-30", "kov: --date 2024-02-30: there is no such date"},
+        {"0/0/0", "kov: --date 0/0/0: there is no such date"},
+        {"1/1/2156", "kov: --date 1/1/2156: the year must be 1900 to 2155"},
+        {"1/1/124", "kov: --date 1/1/124: the year must be 1900 to 2155"},
+        {"2024/12/13", "kov: --date 2024/12/13: there is no such date"},
+        {"13.12.2024", "kov: --date takes M/D/Y or YYYY-MM-DD"},
+        {"24-12-13", "kov: --date takes M/D/Y or YYYY-MM-DD"},
+    };
+    for (const auto& r : refused) {
+        KovRun run = Kov({"add", "F.KOV", "A.TXT", std::string("--date=") + r.date});
+        EXPECT_EQ(run.status, 2) << r.date;
+        EXPECT_EQ(run.err.rfind(r.message, 0), 0u) << r.date << ": " << run.err;
+        EXPECT_EQ(run.out, "") << r.date;
+    }
+    EXPECT_EQ(ReadFile(Path("F.KOV")), before) << "a refused date changes nothing";
 }
 
 // Stored names become host names written as UTF-8; a host name that is not
