@@ -49,30 +49,39 @@ bool FillFromProperties(DosStream* file)
 // Word documents by extension and first word; then the documents that
 // carry properties, by their content; then mail files by their marker;
 // everything else is read as text, and a file read as text always waits
-// for the user.
-void FillFromReader(DosStream* file, const char* path)
+// for the user. A file read for header lines may name its own date in a
+// Date: header: true with it in *date.
+bool FillFromReader(DosStream* file, const char* path, struct tm* date)
 {
     if (HasWordExtension(path)) {
         unsigned word = FirstWord(file);
         if (word == WORD1_MAGIC) {
             ReadWord1Fields(file);
-            return;
+            return false;
         }
         if (word == WORD2_MAGIC) {
             ReadWord2Fields(file);
-            return;
+            return false;
         }
     }
-    if (FillFromProperties(file)) return;
+    if (FillFromProperties(file)) return false;
     DosClearError(file);
     if (FirstWord(file) == MAIL_MAGIC) {
         ReadMailFields(file);
-        return;
+        return ReadDateHeader(file, 2, date);
     }
     DosClearError(file);
     DosSeek(file, 0, SEEK_SET);
     ReadTextFields(file);
     pendingAdd.autoAccept = 0;
+    return ReadDateHeader(file, 0, date);
+}
+
+void SetPendingDate(const struct tm* date)
+{
+    pendingAdd.day = (int16_t)date->tm_mday;
+    pendingAdd.month = (int16_t)(date->tm_mon + 1);
+    pendingAdd.year = (int16_t)date->tm_year;
 }
 
 }  // namespace
@@ -93,16 +102,16 @@ AddFileResult ReadAddFileFields(const char* path, DWORD* size)
     DosStream* file = DosStreamOpen(path, "rb");
     if (!file) return ADD_FILE_UNOPENED;
 
-    FillFromReader(file, path);
+    struct tm mailDate;
+    bool dated = FillFromReader(file, path, &mailDate);
     int64_t length = DosStreamSize(file);
     *size = length > 0 ? (DWORD)length : 0;
 
     AddFileResult result = ADD_FILE_READ;
     struct tm modified;
     if (DosFileTime(path, &modified) == 0) {
-        pendingAdd.day = (int16_t)modified.tm_mday;
-        pendingAdd.month = (int16_t)(modified.tm_mon + 1);
-        pendingAdd.year = (int16_t)modified.tm_year;
+        // A mail was written when its Date: says, not when it was saved.
+        SetPendingDate(dated ? &mailDate : &modified);
     } else {
         EmptyPendingFields();
         pendingAdd.autoAccept = 0;

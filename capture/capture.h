@@ -8,6 +8,7 @@
 #include <string>
 
 #include <cstddef>
+#include <ctime>
 
 #include "platform/dos/dos.h"
 #include "platform/win.h"
@@ -75,6 +76,18 @@ void ReadMailFields(DosStream* file);
 // it stands, and so does every other byte.
 void DecodeEncodedWords(const char* value, std::string* out);
 
+// The instant of an RFC 5322 date-time ("Tue, 1 Jul 2003 10:52:37 +0200";
+// the obsolete zone names, two- and three-digit years and comments too) in
+// local time: true with *local set, false for a text that is no such date
+// or one whose year the folder cannot keep (1900 to 2155).
+bool ParseMailDate(const char* text, struct tm* local);
+// The date of the Date: header among the header lines of the file, read
+// from `start` (after a mail file's two marker bytes, else 0) up to the
+// first empty line, within the first 101 lines: the first Date: line (the
+// name in any case) decides. true with *local set; false when there is none, or it holds no
+// date. The stream is left anywhere.
+bool ReadDateHeader(DosStream* file, long start, struct tm* local);
+
 // ---- The file being added -------------------------------------------------
 enum AddFileResult {
     ADD_FILE_READ = 0,  // fields, size and date filled
@@ -85,8 +98,9 @@ enum AddFileResult {
 // empties To, From, Subject and the date of pendingAdd, then opens `path`
 // (regular files only), chooses the reader by the extension and the first
 // word (PDF, Office Open XML and OpenDocument files by their content, from
-// their properties), fills the fields, *size and the date from the file's modification
-// time (local time; year since 1900), and closes the file. After the text
+// their properties), fills the fields, *size and the date: a mail or text
+// file's Date: header (ReadDateHeader), else the file's modification time
+// (local time; year since 1900), and closes the file. After the text
 // reader, or when the date cannot be read, pendingAdd.autoAccept is cleared:
 // such a file is never filed without the user's look.
 AddFileResult ReadAddFileFields(const char* path, DWORD* size);

@@ -247,4 +247,108 @@ TEST(TypedDate, ADayItsMonthLacksIsRefused)
     }
 }
 
+// ---- The Date: header of a mail -------------------------------------------
+
+// The time zone of the local time for the length of a test.
+class LocalZone : public ScratchFiles {
+protected:
+    void Use(const char* zone)
+    {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (saved.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", saved.c_str(), 1);
+        tzset();
+        ScratchFiles::TearDown();
+    }
+    std::string saved = getenv("TZ") ? getenv("TZ") : "";
+};
+
+// Any zone of RFC 5322, placed in the local time (here ten hours east of
+// UTC), with the obsolete forms; anything that is no date-time gives none.
+TEST_F(LocalZone, AMailDateIsPlacedInLocalTime)
+{
+    Use("TEN-10");
+    const struct {
+        const char* text;
+        int year, month, day;  // year since 1900; 0 for no date
+    } cases[] = {
+        {"Tue, 1 Jul 2003 10:52:37 +0200", 103, 7, 1},
+        {"Tue, 1 Jul 2003 23:52:37 +0200", 103, 7, 2},  // 21:52 UTC, 07:52 here
+        {"Mon, 30 Dec 2024 23:30:00 -0800", 124, 12, 31},  // 07:30 UTC on the 31st, 17:30 here
+        {"31 Dec 2024 13:59 +0000", 124, 12, 31},
+        {"31 Dec 2024 14:00 +0000", 125, 1, 1},
+        {"  Wed,  13 Mar 2024 08:00:00 GMT (Greenwich)", 124, 3, 13},
+        {"fri, 1 mar 96 20:00:00 EST", 96, 3, 2},        // two digits, 01:00 UTC
+        {"1 Mar 04 00:00:00 UT", 104, 3, 1},              // two digits below 50: 20yy
+        {"1 Mar 104 00:00:00 Z", 104, 3, 1},              // three digits count from 1900
+        {"29 Feb 2024 12:00:00 +0000", 124, 2, 29},
+        {"1 Jul 2003 10:52:37", 103, 7, 1},               // no zone: UTC
+        {"30 Feb 2024 12:00:00 +0000", 0, 0, 0},
+        {"1 Jul 2003 24:00:00 +0000", 0, 0, 0},
+        {"1 Jul 2003 10:60:00 +0000", 0, 0, 0},
+        {"1 Jul 2003 10:52:37 +0260", 0, 0, 0},
+        {"1 Jux 2003 10:52:37 +0000", 0, 0, 0},
+        {"Tue 1 Jul 2003 10:52:37 +0000", 0, 0, 0},      // a day name without its comma
+        {"1 Jul 2003", 0, 0, 0},
+        {"2003-07-01 10:52:37", 0, 0, 0},
+        {"1 Jan 1899 12:00:00 +0000", 0, 0, 0},          // before the folder's years
+        {"1 Jan 2156 12:00:00 +0000", 0, 0, 0},
+        {"", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        struct tm local = {};
+        bool dated = ParseMailDate(c.text, &local);
+        EXPECT_EQ(dated, c.month != 0) << c.text;
+        if (!dated || c.month == 0) continue;
+        EXPECT_EQ(local.tm_year, c.year) << c.text;
+        EXPECT_EQ(local.tm_mon + 1, c.month) << c.text;
+        EXPECT_EQ(local.tm_mday, c.day) << c.text;
+    }
+}
+
+// The Date: header among a mail's or a text file's header lines gives the
+// document date in place of the file's time; one past the header lines,
+// or one that holds no date, leaves the file's time.
+TEST_F(LocalZone, TheDateHeaderGivesTheDocumentDate)
+{
+    Use("UTC0");
+    const struct {
+        const char* name;
+        std::string bytes;
+        int month, day, year;  // 0: the file's time
+    } cases[] = {
+        {"mail.msg", "\x03\nTo: Ann\r\nDate: Fri, 13 Dec 2024 09:00:00 +0100\r\nFrom: Bob\r\n\r\nbody\r\n", 12, 13,
+         124},
+        {"mail.msg", "\x03\nDate: 2 Jan 1995 10:00 -0500\r\n", 1, 2, 95},
+        {"mail.eml", "From: Bob\nDate: Sat, 1 Mar 1997 23:00:00 -0200\nSubject: Hi\n\nText\n", 3, 2, 97},
+        {"letter.txt", "To: Ann\r\n\r\nDate: 1 Mar 1997 12:00:00 +0000\r\n", 0, 0, 0},
+        {"letter.txt", "Date: yesterday\r\nDate: 1 Mar 1997 12:00:00 +0000\r\n", 0, 0, 0},
+        {"mail.eml", "DATE: 1 Mar 1997 12:00:00 +0000\r\n", 3, 1, 97},  // a field name in any case
+        {"letter.txt", "Dated: 1 Mar 1997 12:00:00 +0000\r\n", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::string path = Write(c.name, c.bytes);
+        struct utimbuf times = {86400 * 365, 86400 * 365};  // 1 January 1971
+        ASSERT_EQ(utime(path.c_str(), &times), 0);
+        DWORD size = 0;
+        ASSERT_EQ(ReadAddFileFields(path.c_str(), &size), ADD_FILE_READ) << c.bytes;
+        EXPECT_EQ(pendingAdd.month, c.month ? c.month : 1) << c.bytes;
+        EXPECT_EQ(pendingAdd.day, c.day ? c.day : 1) << c.bytes;
+        EXPECT_EQ(pendingAdd.year, c.year ? c.year : 71) << c.bytes;
+        EXPECT_EQ(size, c.bytes.size());
+    }
+    // The fields are read as before.
+    Write("mail.msg", cases[0].bytes);
+    DWORD size = 0;
+    ReadAddFileFields((dir + "/mail.msg").c_str(), &size);
+    EXPECT_STREQ(pendingAdd.to, "Ann                 ");
+    EXPECT_STREQ(pendingAdd.from, "Bob                 ");
+}
+
 }  // namespace

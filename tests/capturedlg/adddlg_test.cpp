@@ -350,6 +350,20 @@ TEST_F(AddDialogTest, TheTypedDateAndFieldsAreSplitAndCut)
     }
 }
 
+// A mail's Date: header dates the document, not the day it was saved.
+TEST_F(AddDialogTest, AMailShowsTheDateOfItsDateHeader)
+{
+    Choose("mail.eml", "From: Bob\r\nDate: Fri, 13 Dec 2024 12:00:00 +0000\r\nSubject: Rent\r\n\r\nHi\r\n", 0);
+    std::string shown;
+    TestOnDialog("ADD", [&](TestDialog& d) {
+        shown = d.text(IDC_ADD_DATE);
+        d.click(IDC_AFFIRM);
+    });
+    EXPECT_EQ(1, RunAdd());
+    EXPECT_EQ("12/13/2024", shown);
+    EXPECT_EQ(124, pendingAdd.year);
+}
+
 // A field filled from the file shows no more than the folder keeps of it:
 // the mail reader's To and From are 20 characters wide, the folder keeps 19.
 TEST_F(AddDialogTest, AFilledFieldShowsWhatTheFolderKeeps)
