@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -86,11 +87,57 @@ UINT ExecFailure(int error)
     _exit(127);
 }
 
+void ReportErrno(int fd)
+{
+    int error = errno;
+    ssize_t ignored = write(fd, &error, sizeof error);
+    (void)ignored;
+}
+
+// Runs in the grandchild when the program's end is watched: the program
+// runs as its child, and its exit status (128 + the signal for one a signal
+// ended) goes back through `statusFd` once it ends. Only async-signal-safe
+// calls.
+[[noreturn]] void WatchProgram(const char* path, char* const argv[], int reportFd, int statusFd)
+{
+    pid_t program = fork();
+    if (program == 0) RunProgram(path, argv, reportFd);
+    if (program < 0) {
+        ReportErrno(reportFd);
+        _exit(0);
+    }
+    // Nothing of ours is held while the program runs: not the report (the
+    // exec closes the program's copy), not a folder or its lock.
+    if (statusFd > 3) close_range(3, static_cast<unsigned>(statusFd) - 1, 0);
+    close_range(static_cast<unsigned>(statusFd) + 1, ~0U, 0);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
+    ssize_t ignored = write(statusFd, &code, sizeof code);
+    (void)ignored;
+    _exit(0);
+}
+
+// The program's exit status when it comes within `waitMs`, else -1.
+int AwaitStatus(int statusFd, int waitMs)
+{
+    struct pollfd ready = {statusFd, POLLIN, 0};
+    int polled;
+    do {
+        polled = poll(&ready, 1, waitMs);
+    } while (polled < 0 && errno == EINTR);
+    int code = -1;
+    if (polled <= 0 || read(statusFd, &code, sizeof code) != static_cast<ssize_t>(sizeof code)) return -1;
+    return code;
+}
+
 // Starts the program detached: the child forks the grandchild in a session
 // of its own and ends at once, so the program is never our child and leaves
 // no zombie. The grandchild reports a failed exec through a pipe that the
-// exec itself closes.
-UINT StartDetached(const std::string& path, char* const argv[])
+// exec itself closes. With `statusFd` (the write end of a pipe, else -1) the
+// grandchild watches the program as its own child and tells its end there.
+UINT StartDetached(const std::string& path, char* const argv[], int statusFd)
 {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return kExecNoMemory;
@@ -103,12 +150,9 @@ UINT StartDetached(const std::string& path, char* const argv[])
     if (child == 0) {
         setsid();
         pid_t grandchild = fork();
+        if (grandchild == 0 && statusFd >= 0) WatchProgram(path.c_str(), argv, report[1], statusFd);
         if (grandchild == 0) RunProgram(path.c_str(), argv, report[1]);
-        if (grandchild < 0) {
-            int error = errno;
-            ssize_t ignored = write(report[1], &error, sizeof error);
-            (void)ignored;
-        }
+        if (grandchild < 0) ReportErrno(report[1]);
         _exit(0);
     }
     close(report[1]);
@@ -122,6 +166,36 @@ UINT StartDetached(const std::string& path, char* const argv[])
     } while (got < 0 && errno == EINTR);
     close(report[0]);
     return got == static_cast<ssize_t>(sizeof error) ? ExecFailure(error) : kExecStarted;
+}
+
+// The program and its one argument of a command line, found for exec; 0
+// with its path and words when found, else WinExec's failure.
+UINT SplitCommandLine(LPCSTR commandLine, std::string* program, std::string* argument, std::string* path)
+{
+    if (!commandLine) return kExecFileNotFound;
+    const char* p = commandLine;
+    while (IsBlank(*p)) p++;
+    const char* programEnd = p;
+    while (*programEnd && !IsBlank(*programEnd)) programEnd++;
+    program->assign(p, programEnd);
+    if (program->empty()) return kExecFileNotFound;
+    p = programEnd;
+    while (IsBlank(*p)) p++;
+    argument->assign(p);
+    *path = FindProgram(*program);
+    return path->empty() ? kExecFileNotFound : 0;
+}
+
+UINT Exec(LPCSTR commandLine, int statusFd)
+{
+    std::string program, argument, path;
+    UINT found = SplitCommandLine(commandLine, &program, &argument, &path);
+    if (found) return found;
+    std::vector<char*> argv;
+    argv.push_back(program.data());
+    if (!argument.empty()) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return StartDetached(path, argv.data(), statusFd);
 }
 
 }  // namespace
@@ -163,28 +237,28 @@ std::string UserHomeDirectory()
 UINT WinExec(LPCSTR commandLine, UINT show)
 {
     (void)show;
-    if (!commandLine) return kExecFileNotFound;
-    if (execLogging) {
+    if (execLogging && commandLine) {
         KernelExecLog().push_back(commandLine);
         return kExecStarted;
     }
-    const char* p = commandLine;
-    while (IsBlank(*p)) p++;
-    const char* programEnd = p;
-    while (*programEnd && !IsBlank(*programEnd)) programEnd++;
-    std::string program(p, programEnd);
-    if (program.empty()) return kExecFileNotFound;
-    p = programEnd;
-    while (IsBlank(*p)) p++;
-    std::string argument(p);
+    return Exec(commandLine, -1);
+}
 
-    std::string path = FindProgram(program);
-    if (path.empty()) return kExecFileNotFound;
-    std::vector<char*> argv;
-    argv.push_back(program.data());
-    if (!argument.empty()) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return StartDetached(path, argv.data());
+UINT WinExecWatched(LPCSTR commandLine, UINT show, int waitMs, int* exitStatus)
+{
+    (void)show;
+    *exitStatus = -1;
+    if (execLogging && commandLine) {
+        KernelExecLog().push_back(commandLine);
+        return kExecStarted;
+    }
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) return kExecNoMemory;
+    UINT started = Exec(commandLine, status[1]);
+    close(status[1]);
+    if (started > 31) *exitStatus = AwaitStatus(status[0], waitMs);
+    close(status[0]);
+    return started;
 }
 
 void KernelSetExecLogging(bool on)

@@ -64,6 +64,12 @@ std::string UserHomeDirectory();
 // as one argument, without a shell; the child is detached. Answers a value
 // above 31 on success.
 UINT WinExec(LPCSTR commandLine, UINT show);
+// WinExec, then up to `waitMs` for the program to end, so that a launch that
+// fails at once (xdg-open that finds no application) can be told from one
+// that runs: *exitStatus is its exit status when it ended within that time
+// (128 + the signal for one a signal ended), else -1 (still running, or not
+// started). The program stays detached either way.
+UINT WinExecWatched(LPCSTR commandLine, UINT show, int waitMs, int* exitStatus);
 // Loads a shared library by its file name, searched where the program's own
 // run path and the host's loader look, and binds all of its symbols at once.
 // Answers 0 when it cannot be loaded; LoadLibraryProblem then tells why (the
@@ -93,8 +99,9 @@ void KernelResetFaults();
 // Number of live global and local blocks, for leak checks in tests.
 int KernelLiveBlocks();
 
-// Under the test driver WinExec only logs its command lines here (as given)
-// and answers success; nothing is started.
+// Under the test driver WinExec and WinExecWatched only log their command
+// lines here (as given) and answer success, a program still running;
+// nothing is started.
 #include <string>
 #include <vector>
 void KernelSetExecLogging(bool on);

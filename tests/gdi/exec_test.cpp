@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 #include <vector>
 
@@ -116,6 +117,57 @@ TEST_F(GdiExec, UnderTheTestDriverCommandLinesAreOnlyLogged)
     ASSERT_TRUE(WaitForFile(marker));
     EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"marker"})
         << "nothing was started for the logged line";
+}
+
+// A watched start tells a program that ended at once by its exit status,
+// one that still runs by -1, and one that cannot start by WinExec's answer;
+// the program stays detached all the same.
+TEST_F(GdiExec, AWatchedStartTellsTheExitStatusOfAProgramThatEndsAtOnce)
+{
+    auto script = [this](const char* name, const char* body) {
+        std::string path = dir + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        chmod(path.c_str(), 0755);
+        return path;
+    };
+    std::string marker = dir + "/ran";
+    const struct {
+        std::string line;
+        bool started;
+        int status;
+    } cases[] = {
+        {script("no-method", "exit 3") + " /tmp/a.pdf", true, 3},
+        {script("fine", "touch \"$1\"") + " " + marker, true, 0},
+        {script("killed", "kill -9 $$"), true, 137},
+        {script("slow", "echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0.pid\" && exec sleep 30"), true, -1},
+        {"no-such-program-quorvane x", false, -1},
+    };
+    for (const auto& c : cases) {
+        int status = 99;
+        UINT started = WinExecWatched(c.line.c_str(), 1, 2000 * (c.status >= 0) + 200 * (c.status < 0), &status);
+        EXPECT_EQ(started > 31, c.started) << c.line;
+        EXPECT_EQ(status, c.status) << c.line;
+    }
+    EXPECT_TRUE(WaitForFile(marker));
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD) << "no child of ours";
+    // The slow one still runs, detached, until it is ended here.
+    ASSERT_TRUE(WaitForFile(dir + "/slow.pid"));
+    std::stringstream pid;
+    pid << std::ifstream(dir + "/slow.pid").rdbuf();
+    pid_t slow = static_cast<pid_t>(std::stol(pid.str()));
+    EXPECT_EQ(kill(slow, 0), 0) << "still running";
+    kill(slow, SIGKILL);
+}
+
+TEST_F(GdiExec, UnderTheTestDriverAWatchedStartIsOnlyLogged)
+{
+    GdiSetTestMode(true);
+    int status = 99;
+    EXPECT_GT(WinExecWatched("false x", 1, 1000, &status), 31u);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(GdiWinExecLog(), std::vector<std::string>{"false x"});
 }
 
 TEST(GdiModule, FileNameIsTheExecutableCutToTheRoom)
