@@ -22,8 +22,9 @@ enum ExtractMode {
 
 // Runs the whole extraction of one document: the Extract dialog, the new
 // target file, the copy (asking for the drive of an External Volume
-// document) and the launch. With no document to act on (no folder, an empty
-// folder, a selection past the end, no program.CurrentDocument) nothing happens.
+// document) and the launch, then a box with the full path written. With no
+// document to act on (no folder, an empty folder, a selection past the end,
+// no program.CurrentDocument) nothing happens.
 // Answers 1 when the document was copied, 0 when nothing was (cancelled,
 // deleted, nothing to act on), -1 on a failure already shown. The dialogs and
 // boxes belong to the window that has the focus.
@@ -115,5 +116,9 @@ ExtractCopyResult CopyIntoTarget(const DocNode* node, const char* name, External
 // is nothing to launch (no ".", no entry, an empty one).
 int BuildLaunchCommand(const char* target, const char* argument, char* commandLine, int room);
 // Starts the application on the extracted file when there is one for its
-// extension; a failure to start is not reported.
-void LaunchApplication(const char* target, const char* path);
+// extension. A launch that fails (a program that cannot be started, or one
+// that ends at once with a nonzero status, as xdg-open does when it finds no
+// application) shows "?Launch Failed - COMMAND: REASON" ("exit status 3",
+// "program not found"). Answers 1 when launched, 0 when there is nothing to
+// launch, -1 when the launch failed (shown).
+int LaunchApplication(const char* target, const char* path);

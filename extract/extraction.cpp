@@ -74,6 +74,18 @@ bool ReachCurrentDocument(DocNode* node)
     return true;
 }
 
+// Where the copy went, as a full path: the dialog that named it is gone,
+// and a name typed relative to the working directory (or none typed at all,
+// after a double click) tells the user nothing afterwards.
+void TellWhereExtracted()
+{
+    char full[HOST_PATH_ROOM];
+    AbsolutePath(extractTarget.path, full, sizeof full);
+    std::snprintf(program.messageText, sizeof program.messageText, "Document extracted to %s",
+                  full[0] ? full : extractTarget.path);
+    MessageBox(extractOwner, program.messageText, "Extract Document", MB_OK);
+}
+
 }  // namespace
 
 int ExtractDocument(int mode)
@@ -96,5 +108,6 @@ int ExtractDocument(int mode)
     if (copied == EXTRACT_CANCELLED) return 0;
     if (copied != EXTRACT_COPIED) return -1;
     if (options.SettingsFlags & SF_LAUNCH) LaunchApplication(extractTarget.name, extractTarget.path);
+    TellWhereExtracted();
     return 1;
 }

@@ -5,6 +5,8 @@
 
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "state/state.h"
 
 namespace {
 
@@ -18,6 +20,23 @@ const char* FileNameOf(const char* target)
     for (const char* p = target; *p; p++)
         if (*p == '/' || *p == '\\') name = p + 1;
     return name;
+}
+
+// How long a launched program is watched: xdg-open that finds no
+// application for a file ends within a tenth of a second; a program still
+// running after this is taken as started.
+const int LAUNCH_SETTLE_MS = 1000;
+
+// WinExec's answer for a program that could not be started, in words.
+const char* LaunchFailureReason(UINT started)
+{
+    switch (started) {
+    case 2:
+    case 3: return "program not found";
+    case 5: return "not allowed to run";
+    case 11: return "not a program";
+    default: return "cannot be started";
+    }
 }
 
 }  // namespace
@@ -41,9 +60,21 @@ int BuildLaunchCommand(const char* target, const char* argument, char* commandLi
     return n >= 0 && n < room;
 }
 
-void LaunchApplication(const char* target, const char* path)
+int LaunchApplication(const char* target, const char* path)
 {
     char commandLine[ENTRY_ROOM + HOST_PATH_ROOM + 4];
-    if (BuildLaunchCommand(target, path, commandLine, sizeof commandLine))
-        WinExec(commandLine, SW_SHOWNORMAL);
+    if (!BuildLaunchCommand(target, path, commandLine, sizeof commandLine)) return 0;
+    int status;
+    UINT started = WinExecWatched(commandLine, SW_SHOWNORMAL, LAUNCH_SETTLE_MS, &status);
+    if (started > 31 && status <= 0) return 1;
+    char why[48];
+    if (started <= 31)
+        std::snprintf(why, sizeof why, "%s", LaunchFailureReason(started));
+    else if (status > 128)
+        std::snprintf(why, sizeof why, "ended by signal %d", status - 128);
+    else
+        std::snprintf(why, sizeof why, "exit status %d", status);
+    std::snprintf(program.messageText, sizeof program.messageText, "?Launch Failed - %s: %s", commandLine, why);
+    ShowQuestionBox(GetFocus(), program.messageText);
+    return -1;
 }

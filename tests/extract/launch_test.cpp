@@ -90,4 +90,41 @@ TEST_F(LaunchTest, LaunchingRunsTheLineThroughWinExec)
     KernelExecLog().clear();
 }
 
+// A launch that fails says so with its command and why: the status of a
+// program that ends at once with a nonzero status (xdg-open with no
+// application for the file ends with 3), or a program that is not there.
+TEST_F(LaunchTest, ALaunchThatFailsSaysSoWithTheCommandAndItsStatus)
+{
+    auto script = [this](const char* name, const char* body) {
+        std::string path = Path("bin/") + name;
+        WriteFile(path, std::string("#!/bin/sh\n") + body + "\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    script("no-method", "exit 3");
+    script("opener", "exit 0");
+    script("crash", "kill -SEGV $$");
+    WriteFile(Path("WIN.INI"),
+              "[Extensions]\n"
+              "abc=no-method ^.abc\n"
+              "ok=opener ^.ok\n"
+              "seg=crash ^.seg\n"
+              "gone=no-such-viewer ^.gone\n");
+    const struct {
+        const char* target;
+        int result;
+        std::string message;  // program.messageText after a failure
+    } cases[] = {
+        {"/tmp/out/A.ABC", -1, "?Launch Failed - no-method /tmp/out/A.ABC: exit status 3"},
+        {"/tmp/out/A.SEG", -1, "?Launch Failed - crash /tmp/out/A.SEG: ended by signal 11"},
+        {"/tmp/out/A.GONE", -1, "?Launch Failed - no-such-viewer /tmp/out/A.GONE: program not found"},
+        {"/tmp/out/A.OK", 1, ""},
+        {"/tmp/out/A.XYZ", 0, ""},
+    };
+    for (const auto& c : cases) {
+        program.messageText[0] = 0;
+        EXPECT_EQ(LaunchApplication(c.target, c.target), c.result) << c.target;
+        EXPECT_EQ(std::string(program.messageText), c.message) << c.target;
+    }
+}
+
 }  // namespace

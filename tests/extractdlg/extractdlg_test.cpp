@@ -113,9 +113,13 @@ TEST_F(ExtractTest, ANameThatExistsIsNamedAndTheDialogComesBack)
         d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(1, ExtractDocument(ExtractSelected));
-    ASSERT_EQ(1u, TestMessageBoxLog().size());
+    ASSERT_EQ(2u, TestMessageBoxLog().size());
     EXPECT_EQ("?Open Failed, File already exits - BUDGET.TXT\nFile exists", TestMessageBoxLog()[0].text);
     EXPECT_EQ(MB_ICONQUESTION, TestMessageBoxLog()[0].style);
+    // The name typed was relative: the box says where it went in full.
+    EXPECT_EQ("Document extracted to " + Path("out/BUDGET.TXT"), TestMessageBoxLog()[1].text);
+    EXPECT_EQ("Extract Document", TestMessageBoxLog()[1].caption);
+    EXPECT_EQ((UINT)MB_OK, TestMessageBoxLog()[1].style);
     EXPECT_EQ("mine", ReadFile(Path("BUDGET.TXT")));
     EXPECT_EQ("the budget", ReadFile(Path("out/BUDGET.TXT")));
     EXPECT_EQ(2u, TestDialogLog().size());
@@ -129,7 +133,8 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
     std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
     EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
     EXPECT_EQ("first", ReadFile(Path("out/D1.TXT")));
-    EXPECT_TRUE(Boxes().empty());
+    const std::string told = "Document extracted to " + Path("out/D1.TXT") + "|Extract Document|0";
+    EXPECT_EQ(std::vector<std::string>{told}, Boxes());
 
     WriteFile(Path("out/D1.TXT"), "mine");
     const std::string proposed = Path("out/D1.TXT");
@@ -138,9 +143,9 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
         d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelectedNow));
-    EXPECT_EQ(
-        std::vector<std::string>{"?Open Failed, File already exits - " + proposed + "\nFile exists|Error|32"},
-        Boxes());
+    EXPECT_EQ((std::vector<std::string>{told, "?Open Failed, File already exits - " + proposed +
+                                                      "\nFile exists|Error|32"}),
+              Boxes());
     EXPECT_EQ("mine", ReadFile(Path("out/D1.TXT")));
 }
 
@@ -184,6 +189,27 @@ TEST_F(ExtractTest, TheProposedNameJoinsTheChosenDirectory)
         EXPECT_EQ(c.proposed, shown) << c.directory;
     }
     EXPECT_TRUE(Entries("out").empty());
+}
+
+// A launch that fails is told with its command and exit status, and then
+// where the document went; the document stays extracted.
+TEST_F(ExtractTest, AFailedLaunchIsToldAndTheFileStays)
+{
+    std::string opener = Path("no-method");
+    WriteFile(opener, "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    TestUseWinIni(("[Extensions]\nTXT=" + opener + " ^.TXT\n").c_str());
+    KernelSetExecLogging(false);  // the program runs for real
+    MakeFolder("F.KOV", 0);
+    File("NOTES.TXT", "notes");
+    options.SettingsFlags |= SF_LAUNCH;
+    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
+    EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
+    EXPECT_EQ("notes", ReadFile(Path("out/NOTES.TXT")));
+    EXPECT_EQ((std::vector<std::string>{
+                  "?Launch Failed - " + opener + " " + Path("out/NOTES.TXT") + ": exit status 3|Error|32",
+                  "Document extracted to " + Path("out/NOTES.TXT") + "|Extract Document|0"}),
+              Boxes());
 }
 
 TEST_F(ExtractTest, TheExtensionOfTheTargetPicksTheApplication)
@@ -343,7 +369,9 @@ TEST_F(ExternalTest, TheDocumentIsFetchedThroughTheDriveLetterTyped)
     });
     EXPECT_EQ(1, ExtractDocument(ExtractSelected));
     EXPECT_EQ("on the volume", ReadFile(Path("out/R.TXT")));
-    ASSERT_EQ(std::vector<std::string>{"Drive letters must be A - Z|Error|48"}, Boxes());
+    ASSERT_EQ((std::vector<std::string>{"Drive letters must be A - Z|Error|48",
+                                         "Document extracted to " + Path("out/R.TXT") + "|Extract Document|0"}),
+              Boxes());
     EXPECT_EQ(MB_ICONEXCLAMATION, TestMessageBoxLog()[0].style);
     EXPECT_TRUE(FolderAtItsEnd());
 }

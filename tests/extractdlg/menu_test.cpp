@@ -32,7 +32,10 @@ TEST_F(ExtractCommandTest, TheMenuExtractsTheSelectedDocument)
     ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_EXTRACT));
     EXPECT_EQ("Document 2\n", ReadFile("out/DOC2.TXT"));
     EXPECT_EQ(std::vector<std::string>{"EXTRACT"}, TestDialogLog());
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(std::vector<std::string>{"Document extracted to " +
+                                       (std::filesystem::current_path() / "out/DOC2.TXT").string() +
+                                       "|Extract Document|0"},
+              Boxes());
     Exit();
 }
 

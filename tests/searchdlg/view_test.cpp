@@ -1,6 +1,8 @@
 // The viewer as the user meets it: from the View command, from Search and
 // from the double click; stepping through a list, the texts it shows in
 // place of a document's, and the lines it cuts.
+#include <filesystem>
+
 #include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/dialogs.h"
@@ -246,9 +248,11 @@ TEST_F(ViewTest, TheDoubleClickExtractsAtOnceWhileExtractIsChosen)
     StartOn(docs, BASE | SF_DBLCLK_EXTRACT);
     DoubleClickRow(1);
     EXPECT_EQ(ReadFile("DOC2.TXT"), "Document 2\n");
-    EXPECT_TRUE(Boxes().empty());
+    const std::string told =
+        "Document extracted to " + (std::filesystem::current_path() / "DOC2.TXT").string() + "|Extract Document|0";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{told});
     DoubleClickRow(2);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Document deleted, text not available|Error|48"});
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{told, "Document deleted, text not available|Error|48"}));
     EXPECT_FALSE(Exists("DOC3.TXT"));
     for (const std::string& name : TestDialogLog()) EXPECT_NE(name, "VIEWBOX");
 }
