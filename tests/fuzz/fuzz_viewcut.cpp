@@ -2,7 +2,8 @@
 // the second where the text is split into pieces; the rest is the text.
 // Whole or in pieces, the lines are the same; no line is wider than W
 // characters; and no kept character is lost: the lines hold, blanks aside,
-// what the same text cut at a width no line reaches holds; no line is empty.
+// what the same text cut at a width no line reaches holds; no line is empty;
+// and the same when lines are broken back again for a proportional font.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,16 +18,26 @@ int NoPixels(const char*, int, void*)
     return 0;
 }
 
+// A proportional font: a "W" two units wide, every other character one, so
+// that a full line may be broken back again, as in the viewer's list box.
+int WideW(const char* text, int length, void*)
+{
+    int units = 0;
+    for (int i = 0; i < length; i++)
+        if (((unsigned char)text[i] & 0xC0) != 0x80) units += text[i] == 'W' ? 2 : 1;
+    return units;
+}
+
 void Keep(const char* text, int length, void* context)
 {
     static_cast<std::vector<std::string>*>(context)->push_back(std::string(text, (size_t)length));
 }
 
-std::vector<std::string> Cut(const uint8_t* text, size_t length, int width, size_t piece)
+std::vector<std::string> Cut(const uint8_t* text, size_t length, int width, size_t piece, bool wide = false)
 {
     std::vector<std::string> lines;
     ViewCut cut;
-    if (!BeginViewCut(&cut, width, 1 << 30, NoPixels, nullptr, Keep, &lines)) abort();
+    if (!BeginViewCut(&cut, width, wide ? width : 1 << 30, wide ? WideW : NoPixels, nullptr, Keep, &lines)) abort();
     for (size_t at = 0; at < length; at += piece)
         CutViewBytes(&cut, text + at, length - at < piece ? length - at : piece);
     EndViewCut(&cut);
@@ -63,5 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& line : whole)
         if (line.empty() || Characters(line) > (size_t)width) abort();
     if (WithoutBlanks(whole) != WithoutBlanks(Cut(text, length, 1 << 20, length ? length : 1))) abort();
+    // Broken back again for pixels, the same holds.
+    std::vector<std::string> wide = Cut(text, length, width, piece, true);
+    for (const std::string& line : wide)
+        if (line.empty() || Characters(line) > (size_t)width) abort();
+    if (WithoutBlanks(wide) != WithoutBlanks(whole)) abort();
     return 0;
 }
