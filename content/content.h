@@ -78,13 +78,34 @@ struct DocumentText {
     int status;  // a TextStatus
     ContentKind kind;
     std::string text;    // UTF-8, paragraphs and lines ended by '\n'
-    std::string reason;  // for TEXT_FAILED: "encrypted", "damaged", ...
-    int fromCache;       // 1 when it came out of the cache
-    int ocr;             // 1 when some of it was read by OCR
+    std::string reason;  // for TEXT_FAILED: "encrypted", "damaged", "too large", ...
+    // For TEXT_MADE past a bound of the budget: what was left out ("text
+    // cut at 2,000 pages"); empty when the text is whole.
+    std::string note;
+    int fromCache;  // 1 when it came out of the cache
+    int ocr;        // 1 when some of it was read by OCR
 };
 
 #define CONTENT_DEFAULT_OCR "eng"
 #define CONTENT_DEFAULT_CACHE_MIB 512
+#define CONTENT_DEFAULT_MAX_PAGES 2000
+#define CONTENT_DEFAULT_MAX_MEGAPIXELS 100
+#define CONTENT_DEFAULT_MAX_SECONDS 300
+#define CONTENT_DEFAULT_MAX_TEXT_MIB 64
+#define CONTENT_DEFAULT_MAX_TOTAL_TEXT_MIB 256
+
+// What making one document's text may take. Past a bound the document gets
+// the text made so far with a note saying where it was cut, or, when there
+// is none yet, fails "too large"; either result is cached like any other.
+struct TextBudget {
+    long maxPages = CONTENT_DEFAULT_MAX_PAGES;            // of a PDF or a TIFF
+    long maxMegapixels = CONTENT_DEFAULT_MAX_MEGAPIXELS;  // of one image or rendered page
+    long maxSeconds = CONTENT_DEFAULT_MAX_SECONDS;        // of work on one document
+    long maxTextMiB = CONTENT_DEFAULT_MAX_TEXT_MIB;       // of text made of one document
+    // Of text the workers of MakeManyDocumentTexts make at once: it runs no
+    // more workers than this holds documents of maxTextMiB.
+    long maxTotalTextMiB = CONTENT_DEFAULT_MAX_TOTAL_TEXT_MIB;
+};
 
 struct TextOptions {
     // Tesseract's languages, "eng" or "eng+deu" (the OcrLanguages key).
@@ -97,12 +118,17 @@ struct TextOptions {
     // user owns, or whose group or others may write in it, caches nothing,
     // and why is said once on standard error.
     std::string cacheDir;
+    TextBudget budget;
+    // The log of the libraries' own messages; empty: TextLogPath's place.
+    std::string logPath;
 };
 
 // The options as WIN.INI's [KOV] section sets them: OcrLanguages= (default
 // eng; a value that is no list of language names joined by "+" is not
-// taken) and TextCacheMiB= (default 512; 0 keeps nothing). The cache lies
-// in its default place.
+// taken), TextCacheMiB= (default 512; 0 keeps nothing), and the budget's
+// TextMaxPages=, TextMaxMegapixels=, TextMaxSeconds=, TextMaxMiB= and
+// TextMaxTotalMiB= (each a whole number from 1; another value is not
+// taken). The cache lies in its default place.
 TextOptions ProfileTextOptions();
 
 // Makes the text of a document of the given kind: PDF pages (pages without
@@ -120,13 +146,16 @@ DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const T
 // The cache's directory for these options (created on the first write, mode
 // 0700); empty when no home directory is known, and then nothing is cached.
 std::string TextCacheDirectory(const TextOptions& options);
+// The log the readers write the libraries' own messages to (a damaged
+// file's complaints), beside the cache directory: never standard error.
+std::string TextLogPath(const TextOptions& options);
 // Trims the cache to its bound, oldest entries first; answers the bytes its
 // entries take afterwards, -1 when the directory cannot be read.
 long long TrimTextCache(const TextOptions& options);
 
 // ---- Many documents on every core -----------------------------------------
 // Makes the text of `count` documents on a pool of threads sized by the
-// host's cores (through the cache). `readBytes(i, bytes)` fills the bytes of
+// host's cores and the budget's total (through the cache). `readBytes(i, bytes)` fills the bytes of
 // document i and answers 1, or 0 when they cannot be read (the document is
 // then answered TEXT_FAILED "unreadable"); it is called from the workers, so
 // it must be safe to call at once from several threads. `receive(i, text)`

@@ -1,6 +1,6 @@
 // The document text's keys of [KOV] in WIN.INI: OcrLanguages (Tesseract's
-// language names joined by "+", as eng+deu) and TextCacheMiB (the bound of
-// the cache).
+// language names joined by "+", as eng+deu), TextCacheMiB (the bound of
+// the cache) and the bounds of the budget of one document's text.
 #include <cctype>
 #include <cstdlib>
 
@@ -32,6 +32,28 @@ bool SoundLanguages(const char* text)
     return !afterPlus;
 }
 
+// A whole number from `least`, at most `largest`; any other value leaves
+// *value as it was.
+void ReadNumber(const char* key, long least, long largest, long* value)
+{
+    char text[64];
+    GetProfileString("KOV", key, "", text, sizeof text);
+    char* end = nullptr;
+    long n = strtol(text, &end, 10);
+    if (end != text && *end == 0 && n >= least) *value = n > largest ? largest : n;
+}
+
+void ReadBudget(TextBudget* budget)
+{
+    // The largest values taken stay far from what an int of pages or a
+    // product of pixels can hold.
+    ReadNumber("TextMaxPages", 1, 1000000, &budget->maxPages);
+    ReadNumber("TextMaxMegapixels", 1, 100000, &budget->maxMegapixels);
+    ReadNumber("TextMaxSeconds", 1, 1000000, &budget->maxSeconds);
+    ReadNumber("TextMaxMiB", 1, 1L << 20, &budget->maxTextMiB);
+    ReadNumber("TextMaxTotalMiB", 1, 1L << 20, &budget->maxTotalTextMiB);
+}
+
 }  // namespace
 
 TextOptions ProfileTextOptions()
@@ -40,10 +62,7 @@ TextOptions ProfileTextOptions()
     char value[256];
     GetProfileString("KOV", "OcrLanguages", CONTENT_DEFAULT_OCR, value, sizeof value);
     if (SoundLanguages(value)) options.ocrLanguages = value;
-    GetProfileString("KOV", "TextCacheMiB", "", value, sizeof value);
-    char* end = nullptr;
-    long mib = strtol(value, &end, 10);
-    if (end != value && *end == 0 && mib >= 0)
-        options.cacheMiB = mib > kLargestCacheMiB ? kLargestCacheMiB : mib;
+    ReadNumber("TextCacheMiB", 0, kLargestCacheMiB, &options.cacheMiB);
+    ReadBudget(&options.budget);
     return options;
 }

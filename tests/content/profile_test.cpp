@@ -56,3 +56,56 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"huge bound", "TextCacheMiB=99999999999\r\n", "eng", 1L << 20}));
 
 }  // namespace
+
+namespace {
+
+struct BudgetCase {
+    const char* name;
+    const char* keys;
+    TextBudget budget;
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BudgetKeys : public ::testing::TestWithParam<BudgetCase> {
+protected:
+    void SetUp() override
+    {
+        dir = MakeTempDir("content-budget");
+    }
+    void TearDown() override
+    {
+        RemoveTree(dir);
+    }
+    std::string dir;
+};
+
+TEST_P(BudgetKeys, SetTheBudget)
+{
+    const BudgetCase& c = GetParam();
+    WriteFile(dir + "/WIN.INI", std::string("[KOV]\r\n") + c.keys);
+    ScopedEnv profile("QUORVANE_WININI", (dir + "/WIN.INI").c_str());
+    TextBudget got = ProfileTextOptions().budget;
+    EXPECT_EQ(got.maxPages, c.budget.maxPages);
+    EXPECT_EQ(got.maxMegapixels, c.budget.maxMegapixels);
+    EXPECT_EQ(got.maxSeconds, c.budget.maxSeconds);
+    EXPECT_EQ(got.maxTextMiB, c.budget.maxTextMiB);
+    EXPECT_EQ(got.maxTotalTextMiB, c.budget.maxTotalTextMiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BudgetKeys,
+    ::testing::Values(BudgetCase{"none", "", {2000, 100, 300, 64, 256}},
+                      BudgetCase{"all raised",
+                                 "TextMaxPages=10000\r\nTextMaxMegapixels=400\r\nTextMaxSeconds=3600\r\n"
+                                 "TextMaxMiB=256\r\nTextMaxTotalMiB=2048\r\n",
+                                 {10000, 400, 3600, 256, 2048}},
+                      BudgetCase{"zero is no bound", "TextMaxPages=0\r\nTextMaxSeconds=0\r\n", {2000, 100, 300, 64, 256}},
+                      BudgetCase{"no number", "TextMaxMiB=lots\r\nTextMaxMegapixels=12x\r\n", {2000, 100, 300, 64, 256}},
+                      BudgetCase{"huge values held", "TextMaxPages=99999999999\r\nTextMaxMegapixels=99999999\r\n",
+                                 {1000000, 100000, 300, 64, 256}}));
+
+}  // namespace
