@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -18,6 +19,49 @@ std::string Utf16ToUtf8(const unsigned short* units, size_t count);
 // line breaks and tabs turned into blanks and the ends trimmed.
 void CopyField(char* room, size_t roomSize, const std::string& value);
 
+// ---- The budget of one document -------------------------------------------
+// What one reader may still spend on the document it reads; each reader
+// makes one at its start, which also sends the libraries' messages of this
+// thread to the log of the options (LogDocumentMessages).
+struct TextWork {
+    TextBudget budget;
+    std::chrono::steady_clock::time_point deadline;
+    size_t textCap;  // bytes of text
+};
+
+TextWork StartTextWork(const TextOptions& options);
+// 1 once the document's seconds are spent.
+int TextTimeUp(const TextWork& work);
+// 1 when an image of width x height is within the pixels of one page.
+int PixelsWithin(long long width, long long height, const TextWork& work);
+// Appends what of `piece` fits under the text cap; answers 0 when some of it
+// did not fit.
+int AppendWithin(std::string* text, const char* piece, size_t length, const TextWork& work);
+int AppendWithin(std::string* text, const std::string& piece, const TextWork& work);
+// Notes in the words the user reads: "text cut at 2,000 pages", "text cut
+// after 300 seconds", "text cut at 64 MiB".
+std::string PagesNote(const TextWork& work);
+std::string SecondsNote(const TextWork& work);
+std::string SizeNote(const TextWork& work);
+std::string PixelsNote(long long width, long long height, const TextWork& work);
+// Ends a document cut short by a bound: the text so far with `note`, or,
+// when there is none, a "too large" failure that says why.
+void CutText(DocumentText* out, const std::string& note);
+// A number with thousands marked: 2,000.
+std::string Thousands(long long n);
+
+// ---- The libraries' own messages ------------------------------------------
+// Installs the handlers of every library once, and sends the messages of
+// this thread's document to the log of `options` until the next call.
+void LogDocumentMessages(const TextOptions& options);
+// Installs the handlers alone (the readers of fields, which have no log,
+// drop the libraries' messages).
+void QuietLibraries();
+// One library message (its source named: "poppler", "leptonica", "tiff").
+void LogLibraryMessage(const char* source, const char* message);
+// Where Tesseract writes its own remarks (made ready to be written).
+std::string OcrLogPath();
+
 // ---- The readers ----------------------------------------------------------
 // Each answers 1 when it read the document (fields may still be empty), 0
 // when it could not, with the reason.
@@ -27,15 +71,18 @@ int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std
                   std::string* author, std::string* reason);
 
 void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out);
-void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, DocumentText* out);
-void MakeMailText(const unsigned char* bytes, size_t size, DocumentText* out);
+void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+                 DocumentText* out);
+void MakeMailText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out);
 void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
                    DocumentText* out);
 
 // OCR of one 8-bit grey image at `dpi`; answers 1 and appends its text, or
-// 0 with the reason. Each thread keeps its own engine.
+// 0 with the reason. Each thread keeps its own engine. The recognition
+// stops when the work's seconds are spent (TextTimeUp tells afterwards).
 int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPerRow, int dpi,
-                 const std::string& languages, std::string* text, std::string* reason);
+                 const std::string& languages, const TextWork& work, std::string* text,
+                 std::string* reason);
 
 // Answers 1 when the zip held in memory has entry `name` (and, with
 // firstBytes, reads its first `want` bytes); *opened tells whether libzip

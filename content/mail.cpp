@@ -119,6 +119,8 @@ std::string HtmlWords(const std::string& html)
 struct Bodies {
     std::string plain;
     std::string html;
+    const TextWork* work;
+    bool cut;
 };
 
 void CollectPart(GMimeObject*, GMimeObject* part, gpointer data)
@@ -127,10 +129,11 @@ void CollectPart(GMimeObject*, GMimeObject* part, gpointer data)
     GMimeContentType* type = g_mime_object_get_content_type(part);
     if (!type || !g_mime_content_type_is_type(type, "text", "*")) return;
     Bodies* bodies = (Bodies*)data;
+    if (bodies->cut) return;
     std::string text = PartText(GMIME_PART(part));
     std::string& into = g_mime_content_type_is_type(type, "text", "html") ? bodies->html : bodies->plain;
     if (!into.empty() && into.back() != '\n') into.push_back('\n');
-    into += text;
+    if (!AppendWithin(&into, text, *bodies->work)) bodies->cut = true;
 }
 
 void AppendHeader(std::string* out, const char* name, const char* value)
@@ -152,8 +155,9 @@ void AppendAddresses(std::string* out, const char* name, InternetAddressList* li
 
 }  // namespace
 
-void MakeMailText(const unsigned char* bytes, size_t size, DocumentText* out)
+void MakeMailText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out)
 {
+    TextWork work = StartTextWork(options);
     InitGMime();
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer((const char*)bytes, size);
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
@@ -183,13 +187,17 @@ void MakeMailText(const unsigned char* bytes, size_t size, DocumentText* out)
     AppendHeader(&text, "Subject", g_mime_message_get_subject(message));
     AppendHeader(&text, "Date", g_mime_object_get_header(GMIME_OBJECT(message), "Date"));
     if (!text.empty()) text.push_back('\n');
-    Bodies bodies;
+    Bodies bodies{std::string(), std::string(), &work, false};
     g_mime_message_foreach(message, CollectPart, &bodies);
+    g_object_unref(message);
     // A message that says the same in plain text and HTML is read once; one
     // that has only HTML is read from its HTML.
-    text += bodies.plain.empty() ? HtmlWords(bodies.html) : bodies.plain;
-    if (!text.empty() && text.back() != '\n') text.push_back('\n');
-    g_object_unref(message);
-    out->text = text;
+    bool whole = AppendWithin(&text, bodies.plain.empty() ? HtmlWords(bodies.html) : bodies.plain, work);
+    if (whole && !text.empty() && text.back() != '\n') whole = AppendWithin(&text, "\n", 1, work);
+    out->text = std::move(text);
+    if (!whole || bodies.cut) {
+        CutText(out, SizeNote(work));
+        return;
+    }
     out->status = TEXT_MADE;
 }

@@ -4,9 +4,11 @@
 // for its languages, since making one costs more than reading a page.
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
+#include <cstring>
 #include <memory>
-#include <mutex>
+#include <set>
 
 #include "content/contentint.h"
 
@@ -30,12 +32,6 @@ struct Engine {
 
 thread_local Engine engine;
 
-void QuietLeptonica()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { setMsgSeverity(L_SEVERITY_NONE); });
-}
-
 tesseract::TessBaseAPI* EngineFor(const std::string& languages, std::string* reason)
 {
     if (engine.api && engine.languages == languages) return engine.api.get();
@@ -46,26 +42,42 @@ tesseract::TessBaseAPI* EngineFor(const std::string& languages, std::string* rea
     engine.api.reset(new tesseract::TessBaseAPI());
     engine.languages = languages;
     engine.failed = false;
+    // Tesseract's remarks on a page ("Detected 12 diacritics") and on its
+    // data go to a log of their own, never to standard error.
+    engine.api->SetVariable("debug_file", OcrLogPath().c_str());
     if (engine.api->Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
         engine.api.reset();
         engine.failed = true;
         *reason = "OCR language " + languages + " is not installed";
         return nullptr;
     }
-    // Tesseract's remarks on a page ("Detected 12 diacritics") are not the
-    // user's concern.
-    engine.api->SetVariable("debug_file", "/dev/null");
     // A letter or a fax has columns, a letterhead and a footer: find the
     // blocks as the tesseract command does, rather than read one block.
     engine.api->SetPageSegMode(tesseract::PSM_AUTO);
     return engine.api.get();
 }
 
-int Recognise(tesseract::TessBaseAPI* api, int dpi, std::string* text, std::string* reason)
+bool Cancel(void* work, int)
+{
+    return TextTimeUp(*(const TextWork*)work);
+}
+
+// Reads the image set in `api`; once the work's seconds are spent it stops
+// and answers 1 with nothing appended, for the caller to cut the text.
+int Recognise(tesseract::TessBaseAPI* api, int dpi, const TextWork& work, std::string* text,
+              std::string* reason)
 {
     contentOcrImages++;
     api->SetSourceResolution(dpi >= 70 && dpi <= 2400 ? dpi : kAssumedDpi);
-    std::unique_ptr<char[]> utf8(api->GetUTF8Text());
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = Cancel;
+    monitor.cancel_this = (void*)&work;
+    int failed = api->Recognize(&monitor);
+    if (TextTimeUp(work)) {
+        api->Clear();
+        return 1;
+    }
+    std::unique_ptr<char[]> utf8(failed ? nullptr : api->GetUTF8Text());
     api->Clear();
     if (!utf8) {
         *reason = "OCR failed";
@@ -75,62 +87,208 @@ int Recognise(tesseract::TessBaseAPI* api, int dpi, std::string* text, std::stri
     return 1;
 }
 
-int OcrPix(PIX* pix, const std::string& languages, std::string* text, std::string* reason)
+int OcrPix(PIX* pix, const std::string& languages, const TextWork& work, std::string* text,
+           std::string* reason)
 {
     tesseract::TessBaseAPI* api = EngineFor(languages, reason);
     if (!api) return 0;
     api->SetImage(pix);
-    return Recognise(api, pixGetXRes(pix), text, reason);
+    return Recognise(api, pixGetXRes(pix), work, text, reason);
+}
+
+// Adds a page's text, ended by a line; answers 0 when the text cap cut it.
+int AddPage(DocumentText* out, const std::string& page, const TextWork& work)
+{
+    int whole = AppendWithin(&out->text, page, work);
+    if (whole && !out->text.empty() && out->text.back() != '\n') whole = AppendWithin(&out->text, "\n", 1, work);
+    return whole;
+}
+
+// Reads one decoded page by OCR into `out`; answers 0 when the document
+// must stop here (its reason or note set).
+int ReadPage(PIX* pix, const TextOptions& options, const TextWork& work, DocumentText* out)
+{
+    std::string page;
+    int ok = OcrPix(pix, options.ocrLanguages, work, &page, &out->reason);
+    if (!ok) {
+        out->status = TEXT_FAILED;
+        out->text.clear();
+        return 0;
+    }
+    if (!AddPage(out, page, work)) {
+        CutText(out, SizeNote(work));
+        return 0;
+    }
+    if (TextTimeUp(work)) {
+        CutText(out, SecondsNote(work));
+        return 0;
+    }
+    return 1;
+}
+
+// ---- TIFF pages, one at a time --------------------------------------------
+// The directories of a TIFF are walked here rather than by Leptonica, which
+// decodes every page before the first is read and follows a chain of
+// directories that leads back into itself for ever: each page's size is
+// known before it is decoded, and a directory seen before ends the walk.
+struct TiffReader {
+    const unsigned char* bytes;
+    size_t size;
+    bool little;  // "II": least significant byte first
+};
+
+unsigned long TiffNumber(const TiffReader& t, size_t at, int width)
+{
+    if (at + (size_t)width > t.size) return 0;
+    unsigned long v = 0;
+    for (int i = 0; i < width; i++) {
+        int shift = t.little ? 8 * i : 8 * (width - 1 - i);
+        v |= (unsigned long)t.bytes[at + i] << shift;
+    }
+    return v;
+}
+
+struct TiffDirectory {
+    unsigned long offset;
+    long long width, height;
+    unsigned long next;
+};
+
+// Reads the directory at `offset`; answers 0 when it lies outside the file.
+int ReadTiffDirectory(const TiffReader& t, unsigned long offset, TiffDirectory* dir)
+{
+    unsigned long count = TiffNumber(t, offset, 2);
+    if (offset < 8 || offset + 2 + count * 12 + 4 > t.size) return 0;
+    dir->offset = offset;
+    dir->width = dir->height = 0;
+    for (unsigned long i = 0; i < count; i++) {
+        size_t entry = offset + 2 + i * 12;
+        unsigned long tag = TiffNumber(t, entry, 2), type = TiffNumber(t, entry + 2, 2);
+        // A SHORT value sits in the first two bytes of the field, a LONG fills it.
+        long long value = type == 3 ? TiffNumber(t, entry + 8, 2) : type == 4 ? TiffNumber(t, entry + 8, 4) : 0;
+        if (tag == 256) dir->width = value;
+        if (tag == 257) dir->height = value;
+    }
+    dir->next = TiffNumber(t, offset + 2 + count * 12, 4);
+    return 1;
+}
+
+// Answers the offset of the first directory, 0 when this is no classic
+// TIFF (a BigTIFF, or damaged).
+unsigned long FirstTiffDirectory(TiffReader* t)
+{
+    if (t->size < 8) return 0;
+    if (memcmp(t->bytes, "II", 2) == 0)
+        t->little = true;
+    else if (memcmp(t->bytes, "MM", 2) == 0)
+        t->little = false;
+    else
+        return 0;
+    return TiffNumber(*t, 2, 2) == 42 ? TiffNumber(*t, 4, 4) : 0;
+}
+
+// Reads the page of directory `dir` into `out`; answers 0 when the
+// document must stop there.
+int ReadTiffPage(const TiffReader& t, const TiffDirectory& dir, int page, const TextOptions& options,
+                 const TextWork& work, DocumentText* out)
+{
+    if (!PixelsWithin(dir.width, dir.height, work)) {
+        CutText(out, PixelsNote(dir.width, dir.height, work));
+        return 0;
+    }
+    size_t offset = dir.offset;
+    PIX* pix = pixReadMemFromMultipageTiff(t.bytes, t.size, &offset);
+    if (!pix) {
+        // The pages before a damaged one are the document's text, if they
+        // hold any.
+        bool any = out->text.find_first_not_of(" \t\r\n") != std::string::npos;
+        out->status = any ? TEXT_MADE : TEXT_FAILED;
+        if (any)
+            out->note = "text cut at page " + Thousands(page + 1) + ", which is damaged";
+        else
+            out->reason = "damaged";
+        return 0;
+    }
+    int go = ReadPage(pix, options, work, out);
+    pixDestroy(&pix);
+    return go;
+}
+
+// A PNG, a JPEG or a BigTIFF: its size is read from its header before it
+// is decoded.
+void MakeOneImageText(const unsigned char* bytes, size_t size, const TextOptions& options,
+                      const TextWork& work, DocumentText* out)
+{
+    l_int32 format = 0, width = 0, height = 0, bps = 0, spp = 0, colormap = 0;
+    if (pixReadHeaderMem(bytes, size, &format, &width, &height, &bps, &spp, &colormap) != 0) {
+        out->status = TEXT_FAILED;
+        out->reason = "damaged";
+        return;
+    }
+    if (!PixelsWithin(width, height, work)) {
+        CutText(out, PixelsNote(width, height, work));
+        return;
+    }
+    PIX* pix = pixReadMem(bytes, size);
+    if (!pix) {
+        out->status = TEXT_FAILED;
+        out->reason = "damaged";
+        return;
+    }
+    int whole = ReadPage(pix, options, work, out);
+    pixDestroy(&pix);
+    if (whole) out->status = TEXT_MADE;
+}
+
+void MakeTiffText(const unsigned char* bytes, size_t size, const TextOptions& options, const TextWork& work,
+                  DocumentText* out)
+{
+    TiffReader t{bytes, size, true};
+    unsigned long offset = FirstTiffDirectory(&t);
+    // A BigTIFF is read for its first page, as one image.
+    if (offset == 0) {
+        MakeOneImageText(bytes, size, options, work, out);
+        return;
+    }
+    std::set<unsigned long> seen;
+    TiffDirectory dir;
+    int page = 0;
+    for (; offset != 0 && !seen.count(offset) && ReadTiffDirectory(t, offset, &dir); page++) {
+        if (page >= work.budget.maxPages) {
+            CutText(out, PagesNote(work));
+            return;
+        }
+        if (!ReadTiffPage(t, dir, page, options, work, out)) return;
+        seen.insert(offset);
+        offset = dir.next;
+    }
+    if (page == 0) {
+        out->status = TEXT_FAILED;
+        out->reason = "damaged";
+        return;
+    }
+    out->status = TEXT_MADE;
 }
 
 }  // namespace
 
 int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPerRow, int dpi,
-                 const std::string& languages, std::string* text, std::string* reason)
+                 const std::string& languages, const TextWork& work, std::string* text, std::string* reason)
 {
     tesseract::TessBaseAPI* api = EngineFor(languages, reason);
     if (!api) return 0;
     api->SetImage(pixels, width, height, 1, bytesPerRow);
-    return Recognise(api, dpi, text, reason);
+    return Recognise(api, dpi, work, text, reason);
 }
 
 void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
                    DocumentText* out)
 {
-    QuietLeptonica();
-    // A TIFF may hold many pages (a fax); the other kinds hold one image.
-    PIXA* pages = nullptr;
-    if (kind == KIND_TIFF) {
-        pages = pixaReadMemMultipageTiff(bytes, size);
-    } else {
-        PIX* pix = pixReadMem(bytes, size);
-        if (pix) {
-            pages = pixaCreate(1);
-            pixaAddPix(pages, pix, L_INSERT);
-        }
-    }
-    if (!pages || pixaGetCount(pages) == 0) {
-        if (pages) pixaDestroy(&pages);
-        out->status = TEXT_FAILED;
-        out->reason = "damaged";
-        return;
-    }
-    int n = pixaGetCount(pages);
+    TextWork work = StartTextWork(options);
     out->ocr = 1;
-    for (int i = 0; i < n; i++) {
-        PIX* pix = pixaGetPix(pages, i, L_CLONE);
-        std::string pageText;
-        int ok = pix && OcrPix(pix, options.ocrLanguages, &pageText, &out->reason);
-        if (pix) pixDestroy(&pix);
-        if (!ok) {
-            pixaDestroy(&pages);
-            out->status = TEXT_FAILED;
-            out->text.clear();
-            return;
-        }
-        out->text += pageText;
-        if (!out->text.empty() && out->text.back() != '\n') out->text.push_back('\n');
-    }
-    pixaDestroy(&pages);
-    out->status = TEXT_MADE;
+    // A TIFF may hold many pages (a fax); the other kinds hold one image.
+    if (kind == KIND_TIFF)
+        MakeTiffText(bytes, size, options, work, out);
+    else
+        MakeOneImageText(bytes, size, options, work, out);
 }

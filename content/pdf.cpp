@@ -24,10 +24,6 @@ const int kOcrDpi = 300;
 // About a letter page at 600 dpi.
 const double kOcrPixels = 36e6;
 
-// Poppler reports every oddity of a damaged file on standard error; the
-// program says once what it could not read instead.
-void QuietPoppler(const std::string&, void*) {}
-
 // Poppler makes its shared colour profiles the first time it draws or reads
 // a page, without a lock: two workers reading their first pages at once
 // would both make them and free one twice. So once, before any worker gets
@@ -46,13 +42,10 @@ void ReadOneTinyPage()
     if (page) page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
 }
 
-void SilencePoppler()
+void PreparePoppler()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        poppler::set_debug_error_function(QuietPoppler, nullptr);
-        ReadOneTinyPage();
-    });
+    std::call_once(once, ReadOneTinyPage);
 }
 
 // PDFDocEncoding differs from Latin-1 in 0x18-0x1F and 0x80-0xA0. Poppler
@@ -111,7 +104,8 @@ std::string XmpValue(const pugi::xml_document& xmp, const char* name)
 
 std::unique_ptr<poppler::document> LoadPdf(const unsigned char* bytes, size_t size, std::string* reason)
 {
-    SilencePoppler();
+    QuietLibraries();
+    PreparePoppler();
     if (size > (size_t)INT_MAX) {
         *reason = "too large";
         return nullptr;
@@ -137,14 +131,18 @@ bool HasText(const std::string& s)
 }
 
 // The resolution a page is rendered at for OCR: 300 dpi, less for a page
-// so large (a plan, a poster) that its image would pass kOcrPixels.
-int OcrDpi(const poppler::page& page)
+// so large (a plan, a poster) that its image would pass kOcrPixels or the
+// pixels of the budget.
+int OcrDpi(const poppler::page& page, const TextWork& work)
 {
     poppler::rectf box = page.page_rect();
     double inches = (box.width() / 72.0) * (box.height() / 72.0);
-    if (inches <= 0) return kOcrDpi;
-    double dpi = std::sqrt(kOcrPixels / inches);
-    return dpi >= kOcrDpi ? kOcrDpi : std::max(72, (int)dpi);
+    if (!(inches > 0)) return kOcrDpi;
+    double most = std::min(kOcrPixels, (double)work.budget.maxMegapixels * 1e6);
+    double dpi = std::sqrt(most / inches);
+    if (dpi >= kOcrDpi) return kOcrDpi;
+    // A page too large even at 72 dpi is read coarser still.
+    return dpi >= 72 ? (int)dpi : std::max(1, (int)dpi);
 }
 
 // Whether a rendered page shows anything at all: an empty page is not
@@ -161,21 +159,22 @@ bool HasInk(const poppler::image& image)
 }
 
 // Renders page `page` in grey and reads it by OCR.
-int OcrPage(const poppler::page& page, const TextOptions& options, std::string* text, std::string* reason)
+int OcrPage(const poppler::page& page, const TextOptions& options, const TextWork& work, std::string* text,
+            std::string* reason)
 {
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_gray8);
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    int dpi = OcrDpi(page);
+    int dpi = OcrDpi(page, work);
     poppler::image image = renderer.render_page(&page, dpi, dpi);
-    if (!image.is_valid()) {
+    if (!image.is_valid() || !PixelsWithin(image.width(), image.height(), work)) {
         *reason = "page cannot be rendered";
         return 0;
     }
     if (!HasInk(image)) return 1;
     return OcrGreyImage((const unsigned char*)image.const_data(), image.width(), image.height(),
-                        image.bytes_per_row(), dpi, options.ocrLanguages, text, reason);
+                        image.bytes_per_row(), dpi, options.ocrLanguages, work, text, reason);
 }
 
 }  // namespace
@@ -198,8 +197,37 @@ int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title, s
     return 1;
 }
 
+namespace {
+
+// The text of page `i`, read by OCR when it carries none; answers 0 when
+// the page needed OCR and got none.
+int PageText(const poppler::document& doc, int i, const TextOptions& options, const TextWork& work,
+             DocumentText* out, std::string* text, std::string* ocrReason)
+{
+    std::unique_ptr<poppler::page> page(doc.create_page(i));
+    if (!page) return 1;
+    *text = UstringToUtf8(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+    // Poppler ends a page with a form feed; pages here end with a line.
+    text->erase(std::remove(text->begin(), text->end(), '\f'), text->end());
+    if (HasText(*text)) return 1;
+    text->clear();
+    out->ocr = 1;
+    return OcrPage(*page, options, work, text, ocrReason);
+}
+
+// The note of the bound the document passes before page `i`, "" when none.
+std::string BoundBefore(int i, const TextWork& work)
+{
+    if (i >= work.budget.maxPages) return PagesNote(work);
+    if (TextTimeUp(work)) return SecondsNote(work);
+    return std::string();
+}
+
+}  // namespace
+
 void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out)
 {
+    TextWork work = StartTextWork(options);
     std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, &out->reason);
     if (!doc) {
         out->status = TEXT_FAILED;
@@ -207,21 +235,20 @@ void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& opt
     }
     int pages = doc->pages();
     int ocrFailed = 0;
-    std::string ocrReason;
-    for (int i = 0; i < pages; i++) {
-        std::unique_ptr<poppler::page> page(doc->create_page(i));
-        if (!page) continue;
-        std::string text =
-            UstringToUtf8(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
-        // Poppler ends a page with a form feed; pages here end with a line.
-        text.erase(std::remove(text.begin(), text.end(), '\f'), text.end());
-        if (!HasText(text)) {
-            text.clear();
-            out->ocr = 1;
-            if (!OcrPage(*page, options, &text, &ocrReason)) ocrFailed++;
-        }
-        out->text += text;
-        if (!out->text.empty() && out->text.back() != '\n') out->text.push_back('\n');
+    std::string ocrReason, note;
+    for (int i = 0; i < pages && note.empty(); i++) {
+        note = BoundBefore(i, work);
+        if (!note.empty()) break;
+        std::string text;
+        if (!PageText(*doc, i, options, work, out, &text, &ocrReason)) ocrFailed++;
+        // An OCR stopped by the clock gave nothing of its page.
+        if (TextTimeUp(work)) note = SecondsNote(work);
+        if (!text.empty() && text.back() != '\n') text.push_back('\n');
+        if (!AppendWithin(&out->text, text, work)) note = SizeNote(work);
+    }
+    if (!note.empty()) {
+        CutText(out, note);
+        return;
     }
     // A document whose every page needed OCR and got none has no text to
     // give; one with some text gives what it has.

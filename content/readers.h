@@ -14,7 +14,7 @@
 #define CONTENT_READERS_LIBRARY "libquorvane-readers.so"
 #define CONTENT_READERS_ENTRY "QuorvaneContentReaders"
 // Raised whenever the table below changes.
-#define CONTENT_READERS_VERSION 1
+#define CONTENT_READERS_VERSION 2
 
 struct ContentReaders {
     int version;
@@ -25,8 +25,10 @@ struct ContentReaders {
                          std::string* author, std::string* reason);
     void (*makePdfText)(const unsigned char* bytes, size_t size, const TextOptions& options,
                         DocumentText* out);
-    void (*makeZipText)(const unsigned char* bytes, size_t size, ContentKind kind, DocumentText* out);
-    void (*makeMailText)(const unsigned char* bytes, size_t size, DocumentText* out);
+    void (*makeZipText)(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+                        DocumentText* out);
+    void (*makeMailText)(const unsigned char* bytes, size_t size, const TextOptions& options,
+                         DocumentText* out);
     void (*makeImageText)(const unsigned char* bytes, size_t size, ContentKind kind,
                           const TextOptions& options, DocumentText* out);
     int (*zipHasEntry)(const unsigned char* bytes, size_t size, const char* name, std::string* firstBytes,

@@ -1,8 +1,15 @@
 // The text of a document, chosen by its kind.
 #include "content/readers.h"
 
+std::string TextLogPath(const TextOptions& options)
+{
+    std::string dir = TextCacheDirectory(options);
+    size_t slash = dir.rfind('/');
+    return (slash == std::string::npos || slash == 0 ? dir : dir.substr(0, slash)) + "/readers.log";
+}
+
 DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKind kind,
-                              const TextOptions& options)
+                              const TextOptions& given)
 {
     DocumentText out;
     out.status = TEXT_BYTES;
@@ -13,6 +20,8 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
     // that document then has no text, and the caller goes on.
     try {
         if (kind == KIND_OTHER) return out;
+        TextOptions options = given;
+        if (options.logPath.empty()) options.logPath = TextLogPath(options);
         const ContentReaders* readers = LoadContentReaders(&out.reason);
         if (!readers) {
             out.status = TEXT_FAILED;
@@ -21,8 +30,8 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
         switch (kind) {
         case KIND_PDF: readers->makePdfText(bytes, size, options, &out); break;
         case KIND_OOXML:
-        case KIND_ODF: readers->makeZipText(bytes, size, kind, &out); break;
-        case KIND_MAIL: readers->makeMailText(bytes, size, &out); break;
+        case KIND_ODF: readers->makeZipText(bytes, size, kind, options, &out); break;
+        case KIND_MAIL: readers->makeMailText(bytes, size, options, &out); break;
         case KIND_TIFF:
         case KIND_PNG:
         case KIND_JPEG: readers->makeImageText(bytes, size, kind, options, &out); break;
@@ -31,6 +40,7 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
     } catch (...) {
         out.status = TEXT_FAILED;
         out.text.clear();
+        out.note.clear();
         out.reason = "out of memory";
     }
     return out;

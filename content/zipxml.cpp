@@ -130,54 +130,70 @@ bool InList(const char* name, const char* const* list, size_t n)
     return false;
 }
 
-void NewLine(std::string* out)
-{
-    if (!out->empty() && out->back() != '\n') out->push_back('\n');
-}
-
 // Walks the tree without recursion, so a deeply nested part cannot exhaust
-// the stack.
+// the stack; it stops once the text passes its cap, so a part of many
+// repeated spaces or one long run is cut as it is read.
 class TextWalker : public pugi::xml_tree_walker {
 public:
-    TextWalker(const Vocabulary& v, std::string* out) : vocab(v), text(out) {}
+    TextWalker(const Vocabulary& v, const TextWork& w, std::string* out) : vocab(v), work(w), text(out) {}
+    bool cut = false;
     bool for_each(pugi::xml_node& node) override
     {
         if (node.type() == pugi::node_element) {
             const char* name = node.name();
             if (InList(name, vocab.paragraphs, 4)) {
-                NewLine(text);
+                if (!text->empty() && text->back() != '\n') Add("\n", 1);
             } else if (!strcmp(name, "w:tab") || !strcmp(name, "text:tab")) {
-                text->push_back('\t');
+                Add("\t", 1);
             } else if (!strcmp(name, "w:br") || !strcmp(name, "w:cr") || !strcmp(name, "a:br") ||
                        !strcmp(name, "text:line-break")) {
-                text->push_back('\n');
+                Add("\n", 1);
             } else if (!strcmp(name, "text:s")) {
                 int count = node.attribute("text:c").as_int(1);
-                text->append((size_t)std::max(1, std::min(count, 1000)), ' ');
+                Add(std::string((size_t)std::max(1, std::min(count, 1000)), ' '));
             }
         } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
             pugi::xml_node parent = node.parent();
-            if (vocab.anyText || InList(parent.name(), vocab.runs, 3)) text->append(node.value());
+            if (vocab.anyText || InList(parent.name(), vocab.runs, 3)) Add(node.value(), strlen(node.value()));
         }
-        return true;
+        return !cut;
     }
 
 private:
+    void Add(const char* piece, size_t length)
+    {
+        if (!AppendWithin(text, piece, length, work)) cut = true;
+    }
+    void Add(const std::string& piece)
+    {
+        Add(piece.data(), piece.size());
+    }
     const Vocabulary& vocab;
+    const TextWork& work;
     std::string* text;
 };
 
-int AppendPartText(ZipDoc* doc, const std::string& name, const Vocabulary& vocab, std::string* text)
+// Adds the text of part `name`; answers 1 when it was read, 0 when it could
+// not be, and sets *cut when the text cap stopped it. A part of more XML
+// than the cap holds is read as far as the cap.
+int AppendPartText(ZipDoc* doc, const std::string& name, const Vocabulary& vocab, const TextWork& work,
+                   std::string* text, bool* cut)
 {
     std::string xml;
-    if (!ReadEntry(doc, name.c_str(), &xml, 0)) return 0;
+    if (!ReadEntry(doc, name.c_str(), &xml, work.textCap)) return 0;
+    bool whole = xml.size() < work.textCap;
     pugi::xml_document tree;
     // Whitespace-only character data matters in <w:t xml:space="preserve">.
-    if (!tree.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
-        return 0;
-    TextWalker walker(vocab, text);
+    // A part cut short keeps the tree read up to the cut.
+    pugi::xml_parse_result parsed =
+        tree.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    if (!parsed && whole) return 0;
+    xml = std::string();
+    TextWalker walker(vocab, work, text);
     tree.traverse(walker);
-    NewLine(text);
+    if (!walker.cut && !text->empty() && text->back() != '\n' && !AppendWithin(text, "\n", 1, work))
+        walker.cut = true;
+    if (walker.cut || !whole) *cut = true;
     return 1;
 }
 
@@ -260,8 +276,10 @@ int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std
     return 1;
 }
 
-void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, DocumentText* out)
+void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+                 DocumentText* out)
 {
+    TextWork work = StartTextWork(options);
     contentZipOpens++;
     ZipDoc doc;
     if (!OpenZip(bytes, size, &doc)) {
@@ -276,7 +294,18 @@ void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, Docu
         parts = OoxmlTextParts(&doc);
     const Vocabulary& vocab = kind == KIND_ODF ? kOdf : kOoxml;
     int read = 0;
-    for (const std::string& part : parts) read += AppendPartText(&doc, part, vocab, &out->text);
+    bool cut = false;
+    for (size_t i = 0; i < parts.size() && !cut; i++) {
+        read += AppendPartText(&doc, parts[i], vocab, work, &out->text, &cut);
+        if (!cut && TextTimeUp(work)) {
+            CutText(out, SecondsNote(work));
+            return;
+        }
+    }
+    if (cut) {
+        CutText(out, SizeNote(work));
+        return;
+    }
     if (read == 0 && !parts.empty()) {
         out->status = TEXT_FAILED;
         out->reason = "damaged";

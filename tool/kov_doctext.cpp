@@ -101,6 +101,10 @@ int KovText(int argc, char** argv)
     else
         TextToUtf8((const char*)bytes.data(), bytes.size(), &out);
     std::fwrite(out.data(), 1, out.size(), stdout);
+    // A text cut by its budget is the document's text all the same; what is
+    // missing is said apart from it.
+    if (!text.note.empty())
+        std::fprintf(stderr, "kov: document %u (%s): %s\n", id, ContentKindName(text.kind), text.note.c_str());
     return KOV_OK;
 }
 
@@ -128,12 +132,15 @@ int KovIndex(int argc, char** argv)
         [&](size_t i, const DocumentText& text) {
             if (text.status == TEXT_FAILED)
                 failures[i] = std::string(ContentKindName(text.kind)) + ": " + text.reason;
+            else if (!text.note.empty())
+                failures[i] = std::string(ContentKindName(text.kind)) + ": " + text.note;
             KovProgressStep(docs[i].size);
         },
         options);
     KovProgressEnd();
-    // Those without text are listed in the folder's order; they are still
-    // searched by their bytes, so the run has not failed.
+    // Those without text are listed in the folder's order, and those whose
+    // text was cut; the first are still searched by their bytes, the others
+    // by the text they have, so the run has not failed.
     for (size_t i = 0; i < docs.size() && !KovOutputFailed(); i++) {
         if (!failures[i].empty())
             std::printf("%u\t%s\t%s\n", docs[i].docId, TextToUtf8(docs[i].fileName).c_str(),
