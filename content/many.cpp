@@ -2,6 +2,7 @@
 // next document, reads its bytes through the caller, makes (or finds) its
 // text and hands it back under one lock. Poppler documents and Tesseract
 // engines belong to the worker that made them.
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +39,11 @@ size_t MakeManyDocumentTexts(size_t count,
     };
     size_t threads = std::thread::hardware_concurrency();
     if (threads == 0) threads = 1;
+    // Each worker spends at most one document's budget at a time, so the
+    // workers together stay within the total: no more of them than it
+    // holds documents' texts.
+    long budgets = options.budget.maxTotalTextMiB / std::max(1L, options.budget.maxTextMiB);
+    threads = std::min(threads, (size_t)std::max(1L, budgets));
     if (threads > count) threads = count;
     std::vector<std::thread> pool;
     // A host that refuses more threads gets the work done by fewer.
