@@ -1,7 +1,10 @@
 // The cache of costly text. An entry is named by the XXH3-128 hash of the
 // document's bytes and holds that hash, the document's size, the version of
 // the readers that made it, the OCR languages where OCR read some of it, the
-// text and an XXH3-64 checksum of the text; it is written under a temporary
+// note of a text cut by its budget (or the reason a document has no text:
+// too large, damaged, encrypted), the text and an XXH3-64 checksum of note
+// and text; a cut or failed text carries a mark of the budget it was made
+// under, and another budget makes it afresh. It is written under a temporary
 // name and renamed, and checked whole before use, so a damaged, foreign,
 // outdated or half-written entry is made again, never shown. The cache is
 // bounded: after each write the oldest entries (by modification time, which
@@ -35,7 +38,8 @@ const char* ContentReaderVersion()
 namespace {
 
 const char kMagic[8] = {'Q', 'V', 'T', 'E', 'X', 'T', '2', '\n'};
-const size_t kHeader = 60;
+const size_t kHeader = 76;
+const unsigned long kEntryMade = 0, kEntryFailed = 1;
 // A temporary file this old was left by a writer that died.
 const time_t kStaleTemporary = 600;
 
@@ -124,8 +128,23 @@ int ReadWholeEntry(int dir, const char* name, long long limit, std::string* out,
     return 0;
 }
 
+// A mark of the bounds a cut text was made under; 0 is never one.
+unsigned long long BudgetMark(const TextBudget& b)
+{
+    long long bounds[4] = {b.maxPages, b.maxMegapixels, b.maxSeconds, b.maxTextMiB};
+    return XXH3_64bits(bounds, sizeof bounds) | 1;
+}
+
+// Whether a document's failure belongs to its bytes, so that making its
+// text again would fail the same way.
+bool LastingFailure(const DocumentText& text)
+{
+    return text.reason == "damaged" || text.reason == "encrypted" || text.reason.compare(0, 9, "too large") == 0;
+}
+
 // Answers 1 and the text when the entry is whole, was made by these readers
-// and belongs to these bytes (and, for text read by OCR, to these languages).
+// and belongs to these bytes (and, for text read by OCR, to these languages;
+// for text cut by its budget, to this budget).
 int ParseEntry(const std::string& entry, const Key& key, size_t docSize, const TextOptions& options,
                DocumentText* out)
 {
@@ -138,20 +157,24 @@ int ParseEntry(const std::string& entry, const Key& key, size_t docSize, const T
     unsigned long langLength = GetU32(p + 48);
     unsigned long kind = GetU32(p + 52);
     unsigned long versionLength = GetU32(p + 56);
-    if (langLength > 256 || versionLength > 256 || kHeader + versionLength + langLength > entry.size() ||
-        textLength != entry.size() - kHeader - versionLength - langLength)
+    unsigned long noteLength = GetU32(p + 60), status = GetU32(p + 64);
+    unsigned long long budget = GetU64(p + 68);
+    size_t before = kHeader + versionLength + langLength;
+    if (langLength > 256 || versionLength > 256 || noteLength > 4096 || status > kEntryFailed ||
+        before + noteLength > entry.size() || textLength != entry.size() - before - noteLength)
         return 0;
     if (entry.compare(kHeader, versionLength, ContentReaderVersion()) != 0 ||
         versionLength != strlen(ContentReaderVersion()))
         return 0;
     std::string languages(entry, kHeader + versionLength, langLength);
     if (langLength > 0 && languages != options.ocrLanguages) return 0;
-    const char* text = entry.data() + kHeader + versionLength + langLength;
-    if (XXH3_64bits(text, (size_t)textLength) != checksum) return 0;
-    out->status = TEXT_MADE;
+    if (budget != 0 && budget != BudgetMark(options.budget)) return 0;
+    const char* note = entry.data() + before;
+    if (XXH3_64bits(note, (size_t)(noteLength + textLength)) != checksum) return 0;
+    out->status = status == kEntryFailed ? TEXT_FAILED : TEXT_MADE;
     out->kind = (ContentKind)kind;
-    out->text.assign(text, (size_t)textLength);
-    out->reason.clear();
+    out->text.assign(note + noteLength, (size_t)textLength);
+    (status == kEntryFailed ? out->reason : out->note).assign(note, noteLength);
     out->fromCache = 1;
     out->ocr = langLength > 0;
     return 1;
@@ -175,17 +198,28 @@ std::string EntryBytes(const Key& key, size_t docSize, const DocumentText& text,
 {
     std::string languages = text.ocr ? options.ocrLanguages : std::string();
     std::string version = ContentReaderVersion();
+    bool failed = text.status == TEXT_FAILED;
+    const std::string& note = failed ? text.reason : text.note;
+    bool cut = failed || !text.note.empty();
     std::string entry(kMagic, 8);
     entry.append((const char*)key.hash, 16);
     PutU64(&entry, docSize);
     PutU64(&entry, text.text.size());
-    PutU64(&entry, XXH3_64bits(text.text.data(), text.text.size()));
+    PutU64(&entry, 0);  // the checksum, set below
     PutU32(&entry, languages.size());
     PutU32(&entry, (unsigned long)text.kind);
     PutU32(&entry, version.size());
+    PutU32(&entry, note.size());
+    PutU32(&entry, failed ? kEntryFailed : kEntryMade);
+    PutU64(&entry, cut ? BudgetMark(options.budget) : 0);
     entry += version;
     entry += languages;
+    size_t noteAt = entry.size();
+    entry += note;
     entry += text.text;
+    std::string checksum;
+    PutU64(&checksum, XXH3_64bits(entry.data() + noteAt, note.size() + text.text.size()));
+    entry.replace(40, 8, checksum);
     return entry;
 }
 
@@ -330,7 +364,10 @@ DocumentText TextThroughCache(const unsigned char* bytes, size_t size, const Tex
     DosCloseOwn(dir);
     if (found) return out;
     out = MakeDocumentText(bytes, size, kind, options);
-    if (out.status == TEXT_MADE) WriteEntry(key, EntryBytes(key, size, out, options), options);
+    // A text cut by its budget is kept like a whole one, and so is a
+    // failure that would come again, so the next search need not pay again.
+    if (out.status == TEXT_MADE || (out.status == TEXT_FAILED && LastingFailure(out)))
+        WriteEntry(key, EntryBytes(key, size, out, options), options);
     return out;
 }
 

@@ -57,7 +57,8 @@ TEST_F(KovDocTextTest, IndexFillsTheCacheAndListsWhatHasNoText)
     KovResult r = RunKov(dir, {"index", "F.KOV", "--no-progress"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "6\tbroken  pdf \tpdf: damaged\n");
-    EXPECT_EQ(DirEntries(dir + "/cache/quorvane/text").size(), 5u);
+    // The damaged one is kept too: reading it again would fail again.
+    EXPECT_EQ(DirEntries(dir + "/cache/quorvane/text").size(), 6u);
     // The bound of [KOV] holds after the run.
     WriteFile(dir + "/WIN.INI", "[KOV]\r\nTextCacheMiB=0\r\n");
     EXPECT_EQ(RunKov(dir, {"index", "F.KOV", "--no-progress"}).status, 0);
