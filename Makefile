@@ -19,6 +19,7 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             libglib2.0-bin groff-base qt6-wayland bash-completion \
             libpoppler-cpp-dev libzip-dev libpugixml-dev libgmime-3.0-dev \
             libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr \
+            libpng-dev libjpeg-dev \
             libxxhash-dev zlib1g-dev qpdf imagemagick libicu-dev \
             at-spi2-core dbus-daemon python3-pyatspi
 

@@ -84,6 +84,17 @@ int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPe
                  const std::string& languages, const TextWork& work, std::string* text,
                  std::string* reason);
 
+// A PNG or a JPEG decoded to 8-bit grey (Leptonica's PIX), with the size
+// its header gives; pix is NULL when it is damaged or past the budget's
+// pixels (PixelsWithin tells which).
+struct Pix;
+struct DecodedImage {
+    struct Pix* pix;
+    long long width, height;
+};
+DecodedImage DecodePng(const unsigned char* bytes, size_t size, const TextWork& work);
+DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork& work);
+
 // Answers 1 when the zip held in memory has entry `name` (and, with
 // firstBytes, reads its first `want` bytes); *opened tells whether libzip
 // could open the zip at all.

@@ -214,29 +214,35 @@ int ReadTiffPage(const TiffReader& t, const TiffDirectory& dir, int page, const 
     return go;
 }
 
-// A PNG, a JPEG or a BigTIFF: its size is read from its header before it
-// is decoded.
-void MakeOneImageText(const unsigned char* bytes, size_t size, const TextOptions& options,
-                      const TextWork& work, DocumentText* out)
+// A BigTIFF, read for its first page: its size is read from its header
+// before it is decoded.
+DecodedImage DecodeFirstTiffPage(const unsigned char* bytes, size_t size, const TextWork& work)
 {
     l_int32 format = 0, width = 0, height = 0, bps = 0, spp = 0, colormap = 0;
-    if (pixReadHeaderMem(bytes, size, &format, &width, &height, &bps, &spp, &colormap) != 0) {
+    if (pixReadHeaderMem(bytes, size, &format, &width, &height, &bps, &spp, &colormap) != 0)
+        return DecodedImage{nullptr, 0, 0};
+    if (!PixelsWithin(width, height, work)) return DecodedImage{nullptr, width, height};
+    return DecodedImage{pixReadMem(bytes, size), width, height};
+}
+
+// An image of one page: a PNG, a JPEG or a BigTIFF.
+void MakeOneImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+                      const TextWork& work, DocumentText* out)
+{
+    DecodedImage image = kind == KIND_PNG    ? DecodePng(bytes, size, work)
+                         : kind == KIND_JPEG ? DecodeJpeg(bytes, size, work)
+                                             : DecodeFirstTiffPage(bytes, size, work);
+    if (!image.pix) {
+        if (image.width > 0 && image.height > 0 && !PixelsWithin(image.width, image.height, work)) {
+            CutText(out, PixelsNote(image.width, image.height, work));
+            return;
+        }
         out->status = TEXT_FAILED;
         out->reason = "damaged";
         return;
     }
-    if (!PixelsWithin(width, height, work)) {
-        CutText(out, PixelsNote(width, height, work));
-        return;
-    }
-    PIX* pix = pixReadMem(bytes, size);
-    if (!pix) {
-        out->status = TEXT_FAILED;
-        out->reason = "damaged";
-        return;
-    }
-    int whole = ReadPage(pix, options, work, out);
-    pixDestroy(&pix);
+    int whole = ReadPage(image.pix, options, work, out);
+    pixDestroy(&image.pix);
     if (whole) out->status = TEXT_MADE;
 }
 
@@ -247,7 +253,7 @@ void MakeTiffText(const unsigned char* bytes, size_t size, const TextOptions& op
     unsigned long offset = FirstTiffDirectory(&t);
     // A BigTIFF is read for its first page, as one image.
     if (offset == 0) {
-        MakeOneImageText(bytes, size, options, work, out);
+        MakeOneImageText(bytes, size, KIND_TIFF, options, work, out);
         return;
     }
     std::set<unsigned long> seen;
@@ -290,5 +296,5 @@ void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, co
     if (kind == KIND_TIFF)
         MakeTiffText(bytes, size, options, work, out);
     else
-        MakeOneImageText(bytes, size, options, work, out);
+        MakeOneImageText(bytes, size, kind, options, work, out);
 }
