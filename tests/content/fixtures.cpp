@@ -185,9 +185,10 @@ std::string MakePdf(const PdfSpec& spec)
         int content = o.Add(Stream("", draw, true));
         char box[64];
         snprintf(box, sizeof box, "[0 0 %.2f %.2f]", w, h);
-        kids.push_back(o.Add("<< /Type /Page /Parent " + Ref(pages) + " /MediaBox " + box +
-                             " /Resources << /XObject << /Im1 " + Ref(image) + " >> >> /Contents " +
-                             Ref(content) + " >>"));
+        for (int i = 0; i < spec.imagePages; i++)
+            kids.push_back(o.Add("<< /Type /Page /Parent " + Ref(pages) + " /MediaBox " + box +
+                                 " /Resources << /XObject << /Im1 " + Ref(image) + " >> >> /Contents " +
+                                 Ref(content) + " >>"));
     }
     std::string kidList;
     for (int k : kids) kidList += Ref(k) + " ";
@@ -373,6 +374,14 @@ std::string EncodePng(const GreyImage& image)
     return out;
 }
 
+std::string EncodeJpeg(const GreyImage& image)
+{
+    PIX* pix = ToPix(image);
+    std::string out = Encode(pix, IFF_JFIF_JPEG);
+    pixDestroy(&pix);
+    return out;
+}
+
 std::string EncodeTiffG4(const GreyImage& image)
 {
     PIX* grey = ToPix(image);
@@ -381,6 +390,15 @@ std::string EncodeTiffG4(const GreyImage& image)
     std::string out = Encode(bits, IFF_TIFF_G4);
     pixDestroy(&bits);
     pixDestroy(&grey);
+    return out;
+}
+
+std::string BlankTiffG4(int width, int height)
+{
+    PIX* bits = pixCreate(width, height, 1);
+    pixSetResolution(bits, 300, 300);
+    std::string out = Encode(bits, IFF_TIFF_G4);
+    pixDestroy(&bits);
     return out;
 }
 

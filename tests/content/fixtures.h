@@ -23,6 +23,7 @@ struct PdfSpec {
     // A page that is only an image: 8-bit grey pixels at 300 dpi.
     std::vector<unsigned char> imagePixels;
     int imageWidth = 0, imageHeight = 0;
+    int imagePages = 1;  // pages that each show that one image
 };
 std::string MakePdf(const PdfSpec& spec);
 
@@ -59,6 +60,9 @@ GreyImage RenderTextImage(const std::string& line);
 GreyImage RenderPdfPage(const std::string& pdf);
 std::string EncodePng(const GreyImage& image);
 std::string EncodeTiffG4(const GreyImage& image);
+std::string EncodeJpeg(const GreyImage& image);
+// A blank 1-bit page of width x height, G4 in a TIFF.
+std::string BlankTiffG4(int width, int height);
 
 // ---- Helpers --------------------------------------------------------------
 // The cache directory's entries, sorted.

@@ -17,6 +17,11 @@ const char* KovBinary();
 // Runs `kov args...` in `dir` (or in `cwd` when given), with WIN.INI at
 // dir/WIN.INI; its output and messages are kept apart.
 KovResult RunKov(const std::string& dir, const std::vector<std::string>& args, const std::string& cwd = "");
+// The same in `dir`, under a bound of address space (RLIMIT_AS, set in the
+// child) and of time: a kov still running after `seconds` is killed and
+// answered with status -1.
+KovResult RunKovBounded(const std::string& dir, const std::vector<std::string>& args, long long addressBytes,
+                        int seconds);
 
 // What a shell command prints on both outputs, and how it ended.
 struct CommandOutput {
