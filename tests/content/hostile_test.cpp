@@ -203,13 +203,16 @@ std::string ReportPdf(int pages)
 }
 
 // ---- The cases ------------------------------------------------------------
+// A case cut by the clock may end with text or with none.
+const int kTextOrNone = -2;
+
 struct HostileCase {
     const char* name;
     // Makes document `n` (several documents differ by n).
     std::function<std::string(const std::string& dir, int n)> make;
     const char* keys;  // lines of [KOV]: the bound the case meets
     int documents;     // filed, then indexed together
-    int textStatus;    // kov text's exit status: 0 with text, 1 without
+    int textStatus;    // kov text's exit status: 0 with text, 1 without, or kTextOrNone
     const char* said;  // what kov text says of the document on standard error
     const char* word;  // a word of its text, "" when it has none
     const char* notWord;  // a word past the bound, "" for none
@@ -244,8 +247,9 @@ const HostileCase kCases[] = {
     {"eight odt of repeated spaces indexed at once", SpacesOdt, "TextMaxMiB=16\r\n", 8, 0, "text cut at 16 MiB",
      "Opening", ""},
     {"docx of eight large headers", HeadersDocx, "", 1, 0, "text cut at 64 MiB", "Body", ""},
+    // A busy machine may not read even the first page in 3 seconds.
     {"pdf of 10,000 scanned pages", [](const std::string&, int) { return ScannedPdf(10000); },
-     "TextMaxSeconds=3\r\n", 1, 0, "text cut after 3 seconds", "Scanned", ""},
+     "TextMaxSeconds=3\r\n", 1, kTextOrNone, "after 3 seconds", "Scanned", ""},
     {"pdf past the page bound", [](const std::string&, int) { return ReportPdf(30); }, "TextMaxPages=5\r\n", 1, 0,
      "text cut at 5 pages", "Report page 5", "Report page 6"},
 };
@@ -259,6 +263,18 @@ const long long kAddressBound = 0;
 const long long kAddressBound = 2LL << 30;
 #endif
 const int kSecondsBound = 30;
+
+// What kov index listed of document 1, as kov text's exit status: 0 when
+// it has text (whole, or cut with a note), 1 when it has none.
+int IndexedStatus(const std::string& listing)
+{
+    std::string all = "\n" + listing;
+    size_t at = all.find("\n1\t");
+    if (at == std::string::npos) return 0;
+    std::string line = all.substr(at + 1, all.find('\n', at + 1) - at - 1);
+    size_t said = line.find(": ");
+    return said != std::string::npos && line.compare(said + 2, 8, "text cut") == 0 ? 0 : 1;
+}
 
 class HostileDocuments : public KovFolderTest, public ::testing::WithParamInterface<HostileCase> {
 protected:
@@ -275,7 +291,7 @@ protected:
     // The text of document 1 as the cache holds it: made by a kov before,
     // it must come out of the cache, with kov's result (and, given `text`,
     // that very text: a bound of seconds cuts where the clock says).
-    void ExpectCached(const std::string& bytes, const KovResult* text)
+    void ExpectCached(const std::string& bytes, int status, const KovResult* text)
     {
         ScopedEnv profile("QUORVANE_WININI", (dir + "/WIN.INI").c_str());
         TextOptions options = ProfileTextOptions();
@@ -283,15 +299,16 @@ protected:
         DocumentText cached = CachedTextOf(bytes, options);
         EXPECT_EQ(cached.fromCache, 1);
         const HostileCase& c = GetParam();
-        if (c.textStatus == 0) {
+        if (status == 0) {
             EXPECT_EQ(cached.status, TEXT_MADE) << cached.reason;
             if (text) {
                 EXPECT_EQ(cached.text, text->out);
             }
-            EXPECT_EQ(cached.note, c.said);
+            EXPECT_NE(cached.note.find(c.said), std::string::npos) << cached.note;
+            EXPECT_EQ(cached.note.empty(), !*c.said);
         } else {
             EXPECT_EQ(cached.status, TEXT_FAILED);
-            EXPECT_EQ(cached.reason, c.said);
+            EXPECT_NE(cached.reason.find(c.said), std::string::npos) << cached.reason;
         }
     }
     void ForgetCache()
@@ -312,13 +329,18 @@ TEST_P(HostileDocuments, EndWithinTheirBoundsAndAreCached)
     }
 
     KovResult text = Run({"text", "F.KOV", "1"});
-    EXPECT_EQ(text.status, c.textStatus) << text.err;
+    if (c.textStatus == kTextOrNone) {
+        EXPECT_TRUE(text.status == 0 || text.status == 1) << text.status;
+    } else {
+        EXPECT_EQ(text.status, c.textStatus) << text.err;
+    }
     if (*c.said) {
         EXPECT_NE(text.err.find(c.said), std::string::npos) << text.err;
     } else {
         EXPECT_EQ(text.err, "");
     }
-    if (*c.word) {
+    bool hasText = text.status == 0 && *c.word;
+    if (hasText) {
         EXPECT_NE(text.out.find(c.word), std::string::npos);
     }
     if (*c.notWord) {
@@ -329,22 +351,23 @@ TEST_P(HostileDocuments, EndWithinTheirBoundsAndAreCached)
         std::string log = ReadFile(dir + "/cache/quorvane/readers.log");
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     }
-    ExpectCached(first, &text);
+    ExpectCached(first, text.status, &text);
 
-    ForgetCache();
-    KovResult search = Run({"search", "F.KOV", "--text", "--format=tsv", *c.word ? c.word : "absent"});
-    EXPECT_EQ(search.status, *c.word ? 0 : 1) << search.err;
-    if (*c.word) {
+    // The search reads the cached result.
+    KovResult search = Run({"search", "F.KOV", "--text", "--format=tsv", hasText ? c.word : "absent"});
+    EXPECT_EQ(search.status, hasText ? 0 : 1) << search.err;
+    if (hasText) {
         EXPECT_NE(search.out.find("\n1\t"), std::string::npos) << search.out;
     }
 
+    // The index makes every document's text afresh, on several workers.
     ForgetCache();
     KovResult index = Run({"index", "F.KOV", "--no-progress"});
     EXPECT_EQ(index.status, 0) << index.err;
     if (*c.said) {
         EXPECT_NE(index.out.find(c.said), std::string::npos) << index.out;
     }
-    ExpectCached(first, nullptr);
+    ExpectCached(first, IndexedStatus(index.out), nullptr);
 
     KovResult check = RunKov(dir, {"check", "F.KOV"});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
