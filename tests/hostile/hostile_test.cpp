@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "content/content.h"
-#include "fixtures.h"
+#include "tests/content/fixtures.h"
 #include "tests/content/kovfolder.h"
 
 namespace {
