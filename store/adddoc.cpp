@@ -263,9 +263,11 @@ DWORD addindexblock(DWORD lastBlockPos)
         EndProgramOnFailure("?addindexblock; seek failed.");
     }
     DWORD blockPos = (DWORD)DosTell(folder);
-    // The new block is whole on disk before the chain leads to it.
+    // The new block is whole on disk before the chain leads to it: were the
+    // link to reach the disk first, a power cut would leave a chain that
+    // leaves the file, and the folder would refuse adds until repaired.
     if (WriteZeros(folder, 4 + (int64_t)folderState.slotsPerBlock * INDEX_ENTRY_SIZE) != 0 ||
-        DosFlush(folder) != 0 || DosError(folder)) {
+        DosSync(folder) != 0 || DosError(folder)) {
         ShowDiskError(1);
         return 0;
     }
