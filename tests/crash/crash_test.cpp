@@ -1,23 +1,29 @@
 // The crash sweep: each writing operation (add, delete, new folder,
 // compaction, repair) is ended after its N-th write or sync, for N = 1, 2, ...
-// until it completes; once keeping every write, once dropping the writes not
-// synced yet (as a power cut may). The files are then loaded, checked, added
-// to and extracted: every document filed before is intact, no ID is used
-// twice, and the folder is sound or refuses adds with the damage message.
+// until it completes. A power cut may then have let any of the writes made
+// since a file's last sync reach the disk, in any combination, and none of
+// the others: every subset of them is tried (a fixed sample of them when
+// there are many). Each disk so left is loaded, checked, added to and
+// extracted: every document filed before is intact, no ID is used twice,
+// and the folder is sound, never refused as damaged.
 //
 // The operation runs in a child process; this executable's own pwrite,
 // ftruncate, fdatasync, fsync, rename and renameat2 stand in for the C
-// library's, count the steps and end the child at step N.
+// library's, count the steps, note the writes not synced yet and end the
+// child at step N, handing what it noted to the parent through a pipe.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,14 +33,23 @@
 
 namespace {
 
+// One write or truncation of a watched file that no sync has covered yet.
+struct Unsynced {
+    std::string path;
+    bool truncate = false;
+    long long at = 0;   // the write's offset, or the truncated length
+    std::string bytes;  // what was written
+};
+
 struct Crash {
     bool armed = false;
-    bool dropUnsynced = false;
     long stopAt = 0;
     long steps = 0;
+    int recordFd = -1;                          // where the child hands over what it noted
     std::string dir;                            // the files watched
     std::map<std::string, std::string> before;  // each file when the operation began
     std::map<std::string, std::string> synced;  // each file at its last sync
+    std::vector<Unsynced> unsynced;             // in the order they were made
 } crash;
 
 const int kCrashed = 77;
@@ -47,6 +62,11 @@ std::string PathOfFd(int fd)
     return n > 0 ? std::string(path, (size_t)n) : "";
 }
 
+bool Watched(const std::string& path)
+{
+    return path.rfind(crash.dir + "/", 0) == 0;
+}
+
 std::map<std::string, std::string> FilesOf(const std::string& dir)
 {
     std::map<std::string, std::string> files;
@@ -54,40 +74,154 @@ std::map<std::string, std::string> FilesOf(const std::string& dir)
     return files;
 }
 
-// The disk as a crash leaves it: every write kept, or each file as it was at
-// its last sync (as it was before, or gone when it was made since).
-[[noreturn]] void CrashNow()
+// A file as the child left it: what its last sync (or the start) put on the
+// disk, and what it holds now with every write kept.
+struct LeftFile {
+    std::string path;
+    bool hasBase = false;  // false: made since the start and never synced
+    std::string base;
+    std::string now;
+};
+
+struct CrashRecord {
+    std::vector<LeftFile> files;
+    std::vector<Unsynced> unsynced;
+};
+
+void PutText(std::string* out, const std::string& text)
 {
-    if (crash.dropUnsynced) {
-        for (const auto& file : FilesOf(crash.dir)) {
-            auto synced = crash.synced.find(file.first);
-            auto before = crash.before.find(file.first);
-            if (synced != crash.synced.end()) {
-                WriteFile(file.first, synced->second);
-            } else if (before != crash.before.end()) {
-                WriteFile(file.first, before->second);
-            } else {
-                unlink(file.first.c_str());
-            }
-        }
+    uint64_t n = text.size();
+    out->append((const char*)&n, sizeof n);
+    *out += text;
+}
+
+bool GetText(const std::string& in, size_t* at, std::string* text)
+{
+    uint64_t n = 0;
+    if (in.size() - *at < sizeof n) return false;
+    std::memcpy(&n, in.data() + *at, sizeof n);
+    *at += sizeof n;
+    if (in.size() - *at < n) return false;
+    *text = in.substr(*at, (size_t)n);
+    *at += (size_t)n;
+    return true;
+}
+
+std::string Serialised(const CrashRecord& record)
+{
+    std::string out;
+    PutText(&out, std::to_string(record.files.size()));
+    for (const LeftFile& f : record.files) {
+        PutText(&out, f.path);
+        PutText(&out, f.hasBase ? "1" : "0");
+        PutText(&out, f.base);
+        PutText(&out, f.now);
     }
-    _exit(kCrashed);
+    PutText(&out, std::to_string(record.unsynced.size()));
+    for (const Unsynced& u : record.unsynced) {
+        PutText(&out, u.path);
+        PutText(&out, u.truncate ? "1" : "0");
+        PutText(&out, std::to_string(u.at));
+        PutText(&out, u.bytes);
+    }
+    return out;
+}
+
+bool Deserialise(const std::string& in, CrashRecord* record)
+{
+    size_t at = 0;
+    std::string count, flag, number;
+    if (!GetText(in, &at, &count)) return false;
+    record->files.resize(std::stoul(count));
+    for (LeftFile& f : record->files) {
+        if (!GetText(in, &at, &f.path) || !GetText(in, &at, &flag) || !GetText(in, &at, &f.base) ||
+            !GetText(in, &at, &f.now))
+            return false;
+        f.hasBase = flag == "1";
+    }
+    if (!GetText(in, &at, &count)) return false;
+    record->unsynced.resize(std::stoul(count));
+    for (Unsynced& u : record->unsynced) {
+        if (!GetText(in, &at, &u.path) || !GetText(in, &at, &flag) || !GetText(in, &at, &number) ||
+            !GetText(in, &at, &u.bytes))
+            return false;
+        u.truncate = flag == "1";
+        u.at = std::stoll(number);
+    }
+    return at == in.size();
+}
+
+// What the disk may hold now: each file that is there, its base, and the
+// writes since.
+CrashRecord RecordNow()
+{
+    CrashRecord record;
+    for (const auto& file : FilesOf(crash.dir)) {
+        LeftFile f;
+        f.path = file.first;
+        f.now = file.second;
+        auto synced = crash.synced.find(file.first);
+        auto before = crash.before.find(file.first);
+        if (synced != crash.synced.end()) {
+            f.hasBase = true;
+            f.base = synced->second;
+        } else if (before != crash.before.end()) {
+            f.hasBase = true;
+            f.base = before->second;
+        }
+        record.files.push_back(f);
+    }
+    std::map<std::string, std::string> now = FilesOf(crash.dir);
+    for (const Unsynced& u : crash.unsynced)
+        if (now.count(u.path)) record.unsynced.push_back(u);
+    return record;
+}
+
+void HandOver(int exitCode)
+{
+    crash.armed = false;
+    std::string bytes = Serialised(RecordNow());
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = write(crash.recordFd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) _exit(1);
+        done += (size_t)n;
+    }
+    _exit(exitCode);
 }
 
 // One step done; the crash comes right after the N-th.
 void Stepped()
 {
-    if (crash.armed && ++crash.steps == crash.stopAt) CrashNow();
+    if (crash.armed && ++crash.steps == crash.stopAt) HandOver(kCrashed);
+}
+
+void NoteWrite(int fd, bool truncate, long long at, const void* bytes, ssize_t done)
+{
+    if (!crash.armed || done < 0) return;
+    std::string path = PathOfFd(fd);
+    if (!Watched(path)) return;
+    Unsynced u;
+    u.path = path;
+    u.truncate = truncate;
+    u.at = at;
+    if (!truncate) u.bytes.assign((const char*)bytes, (size_t)done);
+    crash.unsynced.push_back(u);
 }
 
 void NoteSync(int fd)
 {
     if (!crash.armed) return;
     std::string path = PathOfFd(fd);
-    if (path.rfind(crash.dir + "/", 0) == 0) crash.synced[path] = ReadFile(path);
+    if (!Watched(path)) return;
+    crash.synced[path] = ReadFile(path);
+    std::vector<Unsynced> left;
+    for (const Unsynced& u : crash.unsynced)
+        if (u.path != path) left.push_back(u);
+    crash.unsynced = left;
 }
 
-// A rename carries what was synced under the old name to the new one.
+// A rename carries what was synced under the old name to the new one, and
+// the writes not synced yet with it; what the new name held is gone.
 void NoteRename(const char* from, const char* to)
 {
     if (!crash.armed) return;
@@ -101,6 +235,13 @@ void NoteRename(const char* from, const char* to)
         crash.synced.erase(b);
     }
     crash.before.erase(b);
+    std::vector<Unsynced> left;
+    for (Unsynced u : crash.unsynced) {
+        if (u.path == b) continue;
+        if (u.path == a) u.path = b;
+        left.push_back(u);
+    }
+    crash.unsynced = left;
 }
 
 }  // namespace
@@ -108,6 +249,7 @@ void NoteRename(const char* from, const char* to)
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at)
 {
     ssize_t done = (ssize_t)syscall(SYS_pwrite64, fd, buf, n, at);
+    NoteWrite(fd, false, at, buf, done);
     Stepped();
     return done;
 }
@@ -120,6 +262,7 @@ extern "C" ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at)
 extern "C" int ftruncate(int fd, off_t length)
 {
     int done = (int)syscall(SYS_ftruncate, fd, length);
+    NoteWrite(fd, true, length, nullptr, done);
     Stepped();
     return done;
 }
@@ -158,6 +301,84 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
 
 namespace {
 
+// Which of `count` unsynced writes reach the disk: every subset while there
+// are few; else none, all, each alone, all but each, each first run of them
+// in order, and a fixed sample of others.
+std::vector<std::vector<bool>> SubsetsOf(size_t count)
+{
+    std::vector<std::vector<bool>> subsets;
+    if (count <= 5) {
+        for (unsigned long m = 0; m < (1ul << count); m++) {
+            std::vector<bool> s(count);
+            for (size_t i = 0; i < count; i++) s[i] = (m >> i) & 1;
+            subsets.push_back(s);
+        }
+        return subsets;
+    }
+    for (size_t i = 0; i <= count; i++) {
+        std::vector<bool> prefix(count, false), alone(count, false), allBut(count, true);
+        for (size_t j = 0; j < i; j++) prefix[j] = true;
+        subsets.push_back(prefix);
+        if (i == count) break;
+        alone[i] = true;
+        allBut[i] = false;
+        subsets.push_back(alone);
+        subsets.push_back(allBut);
+    }
+    std::mt19937 pick(20270102u + (unsigned)count);
+    for (int k = 0; k < 16; k++) {
+        std::vector<bool> s(count);
+        for (size_t i = 0; i < count; i++) s[i] = pick() & 1;
+        subsets.push_back(s);
+    }
+    return subsets;
+}
+
+void Apply(std::string* bytes, const Unsynced& u)
+{
+    if (u.truncate) {
+        bytes->resize((size_t)u.at);
+        return;
+    }
+    size_t end = (size_t)u.at + u.bytes.size();
+    if (bytes->size() < end) bytes->resize(end, '\0');
+    bytes->replace((size_t)u.at, u.bytes.size(), u.bytes);
+}
+
+// Puts on the disk what a crash left when the writes of `reached` got there.
+// With all of them the files are as the child left them, which its notes
+// must give back: else a write went by a call the sweep does not see.
+void LeaveDisk(const std::string& dir, const CrashRecord& record, const std::vector<bool>& reached)
+{
+    for (const std::string& name : DirEntries(dir)) unlink((dir + "/" + name).c_str());
+    bool all = std::find(reached.begin(), reached.end(), false) == reached.end();
+    for (const LeftFile& f : record.files) {
+        bool there = f.hasBase;
+        std::string bytes = f.base;
+        for (size_t i = 0; i < record.unsynced.size(); i++) {
+            if (record.unsynced[i].path != f.path || !reached[i]) continue;
+            Apply(&bytes, record.unsynced[i]);
+            there = true;
+        }
+        if (all) {
+            if (there) {
+                EXPECT_TRUE(bytes == f.now) << f.path << ": written by a call the sweep does not see";
+            }
+            WriteFile(f.path, f.now);
+        } else if (there) {
+            WriteFile(f.path, bytes);
+        }
+    }
+}
+
+std::string WritesReached(const std::vector<bool>& reached)
+{
+    std::string which;
+    for (size_t i = 0; i < reached.size(); i++)
+        if (reached[i]) which += (which.empty() ? "" : ",") + std::to_string(i + 1);
+    return which.empty() ? "none" : which;
+}
+
 std::vector<std::string>* reported;
 void Collect(const char* text)
 {
@@ -180,40 +401,63 @@ protected:
     }
 
     // Runs `operation` in a child ended after step N, for N = 1, 2, ... until
-    // it completes, in both crash modes; `verify` looks at each outcome.
+    // it completes; `verify` looks at each disk the crash may have left.
     void Sweep(const char* what, const std::function<void()>& operation,
                const std::function<void(const std::string& how)>& verify)
     {
-        for (bool drop : {false, true}) {
-            long n = 1;
-            for (; n < 10000; n++) {
-                Restore();
-                pid_t child = fork();
-                if (child == 0) {
-                    ConsoleSetQuiet(true);
-                    crash.dir = dir;
-                    crash.before = FilesOf(dir);
-                    crash.synced.clear();
-                    crash.dropUnsynced = drop;
-                    crash.stopAt = n;
-                    crash.steps = 0;
-                    crash.armed = true;
-                    operation();
-                    crash.armed = false;
-                    _exit(0);
-                }
-                int status = -1;
-                ASSERT_EQ(waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFEXITED(status)) << what << " step " << n;
-                std::string how = std::string(what) +
-                                  (drop ? ", unsynced writes dropped" : ", every write kept") +
-                                  ", ended after step " + std::to_string(n);
+        long n = 1;
+        for (; n < 10000; n++) {
+            Restore();
+            int exitCode = -1;
+            CrashRecord record;
+            ASSERT_NO_FATAL_FAILURE(RunChild(operation, n, &exitCode, &record)) << what << " step " << n;
+            std::vector<std::vector<bool>> subsets = SubsetsOf(record.unsynced.size());
+            for (const std::vector<bool>& reached : subsets) {
+                std::string how = std::string(what) + ", ended after step " + std::to_string(n) + ", of its " +
+                                  std::to_string(reached.size()) + " unsynced writes these reached the disk: " +
+                                  WritesReached(reached);
+                LeaveDisk(dir, record, reached);
                 verify(how);
-                if (WEXITSTATUS(status) == 0) break;
-                ASSERT_EQ(WEXITSTATUS(status), kCrashed) << how;
             }
-            EXPECT_GT(n, 1) << what << ": the operation made no write at all";
+            if (exitCode == 0) break;
+            ASSERT_EQ(exitCode, kCrashed) << what << " step " << n;
         }
+        EXPECT_GT(n, 1) << what << ": the operation made no write at all";
+    }
+
+    void RunChild(const std::function<void()>& operation, long stopAt, int* exitCode, CrashRecord* record)
+    {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            ConsoleSetQuiet(true);
+            crash.dir = dir;
+            crash.before = FilesOf(dir);
+            crash.synced.clear();
+            crash.unsynced.clear();
+            crash.recordFd = pipeFds[1];
+            crash.stopAt = stopAt;
+            crash.steps = 0;
+            crash.armed = true;
+            operation();
+            HandOver(0);
+        }
+        close(pipeFds[1]);
+        std::string bytes;
+        char chunk[65536];
+        for (ssize_t got; (got = read(pipeFds[0], chunk, sizeof chunk)) != 0;) {
+            if (got < 0 && errno == EINTR) continue;
+            ASSERT_GT(got, 0);
+            bytes.append(chunk, (size_t)got);
+        }
+        close(pipeFds[0]);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        *exitCode = WEXITSTATUS(status);
+        ASSERT_TRUE(Deserialise(bytes, record)) << "the child handed over no record";
     }
 
     void Restore()
@@ -223,8 +467,8 @@ protected:
     }
 
     // The folder at `path` after a crash: the documents filed before are
-    // there with their bytes, no ID twice, and it is sound or refuses an add
-    // with the damage message; a sound one takes the next add.
+    // there with their bytes, no ID twice, the check finds it sound (what
+    // the operation left is never damage), and it takes the next add.
     void VerifyFolder(const std::string& path, const std::string& how)
     {
         std::vector<std::string> damages;
@@ -233,6 +477,7 @@ protected:
         ASSERT_NE(s, nullptr) << how;
         CheckFolder(s, path.c_str(), Collect);
         DosStreamClose(s);
+        ASSERT_EQ(damages, std::vector<std::string>{}) << how << ": the folder left is damaged";
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", path.c_str());
         ASSERT_EQ(OpenFolderFile(), 0) << how;
         std::vector<DocNode> nodes = Nodes();
@@ -251,32 +496,24 @@ protected:
             }
         }
         ConsoleResetMessageBoxes();
-        int added = AddDocumentNamed(Path("NEXT.TXT"));
-        if (damages.empty()) {
-            EXPECT_EQ(added, 0) << how;
-            CloseFolder();
-            std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                          path.c_str());
-            ASSERT_EQ(OpenFolderFile(), 0) << how;
-            EXPECT_EQ(Nodes().back().size, 17u) << how;
-            EXPECT_TRUE(ReadFile(path).substr(Nodes().back().dataPos, 17) == "the next document") << how;
-            std::vector<DocNode> again = Nodes();
-            std::string after = ReadFile(path);
-            for (size_t k = 0; k < contents.size(); k++) {
-                EXPECT_EQ(again[k].docId, nodes[k].docId) << how;
-                EXPECT_TRUE(after.substr(again[k].dataPos, again[k].size) ==
-                            bytes.substr(nodes[k].dataPos, nodes[k].size))
-                    << how << " doc " << k + 1;
-            }
-            std::vector<std::string> later;
-            reported = &later;
-            CheckFolder(folderState.folderStream, path.c_str(), Collect);
-            EXPECT_EQ(later, std::vector<std::string>{}) << how << ": the add left damage";
-        } else {
-            EXPECT_EQ(added, -1) << how;
-            ASSERT_FALSE(Boxes().empty()) << how;
-            EXPECT_NE(Boxes()[0].find("?Damaged folder"), std::string::npos) << how << ": " << Boxes()[0];
+        EXPECT_EQ(AddDocumentNamed(Path("NEXT.TXT")), 0) << how;
+        CloseFolder();
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", path.c_str());
+        ASSERT_EQ(OpenFolderFile(), 0) << how;
+        EXPECT_EQ(Nodes().back().size, 17u) << how;
+        EXPECT_TRUE(ReadFile(path).substr(Nodes().back().dataPos, 17) == "the next document") << how;
+        std::vector<DocNode> again = Nodes();
+        std::string after = ReadFile(path);
+        for (size_t k = 0; k < contents.size(); k++) {
+            EXPECT_EQ(again[k].docId, nodes[k].docId) << how;
+            EXPECT_TRUE(after.substr(again[k].dataPos, again[k].size) ==
+                        bytes.substr(nodes[k].dataPos, nodes[k].size))
+                << how << " doc " << k + 1;
         }
+        std::vector<std::string> later;
+        reported = &later;
+        CheckFolder(folderState.folderStream, path.c_str(), Collect);
+        EXPECT_EQ(later, std::vector<std::string>{}) << how << ": the add left damage";
         CloseFolder();
     }
 
@@ -321,6 +558,23 @@ TEST_F(CrashSweep, AnAddThatAppendsABlockLosesNothing)
         [&] {
             OpenTheFolder();
             AddDocumentNamed(Path("NEXT.TXT"));
+        },
+        [&](const std::string& how) { VerifyFolder(folder, how); });
+}
+
+// A document larger than the stream's buffer reaches the file in many
+// writes, any of which may be on the disk when the power goes.
+TEST_F(CrashSweep, AnAddOfALargeDocumentLosesNothing)
+{
+    std::string large;
+    for (int k = 0; large.size() < (5 << 20) + 4096; k++) large += "line " + std::to_string(k) + " of the report\n";
+    WriteFile(Path("LARGE.TXT"), large);
+    start = FilesOf(dir);
+    Sweep(
+        "add of a large document",
+        [&] {
+            OpenTheFolder();
+            AddDocumentNamed(Path("LARGE.TXT"));
         },
         [&](const std::string& how) { VerifyFolder(folder, how); });
 }
