@@ -53,6 +53,16 @@ std::string ToUtf8(const std::string& raw, const std::string& charset)
     return text;
 }
 
+// Mail ends its lines with CR LF; the text ends them with LF alone.
+std::string WithLineFeeds(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++)
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') out.push_back(text[i]);
+    return out;
+}
+
 // The body of one leaf part, decoded.
 std::string PartText(GMimePart* part)
 {
@@ -64,7 +74,7 @@ std::string PartText(GMimePart* part)
     std::string raw(bytes ? (const char*)bytes->data : "", bytes ? bytes->len : 0);
     g_object_unref(mem);
     const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-    return ToUtf8(raw, SourceCharset(charset));
+    return WithLineFeeds(ToUtf8(raw, SourceCharset(charset)));
 }
 
 // HTML reduced to its words: tags dropped, a block ending a line, the few

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Subject: Gr\xc3\xbc\xc3\x9f"
                   "e from the garden",
                   "Anna Berg"},
-                 {"UXVhcnRlcmx5"}},
+                 {"UXVhcnRlcmx5", "\r"}},
         MailCase{"quoted-printable utf-8",
                  kHead + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: "
                          "quoted-printable\r\n\r\n"
