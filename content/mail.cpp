@@ -1,10 +1,15 @@
 // Internet mail through GMime: the main header fields (their encoded words
 // decoded) and every text part's body, its transfer encoding undone
-// (base64, quoted-printable) and its charset turned into UTF-8.
+// (base64, quoted-printable) and its charset turned into UTF-8; a forwarded
+// message (a message/rfc822 part) the same way, after the words of the
+// message that carries it.
 #include <gmime/gmime.h>
 
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "content/contentint.h"
 
@@ -126,26 +131,6 @@ std::string HtmlWords(const std::string& html)
     return out;
 }
 
-struct Bodies {
-    std::string plain;
-    std::string html;
-    const TextWork* work;
-    bool cut;
-};
-
-void CollectPart(GMimeObject*, GMimeObject* part, gpointer data)
-{
-    if (!GMIME_IS_PART(part)) return;
-    GMimeContentType* type = g_mime_object_get_content_type(part);
-    if (!type || !g_mime_content_type_is_type(type, "text", "*")) return;
-    Bodies* bodies = (Bodies*)data;
-    if (bodies->cut) return;
-    std::string text = PartText(GMIME_PART(part));
-    std::string& into = g_mime_content_type_is_type(type, "text", "html") ? bodies->html : bodies->plain;
-    if (!into.empty() && into.back() != '\n') into.push_back('\n');
-    if (!AppendWithin(&into, text, *bodies->work)) bodies->cut = true;
-}
-
 void AppendHeader(std::string* out, const char* name, const char* value)
 {
     if (!value || !*value) return;
@@ -163,6 +148,120 @@ void AppendAddresses(std::string* out, const char* name, InternetAddressList* li
     g_free(text);
 }
 
+// How deep parts may lie, counting each multipart and each forwarded
+// message they are in; deeper ones are passed over and the text says so.
+const int kMailDepth = 100;
+
+// What one message holds of its own: its text parts, and the messages it
+// forwards, each with the depth it lies at.
+struct MessageParts {
+    std::string plain;
+    std::string html;
+    std::vector<std::pair<GMimeMessage*, int>> forwarded;
+};
+
+// The reading of one mail: its budget, and what was left out.
+struct MailRead {
+    const TextWork* work;
+    bool cut;      // the text reached its cap
+    bool tooDeep;  // a part lay deeper than kMailDepth
+};
+
+// Appends what fits under the cap. Once the text is cut no more parts are
+// read, but what was read of this message still is its text.
+void AppendText(std::string* into, const std::string& piece, MailRead* read)
+{
+    if (!AppendWithin(into, piece, *read->work)) read->cut = true;
+}
+
+// `text` on a line of its own after what `into` holds.
+void AppendLine(std::string* into, const std::string& text, MailRead* read)
+{
+    if (!into->empty() && into->back() != '\n') AppendText(into, "\n", read);
+    AppendText(into, text, read);
+}
+
+void CollectParts(GMimeObject* part, int depth, MessageParts* parts, MailRead* read)
+{
+    if (read->cut) return;
+    if (depth > kMailDepth) {
+        read->tooDeep = true;
+        return;
+    }
+    if (GMIME_IS_MULTIPART(part)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(part);
+        int count = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < count; i++)
+            CollectParts(g_mime_multipart_get_part(multipart, i), depth + 1, parts, read);
+        return;
+    }
+    if (GMIME_IS_MESSAGE_PART(part)) {
+        GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+        if (message) parts->forwarded.emplace_back(message, depth + 1);
+        return;
+    }
+    if (!GMIME_IS_PART(part)) return;
+    GMimeContentType* type = g_mime_object_get_content_type(part);
+    if (!type || !g_mime_content_type_is_type(type, "text", "*")) return;
+    bool html = g_mime_content_type_is_type(type, "text", "html");
+    AppendLine(html ? &parts->html : &parts->plain, PartText(GMIME_PART(part)), read);
+}
+
+// A message's main headers and words, then those of each message it
+// forwards, a blank line before each.
+void AppendMessageText(GMimeMessage* message, int depth, std::string* text, MailRead* read)
+{
+    if (depth > kMailDepth) {
+        read->tooDeep = true;
+        return;
+    }
+    std::string head;
+    AppendAddresses(&head, "From", g_mime_message_get_from(message));
+    AppendAddresses(&head, "To", g_mime_message_get_to(message));
+    AppendAddresses(&head, "Cc", g_mime_message_get_cc(message));
+    AppendHeader(&head, "Subject", g_mime_message_get_subject(message));
+    AppendHeader(&head, "Date", g_mime_object_get_header(GMIME_OBJECT(message), "Date"));
+    if (!head.empty()) head.push_back('\n');
+    MessageParts parts;
+    GMimeObject* body = g_mime_message_get_mime_part(message);
+    if (body) CollectParts(body, depth + 1, &parts, read);
+    // A message that says the same in plain text and HTML is read once; one
+    // that has only HTML is read from its HTML.
+    AppendLine(text, head + (parts.plain.empty() ? HtmlWords(parts.html) : parts.plain), read);
+    if (!text->empty() && text->back() != '\n') AppendText(text, "\n", read);
+    for (const auto& forwarded : parts.forwarded) {
+        if (read->cut) return;
+        AppendText(text, "\n", read);
+        AppendMessageText(forwarded.first, forwarded.second, text, read);
+    }
+}
+
+// The text of a parsed message, or TEXT_BYTES for one without MIME headers.
+void ReadMessage(GMimeMessage* message, const TextWork& work, DocumentText* out)
+{
+    // A message without MIME headers is plain text as it stands (a memo with
+    // To, From and Subject lines, an old mail): its stored bytes are its text,
+    // shown and searched as they are.
+    GMimeObject* object = GMIME_OBJECT(message);
+    if (!g_mime_object_get_header(object, "MIME-Version") &&
+        !g_mime_object_get_header(object, "Content-Type") &&
+        !g_mime_object_get_header(object, "Content-Transfer-Encoding")) {
+        out->status = TEXT_BYTES;
+        return;
+    }
+    MailRead read{&work, false, false};
+    AppendMessageText(message, 0, &out->text, &read);
+    std::string deep =
+        read.tooDeep ? "parts nested more than " + std::to_string(kMailDepth) + " deep not read" : "";
+    if (read.cut) {
+        CutText(out, SizeNote(work));
+        if (out->status == TEXT_MADE && !deep.empty()) out->note += "; " + deep;
+        return;
+    }
+    out->status = TEXT_MADE;
+    out->note = deep;
+}
+
 }  // namespace
 
 void MakeMailText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out)
@@ -174,40 +273,11 @@ void MakeMailText(const unsigned char* bytes, size_t size, const TextOptions& op
     g_object_unref(stream);
     GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
     g_object_unref(parser);
-    if (!message) {
+    if (message) {
+        ReadMessage(message, work, out);
+        g_object_unref(message);
+    } else {
         out->status = TEXT_FAILED;
         out->reason = "damaged";
-        return;
     }
-    // A message without MIME headers is plain text as it stands (a memo with
-    // To, From and Subject lines, an old mail): its stored bytes are its text,
-    // shown and searched as they are.
-    GMimeObject* object = GMIME_OBJECT(message);
-    if (!g_mime_object_get_header(object, "MIME-Version") &&
-        !g_mime_object_get_header(object, "Content-Type") &&
-        !g_mime_object_get_header(object, "Content-Transfer-Encoding")) {
-        g_object_unref(message);
-        out->status = TEXT_BYTES;
-        return;
-    }
-    std::string text;
-    AppendAddresses(&text, "From", g_mime_message_get_from(message));
-    AppendAddresses(&text, "To", g_mime_message_get_to(message));
-    AppendAddresses(&text, "Cc", g_mime_message_get_cc(message));
-    AppendHeader(&text, "Subject", g_mime_message_get_subject(message));
-    AppendHeader(&text, "Date", g_mime_object_get_header(GMIME_OBJECT(message), "Date"));
-    if (!text.empty()) text.push_back('\n');
-    Bodies bodies{std::string(), std::string(), &work, false};
-    g_mime_message_foreach(message, CollectPart, &bodies);
-    g_object_unref(message);
-    // A message that says the same in plain text and HTML is read once; one
-    // that has only HTML is read from its HTML.
-    bool whole = AppendWithin(&text, bodies.plain.empty() ? HtmlWords(bodies.html) : bodies.plain, work);
-    if (whole && !text.empty() && text.back() != '\n') whole = AppendWithin(&text, "\n", 1, work);
-    out->text = std::move(text);
-    if (!whole || bodies.cut) {
-        CutText(out, SizeNote(work));
-        return;
-    }
-    out->status = TEXT_MADE;
 }

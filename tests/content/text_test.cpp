@@ -183,6 +183,157 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Dear Anna,", "the warehouse & yard"},
                  {"<b>", "color:red"}}));
 
+// Multiparts nested `depth` deep around one text part.
+std::string NestedMultiparts(int depth, const std::string& words)
+{
+    std::string mail = kHead;
+    for (int i = 0; i < depth; i++)
+        mail += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\r\n\r\n--b" +
+                std::to_string(i) + "\r\n";
+    mail += "Content-Type: text/plain\r\n\r\n" + words + "\r\n";
+    for (int i = depth - 1; i >= 0; i--) mail += "--b" + std::to_string(i) + "--\r\n";
+    return mail;
+}
+
+// A message that forwards one that forwards one ..., `count` in all below
+// it, the k-th with the subject "level k" and the words "words of level k".
+std::string ForwardChain(int count)
+{
+    std::string mail = kHead + "Content-Type: text/plain\r\n\r\nThe top message\r\n";
+    std::string tail;
+    for (int k = count; k >= 1; k--) {
+        std::string inner = "From: Sender " + std::to_string(k) + " <s@example.org>\r\nSubject: level " +
+                            std::to_string(k) + "\r\nMIME-Version: 1.0\r\n";
+        std::string b = "f" + std::to_string(k);
+        if (k == count) {
+            tail = inner + "Content-Type: text/plain\r\n\r\nwords of level " + std::to_string(k) + "\r\n";
+        } else {
+            tail = inner + "Content-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\n--" + b +
+                   "\r\nContent-Type: text/plain\r\n\r\nwords of level " + std::to_string(k) + "\r\n--" + b +
+                   "\r\nContent-Type: message/rfc822\r\n\r\n" + tail + "\r\n--" + b + "--\r\n";
+        }
+    }
+    return kHead +
+           "Content-Type: multipart/mixed; boundary=\"top\"\r\n\r\n--top\r\n"
+           "Content-Type: text/plain\r\n\r\nThe top message\r\n--top\r\n"
+           "Content-Type: message/rfc822\r\n\r\n" +
+           tail + "\r\n--top--\r\n";
+}
+
+std::vector<std::string> ChainLevels(int from, int to)
+{
+    std::vector<std::string> levels;
+    for (int k = from; k <= to; k++) {
+        levels.push_back("Subject: level " + std::to_string(k) + "\n");
+        levels.push_back("words of level " + std::to_string(k) + "\n");
+    }
+    return levels;
+}
+
+const char* const kTooDeep = "parts nested more than 100 deep not read";
+
+struct NestingCase {
+    const char* name;
+    std::string mail;
+    std::vector<std::string> inOrder;  // found, each after the one before
+    std::vector<std::string> absent;
+    std::string note;
+};
+
+void PrintTo(const NestingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MailNesting : public TextTest, public ::testing::WithParamInterface<NestingCase> {};
+
+TEST_P(MailNesting, ForwardedMessagesAreReadAndWhatLiesTooDeepIsNoted)
+{
+    const NestingCase& c = GetParam();
+    DocumentText t = TextOf(c.mail, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    size_t at = 0;
+    for (const std::string& p : c.inOrder) {
+        size_t found = t.text.find(p, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << p << "\" after offset " << at << " in\n" << t.text;
+        at = found + p.size();
+    }
+    for (const std::string& a : c.absent) EXPECT_FALSE(Contains(t.text, a)) << a << " in\n" << t.text;
+    EXPECT_EQ(t.note, c.note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, MailNesting,
+    ::testing::Values(
+        NestingCase{"a forwarded old mail without MIME headers, after the words that carry it",
+                    kHead +
+                        "Content-Type: multipart/mixed; boundary=\"o\"\r\n\r\n--o\r\n"
+                        "Content-Type: text/plain\r\n\r\nPlease see below.\r\n--o\r\n"
+                        "Content-Type: message/rfc822\r\n\r\n"
+                        "From: Carl Roofer <carl@roofs.example>\r\nSubject: The roof\r\n"
+                        "Date: Mon, 4 Jan 2027 09:00:00 +0100\r\n\r\nThe roof leaks at the north end.\r\n"
+                        "--o--\r\n",
+                    {"Please see below.\n", "\nFrom: Carl Roofer <carl@roofs.example>\n", "Subject: The roof\n",
+                     "Date: Mon, 4 Jan 2027 09:00:00 +0100\n", "The roof leaks at the north end.\n"},
+                    {},
+                    ""},
+        NestingCase{"a forwarded message with only HTML is read from its HTML though the carrier has plain text",
+                    kHead +
+                        "Content-Type: multipart/mixed; boundary=\"o\"\r\n\r\n--o\r\n"
+                        "Content-Type: text/plain\r\n\r\nForwarding the offer.\r\n--o\r\n"
+                        "Content-Type: message/rfc822\r\n\r\nFrom: shop@example.com\r\nSubject: Offer\r\n"
+                        "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                        "<p>Two <b>ladders</b> for the price of one</p>\r\n--o--\r\n",
+                    {"Forwarding the offer.\n", "Subject: Offer\n", "Two ladders for the price of one"},
+                    {"<b>"},
+                    ""},
+        NestingCase{"thirty messages, each forwarded in the one before, are all read", ForwardChain(30),
+                    [] {
+                        std::vector<std::string> all = {"The top message\n"};
+                        for (const std::string& l : ChainLevels(1, 30)) all.push_back(l);
+                        return all;
+                    }(),
+                    {},
+                    ""},
+        NestingCase{"forty: the words that lie past the depth are noted", ForwardChain(40),
+                    [] {
+                        std::vector<std::string> read = ChainLevels(1, 32);
+                        read.push_back("Subject: level 33\n");
+                        return read;
+                    }(),
+                    {"words of level 33", "level 34"}, kTooDeep},
+        NestingCase{"a text part as deep as parts may lie is read", NestedMultiparts(99, "innermost words"),
+                    {"innermost words"},
+                    {},
+                    ""},
+        NestingCase{"a text part one level deeper is noted", NestedMultiparts(100, "innermost words"),
+                    {"Subject: Gr\xc3\xbc\xc3\x9f"
+                     "e from the garden\n"},
+                    {"innermost words"},
+                    kTooDeep},
+        NestingCase{"multiparts nested 5,000 deep", NestedMultiparts(5000, "innermost words"),
+                    {"Anna Berg"},
+                    {"innermost words"},
+                    kTooDeep}));
+
+// A mail cut at its text's cap that also held parts too deep says both.
+TEST_F(TextTest, MailCutAtItsCapAlsoNotesWhatLayTooDeep)
+{
+    std::string deep = NestedMultiparts(150, "innermost words");
+    std::string big(3 << 20, 'w');
+    for (size_t i = 70; i < big.size(); i += 71) big[i] = '\n';
+    std::string mail = kHead +
+                       "Content-Type: multipart/mixed; boundary=\"top\"\r\n\r\n--top\r\n" +
+                       deep.substr(kHead.size()) + "\r\n--top\r\nContent-Type: text/plain\r\n\r\n" + big +
+                       "\r\n--top--\r\n";
+    options.budget.maxTextMiB = 1;
+    DocumentText t = TextOf(mail, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    EXPECT_LE(t.text.size(), (size_t)1 << 20);
+    EXPECT_EQ(t.note, std::string("text cut at 1 MiB; ") + kTooDeep);
+    EXPECT_FALSE(Contains(t.text, "innermost words"));
+}
+
 TEST_F(TextTest, DamagedDocumentsSayWhyTheyHaveNoText)
 {
     std::string docx = MakeDocx({{"x"}}, "", "", "", dir);
