@@ -131,12 +131,15 @@ std::string HtmlWords(const std::string& html)
     return out;
 }
 
+// GMime reads a header's raw bytes by the fallback charsets, but still
+// hands on some that are no UTF-8 (after a stray CR, for one): those are
+// read as Windows-1252, as a body without a charset is.
 void AppendHeader(std::string* out, const char* name, const char* value)
 {
     if (!value || !*value) return;
     *out += name;
     *out += ": ";
-    *out += value;
+    *out += ToUtf8(value, std::string());
     out->push_back('\n');
 }
 
@@ -271,7 +274,13 @@ void MakeMailText(const unsigned char* bytes, size_t size, const TextOptions& op
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer((const char*)bytes, size);
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     g_object_unref(stream);
-    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    // Header bytes that are neither an encoded word nor UTF-8 are read as
+    // Windows-1252, as the bodies are. The options are kept until the
+    // message is released, whatever of them GMime holds on to.
+    GMimeParserOptions* parsing = g_mime_parser_options_new();
+    const char* fallback[] = {"UTF-8", "WINDOWS-1252", nullptr};
+    g_mime_parser_options_set_fallback_charsets(parsing, fallback);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, parsing);
     g_object_unref(parser);
     if (message) {
         ReadMessage(message, work, out);
@@ -280,4 +289,5 @@ void MakeMailText(const unsigned char* bytes, size_t size, const TextOptions& op
         out->status = TEXT_FAILED;
         out->reason = "damaged";
     }
+    g_mime_parser_options_free(parsing);
 }

@@ -158,6 +158,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "Zei=\r\nle.\r\n",
                  {"Die Lieferung f\xc3\xbcr das Lager (warehouse)", "eine sehr lange Zeile."},
                  {"=C3=BC"}},
+        MailCase{"raw bytes in a header read as windows-1252",
+                 "From: Caf\xe9 Roma <bar@example.org>\r\nSubject: Men\xfc \x80 5\r\nMIME-Version: 1.0\r\n"
+                 "Content-Type: text/plain; charset=utf-8\r\n\r\nWords\r\n",
+                 {"From: Caf\xc3\xa9 Roma <bar@example.org>\n", "Subject: Men\xc3\xbc \xe2\x82\xac 5\n"},
+                 {"\xe9", "\xfc "}},
+        MailCase{"raw bytes after a stray CR in an address header read as windows-1252",
+                 "From: a@b.example\r\nTo: Anna Berg <anna@example.org>\r\xf6\xac\x8a\x99ject: x\r\n"
+                 "MIME-Version: 1.0\r\n\r\nWords\r\n",
+                 {"Anna Berg <anna@example.org>", "\xc3\xb6\xc2\xac\xc5\xa0\xe2\x84\xa2ject", "Words"},
+                 {"\xf6\xac\x8a\x99"}},
         MailCase{"latin-1 label read as windows-1252",
                  kHead +
                      "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
