@@ -10,7 +10,8 @@
 #              tests there (apart from make test, which it would make long)
 # make fuzz [SECONDS=60] - install clang and libFuzzer, build the fuzz targets
 #              with AddressSanitizer and UndefinedBehaviorSanitizer, run each
-#              for SECONDS from its corpus in tests/fuzz/corpus
+#              for SECONDS from its corpus in tests/fuzz/corpus (choose some
+#              with FUZZ_TARGETS="pdf mail")
 
 PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             libgmock-dev libbenchmark-dev \
@@ -26,7 +27,18 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
 # Only the fuzz build needs these; make fuzz installs them as deps does.
 FUZZ_PACKAGES := clang libfuzzer-14-dev
 DEPS_PACKAGES ?= $(PACKAGES)
-FUZZ_TARGETS := folder readers textsearch viewcut winini
+FUZZ_TARGETS := folder readers textsearch viewcut winini pdf office mail image
+# What one input may take: seconds, and MiB of memory (the sanitizers' own
+# included), with FUZZ_LIMITS_target for a target that needs other bounds.
+# The document readers get inputs of up to 64 KiB; OCR of a page takes
+# seconds under the sanitizers, on one thread (OMP_THREAD_LIMIT), so that
+# an input's time is its own.
+FUZZ_LIMITS        := -timeout=10 -rss_limit_mb=2048
+FUZZ_LIMITS_pdf    := -timeout=30 -rss_limit_mb=2560 -max_len=65536
+FUZZ_LIMITS_office := -timeout=10 -rss_limit_mb=2560 -max_len=65536
+FUZZ_LIMITS_mail   := -timeout=10 -rss_limit_mb=2048 -max_len=65536
+FUZZ_LIMITS_image  := -timeout=30 -rss_limit_mb=2560 -max_len=65536
+fuzz_limits = $(or $(FUZZ_LIMITS_$(1)),$(FUZZ_LIMITS))
 SECONDS     ?= 60
 
 BUILD       := build
@@ -107,12 +119,11 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORVANE_SANITIZE=ON -DQUORVANE_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t && cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
-	  echo "fuzz_$$t for $(SECONDS) s" && \
-	  ASAN_OPTIONS=detect_leaks=1 $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(SECONDS) \
-	    -timeout=10 -rss_limit_mb=2048 $(FUZZ_BUILD)/corpus/$$t || exit 1; \
-	done
+	@$(foreach t,$(FUZZ_TARGETS), \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$(t) && cp tests/fuzz/corpus/$(t)/* $(FUZZ_BUILD)/corpus/$(t)/ && \
+	  echo "fuzz_$(t) for $(SECONDS) s" && \
+	  ASAN_OPTIONS=detect_leaks=1 OMP_THREAD_LIMIT=1 $(FUZZ_BUILD)/tests/fuzz/fuzz_$(t) -max_total_time=$(SECONDS) \
+	    $(call fuzz_limits,$(t)) -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$(t) &&) true
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON
