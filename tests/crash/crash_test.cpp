@@ -579,6 +579,21 @@ TEST_F(CrashSweep, AnAddOfALargeDocumentLosesNothing)
         [&](const std::string& how) { VerifyFolder(folder, how); });
 }
 
+// An add cut short before left bytes no entry reaches; the next add cuts
+// them off before it appends.
+TEST_F(CrashSweep, AnAddAfterOneCutShortLosesNothing)
+{
+    WriteFile(folder, start[folder] + std::string(5000, 'k'));
+    start = FilesOf(dir);
+    Sweep(
+        "add after an add cut short",
+        [&] {
+            OpenTheFolder();
+            AddDocumentNamed(Path("NEXT.TXT"));
+        },
+        [&](const std::string& how) { VerifyFolder(folder, how); });
+}
+
 TEST_F(CrashSweep, DeleteMarksOrLeavesTheDocument)
 {
     Sweep(
