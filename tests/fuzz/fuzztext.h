@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/content.h"
+#include "tests/fuzz/fuzzfiles.h"
 
 // Well-formed UTF-8: no stray continuation byte, no overlong form, no
 // surrogate, nothing past U+10FFFF.
@@ -65,10 +66,20 @@ inline void FuzzCheckFields(const uint8_t* data, size_t size)
     if (!FuzzIsUtf8(fields.to) || !FuzzIsUtf8(fields.from) || !FuzzIsUtf8(fields.subject)) abort();
 }
 
-// The text of `size` bytes read as `kind`, with the options of a fresh
-// profile (OCR in English), checked.
+// The text of `size` bytes read as `kind` (OCR in English), checked. The
+// budget lies well within the fuzzer's bounds on one input, so an input that
+// passes them is one the budget let through; the libraries' messages go to
+// the run's scratch directory.
 inline void FuzzMakeText(const uint8_t* data, size_t size, ContentKind kind)
 {
-    static const TextOptions options;
+    static const TextOptions options = [] {
+        TextOptions o;
+        o.budget.maxPages = 20;
+        o.budget.maxMegapixels = 16;
+        o.budget.maxSeconds = 5;
+        o.budget.maxTextMiB = 8;
+        o.logPath = FuzzScratchDirectory() + "/readers.log";
+        return o;
+    }();
     FuzzCheckText(MakeDocumentText(data, size, kind, options), kind);
 }
