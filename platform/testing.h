@@ -118,7 +118,12 @@ const std::vector<TestMessageBoxEntry>& TestMessageBoxLog();
 // in TestProblems().
 void TestPressOnMessageBoxes(std::initializer_list<int> keys);
 
-// WinHelp calls ("KOV.HLP HELP_CONTEXT 31") and WinExec command lines.
+// WinHelp calls ("KOV.HLP HELP_CONTEXT 31": the file's last path component,
+// the command, and for HELP_CONTEXT the topic) and WinExec command lines (as
+// given), logged in place of showing help or starting a program while the
+// driver is on. Off, both act as in the programs; either way the logs are
+// emptied.
+void TestLogHelpAndPrograms(bool on);
 const std::vector<std::string>& TestWinHelpLog();
 const std::vector<std::string>& TestWinExecLog();
 

@@ -3,6 +3,7 @@
 // decoding, and answers as OK would; a window has no focus; timers and file
 // watches are never set.
 #include "platform/console/console.h"
+#include "platform/console/seams.h"
 
 #include <cstdio>
 
@@ -12,7 +13,7 @@
 namespace {
 std::vector<ConsoleMessageBox> boxes;
 bool quiet = false;
-void (*watchBoxes)(const char* text) = nullptr;
+ConsoleBoxHook boxHook = nullptr;
 }  // namespace
 
 const std::vector<ConsoleMessageBox>& ConsoleMessageBoxes()
@@ -22,11 +23,11 @@ const std::vector<ConsoleMessageBox>& ConsoleMessageBoxes()
 void ConsoleResetMessageBoxes()
 {
     boxes.clear();
-    watchBoxes = nullptr;
+    boxHook = nullptr;
 }
-void ConsoleWatchMessageBoxes(void (*watch)(const char* text))
+void ConsoleSetBoxHook(ConsoleBoxHook hook)
 {
-    watchBoxes = watch;
+    boxHook = hook;
 }
 void ConsoleSetQuiet(bool q)
 {
@@ -36,7 +37,7 @@ void ConsoleSetQuiet(bool q)
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
     boxes.push_back({owner, text ? text : "", caption ? caption : "Error", style});
-    if (watchBoxes) watchBoxes(text ? text : "");
+    if (boxHook) boxHook(text ? text : "");
     if (!quiet) {
         std::fprintf(stderr, "%s\n", TextToUtf8(text).c_str());
         std::fflush(stderr);

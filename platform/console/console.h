@@ -19,7 +19,3 @@ const std::vector<ConsoleMessageBox>& ConsoleMessageBoxes();
 void ConsoleResetMessageBoxes();
 // When quiet, boxes are logged but not printed (tests).
 void ConsoleSetQuiet(bool quiet);
-// Called with each box's text as it is shown, for a test that looks at the
-// world as the user would find it while the box is up (nullptr: none). A
-// reset of the log drops it.
-void ConsoleWatchMessageBoxes(void (*watch)(const char* text));

@@ -142,47 +142,6 @@ int DosDriveLetters(char* letters, int room);
 // stands. 1 on success, 0 when the drive is unknown or the result too long.
 int DosResolvePath(const char* path, char* out, int room);
 
-// ---- Test seams -----------------------------------------------------------
-enum DosFaultKind {
-    DOS_FAULT_SEEK = 0,
-    DOS_FAULT_READ,
-    DOS_FAULT_WRITE,
-    DOS_FAULT_FLUSH,
-    DOS_FAULT_SYNC,
-    DOS_FAULT_LOCK,
-    DOS_FAULT_OPEN_WRITE,
-    DOS_FAULT_OWN_READ,   // opening or reading a file of the user's own
-    DOS_FAULT_OWN_WRITE,  // placing a file of the user's own
-    DOS_FAULT_KINDS
-};
-// The fault counter lives in the test library (platform_testing), which only
-// tests link. Makes the n-th operation of that kind on any stream (counting
-// from 1 after the call) fail, and every later one while `sticky`; 0 turns it
-// off. Each call counts once: DosOpenOwnFile and DosReadOwnFile as own
-// reads, DosPlaceOwnFile as an own write (failed: -1, errno EIO); DosSeek; DosGetc, DosRead, DosReadU16,
-// DosReadU32 as reads; DosPutc, DosWrite, DosWriteU16, DosWriteU32 as writes;
-// DosTruncate as a write; DosFlush as a flush (also when DosSync or DosUnlock
-// flushes); the fdatasync of DosSync as a sync; DosLock as a lock. A failed read, write, seek, flush
-// or sync acts as an I/O error: it answers failure, sets the stream's error
-// and moves nothing (errno EIO). A failed lock answers -1 with errno ENOLCK
-// and leaves the stream's error alone. DosStreamOpen for writing counts as
-// an open for writing; failed, it answers NULL with errno EACCES, as for a
-// file the user may only read.
-void DosFailAt(DosFaultKind kind, long n, bool sticky = false);
-// A fixed volume label for every directory (NULL: back to the host's;
-// "" : no label anywhere).
-void DosSetTestVolumeLabel(const char* label);
-// The directory of label links searched instead of /dev/disk/by-label (NULL:
-// back to it).
-void DosSetTestLabelDirectory(const char* dir);
-// A fixed clock (NULL: back to the host's).
-void DosSetTestClock(const struct tm* now);
-// The mount table read for removable volumes, in the format of
-// /proc/self/mounts (NULL: back to /proc/self/mounts).
-void DosSetTestMounts(const char* path);
-// Every seam above back to normal.
-void DosResetFaults();
-
 // ---- Host file calls of the program ---------------------------------------
 // Each is one call of the host, so that a fault seam can reach it.
 // Removes the file `path`; 0, or -1 when it could not be removed.

@@ -46,13 +46,8 @@ void DosLocalTime(struct tm* out)
     localtime_r(&now, out);
 }
 
-void DosSetTestClock(const struct tm* now)
+void DosSetClockSeam(const struct tm* now)
 {
     clockFixed = now != nullptr;
     if (now) fixedClock = *now;
-}
-
-void DosResetClockSeam()
-{
-    clockFixed = false;
 }

@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kMounts = "/proc/self/mounts";
-std::string testMounts;
+std::string mountsSeam;
 
 bool IsOctal(char c)
 {
@@ -82,7 +82,7 @@ bool FirstRemovableVolume(std::string* dir)
 {
     std::string user = UserName();
     if (user.empty()) return false;
-    FILE* f = std::fopen(testMounts.empty() ? kMounts : testMounts.c_str(), "re");
+    FILE* f = std::fopen(mountsSeam.empty() ? kMounts : mountsSeam.c_str(), "re");
     if (f == nullptr) return false;
     std::string media = "/media/" + user + "/";
     std::string runMedia = "/run/media/" + user + "/";
@@ -102,12 +102,7 @@ bool FirstRemovableVolume(std::string* dir)
     return found;
 }
 
-void DosSetTestMounts(const char* path)
+void DosSetMountsSeam(const char* path)
 {
-    testMounts = path ? path : "";
-}
-
-void DosResetMountsSeam()
-{
-    testMounts.clear();
+    mountsSeam = path ? path : "";
 }

@@ -2,12 +2,34 @@
 // sets them. Private to platform/.
 #pragma once
 
+#include <ctime>
+
 #include "platform/dos/dos.h"
 
-// Resets of the seams kept by each piece of the file services.
-void DosResetVolumeSeam();
-void DosResetClockSeam();
-void DosResetMountsSeam();
+// The kinds of call a fault can be set on (DosFailAt).
+enum DosFaultKind {
+    DOS_FAULT_SEEK = 0,
+    DOS_FAULT_READ,
+    DOS_FAULT_WRITE,
+    DOS_FAULT_FLUSH,
+    DOS_FAULT_SYNC,
+    DOS_FAULT_LOCK,
+    DOS_FAULT_OPEN_WRITE,
+    DOS_FAULT_OWN_READ,   // opening or reading a file of the user's own
+    DOS_FAULT_OWN_WRITE,  // placing a file of the user's own
+    DOS_FAULT_KINDS
+};
+
+// What the host answers, replaced; null in each gives the host's answer back.
+// A fixed clock.
+void DosSetClockSeam(const struct tm* now);
+// The mount table read for removable volumes, in the format of
+// /proc/self/mounts.
+void DosSetMountsSeam(const char* path);
+// A fixed volume label for every directory ("": no label anywhere).
+void DosSetVolumeLabelSeam(const char* label);
+// The directory of label links searched instead of /dev/disk/by-label.
+void DosSetLabelDirectorySeam(const char* dir);
 
 // Asked once for every counted call (see DosFailAt); true makes the call
 // fail as an I/O error. While a hook is set every stream keeps its byte

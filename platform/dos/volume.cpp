@@ -15,7 +15,7 @@
 namespace {
 
 const char* const kByLabel = "/dev/disk/by-label";
-std::string testLabelDir;
+std::string labelDirectorySeam;
 
 bool labelFixed = false;
 std::string fixedLabel;
@@ -45,7 +45,7 @@ std::string UnescapeUdev(const char* name)
 
 bool LabelOfBlockDevice(dev_t device, std::string* label)
 {
-    std::string labels = testLabelDir.empty() ? kByLabel : testLabelDir;
+    std::string labels = labelDirectorySeam.empty() ? kByLabel : labelDirectorySeam;
     DIR* d = opendir(labels.c_str());
     if (d == nullptr) return false;
     bool found = false;
@@ -88,20 +88,13 @@ int DosVolumeLabel(const char* dir, char* label, int room)
     return 0;
 }
 
-void DosSetTestVolumeLabel(const char* label)
+void DosSetVolumeLabelSeam(const char* label)
 {
     labelFixed = label != nullptr;
     fixedLabel = label ? label : "";
 }
 
-void DosSetTestLabelDirectory(const char* dir)
+void DosSetLabelDirectorySeam(const char* dir)
 {
-    testLabelDir = dir ? dir : "";
-}
-
-void DosResetVolumeSeam()
-{
-    labelFixed = false;
-    fixedLabel.clear();
-    testLabelDir.clear();
+    labelDirectorySeam = dir ? dir : "";
 }

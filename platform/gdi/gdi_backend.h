@@ -16,8 +16,6 @@
 
 #include "platform/win.h"
 
-// platform_user links platform_gdi: winhelp.cpp reads the test mode here.
-
 // A DC that draws into the image until GdiDeleteImageDC; the image must
 // outlive the DC and keep its size while the DC lives (the DC holds one
 // painter on it). Window DCs (BeginPaint, GetDC) are made this way. A new DC
@@ -33,16 +31,6 @@ QColor GdiBrushColor(HBRUSH brush);
 // GdiFontOf(GetStockObject(SYSTEM_FONT)), so that what the program measures
 // with GetTextExtent on a window DC is what the list box shows.
 QFont GdiFontOf(HFONT font);
-
-// Under the test driver (GdiSetTestMode(true)) WinHelp calls and WinExec
-// command lines are logged here instead of shown or run. WinHelp entries
-// read "KOV.HLP HELP_CONTEXT 31": the file's last path component, the
-// command, and for HELP_CONTEXT the topic. WinExec entries are the command
-// lines as given. The driver clears the logs itself.
-void GdiSetTestMode(bool on);
-bool GdiTestMode();
-std::vector<std::string>& GdiWinHelpLog();
-std::vector<std::string>& GdiWinExecLog();
 
 // Print queues: the host's spooler is reached through a backend. The Qt
 // USER backend sets Qt's print support (which needs Qt Widgets) at the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/seams.h"
 
 extern char** environ;
 
@@ -27,7 +28,7 @@ const UINT kExecPathNotFound = 3;
 const UINT kExecAccessDenied = 5;
 const UINT kExecInvalidProgram = 11;
 
-bool execLogging = false;
+KernelExecHook execHook = nullptr;
 
 bool IsBlank(char c)
 {
@@ -237,8 +238,8 @@ std::string UserHomeDirectory()
 UINT WinExec(LPCSTR commandLine, UINT show)
 {
     (void)show;
-    if (execLogging && commandLine) {
-        KernelExecLog().push_back(commandLine);
+    if (execHook && commandLine) {
+        execHook(commandLine);
         return kExecStarted;
     }
     return Exec(commandLine, -1);
@@ -248,8 +249,8 @@ UINT WinExecWatched(LPCSTR commandLine, UINT show, int waitMs, int* exitStatus)
 {
     (void)show;
     *exitStatus = -1;
-    if (execLogging && commandLine) {
-        KernelExecLog().push_back(commandLine);
+    if (execHook && commandLine) {
+        execHook(commandLine);
         return kExecStarted;
     }
     int status[2];
@@ -261,13 +262,7 @@ UINT WinExecWatched(LPCSTR commandLine, UINT show, int waitMs, int* exitStatus)
     return started;
 }
 
-void KernelSetExecLogging(bool on)
+void KernelSetExecHook(KernelExecHook hook)
 {
-    execLogging = on;
-}
-
-std::vector<std::string>& KernelExecLog()
-{
-    static std::vector<std::string> log;
-    return log;
+    execHook = hook;
 }

@@ -87,22 +87,3 @@ const char* LoadLibraryProblem();
 // the program is stopped and joined there.
 void AtProgramEnd(void (*routine)());
 void RunProgramEnd();
-
-// ---- Test seams -----------------------------------------------------------
-// The fault counter lives in the test library (platform_testing), which only
-// tests link. Make the n-th global or local allocation (counting from 1 after the call)
-// fail; 0 turns the fault off. The same for locks.
-void KernelFailAllocAt(int n);
-void KernelFailLockAt(int n);
-// Every seam back to normal; live blocks are left alone.
-void KernelResetFaults();
-// Number of live global and local blocks, for leak checks in tests.
-int KernelLiveBlocks();
-
-// Under the test driver WinExec and WinExecWatched only log their command
-// lines here (as given) and answer success, a program still running;
-// nothing is started.
-#include <string>
-#include <vector>
-void KernelSetExecLogging(bool on);
-std::vector<std::string>& KernelExecLog();

@@ -1,10 +1,7 @@
-// The fault counters behind DosFailAt and KernelFailAllocAt: the file and
-// memory services ask them through their hooks, which stay null in the
-// programs.
-#include "platform/dos/dos.h"
-#include "platform/dos/seams.h"
-#include "platform/kernel/kernel.h"
-#include "platform/kernel/seams.h"
+// The fault counters behind DosFailAt and KernelFailAllocAt, the host's
+// fixed answers and the WinExec log: the file and memory services and
+// WinExec ask them through their seams, which stay null in the programs.
+#include "platform/testing/faults.h"
 
 namespace {
 
@@ -66,9 +63,30 @@ void DosResetFaults()
 {
     for (Countdown& c : dosFaults) c = Countdown{0, false, false};
     ArmDos();
-    DosResetVolumeSeam();
-    DosResetClockSeam();
-    DosResetMountsSeam();
+    DosSetVolumeLabelSeam(nullptr);
+    DosSetLabelDirectorySeam(nullptr);
+    DosSetClockSeam(nullptr);
+    DosSetMountsSeam(nullptr);
+}
+
+void DosSetTestVolumeLabel(const char* label)
+{
+    DosSetVolumeLabelSeam(label);
+}
+
+void DosSetTestLabelDirectory(const char* dir)
+{
+    DosSetLabelDirectorySeam(dir);
+}
+
+void DosSetTestClock(const struct tm* now)
+{
+    DosSetClockSeam(now);
+}
+
+void DosSetTestMounts(const char* path)
+{
+    DosSetMountsSeam(path);
 }
 
 void KernelFailAllocAt(int n)
@@ -87,4 +105,24 @@ void KernelResetFaults()
 {
     for (Countdown& c : kernelFaults) c = Countdown{0, false, false};
     ArmKernel();
+}
+
+std::vector<std::string>& KernelExecLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+namespace {
+
+void LogExec(const char* commandLine)
+{
+    KernelExecLog().push_back(commandLine);
+}
+
+}  // namespace
+
+void KernelSetExecLogging(bool on)
+{
+    KernelSetExecHook(on ? LogExec : nullptr);
 }

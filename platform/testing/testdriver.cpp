@@ -37,8 +37,10 @@
 #include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/testing.h"
+#include "platform/testing/faults.h"
 #include "platform/user/listlines.h"
 #include "platform/user/printqueue.h"
+#include "platform/user/seams.h"
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
 
@@ -259,6 +261,30 @@ void DriverDialogShown(Window* dialog)
     dialogLog.push_back(NameOf(dialog));
     HWND hwnd = dialog->hwnd;
     QTimer::singleShot(0, qApp, [hwnd]() { RunHandler(hwnd); });
+}
+
+std::vector<std::string> helpLog;
+
+std::string BaseName(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LogEntry(const std::string& file, UINT command, DWORD data)
+{
+    switch (command) {
+    case HELP_INDEX: return file + " HELP_INDEX";
+    case HELP_QUIT: return file + " HELP_QUIT";
+    case HELP_CONTEXT: return file + " HELP_CONTEXT " + std::to_string(data);
+    default: return file + " " + std::to_string(command) + " " + std::to_string(data);
+    }
+}
+
+BOOL DriverWinHelp(LPCSTR helpFile, UINT command, DWORD data)
+{
+    helpLog.push_back(LogEntry(BaseName(helpFile ? helpFile : ""), command, data));
+    return TRUE;
 }
 
 }  // namespace
@@ -592,7 +618,8 @@ void TestResetAll()
         if (winIni) savedWinIni = winIni;
     }
     active = true;
-    userTestHooks = {DriverMessageBox, DriverDialogShown};
+    userSeams.messageBox = DriverMessageBox;
+    userSeams.dialogShown = DriverDialogShown;
     UseHostPrintQueues();
     for (HWND hwnd : LiveWindows()) {
         Window* w = LookupWindow(hwnd);
@@ -614,9 +641,7 @@ void TestResetAll()
     answers.clear();
     boxKeys.clear();
     boxes.clear();
-    GdiSetTestMode(true);
-    GdiWinHelpLog().clear();
-    GdiWinExecLog().clear();
+    TestLogHelpAndPrograms(true);
     KernelResetFaults();
     DosResetFaults();
     DosSetTestClock(nullptr);
@@ -684,14 +709,22 @@ const std::vector<TestMessageBoxEntry>& TestMessageBoxLog()
     return boxes;
 }
 
+void TestLogHelpAndPrograms(bool on)
+{
+    userSeams.winHelp = on ? DriverWinHelp : nullptr;
+    KernelSetExecLogging(on);
+    helpLog.clear();
+    KernelExecLog().clear();
+}
+
 const std::vector<std::string>& TestWinHelpLog()
 {
-    return GdiWinHelpLog();
+    return helpLog;
 }
 
 const std::vector<std::string>& TestWinExecLog()
 {
-    return GdiWinExecLog();
+    return KernelExecLog();
 }
 
 bool TestMenuCommand(HWND window, int id)

@@ -15,6 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_backend.h"
 #include "platform/user/user.h"
+#include "platform/user/seams.h"
 #include "platform/user/userstate.h"
 
 namespace {
@@ -326,7 +327,7 @@ int DialogBoxParam(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPA
         BringToFront(widget);
         SendActivate(d, true);
         d = LookupWindow(hwnd);
-        if (d && !d->ended && userTestHooks.dialogShown) userTestHooks.dialogShown(d);
+        if (d && !d->ended && userSeams.dialogShown) userSeams.dialogShown(d);
         d = LookupWindow(hwnd);
         if (d && !d->ended) loop.exec(QEventLoop::DialogExec);
         modalStack.erase(std::remove(modalStack.begin(), modalStack.end(), hwnd), modalStack.end());

@@ -8,6 +8,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "platform/user/user.h"
+#include "platform/user/seams.h"
 #include "platform/user/userstate.h"
 
 namespace {
@@ -74,7 +75,7 @@ void KeepFromMinimizing(QWidget* window)
     window->installEventFilter(new MinimizeGuard(window));
 }
 
-UserTestHooks userTestHooks = {nullptr, nullptr};
+UserSeams userSeams = {nullptr, nullptr, nullptr};
 
 Qt::WindowFlags DialogWindowFlags(bool title, bool closeBox)
 {
@@ -86,7 +87,7 @@ Qt::WindowFlags DialogWindowFlags(bool title, bool closeBox)
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 {
-    if (userTestHooks.messageBox) return userTestHooks.messageBox(owner, text, caption, style);
+    if (userSeams.messageBox) return userSeams.messageBox(owner, text, caption, style);
     return ShowMessageBox(owner, text, caption, style);
 }
 

@@ -232,16 +232,6 @@ void DropAllHooks();         // hook.cpp
 void DropAllDrops();         // drop.cpp
 void DropAllClasses();       // window.cpp
 
-// ---- Where the test driver takes over -----------------------------------------
-// The driver lives in a library that only tests link; it sets these when a
-// test turns it on. Null in the programs.
-struct UserTestHooks {
-    // Logs the box and answers from the test's queue, instead of showing it.
-    int (*messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
-    // A modal dialog came up: the next handler of the test runs in its loop.
-    void (*dialogShown)(Window* dialog);
-};
-extern UserTestHooks userTestHooks;  // msgbox.cpp
 // The frame of dialogs and message boxes: a title and a close box, never a
 // minimize or maximize button.
 Qt::WindowFlags DialogWindowFlags(bool title, bool closeBox);

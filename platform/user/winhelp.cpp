@@ -1,5 +1,5 @@
 // WinHelp: the program's help files (HTML, named *.HLP) in a help viewer
-// window of our own. Under the test driver the calls are only logged.
+// window of our own.
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -10,32 +10,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <string>
-
-#include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/seams.h"
 #include "platform/user/user.h"
 
 namespace {
 
 QPointer<QWidget> viewer;
 QTextBrowser* browser = nullptr;
-
-std::string BaseName(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string LogEntry(const std::string& file, UINT command, DWORD data)
-{
-    switch (command) {
-    case HELP_INDEX: return file + " HELP_INDEX";
-    case HELP_QUIT: return file + " HELP_QUIT";
-    case HELP_CONTEXT: return file + " HELP_CONTEXT " + std::to_string(data);
-    default: return file + " " + std::to_string(command) + " " + std::to_string(data);
-    }
-}
 
 // The directory of the running program.
 QString ProgramDirectory()
@@ -133,10 +115,7 @@ BOOL ShowHelp(const char* file, const QString& topic)
 BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data)
 {
     (void)window;
-    if (GdiTestMode()) {
-        GdiWinHelpLog().push_back(LogEntry(BaseName(helpFile ? helpFile : ""), command, data));
-        return TRUE;
-    }
+    if (userSeams.winHelp) return userSeams.winHelp(helpFile, command, data);
     switch (command) {
     case HELP_QUIT:
         if (viewer) viewer->close();

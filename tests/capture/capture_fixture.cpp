@@ -1,3 +1,4 @@
+#include "platform/testing/faults.h"
 #include "capture_fixture.h"
 
 #include "tests/support/files.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/faults.h"
 #include "capture/capture.h"
 #include "capture_fixture.h"
 

@@ -19,6 +19,7 @@
 #include "content/contentint.h"
 #include "fixtures.h"
 #include "platform/dos/dos.h"
+#include "platform/testing/faults.h"
 #include "tests/content/contentdir.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/testing/faults.h"
 #include "tests/support/files.h"
 
 namespace {

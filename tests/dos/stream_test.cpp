@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/testing/faults.h"
 #include "tests/support/files.h"
 
 namespace {

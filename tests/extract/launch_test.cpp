@@ -6,6 +6,7 @@
 
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "tests/support/storefixture.h"
 
 namespace {

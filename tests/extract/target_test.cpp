@@ -9,6 +9,7 @@
 
 #include "extract/extract.h"
 #include "platform/console/console.h"
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/storefixture.h"
 

@@ -10,6 +10,7 @@
 
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "resources/KOV.h"
 #include "resources/resources.h"
 #include "shell/shell.h"

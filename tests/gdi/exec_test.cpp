@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -37,14 +37,13 @@ class GdiExec : public testing::Test {
 protected:
     void SetUp() override
     {
-        GdiSetTestMode(false);
-        GdiWinExecLog().clear();
+        TestLogHelpAndPrograms(false);
         dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
-        GdiSetTestMode(false);
+        TestLogHelpAndPrograms(false);
         RemoveTree(dir);
     }
     std::string dir;
@@ -102,16 +101,16 @@ TEST_F(GdiExec, ProgramsThatCannotRunAreReported)
 
 TEST_F(GdiExec, UnderTheTestDriverCommandLinesAreOnlyLogged)
 {
-    GdiSetTestMode(true);
+    TestLogHelpAndPrograms(true);
     std::string path = dir + "/made";
     std::string line = "touch " + path;
     EXPECT_GT(WinExec(line.c_str(), 1), 31u);
     EXPECT_GT(WinExec("xdg-open  /tmp/A File.doc", 1), 31u);
-    EXPECT_EQ(GdiWinExecLog(), (std::vector<std::string>{line, "xdg-open  /tmp/A File.doc"}));
+    EXPECT_EQ(TestWinExecLog(), (std::vector<std::string>{line, "xdg-open  /tmp/A File.doc"}));
     // A child started for the logged line would have been started before
     // this one, running the same program: once this one's file is there, the
     // logged one's would be too.
-    GdiSetTestMode(false);
+    TestLogHelpAndPrograms(false);
     std::string marker = dir + "/marker";
     ASSERT_GT(WinExec(("touch " + marker).c_str(), 1), 31u);
     ASSERT_TRUE(WaitForFile(marker));
@@ -163,11 +162,11 @@ TEST_F(GdiExec, AWatchedStartTellsTheExitStatusOfAProgramThatEndsAtOnce)
 
 TEST_F(GdiExec, UnderTheTestDriverAWatchedStartIsOnlyLogged)
 {
-    GdiSetTestMode(true);
+    TestLogHelpAndPrograms(true);
     int status = 99;
     EXPECT_GT(WinExecWatched("false x", 1, 1000, &status), 31u);
     EXPECT_EQ(status, -1);
-    EXPECT_EQ(GdiWinExecLog(), std::vector<std::string>{"false x"});
+    EXPECT_EQ(TestWinExecLog(), std::vector<std::string>{"false x"});
 }
 
 TEST(GdiModule, FileNameIsTheExecutableCutToTheRoom)

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/gdi/gdi_backend.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing.h"
 #include "platform/user/user.h"
 #include "tests/support/files.h"
 
@@ -40,8 +40,7 @@ class GdiWinHelp : public testing::Test {
 protected:
     void SetUp() override
     {
-        GdiSetTestMode(false);
-        GdiWinHelpLog().clear();
+        TestLogHelpAndPrograms(false);
         dir = MakeTempDir("platform");
         ASSERT_FALSE(dir.empty());
         ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
@@ -51,7 +50,7 @@ protected:
     {
         WinHelp(0, "KOV.HLP", HELP_QUIT, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        GdiSetTestMode(false);
+        TestLogHelpAndPrograms(false);
         EXPECT_EQ(chdir(oldDir), 0);
         RemoveTree(dir);
     }
@@ -63,12 +62,12 @@ protected:
 
 TEST_F(GdiWinHelp, UnderTheTestDriverCallsAreOnlyLogged)
 {
-    GdiSetTestMode(true);
+    TestLogHelpAndPrograms(true);
     EXPECT_TRUE(WinHelp(0, "/opt/quorvane/KOV.HLP", HELP_CONTEXT, 31));
     EXPECT_TRUE(WinHelp(0, "kov_strt.hlp", HELP_INDEX, 0));
     EXPECT_TRUE(WinHelp(0, "/opt/quorvane/KOVNOTES.HLP", HELP_QUIT, 0));
-    EXPECT_EQ(GdiWinHelpLog(), (std::vector<std::string>{"KOV.HLP HELP_CONTEXT 31", "kov_strt.hlp HELP_INDEX",
-                                                         "KOVNOTES.HLP HELP_QUIT"}));
+    EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"KOV.HLP HELP_CONTEXT 31", "kov_strt.hlp HELP_INDEX",
+                                                          "KOVNOTES.HLP HELP_QUIT"}));
     EXPECT_EQ(ShownViewer(), nullptr) << "nothing is shown";
 }
 

@@ -3,6 +3,7 @@
 #include "resources/KOV.h"
 #include "tests/support/programfixture.h"
 
+#include "platform/testing/faults.h"
 #include "platform/user/user.h"
 #include "shell/shell.h"
 #include "store/store.h"

@@ -10,6 +10,8 @@
 
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing/consolewatch.h"
+#include "platform/testing/faults.h"
 #include "search/search.h"
 #include "search_fixture.h"
 #include "state/state.h"

@@ -6,6 +6,7 @@
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "search/search.h"
 #include "tests/support/files.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "search/search.h"
 #include "search_fixture.h"
 

@@ -5,6 +5,7 @@
 #include "tests/support/dialogs.h"
 
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "platform/user/user.h"
 #include "shell/shell.h"
 

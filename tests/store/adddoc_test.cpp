@@ -11,6 +11,7 @@
 
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/storefixture.h"
 

@@ -4,6 +4,7 @@
 // file is never harmed, and no block is left behind.
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/storefixture.h"
 

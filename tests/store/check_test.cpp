@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/storefixture.h"
 

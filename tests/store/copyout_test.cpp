@@ -1,6 +1,7 @@
 // Reading stored documents back: their bytes and VolumeRef texts.
 #include <filesystem>
 
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/storefixture.h"
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/console/console.h"
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/kovrun.h"
 #include "tests/support/storefixture.h"

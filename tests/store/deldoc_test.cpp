@@ -1,6 +1,7 @@
 // Marking a document deleted rewrites its flags word and nothing else.
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/storefixture.h"
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/testing/consolewatch.h"
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/storefixture.h"
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/console/console.h"
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/storefixture.h"
 

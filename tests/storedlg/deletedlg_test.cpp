@@ -2,6 +2,7 @@
 // flags word it rewrites, and the results the command sees.
 #include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "resources/KOV.h"
 #include "store/storedlg.h"
 #include "tests/support/dialogfixture.h"

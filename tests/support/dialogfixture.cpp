@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "platform/user/user.h"
 #include "resources/resources.h"
 #include "shell/shell.h"

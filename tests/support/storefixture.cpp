@@ -8,6 +8,7 @@
 
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
+#include "platform/testing/faults.h"
 #include "state/state.h"
 
 void StoreTest::SetUp()

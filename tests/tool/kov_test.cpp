@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/files.h"
 #include "store/store.h"
