@@ -1,9 +1,11 @@
 // kov print FOLDER [--pdf FILE]: the folder index printed as the Print
-// command prints it, to the default printer of WIN.INI or into a PDF file,
-// through the same print operation, without its progress dialog.
+// command prints it, to the printer of WIN.INI (else the default queue that
+// Qt's print support knows) or into a PDF file, through the same print
+// operation, without its progress dialog.
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/user/printqueue.h"
 #include "platform/user/user.h"
 #include "print/print.h"
 #include "tool/kov.h"
@@ -24,6 +26,7 @@ int KovPrint(int argc, char** argv)
     }
     if (argc - optind != 1) return KovUsageError(argv[0], "print takes one FOLDER");
     const char* folder = argv[optind];
+    UseHostDefaultPrinter();
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
     if (!StartWindowlessGdi()) {
         ShowQuestionBox(GetFocus(), "?Can't Print.");

@@ -1,5 +1,5 @@
-// The host's print queues behind printer DCs: Qt's print support, which
-// reaches CUPS and needs Qt Widgets, so only the desktop program sets it.
+// The host's print queues behind printer DCs and its default queue: Qt's
+// print support, which reaches CUPS and needs Qt Widgets.
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -40,5 +40,10 @@ bool QtDefaultPrinter(std::string* queue)
 void UseHostPrintQueues()
 {
     GdiSetQueueBackend(&cupsQueues);
+    UseHostDefaultPrinter();
+}
+
+void UseHostDefaultPrinter()
+{
     SetDefaultPrinterSource(QtDefaultPrinter);
 }

@@ -155,6 +155,21 @@ TEST_F(KovTest, PrintRunsThroughItsHelper)
     EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(Path("err"));
 }
 
+// The print helper asks Qt's print support for the default queue, as the
+// desktop program does: `lpstat -d` is never run. An lpstat on the PATH
+// notes each run and knows no queue, so nothing reaches a printer.
+TEST_F(KovTest, PrintAsksQtForTheDefaultQueue)
+{
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    ASSERT_EQ(mkdir(Path("bin").c_str(), 0755), 0);
+    WriteScript(Path("bin/lpstat"), "echo \"$*\" >> '" + Path("lpstat.log") +
+                                        "'\necho 'system default destination: office'\n[ \"$1\" = -d ]");
+    std::string run = "cd '" + dir + "' && PATH='" + Path("bin") + "':\"$PATH\" " KOV_PATH " print F.KOV >out 2>err";
+    int status = std::system(run.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << ReadFile(Path("err"));
+    EXPECT_EQ(ReadFile(Path("lpstat.log")).find("-d"), std::string::npos) << ReadFile(Path("lpstat.log"));
+}
+
 TEST_F(KovTest, HelpAndBadUsage)
 {
     KovRun help = Kov({"--help"});
