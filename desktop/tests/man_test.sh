@@ -1,7 +1,8 @@
 #!/bin/sh
 # Formats a man page with groff, warnings on, and fails on any warning (groff
 # itself exits 0 on them). Given a kov binary as well, checks that the page
-# names every command and option that "kov --help" lists.
+# names every command and option that "kov --help" and "kov help COMMAND"
+# list, and kov help itself.
 # usage: man_test.sh PAGE [KOV]
 set -eu
 page=${1:?usage: man_test.sh PAGE [KOV]}
@@ -25,7 +26,11 @@ echo "ok: $page formats without warnings"
 # The page as text, with the hyphens of options plain.
 text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null | sed 's/\xe2\x80\x90/-/g')
 commands=$("$kov" --help | sed -n 's/^  kov \([a-z]*\) .*/\1/p')
-options=$("$kov" --help | grep -oE -e '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u)
+# The options of the overview and of each command's own help.
+options=$({
+    "$kov" --help
+    for command in $commands; do "$kov" help "$command"; done
+} | grep -oE -e '(^|[ |[,])--?[a-z][a-z-]*' | sed 's/^[ |[,]//' | sort -u)
 missing=0
 mention() {
     if ! printf '%s\n' "$text" | grep -q -e "$1"; then
@@ -34,7 +39,7 @@ mention() {
     fi
 }
 count=0
-for command in $commands; do
+for command in help $commands; do
     mention "kov $command"
     count=$((count + 1))
 done
