@@ -2,16 +2,15 @@
 // Gui's printer devices, which take longer to load than any other command
 // takes to run, so it is a program of its own, kov-print, installed among
 // the program's helpers (beside kov in the build tree). kov hands the
-// command over whole; its output, messages and exit status are the
-// helper's own.
-#include <unistd.h>
-
+// command over whole and waits for it; its output, messages and exit
+// status are the helper's own.
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/spawn.h"
 #include "tool/kov.h"
 
 const bool kovPrintHandedOver = true;
@@ -31,22 +30,22 @@ const char* const helperPlaces[] = {
 int KovPrint(int argc, char** argv)
 {
     std::string dir = ProgramDirectory();
-    std::vector<char*> args{nullptr, (char*)"print"};
-    for (int i = 1; i < argc; i++) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    // execv comes back only when the helper cannot be started there. The
-    // first place is told, unless another one has a helper that fails.
-    // Without the program's own place nothing is started: a relative path
-    // would be looked for in the current directory.
+    SpawnOptions helper;
+    helper.args = {"", "print"};
+    helper.args.insert(helper.args.end(), argv + 1, argv + argc);
+    helper.input = helper.output = helper.errors = SPAWN_INHERIT;
+    // The first place is told, unless another one has a helper that fails
+    // to start. Without the program's own place nothing is started: a
+    // relative path would be looked for in the current directory.
     std::string tried;
     int error = ENOENT;
     for (size_t i = 0; !dir.empty() && i < sizeof helperPlaces / sizeof helperPlaces[0]; i++) {
-        std::string helper = dir + helperPlaces[i] + "/kov-print";
-        args[0] = (char*)helper.c_str();
-        execv(helper.c_str(), args.data());
-        if (tried.empty() || errno != ENOENT) {
-            tried = helper;
-            error = errno;
+        helper.args[0] = dir + helperPlaces[i] + "/kov-print";
+        SpawnResult ran = Spawn(helper);
+        if (!ran.error) return ran.status < 0 ? KOV_FAILED : ran.status;
+        if (tried.empty() || ran.error != ENOENT) {
+            tried = helper.args[0];
+            error = ran.error;
         }
     }
     if (tried.empty()) tried = "kov-print";
