@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/kernel/spawn.h"
 #include "platform/testing/faults.h"
 #include "state/state.h"
 #include "tests/support/files.h"
@@ -84,35 +85,30 @@ protected:
     };
     KovRun KovWith(std::vector<std::string> args, const std::string& cwd, const Io& io)
     {
-        std::string out = Path(".out"), err = Path(".err"), in = Path(".in");
+        std::string in = Path(".in");
         WriteFile(in, io.input);
         int pipeEnds[2] = {-1, -1};
-        if (io.closedPipe && pipe(pipeEnds) != 0) return {-1, "", ""};
+        if (io.closedPipe && pipe2(pipeEnds, O_CLOEXEC) != 0) return {-1, "", ""};
         if (io.closedPipe) close(pipeEnds[0]);
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir((cwd.empty() ? dir : Path(cwd)).c_str()) != 0) _exit(99);
-            if (io.ignorePipeSignal) signal(SIGPIPE, SIG_IGN);
-            const std::string& outName = io.outputFile.empty() ? out : io.outputFile;
-            int o = io.closedPipe ? pipeEnds[1] : open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int i = open(in.c_str(), O_RDONLY);
-            dup2(i, 0);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv{(char*)KOV_PATH};
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(KOV_PATH, argv.data());
-            _exit(98);
-        }
-        if (io.closedPipe) close(pipeEnds[1]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        int code = WIFEXITED(status)     ? WEXITSTATUS(status)
-                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                         : -1;
-        return {code, io.outputFile.empty() && !io.closedPipe ? ReadFile(out) : "", ReadFile(err)};
+        int input = open(in.c_str(), O_RDONLY | O_CLOEXEC);
+        int output = io.closedPipe ? pipeEnds[1]
+                     : io.outputFile.empty()
+                         ? SPAWN_CAPTURE
+                         : open(io.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        SpawnOptions options;
+        // A signal ignored when a program starts stays ignored: the shell's
+        // trap hands kov a SIGPIPE it does not get.
+        if (io.ignorePipeSignal) options.args = {"/bin/sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""};
+        options.args.push_back(KOV_PATH);
+        options.args.insert(options.args.end(), args.begin(), args.end());
+        options.directory = cwd.empty() ? dir : Path(cwd);
+        options.input = input;
+        options.output = output;
+        options.timeoutMs = 50000;
+        SpawnResult r = Spawn(options);
+        close(input);
+        if (output >= 0) close(output);
+        return {r.error ? -1 : r.status, r.output, r.errors};
     }
     std::string dir;
 };

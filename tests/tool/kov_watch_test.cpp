@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/spawn.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -87,30 +87,28 @@ protected:
 
     pid_t Spawn(std::vector<std::string> args, const std::string& out, const std::string& err)
     {
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(99);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv{(char*)KOV_PATH};
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(KOV_PATH, argv.data());
-            _exit(98);
-        }
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        SpawnOptions options;
+        options.args = {KOV_PATH};
+        options.args.insert(options.args.end(), args.begin(), args.end());
+        options.directory = dir;
+        options.output = o;
+        options.errors = e;
+        int error = 0;
+        pid_t pid = SpawnStart(options, &error);
+        close(o);
+        close(e);
         return pid;
     }
     // Runs kov to its end; its exit status, its output in `out`.
     int Kov(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr)
     {
         pid_t pid = Spawn(args, Path(".out"), Path(".err"));
-        int status = 0;
-        waitpid(pid, &status, 0);
+        int status = pid > 0 ? SpawnWait(pid, 50000) : -1;
         if (out) *out = ReadFile(Path(".out"));
         if (err) *err = ReadFile(Path(".err"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     // Starts a running watch of the inbox with a short settling time.
     void Start(std::vector<std::string> more = {})
@@ -126,10 +124,9 @@ protected:
     {
         if (watcher <= 0) return -1;
         kill(watcher, SIGTERM);
-        int status = 0;
-        waitpid(watcher, &status, 0);
+        int status = SpawnWait(watcher, 50000);
         watcher = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     // The folder's documents: stored name by ID.
     std::map<int, std::string> Documents()
