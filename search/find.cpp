@@ -113,13 +113,13 @@ void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bo
     std::thread maker([&] {
         MakeManyDocumentTexts(
             docs.size(),
-            [&](size_t i, std::vector<unsigned char>* bytes) {
+            [&](size_t i, std::vector<unsigned char>* stored) {
                 // The folder has one stream: the workers take turns with it.
                 std::lock_guard<std::mutex> reading(lock);
-                bytes->resize(docs[i].size);
+                stored->resize(docs[i].size);
                 DosStream* folder = folderState.folderStream;
                 return DosSeek(folder, docs[i].dataPos, SEEK_SET) == 0 &&
-                       DosRead(folder, bytes->data(), docs[i].size) == docs[i].size;
+                       DosRead(folder, stored->data(), docs[i].size) == docs[i].size;
             },
             [&](size_t i, const DocumentText& made) {
                 Verdict v = made.status != TEXT_MADE                                            ? NEEDS_BYTES
