@@ -64,7 +64,7 @@ int OpenOnce(int argc, char** argv, const char* folder, bool accessibility)
     TestResetAll();
     std::string line = folder;
     if (!StartQuorvane(1, 0, line.data(), SW_SHOWNORMAL)) return 2;
-    TestWindowImage(program.mainWindow);
+    TestWindowImage(programState.mainWindow);
     // The bridge reaches the accessibility bus while the loop runs; a run
     // with it on lasts until it has.
     double deadline = NowSeconds() + 10;

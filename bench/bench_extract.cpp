@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     WriteRandomFile(dir + "/BIG.DAT", kBytes);
     if (!FileIntoNewFolder(dir.c_str(), "BIG.DAT")) return 2;
     std::filesystem::create_directory(dir + "/out");
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s/out", dir.c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s/out", dir.c_str());
     indexView.selectedIndex = 0;
 
     const std::string target = dir + "/out/BIG.DAT";

@@ -21,9 +21,9 @@ namespace {
 
 double TimePaint()
 {
-    InvalidateRect(program.mainWindow, nullptr, FALSE);
+    InvalidateRect(programState.mainWindow, nullptr, FALSE);
     double start = NowSeconds();
-    TestWindowImage(program.mainWindow);
+    TestWindowImage(programState.mainWindow);
     return NowSeconds() - start;
 }
 
@@ -34,7 +34,7 @@ double TimeStart(const std::string& folder)
     std::string line = folder;
     double start = NowSeconds();
     if (!StartQuorvane(1, 0, line.data(), SW_SHOWNORMAL)) std::exit(2);
-    TestWindowImage(program.mainWindow);
+    TestWindowImage(programState.mainWindow);
     double t = NowSeconds() - start;
     ShutDownQuorvane();
     return t;
@@ -57,9 +57,9 @@ int main(int argc, char** argv)
     TestResetAll();
     std::string line = folder;
     if (!StartQuorvane(1, 0, line.data(), SW_SHOWNORMAL)) return 2;
-    TestResizeClient(program.mainWindow, 1000, 60 * 16);
+    TestResizeClient(programState.mainWindow, 1000, 60 * 16);
     double top = BestOf(20, [] { return TimePaint(); });
-    TestScroll(program.mainWindow, SB_VERT, SB_BOTTOM);
+    TestScroll(programState.mainWindow, SB_VERT, SB_BOTTOM);
     double end = BestOf(20, [] { return TimePaint(); });
     if (indexView.topIndex < FULL_FOLDER_DOCS - 100) {
         std::fprintf(stderr, "the view did not scroll to its end\n");

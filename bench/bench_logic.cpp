@@ -102,8 +102,8 @@ int main(int argc, char** argv)
     std::string folder = dir + "/TEXT.KOV";
     SetName(folderState.currentFileName, folder);
     if (CreateFolderFile(0) != CREATE_FOLDER_OK) return 2;
-    options.SettingsFlags = SF_ALL_COLUMNS;
-    chooser.chosenDirectory[0] = 0;
+    optionState.SettingsFlags = SF_ALL_COLUMNS;
+    chooserState.chosenDirectory[0] = 0;
     for (int k = 0; k < 64; k++) {
         std::string doc = dir + "/DOC" + std::to_string(k) + ".TXT";
         WriteWordText(doc, 4LL << 20, (unsigned)k);

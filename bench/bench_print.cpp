@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     RegisterPrintDialogs();
 
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV", dir.c_str());
-    if (CreateFolderFile(program.mainWindow) != CREATE_FOLDER_OK) return 2;
+    if (CreateFolderFile(programState.mainWindow) != CREATE_FOLDER_OK) return 2;
     std::vector<std::string> lines;
     for (int k = 1; k <= kDocuments; k++) {
         DocNode node = {};

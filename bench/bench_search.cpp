@@ -86,7 +86,7 @@ std::vector<std::string> DocumentLines()
     DocWalk walk;
     for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
         char line[DOC_LINE_ROOM];
-        BuildDocumentLine(node, options.SettingsFlags, line);
+        BuildDocumentLine(node, optionState.SettingsFlags, line);
         lines.push_back(line);
     }
     return lines;

@@ -94,8 +94,8 @@ int main()
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", added.c_str());
         if (CreateFolderFile(0) != CREATE_FOLDER_OK) return 2;
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", big.c_str());
-        chooser.chosenDirectory[0] = 0;
-        options.SettingsFlags = SF_ALL_COLUMNS;
+        chooserState.chosenDirectory[0] = 0;
+        optionState.SettingsFlags = SF_ALL_COLUMNS;
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
         double start = NowSeconds();
         if (AddDocument() != 0) return 2;

@@ -16,15 +16,15 @@ void StartBenchProgram(const char* winIni)
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "BenchOwner";
     RegisterClass(&wc);
-    program.mainWindow = CreateWindow("BenchOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    programState.mainWindow = CreateWindow("BenchOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                       CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
 }
 
 bool FileIntoNewFolder(const char* dir, const char* name)
 {
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/F.KOV", dir);
-    if (CreateFolderFile(program.mainWindow) != CREATE_FOLDER_OK) return false;
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir);
+    if (CreateFolderFile(programState.mainWindow) != CREATE_FOLDER_OK) return false;
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir);
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
     return AddDocument() == 0;
 }

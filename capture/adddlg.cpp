@@ -34,7 +34,7 @@ WORD NextDocumentId()
 
 void SetCheck(HWND dialog, int id, WORD bit)
 {
-    CheckDlgButton(dialog, id, (options.pendingSettings & bit) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, id, (optionState.pendingSettings & bit) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // Reads the file (a path on a drive letter through the drive table) and
@@ -88,9 +88,9 @@ bool DateFieldSettled(HWND dialog, const char* date)
     if (settled == DATE_BAD_YEAR) {
         ShowQuestionBox(dialog, "?Year must be 1900 - 2155, or two digits");
     } else {
-        std::snprintf(program.messageText, sizeof program.messageText, "?No such date - %s (month/day/year)",
+        std::snprintf(programState.messageText, sizeof programState.messageText, "?No such date - %s (month/day/year)",
                       date);
-        ShowQuestionBox(dialog, program.messageText);
+        ShowQuestionBox(dialog, programState.messageText);
     }
     SetFocus(GetDlgItem(dialog, IDC_ADD_DATE));
     return false;
@@ -104,7 +104,7 @@ void ConfirmAdd(HWND dialog)
     GetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to, TO_ROOM);
     GetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from, FROM_ROOM);
     GetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, SUBJECT_ROOM);
-    program.dialogResult = 1;
+    programState.dialogResult = 1;
     CommitPendingSettings();
     EndDialog(dialog, 1);
 }
@@ -116,14 +116,14 @@ void InitAddDocument(HWND dialog)
     pendingAdd.subject[0] = 0;
     SetWindowText(dialog, "Add Document to Folder");
     LimitFields(dialog);
-    options.pendingSettings = options.SettingsFlags;
+    optionState.pendingSettings = optionState.SettingsFlags;
     SetCheck(dialog, IDC_ADD_DELETE, SF_DELETE_ADDED);
     SetCheck(dialog, IDC_ADD_EXTERNAL, SF_EXTERNAL_VOLUME);
     char text[HOST_PATH_ROOM * 2 + 2];
     std::snprintf(text, sizeof text, "%u", (unsigned)NextDocumentId());
     SetDlgItemText(dialog, IDC_ADD_ID, text);
     // The same name AddDocument will copy.
-    JoinPath(chooser.chosenDirectory, folderState.currentFileName, text, sizeof text);
+    JoinPath(chooserState.chosenDirectory, folderState.currentFileName, text, sizeof text);
     SetDlgItemText(dialog, IDC_ADD_NAME, text);
     ShowChosenFile(dialog, text);
     if (pendingAdd.autoAccept) ConfirmAdd(dialog);
@@ -133,11 +133,11 @@ void InitAddDocument(HWND dialog)
 // clearing one leaves the other as it is.
 void ToggleAddOption(HWND dialog, int id, WORD bit, int otherId, WORD otherBit)
 {
-    if (options.pendingSettings & bit) {
-        options.pendingSettings &= (WORD)~bit;
+    if (optionState.pendingSettings & bit) {
+        optionState.pendingSettings &= (WORD)~bit;
     } else {
-        options.pendingSettings |= bit;
-        options.pendingSettings &= (WORD)~otherBit;
+        optionState.pendingSettings |= bit;
+        optionState.pendingSettings &= (WORD)~otherBit;
     }
     SetCheck(dialog, id, bit);
     SetCheck(dialog, otherId, otherBit);
@@ -149,7 +149,7 @@ BOOL AddDocumentCommand(HWND dialog, WPARAM id, LPARAM lParam)
     case IDC_AFFIRM: ConfirmAdd(dialog); return TRUE;
     case IDC_CANCELBTN:
     case IDCANCEL:
-        program.dialogResult = 0;
+        programState.dialogResult = 0;
         EndDialog(dialog, 0);
         return TRUE;
     case IDC_ADD_DELETE:

@@ -119,7 +119,7 @@ AddFileResult ReadAddFileFields(const char* path, DWORD* size)
     }
 
     if (DosStreamClose(file) != 0) {
-        std::snprintf(program.messageText, sizeof program.messageText, "Failed to close file ");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "Failed to close file ");
         FailureBox(1);
     }
     return result;

@@ -15,7 +15,7 @@ enum ExtractMode {
     // The selected document under its proposed name; the dialog confirms
     // itself (the double click).
     ExtractSelectedNow = EXTRACT_SELECTED_NOW,
-    // program.CurrentDocument as the caller set it; the dialog waits (each document
+    // programState.CurrentDocument as the caller set it; the dialog waits (each document
     // picked in Search, and the retry after a target that could not be made).
     ExtractCurrent = EXTRACT_CURRENT
 };
@@ -24,7 +24,7 @@ enum ExtractMode {
 // target file, the copy (asking for the drive of an External Volume
 // document) and the launch, then a box with the full path written. With no
 // document to act on (no folder, an empty folder, a selection past the end,
-// no program.CurrentDocument) nothing happens.
+// no programState.CurrentDocument) nothing happens.
 // Answers 1 when the document was copied, 0 when nothing was (cancelled,
 // deleted, nothing to act on), -1 on a failure already shown. The dialogs and
 // boxes belong to the window that has the focus.

@@ -19,22 +19,22 @@ void SelectTargetField(HWND dialog)
 void ShowLaunchMark(HWND dialog)
 {
     CheckDlgButton(dialog, IDC_EX_LAUNCH,
-                   (options.pendingSettings & SF_LAUNCH) ? BST_CHECKED : BST_UNCHECKED);
+                   (optionState.pendingSettings & SF_LAUNCH) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void FailedToReach(int spot)
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "Extract");
+    std::snprintf(programState.messageText, sizeof programState.messageText, "Extract");
     FailureBox(spot);
 }
 
-// The selected document becomes program.CurrentDocument: selectedIndex steps along
+// The selected document becomes programState.CurrentDocument: selectedIndex steps along
 // the DocList from its head (none for a negative one), stopping at its end.
 // FALSE when a node on the way could not be reached (shown).
 BOOL FindSelectedDocument()
 {
     WORD lockFailed = 0;
-    program.CurrentDocument = DocAt(indexView.selectedIndex < 0 ? 0 : indexView.selectedIndex, &lockFailed);
+    programState.CurrentDocument = DocAt(indexView.selectedIndex < 0 ? 0 : indexView.selectedIndex, &lockFailed);
     if (lockFailed) {
         FailedToReach(1);
         return FALSE;
@@ -71,7 +71,7 @@ void ProposeTarget(HWND dialog, const DocNode* node)
     char name[HOST_NAME_ROOM];
     HostFileName(node->fileName, name, sizeof name);
     char target[HOST_PATH_ROOM];
-    JoinPath(chooser.chosenDirectory, name, target, sizeof target);
+    JoinPath(chooserState.chosenDirectory, name, target, sizeof target);
     SetDlgItemText(dialog, IDC_EX_TARGET, target);
 }
 
@@ -91,21 +91,21 @@ void CancelExtract(HWND dialog)
 void InitExtract(HWND dialog, int mode)
 {
     SetWindowText(dialog, "Extract Document");
-    options.pendingSettings = options.SettingsFlags;
+    optionState.pendingSettings = optionState.SettingsFlags;
     ShowLaunchMark(dialog);
     CheckDlgButton(dialog, IDC_EX_NOTMODIFIED, BST_UNCHECKED);
     if (mode != ExtractCurrent && !FindSelectedDocument()) return;
-    if (!program.CurrentDocument) {
+    if (!programState.CurrentDocument) {
         EndDialog(dialog, 0);
         return;
     }
-    const DocNode* locked = (const DocNode*)GlobalLock(program.CurrentDocument);
+    const DocNode* locked = (const DocNode*)GlobalLock(programState.CurrentDocument);
     if (!locked) {
         FailedToReach(2);
         return;
     }
     DocNode node = *locked;
-    GlobalUnlock(program.CurrentDocument);
+    GlobalUnlock(programState.CurrentDocument);
     if (node.flags & FLAG_DELETED) {
         MessageBox(dialog, "Document deleted, text not available", nullptr, MB_ICONEXCLAMATION);
         EndDialog(dialog, 0);
@@ -119,7 +119,7 @@ void InitExtract(HWND dialog, int mode)
 
 void ToggleLaunch(HWND dialog)
 {
-    options.pendingSettings ^= SF_LAUNCH;
+    optionState.pendingSettings ^= SF_LAUNCH;
     ShowLaunchMark(dialog);
     SelectTargetField(dialog);
 }

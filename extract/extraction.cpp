@@ -32,8 +32,8 @@ void RestoreCursor()
 
 int RunDialog(LPCSTR templateName, DLGPROC proc, LPARAM initParam)
 {
-    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), program.appInstance);
-    int result = DialogBoxParam(program.appInstance, templateName, extractOwner,
+    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), programState.appInstance);
+    int result = DialogBoxParam(programState.appInstance, templateName, extractOwner,
                                 reinterpret_cast<DLGPROC>(instance), initParam);
     FreeProcInstance(instance);
     return result;
@@ -54,7 +54,7 @@ int AskForDrive(const char* name, char* shown, char* path, int room)
 bool HasDocumentToExtract(int mode)
 {
     if (!folderState.folderOpen) return false;
-    if (mode == ExtractCurrent) return program.CurrentDocument != 0;
+    if (mode == ExtractCurrent) return programState.CurrentDocument != 0;
     int position = indexView.selectedIndex < 0 ? 0 : indexView.selectedIndex;
     return position < folderState.docCount;
 }
@@ -63,14 +63,14 @@ bool HasDocumentToExtract(int mode)
 // so that a failure leaves no file behind.
 bool ReachCurrentDocument(DocNode* node)
 {
-    const DocNode* locked = (const DocNode*)GlobalLock(program.CurrentDocument);
+    const DocNode* locked = (const DocNode*)GlobalLock(programState.CurrentDocument);
     if (!locked) {
-        std::snprintf(program.messageText, sizeof program.messageText, "Extract");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "Extract");
         FailureBox(3);
         return false;
     }
     *node = *locked;
-    GlobalUnlock(program.CurrentDocument);
+    GlobalUnlock(programState.CurrentDocument);
     return true;
 }
 
@@ -81,9 +81,9 @@ void TellWhereExtracted()
 {
     char full[HOST_PATH_ROOM];
     AbsolutePath(extractTarget.path, full, sizeof full);
-    std::snprintf(program.messageText, sizeof program.messageText, "Document extracted to %s",
+    std::snprintf(programState.messageText, sizeof programState.messageText, "Document extracted to %s",
                   full[0] ? full : extractTarget.path);
-    MessageBox(extractOwner, program.messageText, "Extract Document", MB_OK);
+    MessageBox(extractOwner, programState.messageText, "Extract Document", MB_OK);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ int ExtractDocument(int mode)
 {
     if (!HasDocumentToExtract(mode)) return 0;
     extractOwner = GetFocus();
-    if (!extractOwner) extractOwner = program.mainWindow;
+    if (!extractOwner) extractOwner = programState.mainWindow;
     DocNode node;
     for (;;) {
         if (RunDialog("EXTRACT", EXDLG, mode) != 1) return 0;
@@ -107,7 +107,7 @@ int ExtractDocument(int mode)
     RestoreCursor();
     if (copied == EXTRACT_CANCELLED) return 0;
     if (copied != EXTRACT_COPIED) return -1;
-    if (options.SettingsFlags & SF_LAUNCH) LaunchApplication(extractTarget.name, extractTarget.path);
+    if (optionState.SettingsFlags & SF_LAUNCH) LaunchApplication(extractTarget.name, extractTarget.path);
     TellWhereExtracted();
     return 1;
 }

@@ -74,7 +74,7 @@ int LaunchApplication(const char* target, const char* path)
         std::snprintf(why, sizeof why, "ended by signal %d", status - 128);
     else
         std::snprintf(why, sizeof why, "exit status %d", status);
-    std::snprintf(program.messageText, sizeof program.messageText, "?Launch Failed - %s: %s", commandLine, why);
-    ShowQuestionBox(GetFocus(), program.messageText);
+    std::snprintf(programState.messageText, sizeof programState.messageText, "?Launch Failed - %s: %s", commandLine, why);
+    ShowQuestionBox(GetFocus(), programState.messageText);
     return -1;
 }

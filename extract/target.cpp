@@ -20,12 +20,12 @@ const int DISK_ERROR_SPOT = 4;
 
 void ShowQuestion()
 {
-    ShowQuestionBox(GetFocus(), program.messageText);
+    ShowQuestionBox(GetFocus(), programState.messageText);
 }
 
 void ShowDamaged()
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "?Document is damaged - %s",
+    std::snprintf(programState.messageText, sizeof programState.messageText, "?Document is damaged - %s",
                   extractTarget.name);
     ShowQuestion();
 }
@@ -115,9 +115,9 @@ ExtractCopyResult CopyIntoTarget(const DocNode* node, const char* name, External
     char what[128];
     if (VolumeRefLeavesItsVolume(extractVolumeRef, node->docId, what, sizeof what)) {
         DiscardTarget();
-        std::snprintf(program.messageText, sizeof program.messageText, "?Damaged folder %s: %s",
+        std::snprintf(programState.messageText, sizeof programState.messageText, "?Damaged folder %s: %s",
                       folderState.folderName, what);
-        ShowQuestionBox(GetFocus(), program.messageText);
+        ShowQuestionBox(GetFocus(), programState.messageText);
         return EXTRACT_FAILED;
     }
     char shown[HOST_PATH_ROOM], path[HOST_PATH_ROOM];
@@ -129,9 +129,9 @@ ExtractCopyResult CopyIntoTarget(const DocNode* node, const char* name, External
     DosStream* source = path[0] && DosIsRegularFile(path) ? DosStreamOpen(path, "rb") : nullptr;
     if (!source) {
         DiscardTarget();
-        std::snprintf(program.messageText, sizeof program.messageText, "Failed to open EXTERNAL file - %s",
+        std::snprintf(programState.messageText, sizeof programState.messageText, "Failed to open EXTERNAL file - %s",
                       shown);
-        MessageBox(GetFocus(), program.messageText, nullptr, MB_ICONSTOP);
+        MessageBox(GetFocus(), programState.messageText, nullptr, MB_ICONSTOP);
         return EXTRACT_FAILED;
     }
     CopyResult copied = CopyToEnd(source, extractTarget.stream);

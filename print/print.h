@@ -35,7 +35,7 @@ typedef void (*PrintTextOut)(PrintFont font, int x, int y, const char* text, int
 struct PrintLayout {
     int lineHeight;    // h
     int linesPerPage;  // N
-    WORD columns;      // the column bits of options.SettingsFlags
+    WORD columns;      // the column bits of optionState.SettingsFlags
     const char* folderName;
 };
 

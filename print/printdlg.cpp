@@ -23,7 +23,7 @@ HWND BeginPrinting()
 {
     printState = PrintState{};
     printState.owner = GetFocus();
-    if (!printState.owner) printState.owner = program.mainWindow;
+    if (!printState.owner) printState.owner = programState.mainWindow;
     printState.previousCursor = SetCursor(LoadCursor(0, IDC_WAIT));
     return printState.owner;
 }
@@ -31,10 +31,10 @@ HWND BeginPrinting()
 BOOL OpenPrintDialog(const char* device, const char* driver, const char* port)
 {
     EnableWindow(printState.owner, FALSE);
-    printState.dialogProc = MakeProcInstance((FARPROC)PRINTING, program.appInstance);
+    printState.dialogProc = MakeProcInstance((FARPROC)PRINTING, programState.appInstance);
     if (printState.dialogProc)
         printState.dialog =
-            CreateDialog(program.appInstance, "Print", printState.owner, (DLGPROC)printState.dialogProc);
+            CreateDialog(programState.appInstance, "Print", printState.owner, (DLGPROC)printState.dialogProc);
     if (!printState.dialog) {
         if (printState.dialogProc) FreeProcInstance(printState.dialogProc);
         printState.dialogProc = nullptr;
@@ -52,7 +52,7 @@ BOOL OpenPrintDialog(const char* device, const char* driver, const char* port)
 
 FARPROC AbortProcedure()
 {
-    printState.abortProc = MakeProcInstance((FARPROC)ABORTPROC, program.appInstance);
+    printState.abortProc = MakeProcInstance((FARPROC)ABORTPROC, programState.appInstance);
     return printState.abortProc;
 }
 

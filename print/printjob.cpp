@@ -36,15 +36,15 @@ void EndPrinting(const PrintWindows* windows, BOOL closeDialog)
 
 void ShowPrintFailure(HWND owner, const char* text, UINT style)
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "%s", text);
-    MessageBox(owner, program.messageText, nullptr, style);
+    std::snprintf(programState.messageText, sizeof programState.messageText, "%s", text);
+    MessageBox(owner, programState.messageText, nullptr, style);
 }
 
 void ShowEscapeFailure(HWND owner, const char* escape, int result)
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "Escape %s failed with - %d.", escape,
+    std::snprintf(programState.messageText, sizeof programState.messageText, "Escape %s failed with - %d.", escape,
                   result);
-    ShowQuestionBox(owner, program.messageText);
+    ShowQuestionBox(owner, programState.messageText);
 }
 
 void BeginPage(int pageNumber, void* context)
@@ -157,7 +157,7 @@ int RunPrintJob(HWND owner, const char* device, const char* driver, const char* 
 
     HGDIOBJ kept = SelectObject(dc, job.header);
     PrintLayout layout = {lineHeight, LinesPerPage(GetDeviceCaps(dc, VERTRES), lineHeight),
-                          (WORD)(options.SettingsFlags & SF_ALL_COLUMNS), folderState.folderName};
+                          (WORD)(optionState.SettingsFlags & SF_ALL_COLUMNS), folderState.folderName};
     PrintPageSteps steps = {BeginPage, PrintText, EndPage, DosLocalTime, &job};
     int pages = LayOutPrintIndex(&layout, folderState.docHead, &steps);
 

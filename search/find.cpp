@@ -157,7 +157,7 @@ void AppendHit(HGLOBAL document)
     SearchHit* hit = handle ? (SearchHit*)LocalLock(handle) : nullptr;
     if (!hit) {
         if (handle) LocalFree(handle);
-        std::snprintf(program.messageText, sizeof program.messageText, "Search:?Local Alloc Failed");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "Search:?Local Alloc Failed");
         FailureBox(1);
         return;
     }
@@ -217,7 +217,7 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
     std::string fieldForm;
     DocWalk walk;
     for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
-        program.CurrentDocument = walk.handle;
+        programState.CurrentDocument = walk.handle;
         Verdict v = NOT_FOUND;
         if (node->flags & FLAG_DELETED)
             v = NOT_FOUND;
@@ -236,7 +236,7 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
         if (verdicts[i] == NEEDS_BYTES) {
             const DocNode* node = (const DocNode*)GlobalLock(handles[i]);
             if (!node) continue;
-            program.CurrentDocument = handles[i];
+            programState.CurrentDocument = handles[i];
             bool holds =
                 StoredTextHolds(folderState.folderStream, node->dataPos, node->size, wanted, matchCase);
             GlobalUnlock(handles[i]);

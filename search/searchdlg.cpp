@@ -20,7 +20,7 @@ namespace {
 // folder, and all bits set (-1) mark a hit that has no line.
 #define NO_LINE 0xFFFF
 
-// The check boxes that each show and flip one bit of options.pendingSettings.
+// The check boxes that each show and flip one bit of optionState.pendingSettings.
 struct OptionBox {
     int id;
     WORD bit;
@@ -35,7 +35,7 @@ const OptionBox optionBoxes[] = {
 
 void ShowMark(HWND dialog, const OptionBox& box)
 {
-    SendDlgItemMessage(dialog, box.id, BM_SETCHECK, (options.pendingSettings & box.bit) ? 1 : 0, 0);
+    SendDlgItemMessage(dialog, box.id, BM_SETCHECK, (optionState.pendingSettings & box.bit) ? 1 : 0, 0);
 }
 
 // Ready for a new string: the focus in the Search For field, all of it selected.
@@ -51,7 +51,7 @@ void OpenSearch(HWND dialog)
     // Document lines are columns: they line up only in the fixed font.
     SendDlgItemMessage(dialog, IDC_SRCH_LIST, WM_SETFONT, TRUE, (LPARAM)GetStockObject(ANSI_FIXED_FONT));
     FreeHitList();
-    options.pendingSettings = options.SettingsFlags;
+    optionState.pendingSettings = optionState.SettingsFlags;
     for (const OptionBox& box : optionBoxes) ShowMark(dialog, box);
 }
 
@@ -67,7 +67,7 @@ void ListHits(HWND dialog)
         const DocNode* node = (const DocNode*)GlobalLock(hit->document);
         if (node) {
             char line[DOC_LINE_ROOM];
-            BuildDocumentLine(node, options.SettingsFlags, line);
+            BuildDocumentLine(node, optionState.SettingsFlags, line);
             GlobalUnlock(hit->document);
             LRESULT index = SendMessage(list, LB_ADDSTRING, 0, (LPARAM)line);
             if (index >= 0 && index < NO_LINE) hit->line = (int16_t)(WORD)index;
@@ -116,7 +116,7 @@ void RunFind(HWND dialog)
     GetDlgItemText(dialog, IDC_SRCH_TEXT, text, sizeof text);
     findInProgress = {dialog, true, false};
     FindProgress progress = {ReportFindProgress, nullptr};
-    int found = FindDocuments(text, options.pendingSettings, &progress);
+    int found = FindDocuments(text, optionState.pendingSettings, &progress);
     findInProgress.running = false;
     SetWindowText(dialog, "Search");
     ListHits(dialog);
@@ -135,7 +135,7 @@ BOOL FlipOption(HWND dialog, int id)
 {
     for (const OptionBox& box : optionBoxes) {
         if (box.id == id) {
-            options.pendingSettings ^= box.bit;
+            optionState.pendingSettings ^= box.bit;
             ShowMark(dialog, box);
             FocusSearchText(dialog);
             return TRUE;
@@ -176,13 +176,13 @@ WORD CollectPicked(const int* lines, int selected, void* list)
     return count;
 }
 
-// The picked documents as a ChosenDocs list in program.CurrentDocument, 0 there when
+// The picked documents as a ChosenDocs list in programState.CurrentDocument, 0 there when
 // none was picked. Answers how many were picked, or -1 when a block could not
 // be had (shown; the dialog stays open). `listFailure` is the text shown when
 // the list itself cannot be had.
 int PickDocuments(HWND dialog, const char* listFailure)
 {
-    program.CurrentDocument = 0;
+    programState.CurrentDocument = 0;
     LRESULT selected = SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_GETSELCOUNT, 0, 0);
     if (selected <= 0) return 0;
     // The selected line numbers: up to 65,535 of them, more than the 16-bit
@@ -191,7 +191,7 @@ int PickDocuments(HWND dialog, const char* listFailure)
     int* lines = linesBlock ? (int*)GlobalLock(linesBlock) : nullptr;
     if (!lines) {
         if (linesBlock) GlobalFree(linesBlock);
-        std::snprintf(program.messageText, sizeof program.messageText, "Seach: ?Local Alloc Failed");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "Seach: ?Local Alloc Failed");
         FailureBox(2);
         return -1;
     }
@@ -202,7 +202,7 @@ int PickDocuments(HWND dialog, const char* listFailure)
         if (list) GlobalFree(list);
         GlobalUnlock(linesBlock);
         GlobalFree(linesBlock);
-        std::snprintf(program.messageText, sizeof program.messageText, "%s", listFailure);
+        std::snprintf(programState.messageText, sizeof programState.messageText, "%s", listFailure);
         FailureBox(3);
         return -1;
     }
@@ -214,7 +214,7 @@ int PickDocuments(HWND dialog, const char* listFailure)
         GlobalFree(list);
         return 0;
     }
-    program.CurrentDocument = list;
+    programState.CurrentDocument = list;
     return count;
 }
 
@@ -268,10 +268,10 @@ void ExtractChosen(HGLOBAL list)
         HGLOBAL document = k < *ChosenCount(locked) ? ChosenHandles(locked)[k] : 0;
         GlobalUnlock(list);
         if (!document) break;
-        program.CurrentDocument = document;
+        programState.CurrentDocument = document;
         ExtractDocument(ExtractCurrent);
     }
-    program.CurrentDocument = 0;
+    programState.CurrentDocument = 0;
     GlobalFree(list);
 }
 
@@ -313,11 +313,11 @@ void SearchCommand()
 {
     for (;;) {
         int outcome = RunModalDialog("SRCHBOX", SEARCH);
-        if (outcome == SEARCH_EXTRACT && program.CurrentDocument) {
-            ExtractChosen(program.CurrentDocument);
+        if (outcome == SEARCH_EXTRACT && programState.CurrentDocument) {
+            ExtractChosen(programState.CurrentDocument);
             return;
         }
-        if (outcome != SEARCH_VIEW || !program.CurrentDocument) return;
+        if (outcome != SEARCH_VIEW || !programState.CurrentDocument) return;
         if (RunViewer() != VIEW_OK) return;
     }
 }

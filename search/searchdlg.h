@@ -27,16 +27,16 @@ HGLOBAL* ChosenHandles(void* list);
 
 // "SRCHBOX": finds the documents that hold the string typed, lists them and
 // ends with SEARCH_EXTRACT or SEARCH_VIEW and a ChosenDocs list in
-// program.CurrentDocument (0 when nothing was picked), or with 0. Edits SF_LAUNCH,
+// programState.CurrentDocument (0 when nothing was picked), or with 0. Edits SF_LAUNCH,
 // SF_SEARCH_INDEX, SF_SEARCH_TEXT and SF_MATCH_CASE and commits them however
 // it ends.
 BOOL SEARCH(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // "VIEWBOX": shows the text of each document of the ChosenDocs list in
-// program.CurrentDocument, one at a time; frees the list when it closes and ends with
+// programState.CurrentDocument, one at a time; frees the list when it closes and ends with
 // VIEW_OK or VIEW_CANCEL.
 BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Runs the viewer on the ChosenDocs list in program.CurrentDocument; the list is
+// Runs the viewer on the ChosenDocs list in programState.CurrentDocument; the list is
 // freed however it ends. Answers VIEW_OK or VIEW_CANCEL, -1 when the viewer
 // could not be shown.
 int RunViewer();

@@ -68,7 +68,7 @@ void FillTextLines(HWND dialog, const DocNode* node)
     int width = metrics.tmAveCharWidth > 0 ? client.right / metrics.tmAveCharWidth : client.right;
     sink.text.resize(HOST_PATH_ROOM);
     if (!ViewDocumentLines(node, width, client.right, MeasureLine, &sink, AddLine, &sink)) {
-        std::snprintf(program.messageText, sizeof program.messageText, "View");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "View");
         FailureBox(2);
     }
     ReleaseDC(dialog, sink.dc);
@@ -82,7 +82,7 @@ void ShowDocument(HWND dialog)
     const DocNode* node = (const DocNode*)GlobalLock(handle);
     if (!node) return;
     char line[DOC_LINE_ROOM];
-    BuildDocumentLine(node, options.SettingsFlags, line);
+    BuildDocumentLine(node, optionState.SettingsFlags, line);
     SetDlgItemText(dialog, IDC_VIEW_LINE, line);
     char caption[48];
     std::snprintf(caption, sizeof caption, "View Document - %d of %d", viewer.position, viewer.count);
@@ -96,7 +96,7 @@ void OpenViewer(HWND dialog)
 {
     // The heading is a document line: its columns line up in the fixed font.
     SendDlgItemMessage(dialog, IDC_VIEW_LINE, WM_SETFONT, TRUE, (LPARAM)GetStockObject(ANSI_FIXED_FONT));
-    viewer.list = program.CurrentDocument;
+    viewer.list = programState.CurrentDocument;
     viewer.locked = viewer.list ? GlobalLock(viewer.list) : nullptr;
     viewer.count = viewer.locked ? *ChosenCount(viewer.locked) : 0;
     viewer.position = 1;
@@ -116,7 +116,7 @@ void CloseViewer(HWND dialog, int outcome)
 {
     if (viewer.locked) GlobalUnlock(viewer.list);
     if (viewer.list) GlobalFree(viewer.list);
-    if (program.CurrentDocument == viewer.list) program.CurrentDocument = 0;
+    if (programState.CurrentDocument == viewer.list) programState.CurrentDocument = 0;
     viewer = ViewerState{};
     EndDialog(dialog, outcome);
 }
@@ -140,7 +140,7 @@ HGLOBAL SelectedDocument(int index)
     WORD lockFailed = 0;
     HGLOBAL handle = DocAt(index < 0 ? 0 : index, &lockFailed);
     if (lockFailed) {
-        std::snprintf(program.messageText, sizeof program.messageText, "Extract");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "Extract");
         FailureBox(1);
     }
     return handle;
@@ -159,12 +159,12 @@ BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 
 int RunViewer()
 {
-    HGLOBAL list = program.CurrentDocument;
+    HGLOBAL list = programState.CurrentDocument;
     int outcome = RunModalDialog("VIEWBOX", VIEW);
     // A viewer that never came up never took the list.
-    if (list && program.CurrentDocument == list) {
+    if (list && programState.CurrentDocument == list) {
         GlobalFree(list);
-        program.CurrentDocument = 0;
+        programState.CurrentDocument = 0;
     }
     return outcome;
 }
@@ -177,20 +177,20 @@ void ViewCommand()
     void* locked = list ? GlobalLock(list) : nullptr;
     if (!locked) {
         if (list) GlobalFree(list);
-        std::snprintf(program.messageText, sizeof program.messageText, "View");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "View");
         FailureBox(1);
         return;
     }
     *ChosenCount(locked) = 1;
     ChosenHandles(locked)[0] = document;
     GlobalUnlock(list);
-    program.CurrentDocument = list;
+    programState.CurrentDocument = list;
     RunViewer();
 }
 
 void IndexDoubleClick()
 {
-    if (options.SettingsFlags & SF_DBLCLK_VIEW)
+    if (optionState.SettingsFlags & SF_DBLCLK_VIEW)
         ViewCommand();
     else
         ExtractDocument(ExtractSelectedNow);

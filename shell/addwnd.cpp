@@ -20,10 +20,10 @@ namespace {
 BOOL FolderIsOpen()
 {
     if (!folderState.folderOpen) {
-        ShowQuestionBox(program.mainWindow, "?No folder is open.");
+        ShowQuestionBox(programState.mainWindow, "?No folder is open.");
         return FALSE;
     }
-    return RefuseReadOnlyFolder(program.mainWindow) ? FALSE : TRUE;
+    return RefuseReadOnlyFolder(programState.mainWindow) ? FALSE : TRUE;
 }
 
 // A dropped file stands alone: its whole path is the name, with no chosen
@@ -33,7 +33,7 @@ BOOL TakeDroppedPath(HDROP drop, UINT index)
     UINT length = DragQueryFile(drop, index, nullptr, 0);
     if (length >= sizeof folderState.currentFileName) return FALSE;
     DragQueryFile(drop, index, folderState.currentFileName, sizeof folderState.currentFileName);
-    chooser.chosenDirectory[0] = 0;
+    chooserState.chosenDirectory[0] = 0;
     return TRUE;
 }
 
@@ -53,16 +53,16 @@ void AddCommand()
 {
     if (!FolderIsOpen()) return;
     RunModalDialog("OpenBox", ADDOPEN);
-    if (!program.dialogResult) return;
+    if (!programState.dialogResult) return;
     RunModalDialog("ADD", ADDDETAIL);
-    if (!program.dialogResult) return;
+    if (!programState.dialogResult) return;
     // A document that was not filed has said why; the list is as it was.
     if (AddDocument() == 0) {
         CacheNewDocumentText();
         RepaintIndexView(TRUE);
     }
-    WritePathKey("DefaultPath", chooser.chosenDirectory);
-    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", chooser.chosenDirectory);
+    WritePathKey("DefaultPath", chooserState.chosenDirectory);
+    std::snprintf(chooserState.chooserDirectory, sizeof chooserState.chooserDirectory, "%s", chooserState.chosenDirectory);
 }
 
 void AddDroppedFiles(HDROP drop)
@@ -76,7 +76,7 @@ void AddDroppedFiles(HDROP drop)
     for (UINT i = 0; i < count; i++) {
         if (!TakeDroppedPath(drop, i)) break;
         // A directory among the files is skipped; the others are filed.
-        if (RefuseNonDocument(program.mainWindow, folderState.currentFileName)) continue;
+        if (RefuseNonDocument(programState.mainWindow, folderState.currentFileName)) continue;
         pendingAdd.autoAccept = 1;
         if (RunModalDialog("ADD", ADDDETAIL) != 1) break;
         // A file that was not filed has said why; the next one is still tried.

@@ -20,12 +20,12 @@ void SettingsCommand()
 // the number typed, 9992 otherwise.
 void DeleteCommand()
 {
-    if (RefuseReadOnlyFolder(program.mainWindow)) {
-        program.dialogResult = IDC_CANCELBTN;
+    if (RefuseReadOnlyFolder(programState.mainWindow)) {
+        programState.dialogResult = IDC_CANCELBTN;
         return;
     }
-    program.dialogResult = (WORD)RunModalDialog("DELBOX", DELETE);
-    if (program.dialogResult == 1) RepaintIndexView(TRUE);
+    programState.dialogResult = (WORD)RunModalDialog("DELBOX", DELETE);
+    if (programState.dialogResult == 1) RepaintIndexView(TRUE);
 }
 
 void ExitCommand()

@@ -16,16 +16,16 @@ namespace {
 // file is no folder.
 void ShowFolderOpenFailure()
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s\n%s",
+    std::snprintf(programState.messageText, sizeof programState.messageText, "?Open failed for file %s\n%s",
                   folderState.currentFileName, FolderOpenFailureReason());
-    ShowQuestionBox(program.mainWindow, program.messageText);
+    ShowQuestionBox(programState.mainWindow, programState.messageText);
 }
 
 // The view of a folder that is no longer open: no rows, no bars, nothing
 // selected, so that nothing of the closed folder stays on the screen.
 void ShowNoFolder()
 {
-    HideScrollBars(program.mainWindow);
+    HideScrollBars(programState.mainWindow);
     RepaintIndexView(TRUE);
     SetIndexSelection(-1);
 }
@@ -58,7 +58,7 @@ int DocPosition(WORD docId)
 void RememberChosenFolder()
 {
     WritePathKey("DefaultFolder", folderState.folderPath);
-    WritePathKey("DefaultPath", chooser.chosenDirectory);
+    WritePathKey("DefaultPath", chooserState.chosenDirectory);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void ReloadChangedFolderView()
     if (top < 0) top = indexView.topIndex < count ? indexView.topIndex : (count > 0 ? count - 1 : 0);
     SetIndexSelection(selected);
     indexView.topIndex = top;
-    SetScrollPos(program.mainWindow, SB_VERT, indexView.topIndex, TRUE);
+    SetScrollPos(programState.mainWindow, SB_VERT, indexView.topIndex, TRUE);
     RepaintIndexView(TRUE);
 }
 
@@ -107,7 +107,7 @@ BOOL OpenNamedFolder()
 void OpenFolderCommand()
 {
     RunModalDialog("OpenBox", OPEN);
-    if (!program.dialogResult) return;
+    if (!programState.dialogResult) return;
     HCURSOR previousCursor = SetCursor(LoadCursor(0, IDC_WAIT));
     if (folderState.folderOpen) {
         CloseFolder();
@@ -130,7 +130,7 @@ void OpenFolderCommand()
 void NewFolderCommand()
 {
     RunModalDialog("NEWBOX", NEW);
-    if (program.dialogResult == 1) {
+    if (programState.dialogResult == 1) {
         SetMainTitle(folderState.currentFileName);
         ResetIndexScroll();
         RepaintIndexView(TRUE);
@@ -143,7 +143,7 @@ void CloseFolderCommand()
 {
     SetMainTitle(nullptr);
     CloseFolder();
-    HideScrollBars(program.mainWindow);
+    HideScrollBars(programState.mainWindow);
     RepaintIndexView(TRUE);
     SetIndexSelection(-1);
 }

@@ -34,21 +34,21 @@ void FollowOpenFolder()
     }
     if (follow.watch && std::strcmp(folderState.folderPath, follow.path) == 0) return;
     StopFollowingFolder();
-    follow.watch = ChangeNotifyRegister(program.mainWindow, FolderChangedMessage, folderState.folderPath);
+    follow.watch = ChangeNotifyRegister(programState.mainWindow, FolderChangedMessage, folderState.folderPath);
     if (follow.watch) std::memcpy(follow.path, folderState.folderPath, sizeof follow.path);
 }
 
 void StopFollowingFolder()
 {
     if (follow.watch) ChangeNotifyDeregister(follow.watch);
-    if (follow.waiting) KillTimer(program.mainWindow, IDT_FOLDERCHANGED);
+    if (follow.waiting) KillTimer(programState.mainWindow, IDT_FOLDERCHANGED);
     follow = FolderFollow{};
 }
 
 void FolderChangeNoticed(LPARAM watch)
 {
     if (!follow.watch || (HANDLE)watch != follow.watch || follow.waiting) return;
-    follow.waiting = SetTimer(program.mainWindow, IDT_FOLDERCHANGED, FOLLOW_DELAY_MS) != 0;
+    follow.waiting = SetTimer(programState.mainWindow, IDT_FOLDERCHANGED, FOLLOW_DELAY_MS) != 0;
 }
 
 void FollowTimer(WPARAM id)
@@ -57,7 +57,7 @@ void FollowTimer(WPARAM id)
     // A writer still at work (a large document being filed) would hold the
     // window until it is done: the timer runs on and asks again.
     if (folderState.folderOpen && DosStreamLockedByOther(folderState.folderStream)) return;
-    KillTimer(program.mainWindow, IDT_FOLDERCHANGED);
+    KillTimer(programState.mainWindow, IDT_FOLDERCHANGED);
     follow.waiting = FALSE;
     FolderChangedCommand();
 }

@@ -40,7 +40,7 @@ void BuildHelpPath(char* to, const char* directory, const char* name)
 void EndHelpMode()
 {
     helpState.helpMode = 0;
-    SetCursor((HCURSOR)GetClassWord(program.mainWindow, GCW_HCURSOR));
+    SetCursor((HCURSOR)GetClassWord(programState.mainWindow, GCW_HCURSOR));
 }
 
 void ShowMainHelp(HWND owner)
@@ -54,16 +54,16 @@ void ShowMainHelp(HWND owner)
 
 void InstallHelpHook()
 {
-    helpState.hookProc = MakeProcInstance(reinterpret_cast<FARPROC>(MESSAGEHOOK), program.appInstance);
+    helpState.hookProc = MakeProcInstance(reinterpret_cast<FARPROC>(MESSAGEHOOK), programState.appInstance);
     helpState.hook = SetWindowsHook(WH_MSGFILTER, reinterpret_cast<HOOKPROC>(helpState.hookProc));
-    helpState.helpCursor = LoadCursor(program.appInstance, "HelpCursor");
-    if (!helpState.helpCursor) MessageBox(program.mainWindow, "Failed to load HelpCurosr", nullptr, MB_OK);
+    helpState.helpCursor = LoadCursor(programState.appInstance, "HelpCursor");
+    if (!helpState.helpCursor) MessageBox(programState.mainWindow, "Failed to load HelpCurosr", nullptr, MB_OK);
 }
 
 void StartHelp()
 {
     char module[HOST_PATH_ROOM];
-    GetModuleFileName(program.appInstance, module, sizeof module);
+    GetModuleFileName(programState.appInstance, module, sizeof module);
     char* slash = std::strrchr(module, '/');
     if (slash) {
         slash[1] = 0;
@@ -74,14 +74,14 @@ void StartHelp()
     BuildHelpPath(helpState.notesHelpFile, module, "KOVNOTES.HLP");
     helpState.helpUsed = 1;
     CopyHelpName(helpState.currentHelpFile, "kov_strt.hlp");
-    WinHelp(program.mainWindow, "kov_strt.hlp", HELP_INDEX, 0);
+    WinHelp(programState.mainWindow, "kov_strt.hlp", HELP_INDEX, 0);
 }
 
 void EndHelp()
 {
-    if (helpState.helpUsed) WinHelp(program.mainWindow, helpState.currentHelpFile, HELP_QUIT, 0);
+    if (helpState.helpUsed) WinHelp(programState.mainWindow, helpState.currentHelpFile, HELP_QUIT, 0);
     if (!UnhookWindowsHook(WH_MSGFILTER, reinterpret_cast<HOOKPROC>(helpState.hookProc)))
-        MessageBox(program.mainWindow, "Failed to Unhook", nullptr, MB_ICONEXCLAMATION);
+        MessageBox(programState.mainWindow, "Failed to Unhook", nullptr, MB_ICONEXCLAMATION);
     FreeProcInstance(helpState.hookProc);
     helpState.hookProc = nullptr;
     helpState.hook = 0;
@@ -130,14 +130,14 @@ LRESULT ContextHelp(HWND window, WPARAM id, LPARAM lParam)
 
 void HelpIndexCommand()
 {
-    ShowMainHelp(program.mainWindow);
+    ShowMainHelp(programState.mainWindow);
 }
 
 void UsingHelpCommand()
 {
     CopyHelpName(helpState.currentHelpFile, "WINHELP.HLP");
     helpState.helpUsed = 1;
-    WinHelp(program.mainWindow, "WINHELP.HLP", HELP_INDEX, 0);
+    WinHelp(programState.mainWindow, "WINHELP.HLP", HELP_INDEX, 0);
 }
 
 void HelpRequest(WPARAM which)
@@ -158,7 +158,7 @@ LRESULT MESSAGEHOOK(int code, WPARAM wParam, LPARAM lParam)
                 helpState.helpMode = 1;
                 SetHelpCursor();
             } else {
-                SendMessage(program.mainWindow, HelpRequestMessage, 0, 0);
+                SendMessage(programState.mainWindow, HelpRequestMessage, 0, 0);
             }
             return 1;
         }

@@ -85,13 +85,13 @@ int RowCount(HWND)
 
 int ColumnCountOfView(HWND)
 {
-    return folderState.folderOpen ? ColumnCount(options.SettingsFlags) : 0;
+    return folderState.folderOpen ? ColumnCount(optionState.SettingsFlags) : 0;
 }
 
 int ColumnHeader(HWND, int column, char* out, int room)
 {
     char header[DOC_LINE_ROOM];
-    BuildColumnHeader(options.SettingsFlags, column, header);
+    BuildColumnHeader(optionState.SettingsFlags, column, header);
     return CopyTrimmed(header, out, room);
 }
 
@@ -101,7 +101,7 @@ int CellText(HWND, int row, int column, char* out, int room)
     const DocNode* node = handle ? (const DocNode*)GlobalLock(handle) : nullptr;
     if (!node) return CopyTrimmed("", out, room);
     char text[DOC_LINE_ROOM];
-    BuildColumnText(node, options.SettingsFlags, column, text);
+    BuildColumnText(node, optionState.SettingsFlags, column, text);
     GlobalUnlock(handle);
     return CopyTrimmed(text, out, room);
 }
@@ -131,8 +131,8 @@ BOOL CellRect(HWND window, int row, int column, RECT* rect)
     if (row >= 0 && screenRow == 0) return FALSE;
     char header[DOC_LINE_ROOM];
     int start = 0;
-    for (int c = 0; c < column; c++) start += BuildColumnHeader(options.SettingsFlags, c, header);
-    int width = BuildColumnHeader(options.SettingsFlags, column, header);
+    for (int c = 0; c < column; c++) start += BuildColumnHeader(optionState.SettingsFlags, c, header);
+    int width = BuildColumnHeader(optionState.SettingsFlags, column, header);
     if (width == 0) return FALSE;
     int charWidth, lineHeight;
     MeasureIndexCell(window, &charWidth, &lineHeight);
@@ -158,11 +158,11 @@ void ExposeIndexView(HWND window)
 void IndexViewChanged()
 {
     walkPlace = WalkPlace{};
-    if (program.mainWindow) NotifyAccessibleTableChanged(program.mainWindow);
+    if (programState.mainWindow) NotifyAccessibleTableChanged(programState.mainWindow);
 }
 
 void SetIndexSelection(int position)
 {
     indexView.selectedIndex = position;
-    if (program.mainWindow) NotifyAccessibleSelection(program.mainWindow, SelectedRow(program.mainWindow));
+    if (programState.mainWindow) NotifyAccessibleSelection(programState.mainWindow, SelectedRow(programState.mainWindow));
 }

@@ -87,7 +87,7 @@ void DrawRows(HDC dc, CharCell cell, HFONT fixed, HFONT italic)
     const DocNode* node = FirstDoc(&walk, DocAt(indexView.topIndex));
     char line[DOC_LINE_ROOM];
     for (int row = 1; row <= indexView.visibleRows && node; row++, node = NextDoc(&walk)) {
-        int length = BuildDocumentLine(node, options.SettingsFlags, line);
+        int length = BuildDocumentLine(node, optionState.SettingsFlags, line);
         if (node->flags & FLAG_DELETED) {
             if (italic) SelectObject(dc, italic);
             COLORREF previous = SetTextColor(dc, DELETED_TEXT_COLOUR);
@@ -121,7 +121,7 @@ void DrawIndex(HWND window, HDC dc)
     indexView.clientColumns = client.right / cell.width;
 
     char header[DOC_LINE_ROOM];
-    indexView.lineWidth = BuildHeaderLine(options.SettingsFlags, header);
+    indexView.lineWidth = BuildHeaderLine(optionState.SettingsFlags, header);
     indexView.visibleRows = client.bottom / cell.height - 1;
     FitBars(window);
 
@@ -287,7 +287,7 @@ void HideScrollBars(HWND window)
 
 void RepaintIndexView(BOOL erase)
 {
-    if (program.mainWindow) InvalidateRect(program.mainWindow, nullptr, erase);
+    if (programState.mainWindow) InvalidateRect(programState.mainWindow, nullptr, erase);
     if (erase) IndexViewChanged();
 }
 
@@ -295,9 +295,9 @@ void ResetIndexScroll()
 {
     indexView.topIndex = 0;
     indexView.hOffset = 0;
-    if (!program.mainWindow) return;
-    SetScrollPos(program.mainWindow, SB_VERT, 0, TRUE);
-    SetScrollPos(program.mainWindow, SB_HORZ, 0, TRUE);
+    if (!programState.mainWindow) return;
+    SetScrollPos(programState.mainWindow, SB_VERT, 0, TRUE);
+    SetScrollPos(programState.mainWindow, SB_HORZ, 0, TRUE);
 }
 
 void MeasureIndexCell(HWND window, int* width, int* height)

@@ -1,5 +1,5 @@
 // The Settings dialog: the columns of the index view and the options that
-// other dialogs also offer, edited in options.pendingSettings and committed on OK.
+// other dialogs also offer, edited in optionState.pendingSettings and committed on OK.
 #include "platform/user/user.h"
 #include "resources/KOV.h"
 #include "state/state.h"
@@ -32,13 +32,13 @@ const OptionBox optionBoxes[] = {
 
 void ShowMark(HWND dialog, int id, WORD bit)
 {
-    SendDlgItemMessage(dialog, id, BM_SETCHECK, (options.pendingSettings & bit) ? 1 : 0, 0);
+    SendDlgItemMessage(dialog, id, BM_SETCHECK, (optionState.pendingSettings & bit) ? 1 : 0, 0);
 }
 
 void OpenSettings(HWND dialog)
 {
     SetWindowText(dialog, "Settings");
-    options.pendingSettings = options.SettingsFlags;
+    optionState.pendingSettings = optionState.SettingsFlags;
     for (const OptionBox& box : optionBoxes) ShowMark(dialog, box.id, box.bit);
     ShowMark(dialog, IDC_SET_DBLEXTRACT, SF_DBLCLK_EXTRACT);
     ShowMark(dialog, IDC_SET_DBLVIEW, SF_DBLCLK_VIEW);
@@ -47,8 +47,8 @@ void OpenSettings(HWND dialog)
 // The double click does one thing: choosing one choice clears the other.
 void ChooseDoubleClick(HWND dialog, WORD chosen, WORD other)
 {
-    options.pendingSettings &= (WORD)~other;
-    options.pendingSettings |= chosen;
+    optionState.pendingSettings &= (WORD)~other;
+    optionState.pendingSettings |= chosen;
     ShowMark(dialog, IDC_SET_DBLEXTRACT, SF_DBLCLK_EXTRACT);
     ShowMark(dialog, IDC_SET_DBLVIEW, SF_DBLCLK_VIEW);
 }
@@ -57,7 +57,7 @@ BOOL FlipOption(HWND dialog, int id)
 {
     for (const OptionBox& box : optionBoxes) {
         if (box.id == id) {
-            options.pendingSettings ^= box.bit;
+            optionState.pendingSettings ^= box.bit;
             ShowMark(dialog, box.id, box.bit);
             return TRUE;
         }

@@ -46,14 +46,14 @@ HWND CreateMainWindow(HINSTANCE instance)
 
 void SetStartValues()
 {
-    options.SettingsFlags = 0xFFFF;
+    optionState.SettingsFlags = 0xFFFF;
     folderState.docCount = 0;
     folderState.folderOpen = 0;
     ResetIndexView();
     helpState.helpMode = 0;
     helpState.helpUsed = 0;
-    program.dialogResult = 0;
-    program.CurrentDocument = 0;
+    programState.dialogResult = 0;
+    programState.CurrentDocument = 0;
 }
 
 // A folder named on the command line is remembered once it opens; one
@@ -63,9 +63,9 @@ void OpenStartFolder(LPCSTR cmdLine)
     if (cmdLine && cmdLine[0]) {
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", cmdLine);
         if (OpenNamedFolder()) WritePathKey("DefaultFolder", folderState.folderPath);
-    } else if (options.defaultFolder[0]) {
+    } else if (optionState.defaultFolder[0]) {
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
-                      options.defaultFolder);
+                      optionState.defaultFolder);
         OpenNamedFolder();
     }
 }
@@ -78,14 +78,14 @@ BOOL StartQuorvane(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show)
         MessageBox(0, "KOV already running", nullptr, MB_ICONEXCLAMATION);
         return FALSE;
     }
-    program.appInstance = instance;
+    programState.appInstance = instance;
     RegisterResources();
     if (!RegisterMainClass(instance)) return FALSE;
-    program.mainWindow = CreateMainWindow(instance);
-    if (!program.mainWindow) return FALSE;
-    ExposeIndexView(program.mainWindow);
+    programState.mainWindow = CreateMainWindow(instance);
+    if (!programState.mainWindow) return FALSE;
+    ExposeIndexView(programState.mainWindow);
     SetStartValues();
-    HideScrollBars(program.mainWindow);
+    HideScrollBars(programState.mainWindow);
     InstallHelpHook();
     ReadProfile();
     StopFollowingFolder();
@@ -93,8 +93,8 @@ BOOL StartQuorvane(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show)
     FollowOpenFolder();
     StartHelp();
     ShowOpenFolderTitle();
-    ShowWindow(program.mainWindow, show);
-    UpdateWindow(program.mainWindow);
+    ShowWindow(programState.mainWindow, show);
+    UpdateWindow(programState.mainWindow);
     return TRUE;
 }
 
@@ -114,9 +114,9 @@ void ShutDownQuorvane()
     CloseFolder();
     EndHelp();
     // Closing the window from its system menu has destroyed it already.
-    if (IsWindow(program.mainWindow) && !DestroyWindow(program.mainWindow))
+    if (IsWindow(programState.mainWindow) && !DestroyWindow(programState.mainWindow))
         MessageBox(0, "Failed to Destory", nullptr, MB_ICONEXCLAMATION);
-    program.mainWindow = 0;
+    programState.mainWindow = 0;
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show)

@@ -7,21 +7,21 @@
 
 void SetMainTitle(const char* folderName)
 {
-    if (!program.mainWindow) return;
+    if (!programState.mainWindow) return;
     if (!folderName || !folderName[0]) {
-        SetWindowText(program.mainWindow, "Quorvane");
+        SetWindowText(programState.mainWindow, "Quorvane");
         return;
     }
     char title[HOST_PATH_ROOM + 16];
     std::snprintf(title, sizeof title, "Quorvane - %s", folderName);
-    SetWindowText(program.mainWindow, title);
+    SetWindowText(programState.mainWindow, title);
 }
 
 int RunModalDialog(LPCSTR templateName, DLGPROC proc)
 {
-    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), program.appInstance);
+    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), programState.appInstance);
     int result =
-        DialogBox(program.appInstance, templateName, program.mainWindow, reinterpret_cast<DLGPROC>(instance));
+        DialogBox(programState.appInstance, templateName, programState.mainWindow, reinterpret_cast<DLGPROC>(instance));
     FreeProcInstance(instance);
     return result;
 }

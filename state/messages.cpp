@@ -72,28 +72,28 @@ void ShowQuestionBox(HWND owner, const char* text)
 void FailureBox(int n)
 {
     char text[MESSAGE_TEXT_ROOM + 32];
-    std::snprintf(text, sizeof text, "Crash %s -  %d.", program.messageText, n);
+    std::snprintf(text, sizeof text, "Crash %s -  %d.", programState.messageText, n);
     ShowQuestionBox(GetFocus(), text);
 }
 
 void FailureBoxWithReason(int n, int error)
 {
     char text[MESSAGE_TEXT_ROOM + 160];
-    std::snprintf(text, sizeof text, "Crash %s -  %d.\n%s", program.messageText, n, std::strerror(error));
+    std::snprintf(text, sizeof text, "Crash %s -  %d.\n%s", programState.messageText, n, std::strerror(error));
     ShowQuestionBox(GetFocus(), text);
 }
 
 void ShowDiskError(int spot)
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
+    std::snprintf(programState.messageText, sizeof programState.messageText, "?Disk Error");
     FailureBox(spot);
 }
 
 void ShowCreateFailure(HWND owner, DosCreateResult result, const char* name)
 {
     const int reason = errno;
-    char* text = program.messageText;
-    const size_t room = sizeof program.messageText;
+    char* text = programState.messageText;
+    const size_t room = sizeof programState.messageText;
     if (result == DOS_CREATE_EXISTS) {
         std::snprintf(text, room, "?Open Failed, File already exits - %s", name);
     } else if (result == DOS_CREATE_TOO_MANY) {

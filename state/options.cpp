@@ -7,17 +7,17 @@
 #include "platform/kernel/kernel.h"
 #include "state/state.h"
 
-Options options = {0xFFFF, 0xFFFF, "", "", "", ""};
-ChooserState chooser;
+Options optionState = {0xFFFF, 0xFFFF, "", "", "", ""};
+ChooserState chooserState;
 
 void ResetOptions()
 {
-    options = Options{0xFFFF, 0xFFFF, "", "", "", ""};
+    optionState = Options{0xFFFF, 0xFFFF, "", "", "", ""};
 }
 
 void ResetChooserState()
 {
-    chooser = ChooserState{};
+    chooserState = ChooserState{};
 }
 
 namespace {
@@ -45,29 +45,29 @@ WORD ReadSettingsKey()
 
 void ReadProfile()
 {
-    GetProfileString(PROFILE_SECTION, "extexsion", ".DOC", options.addDefaultExtension, SPEC_ROOM);
-    GetProfileString(PROFILE_SECTION, "DefaultSpecs", "*.DOC", options.addFileSpec, SPEC_ROOM);
-    std::snprintf(options.folderExtension, sizeof options.folderExtension, ".KOV");
-    chooser.chooserDirectory[0] = 0;
-    options.SettingsFlags = ReadSettingsKey();
-    GetProfileString(PROFILE_SECTION, "DefaultFolder", "", options.defaultFolder,
-                     sizeof options.defaultFolder);
-    GetProfileString(PROFILE_SECTION, "DefaultPath", "", chooser.chooserDirectory,
-                     sizeof chooser.chooserDirectory);
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", chooser.chooserDirectory);
+    GetProfileString(PROFILE_SECTION, "extexsion", ".DOC", optionState.addDefaultExtension, SPEC_ROOM);
+    GetProfileString(PROFILE_SECTION, "DefaultSpecs", "*.DOC", optionState.addFileSpec, SPEC_ROOM);
+    std::snprintf(optionState.folderExtension, sizeof optionState.folderExtension, ".KOV");
+    chooserState.chooserDirectory[0] = 0;
+    optionState.SettingsFlags = ReadSettingsKey();
+    GetProfileString(PROFILE_SECTION, "DefaultFolder", "", optionState.defaultFolder,
+                     sizeof optionState.defaultFolder);
+    GetProfileString(PROFILE_SECTION, "DefaultPath", "", chooserState.chooserDirectory,
+                     sizeof chooserState.chooserDirectory);
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", chooserState.chooserDirectory);
 }
 
 void WriteSettings()
 {
     char text[8];
-    std::snprintf(text, sizeof text, "%u", (unsigned)options.SettingsFlags);
+    std::snprintf(text, sizeof text, "%u", (unsigned)optionState.SettingsFlags);
     WriteProfileString(PROFILE_SECTION, "SETTINGS", text);
 }
 
 int CommitPendingSettings()
 {
-    if (options.pendingSettings == options.SettingsFlags) return 0;
-    options.SettingsFlags = options.pendingSettings;
+    if (optionState.pendingSettings == optionState.SettingsFlags) return 0;
+    optionState.SettingsFlags = optionState.pendingSettings;
     WriteSettings();
     return 1;
 }

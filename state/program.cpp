@@ -9,13 +9,13 @@ const WORD versionMajor = 2;
 const WORD versionMinor = 17;
 const WORD versionRelease = 1;
 
-ProgramState program;
+ProgramState programState;
 IndexView indexView = {0, 0, 0, -1, 0, 0, 0};
 HelpState helpState;
 
 void ResetProgramState()
 {
-    program = ProgramState{};
+    programState = ProgramState{};
 }
 
 void ResetIndexView()

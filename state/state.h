@@ -48,7 +48,7 @@ struct Options {
     // line names none.
     char defaultFolder[HOST_PATH_ROOM];
 };
-extern Options options;
+extern Options optionState;
 // Every option as before ReadProfile: all bits set, no keys read.
 void ResetOptions();
 
@@ -60,12 +60,12 @@ struct ChooserState {
     // the document being added lies there under folderState.currentFileName.
     char chosenDirectory[HOST_PATH_ROOM];
 };
-extern ChooserState chooser;
+extern ChooserState chooserState;
 void ResetChooserState();
 
-// Reads the keys of [KOV] (start-up) into options and chooser.
+// Reads the keys of [KOV] (start-up) into optionState and chooserState.
 void ReadProfile();
-// Writes options.SettingsFlags to the SETTINGS key.
+// Writes optionState.SettingsFlags to the SETTINGS key.
 void WriteSettings();
 // A dialog's commit: when pendingSettings differs from SettingsFlags, copies
 // it and writes SETTINGS. Answers 1 when it wrote.
@@ -91,7 +91,7 @@ struct ProgramState {
     HGLOBAL CurrentDocument;
     char messageText[MESSAGE_TEXT_ROOM];
 };
-extern ProgramState program;
+extern ProgramState programState;
 void ResetProgramState();
 
 // The one failure that ends the program (a folder whose end cannot be
@@ -181,7 +181,7 @@ void ResetHeldMessages();
 int ShowMessage(HWND owner, const char* text, UINT style);
 // A box with `text`, no caption and the question-mark icon, owned by `owner`.
 void ShowQuestionBox(HWND owner, const char* text);
-// Shows "Crash %s -  %d." with program.messageText and n, owned by the focus
+// Shows "Crash %s -  %d." with programState.messageText and n, owned by the focus
 // window, no caption, question-mark icon.
 void FailureBox(int n);
 // FailureBox with the system's reason for `error` (an errno value) on a

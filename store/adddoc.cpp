@@ -119,7 +119,7 @@ int AppendAddedNode(DWORD slotPos, const StoredData* stored, WORD docId)
         return 0;
     }
     if (result == NODE_NO_LOCK) {
-        std::snprintf(program.messageText, sizeof program.messageText, "Failed to lock");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "Failed to lock");
         FailureBox(1);
         return 0;
     }
@@ -201,7 +201,7 @@ int DropOrphanedTail(DosStream* folder, const FolderExtent* extent)
 int FileDocument()
 {
     DosStream* folder = folderState.folderStream;
-    WORD flags = (options.SettingsFlags & SF_EXTERNAL_VOLUME) ? FLAG_EXTERNAL : 0;
+    WORD flags = (optionState.SettingsFlags & SF_EXTERNAL_VOLUME) ? FLAG_EXTERNAL : 0;
     FolderExtent extent;
     if (!CheckBeforeAdd(folder, &extent)) return -1;
     ChainWalk walk;
@@ -225,10 +225,10 @@ int FileDocument()
                     ((flags & FLAG_EXTERNAL) ? (int64_t)std::strlen(addSource.volumeRef) + 2
                                              : (int64_t)addSource.size + 1);
     if (walk.fileSize + grows > MAX_FOLDER_SIZE) {
-        std::snprintf(program.messageText, sizeof program.messageText,
+        std::snprintf(programState.messageText, sizeof programState.messageText,
                       "?AddDocument; %s would grow past 4 GB, the most a folder can hold.",
                       folderState.folderName);
-        ShowRefusal(program.messageText);
+        ShowRefusal(programState.messageText);
         return -1;
     }
     if (!DropOrphanedTail(folder, &extent)) return -1;
@@ -248,7 +248,7 @@ int FileDocument()
     if (!WriteIdAndEntry(slotPos, &stored, &extent, &docId)) return -1;
     RememberSoundFolder(folder, &extent, docId);
     // Only a document that is safely filed has its source deleted.
-    if (!(flags & FLAG_EXTERNAL) && (options.SettingsFlags & SF_DELETE_ADDED)) DosRemoveFile(addSource.path);
+    if (!(flags & FLAG_EXTERNAL) && (optionState.SettingsFlags & SF_DELETE_ADDED)) DosRemoveFile(addSource.path);
     int appended = AppendAddedNode(slotPos, &stored, docId);
     DosSeek(folder, 0, SEEK_END);
     return appended ? 0 : -1;
@@ -302,9 +302,9 @@ int AddDocument()
     if (!folderState.folderOpen || !folderState.folderStream) return -1;
     if (RefuseReadOnlyFolder(GetFocus())) return -1;
     if (folderState.damaged) {
-        std::snprintf(program.messageText, sizeof program.messageText,
+        std::snprintf(programState.messageText, sizeof programState.messageText,
                       "?Damaged folder %s: nothing can be added to it.", folderState.folderName);
-        ShowRefusal(program.messageText);
+        ShowRefusal(programState.messageText);
         return -1;
     }
     DosStream* folder = folderState.folderStream;

@@ -65,16 +65,16 @@ void ShowFolderDamage(HWND owner, const char* folder, FolderDamage damage)
 
 void ShowFolderDamageText(HWND owner, const char* folder, const char* what)
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "?Damaged folder %s: %s", folder, what);
-    ShowQuestionBox(owner, program.messageText);
+    std::snprintf(programState.messageText, sizeof programState.messageText, "?Damaged folder %s: %s", folder, what);
+    ShowQuestionBox(owner, programState.messageText);
 }
 
 int RefuseReplacedFolder()
 {
     if (DosIsStreamFile(folderState.folderPath, folderState.folderStream)) return 0;
-    std::snprintf(program.messageText, sizeof program.messageText,
+    std::snprintf(programState.messageText, sizeof programState.messageText,
                   "?Folder %s was replaced by another program - open it again", folderState.folderName);
-    ShowQuestionBox(GetFocus(), program.messageText);
+    ShowQuestionBox(GetFocus(), programState.messageText);
     return 1;
 }
 

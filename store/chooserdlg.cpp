@@ -24,29 +24,29 @@ void ListTypedPattern(HWND dialog)
     char directory[HOST_PATH_ROOM];
     char pattern[HOST_PATH_ROOM];
     SplitPath(folderState.currentFileName, directory, sizeof directory, pattern, sizeof pattern);
-    if (std::strlen(pattern) >= sizeof options.addFileSpec) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Pattern too long - %s", pattern);
-        ShowQuestionBox(dialog, program.messageText);
+    if (std::strlen(pattern) >= sizeof optionState.addFileSpec) {
+        std::snprintf(programState.messageText, sizeof programState.messageText, "?Pattern too long - %s", pattern);
+        ShowQuestionBox(dialog, programState.messageText);
         SelectChooserName(dialog);
         return;
     }
     char savedDirectory[HOST_PATH_ROOM];
     char savedSpec[SPEC_ROOM];
     char savedExtension[SPEC_ROOM];
-    std::memcpy(savedDirectory, chooser.chooserDirectory, sizeof savedDirectory);
-    std::memcpy(savedSpec, options.addFileSpec, sizeof savedSpec);
-    std::memcpy(savedExtension, options.addDefaultExtension, sizeof savedExtension);
-    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", directory);
-    std::memcpy(options.addFileSpec, pattern, std::strlen(pattern) + 1);
-    AdoptSpecExtension(options.addFileSpec);
+    std::memcpy(savedDirectory, chooserState.chooserDirectory, sizeof savedDirectory);
+    std::memcpy(savedSpec, optionState.addFileSpec, sizeof savedSpec);
+    std::memcpy(savedExtension, optionState.addDefaultExtension, sizeof savedExtension);
+    std::snprintf(chooserState.chooserDirectory, sizeof chooserState.chooserDirectory, "%s", directory);
+    std::memcpy(optionState.addFileSpec, pattern, std::strlen(pattern) + 1);
+    AdoptSpecExtension(optionState.addFileSpec);
     if (!ListChooserDirectory(dialog)) {
-        std::memcpy(chooser.chooserDirectory, savedDirectory, sizeof savedDirectory);
-        std::memcpy(options.addFileSpec, savedSpec, sizeof savedSpec);
-        std::memcpy(options.addDefaultExtension, savedExtension, sizeof savedExtension);
+        std::memcpy(chooserState.chooserDirectory, savedDirectory, sizeof savedDirectory);
+        std::memcpy(optionState.addFileSpec, savedSpec, sizeof savedSpec);
+        std::memcpy(optionState.addDefaultExtension, savedExtension, sizeof savedExtension);
         SetDlgItemText(dialog, IDC_OPEN_NAME, folderState.currentFileName);
-        std::snprintf(program.messageText, sizeof program.messageText, "?Directory not found - %s",
+        std::snprintf(programState.messageText, sizeof programState.messageText, "?Directory not found - %s",
                       directory);
-        ShowQuestionBox(dialog, program.messageText);
+        ShowQuestionBox(dialog, programState.messageText);
     }
     SelectChooserName(dialog);
 }
@@ -56,16 +56,16 @@ void ListTypedPattern(HWND dialog)
 BOOL ListChooserDirectory(HWND dialog)
 {
     char path[HOST_PATH_ROOM + SPEC_ROOM + 1];
-    JoinPath(chooser.chooserDirectory, options.addFileSpec, path, sizeof path);
+    JoinPath(chooserState.chooserDirectory, optionState.addFileSpec, path, sizeof path);
     BOOL listed = DlgDirList(dialog, path, IDC_OPEN_LIST, IDC_OPEN_DIR, DDL_DIRECTORY | DDL_DRIVES);
-    SetDlgItemText(dialog, IDC_OPEN_NAME, options.addFileSpec);
+    SetDlgItemText(dialog, IDC_OPEN_NAME, optionState.addFileSpec);
     return listed;
 }
 
 void ListFirstChooserDirectory(HWND dialog)
 {
     if (ListChooserDirectory(dialog)) return;
-    chooser.chooserDirectory[0] = 0;
+    chooserState.chooserDirectory[0] = 0;
     ListChooserDirectory(dialog);
 }
 
@@ -78,7 +78,7 @@ void TakeChooserSelection(HWND dialog)
 {
     char work[HOST_PATH_ROOM + SPEC_ROOM];
     if (DlgDirSelectEx(dialog, work, HOST_PATH_ROOM, IDC_OPEN_LIST)) {
-        std::strcat(work, options.addFileSpec);
+        std::strcat(work, optionState.addFileSpec);
     }
     SetDlgItemText(dialog, IDC_OPEN_NAME, work);
     SelectChooserName(dialog);
@@ -88,7 +88,7 @@ ChooserAccept AcceptChooserName(HWND dialog)
 {
     char* name = folderState.currentFileName;
     GetDlgItemText(dialog, IDC_OPEN_NAME, name, HOST_PATH_ROOM);
-    GetDlgItemText(dialog, IDC_OPEN_DIR, chooser.chosenDirectory, HOST_PATH_ROOM);
+    GetDlgItemText(dialog, IDC_OPEN_DIR, chooserState.chosenDirectory, HOST_PATH_ROOM);
     if (std::strpbrk(name, "*?")) {
         ListTypedPattern(dialog);
         return CHOOSER_LISTED;
@@ -97,12 +97,12 @@ ChooserAccept AcceptChooserName(HWND dialog)
         ShowQuestionBox(dialog, "No filename Specified.");
         return CHOOSER_NO_NAME;
     }
-    if (!AppendDefaultExtension(name, HOST_PATH_ROOM, options.addDefaultExtension)) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Name too long - %s", name);
-        ShowQuestionBox(dialog, program.messageText);
+    if (!AppendDefaultExtension(name, HOST_PATH_ROOM, optionState.addDefaultExtension)) {
+        std::snprintf(programState.messageText, sizeof programState.messageText, "?Name too long - %s", name);
+        ShowQuestionBox(dialog, programState.messageText);
         SelectChooserName(dialog);
         return CHOOSER_LISTED;
     }
-    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", chooser.chosenDirectory);
+    std::snprintf(chooserState.chooserDirectory, sizeof chooserState.chooserDirectory, "%s", chooserState.chosenDirectory);
     return CHOOSER_ACCEPTED;
 }

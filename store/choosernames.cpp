@@ -24,8 +24,8 @@ void AdoptSpecExtension(const char* pattern)
 {
     const char* dot = std::strchr(pattern, '.');
     if (!dot || std::strpbrk(dot, "*?")) return;
-    if (std::strlen(dot) >= sizeof options.addDefaultExtension) return;
-    std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, "%s", dot);
+    if (std::strlen(dot) >= sizeof optionState.addDefaultExtension) return;
+    std::snprintf(optionState.addDefaultExtension, sizeof optionState.addDefaultExtension, "%s", dot);
 }
 
 int AppendDefaultExtension(char* name, int room, const char* extension)

@@ -10,7 +10,7 @@
 void SplitPath(const char* text, char* directory, int directoryRoom, char* name, int nameRoom);
 
 // Makes the pattern's extension (from its first "." to its end) the default
-// extension options.addDefaultExtension, when it has one without "*" or "?" that
+// extension optionState.addDefaultExtension, when it has one without "*" or "?" that
 // fits its room; anything else changes nothing.
 void AdoptSpecExtension(const char* pattern);
 

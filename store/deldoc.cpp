@@ -11,7 +11,7 @@ namespace {
 
 void ShowDeleteFailure(const char* text)
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "%s", text);
+    std::snprintf(programState.messageText, sizeof programState.messageText, "%s", text);
     FailureBox(1);
 }
 

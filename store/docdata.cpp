@@ -20,13 +20,13 @@ int IsDrivePath(const char* path)
     return std::isalpha((unsigned char)path[0]) && path[1] == ':';
 }
 
-// currentFileName in chooser.chosenDirectory (a name with its whole path
+// currentFileName in chooserState.chosenDirectory (a name with its whole path
 // stands alone); a path on a drive letter resolved through the drive table.
 // 0 when it does not fit a host path or names an unknown drive (errno says
 // which).
 int BuildSourcePath(char* joined, int joinedRoom, char* path)
 {
-    JoinPath(chooser.chosenDirectory, folderState.currentFileName, joined, joinedRoom);
+    JoinPath(chooserState.chosenDirectory, folderState.currentFileName, joined, joinedRoom);
     size_t n = std::strlen(joined);
     if (n >= HOST_PATH_ROOM || (n == 0 && folderState.currentFileName[0])) {
         errno = ENAMETOOLONG;
@@ -45,7 +45,7 @@ int BuildSourcePath(char* joined, int joinedRoom, char* path)
 void ShowSourceOpenFailure(const char* path, int error)
 {
     // A path too long for a host path is still shown, as far as the text holds.
-    std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for - %.*s",
+    std::snprintf(programState.messageText, sizeof programState.messageText, "?Open failed for - %.*s",
                   MESSAGE_TEXT_ROOM - 20, path);
     FailureBoxWithReason(1, error);
 }
@@ -100,10 +100,10 @@ void BuildVolumeRef(const char* label)
 {
     char* ref = addSource.volumeRef;
     std::snprintf(ref, VOLUME_REF_ROOM, "%s", label);
-    if (chooser.chosenDirectory[0] == 0) return;
+    if (chooserState.chosenDirectory[0] == 0) return;
     char rest[HOST_PATH_ROOM + 2];
-    if (IsDrivePath(chooser.chosenDirectory)) {
-        std::snprintf(rest, sizeof rest, "%s", chooser.chosenDirectory + 2);
+    if (IsDrivePath(chooserState.chosenDirectory)) {
+        std::snprintf(rest, sizeof rest, "%s", chooserState.chosenDirectory + 2);
     } else {
         char dir[HOST_PATH_ROOM];
         DirectoryOf(addSource.path, dir);
@@ -133,8 +133,8 @@ int RefuseNonDocument(HWND owner, const char* path)
     int known = IsDrivePath(path) ? DosResolvePath(path, host, sizeof host) : 1;
     if (known && DosIsRegularFile(IsDrivePath(path) ? host : path)) return 0;
     const char* format = known && errno != ENOENT ? "?Not a file - %s" : "?File not found - %s";
-    std::snprintf(program.messageText, sizeof program.messageText, format, path);
-    ShowQuestionBox(owner, program.messageText);
+    std::snprintf(programState.messageText, sizeof programState.messageText, format, path);
+    ShowQuestionBox(owner, programState.messageText);
     return 1;
 }
 
@@ -169,9 +169,9 @@ int OpenAddSource(WORD flags)
     }
     int64_t size = DosStreamSize(addSource.stream);
     if (size < 0 || size > 0xFFFFFFFFLL) {
-        std::snprintf(program.messageText, sizeof program.messageText,
+        std::snprintf(programState.messageText, sizeof programState.messageText,
                       "?AddDocument; %.*s is larger than 4 GB.", HOST_PATH_ROOM, joined);
-        ShowQuestionBox(GetFocus(), program.messageText);
+        ShowQuestionBox(GetFocus(), programState.messageText);
         CloseAddSource();
         return 0;
     }

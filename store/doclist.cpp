@@ -48,7 +48,7 @@ void ShowNodeFailure(HWND owner, NodeResult result)
     if (result == NODE_NO_MEMORY) {
         ShowQuestionBox(owner, "?Global Allocate Failed");
     } else {
-        std::snprintf(program.messageText, sizeof program.messageText, "Failed to lock");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "Failed to lock");
         FailureBox(2);
     }
 }

@@ -93,9 +93,9 @@ const char* FolderOpenFailureReason()
 int RefuseReadOnlyFolder(HWND owner)
 {
     if (!folderState.folderOpen || !folderState.readOnly) return 0;
-    std::snprintf(program.messageText, sizeof program.messageText, "?Folder is read-only - %s",
+    std::snprintf(programState.messageText, sizeof programState.messageText, "?Folder is read-only - %s",
                   folderState.folderName);
-    ShowQuestionBox(owner, program.messageText);
+    ShowQuestionBox(owner, programState.messageText);
     return 1;
 }
 

@@ -35,18 +35,18 @@ void CreateNamedFolder(HWND dialog)
     char openName[HOST_PATH_ROOM];
     std::snprintf(openName, sizeof openName, "%s", folderState.currentFileName);
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
-    if (CreateFolderFile(program.mainWindow) != CREATE_FOLDER_OK) {
+    if (CreateFolderFile(programState.mainWindow) != CREATE_FOLDER_OK) {
         if (folderState.folderOpen)
             std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", openName);
         else
             SetMainTitle(nullptr);
-        program.dialogResult = 0;
+        programState.dialogResult = 0;
         EndDialog(dialog, 0);
         return;
     }
     SetMainTitle(folderState.currentFileName);
     WritePathKey("DefaultFolder", folderState.folderPath);
-    program.dialogResult = 1;
+    programState.dialogResult = 1;
     EndDialog(dialog, 0);
 }
 
@@ -58,7 +58,7 @@ BOOL NEW(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     case WM_INITDIALOG: InitNewFolder(dialog); return FALSE;
     case WM_COMMAND:
         if (wParam == IDC_CANCELBTN || wParam == IDCANCEL) {
-            program.dialogResult = 0;
+            programState.dialogResult = 0;
             EndDialog(dialog, 0);
             return TRUE;
         }

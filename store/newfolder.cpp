@@ -89,7 +89,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
     int failed = DosError(stream) || WriteFirstBlock(stream) != 0 || DosSync(stream) != 0;
     UnlockFolderThenTell(stream);
     if (failed) {
-        std::snprintf(program.messageText, sizeof program.messageText, "?Disk Error");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "?Disk Error");
         FailureBox(1);
         DiscardNewFolder(temporary);
         return CREATE_FOLDER_FAILED;
@@ -114,5 +114,5 @@ void AddFolderExtension(char* name, int room)
     const char* slash = std::strrchr(name, '/');
     if (std::strchr(slash ? slash + 1 : name, '.')) return;
     size_t length = std::strlen(name);
-    std::snprintf(name + length, (size_t)room - length, "%s", options.folderExtension);
+    std::snprintf(name + length, (size_t)room - length, "%s", optionState.folderExtension);
 }

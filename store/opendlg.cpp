@@ -18,8 +18,8 @@ char savedDefaultExtension[SPEC_ROOM];
 
 void RestoreAddSpecs()
 {
-    std::snprintf(options.addFileSpec, sizeof options.addFileSpec, "%s", savedFileSpec);
-    std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, "%s",
+    std::snprintf(optionState.addFileSpec, sizeof optionState.addFileSpec, "%s", savedFileSpec);
+    std::snprintf(optionState.addDefaultExtension, sizeof optionState.addDefaultExtension, "%s",
                   savedDefaultExtension);
 }
 
@@ -35,10 +35,10 @@ void FocusChooserName(HWND dialog)
 void InitOpenFolder(HWND dialog)
 {
     SetWindowText(dialog, "Open Folder");
-    std::snprintf(savedFileSpec, sizeof savedFileSpec, "%s", options.addFileSpec);
-    std::snprintf(savedDefaultExtension, sizeof savedDefaultExtension, "%s", options.addDefaultExtension);
-    std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, ".KOV");
-    std::snprintf(options.addFileSpec, sizeof options.addFileSpec, "*.KOV");
+    std::snprintf(savedFileSpec, sizeof savedFileSpec, "%s", optionState.addFileSpec);
+    std::snprintf(savedDefaultExtension, sizeof savedDefaultExtension, "%s", optionState.addDefaultExtension);
+    std::snprintf(optionState.addDefaultExtension, sizeof optionState.addDefaultExtension, ".KOV");
+    std::snprintf(optionState.addFileSpec, sizeof optionState.addFileSpec, "*.KOV");
     SetDlgItemText(dialog, IDC_OPEN_LABEL, "Open Folder");
     SetDlgItemText(dialog, IDC_OPEN_NAME, "*.KOV");
     ListFirstChooserDirectory(dialog);
@@ -49,11 +49,11 @@ void AcceptFolder(HWND dialog)
 {
     ChooserAccept accepted = AcceptChooserName(dialog);
     if (accepted == CHOOSER_NO_NAME) {
-        program.dialogResult = 0;
+        programState.dialogResult = 0;
     } else if (accepted == CHOOSER_ACCEPTED) {
         EndDialog(dialog, 0);
         RestoreAddSpecs();
-        program.dialogResult = 1;
+        programState.dialogResult = 1;
     }
 }
 
@@ -61,7 +61,7 @@ void CancelFolder(HWND dialog)
 {
     EndDialog(dialog, 0);
     RestoreAddSpecs();
-    program.dialogResult = 0;
+    programState.dialogResult = 0;
 }
 
 BOOL OpenFolderCommand(HWND dialog, WPARAM id, LPARAM lParam)
@@ -84,7 +84,7 @@ void InitAddChooser(HWND dialog)
 {
     pendingAdd.autoAccept = 0;
     SetWindowText(dialog, "Add Document to Folder");
-    SetDlgItemText(dialog, IDC_OPEN_NAME, options.addFileSpec);
+    SetDlgItemText(dialog, IDC_OPEN_NAME, optionState.addFileSpec);
     ListFirstChooserDirectory(dialog);
     FocusChooserName(dialog);
 }
@@ -98,13 +98,13 @@ void AcceptDocumentFile(HWND dialog, WORD byDoubleClick)
     // A name typed that names no file is refused here, while the user can
     // still correct it.
     char path[HOST_PATH_ROOM];
-    JoinPath(chooser.chosenDirectory, folderState.currentFileName, path, sizeof path);
+    JoinPath(chooserState.chosenDirectory, folderState.currentFileName, path, sizeof path);
     if (RefuseNonDocument(dialog, path[0] ? path : folderState.currentFileName)) {
         FocusChooserName(dialog);
         return;
     }
     EndDialog(dialog, 0);
-    program.dialogResult = 1;
+    programState.dialogResult = 1;
 }
 
 BOOL AddChooserCommand(HWND dialog, WPARAM id, LPARAM lParam)
@@ -113,7 +113,7 @@ BOOL AddChooserCommand(HWND dialog, WPARAM id, LPARAM lParam)
     case IDC_CANCELBTN:
     case IDCANCEL:
         EndDialog(dialog, 0);
-        program.dialogResult = 0;
+        programState.dialogResult = 0;
         return TRUE;
     case IDC_AFFIRM:
     case IDOK: AcceptDocumentFile(dialog, 0); return TRUE;

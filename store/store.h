@@ -82,7 +82,7 @@ struct FolderState {
     // time: the folder to open or create (from the command line, DefaultFolder
     // or a chooser: the name typed or picked there, joined to its directory by
     // the folder commands), then, during an add, the document being added
-    // (a name in chooser.chosenDirectory, or a dropped file's whole path).
+    // (a name in chooserState.chosenDirectory, or a dropped file's whole path).
     char currentFileName[HOST_PATH_ROOM];
     char folderName[HOST_PATH_ROOM];
     // The open folder's absolute path, taken when it was opened or made. The
@@ -195,8 +195,8 @@ void CloseFolder();
 // non-file "?Not a file - %s", owned by `owner`, and answers 1. Answers 0
 // for a regular file.
 int RefuseNonDocument(HWND owner, const char* path);
-// Files one document (reads pendingAdd, currentFileName, chooser.chosenDirectory,
-// options.SettingsFlags). 0 when filed, -1 when not. Everything that can refuse the
+// Files one document (reads pendingAdd, currentFileName, chooserState.chosenDirectory,
+// optionState.SettingsFlags). 0 when filed, -1 when not. Everything that can refuse the
 // add (the source, the volume label, a damaged or full folder, the 4 GB
 // limit) is settled before anything is written; the file is locked while it
 // is written and synced before 0 is answered.
@@ -231,7 +231,7 @@ enum CreateFolderResult {
 CreateFolderResult CreateFolderFile(HWND owner);
 // Writes the FolderHeader of a new folder at pos 0 of the folder stream.
 void WriteFolderHeader();
-// Appends options.folderExtension to a new folder's name that holds no ".".
+// Appends optionState.folderExtension to a new folder's name that holds no ".".
 void AddFolderExtension(char* name, int room);
 
 // ---- Reading a document back ----------------------------------------------

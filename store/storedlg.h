@@ -10,7 +10,7 @@
 // the new one.
 BOOL NEW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // "OpenBox" as Open Folder: leaves the chosen folder's name in
-// currentFileName and its directory in chooser.chosenDirectory.
+// currentFileName and its directory in chooserState.chosenDirectory.
 BOOL OPEN(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // "OpenBox" as the Add file chooser: the same, and autoAccept 1 when the file
 // was taken by a double click.
@@ -18,7 +18,7 @@ BOOL ADDOPEN(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // "DELBOX": marks the document whose number is typed as deleted.
 BOOL DELETE(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Lists chooser.chooserDirectory with options.addFileSpec into the chooser's list box and
-// shows options.addFileSpec in its name field. FALSE when the directory could not be
+// Lists chooserState.chooserDirectory with optionState.addFileSpec into the chooser's list box and
+// shows optionState.addFileSpec in its name field. FALSE when the directory could not be
 // listed (the list and the directory shown are then as they were).
 BOOL ListChooserDirectory(HWND dialog);

@@ -287,11 +287,11 @@ int KovOpenFolder(const char* path, bool forWriting)
     int reason = fd < 0 ? errno : 0;
     if (fd >= 0) close(fd);
     int length =
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s", path);
-    if (reason && length > 0 && (size_t)length < sizeof program.messageText)
-        std::snprintf(program.messageText + length, sizeof program.messageText - (size_t)length, ": %s",
+        std::snprintf(programState.messageText, sizeof programState.messageText, "?Open failed for file %s", path);
+    if (reason && length > 0 && (size_t)length < sizeof programState.messageText)
+        std::snprintf(programState.messageText + length, sizeof programState.messageText - (size_t)length, ": %s",
                       std::strerror(reason));
-    ShowQuestionBox(GetFocus(), program.messageText);
+    ShowQuestionBox(GetFocus(), programState.messageText);
     return 0;
 }
 
@@ -363,9 +363,9 @@ HGLOBAL KovFindDocument(WORD id, int* position)
             return handle;
         }
     }
-    std::snprintf(program.messageText, sizeof program.messageText, "?No document %u in %s", (unsigned)id,
+    std::snprintf(programState.messageText, sizeof programState.messageText, "?No document %u in %s", (unsigned)id,
                   folderState.folderName);
-    ShowQuestionBox(GetFocus(), program.messageText);
+    ShowQuestionBox(GetFocus(), programState.messageText);
     return 0;
 }
 

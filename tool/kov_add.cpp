@@ -84,7 +84,7 @@ int CheckDateOption(char** argv, const char* date)
     }
 }
 
-// currentFileName is the file's name and chooser.chosenDirectory its directory, as
+// currentFileName is the file's name and chooserState.chosenDirectory its directory, as
 // the Add file chooser leaves them, so that an External Volume document
 // records the directory it lies in.
 void ChooseFile(const char* file)
@@ -104,9 +104,9 @@ void ChooseFile(const char* file)
     bool onDrive = file[0] != 0 && file[1] == ':';
     char full[HOST_PATH_ROOM];
     if (!onDrive && DosRealPath(dir, full, sizeof full)) {
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", full);
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", full);
     } else {
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir);
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir);
     }
 }
 
@@ -377,9 +377,9 @@ int KovAdd(int argc, char** argv)
     int stdinCount = 0;
     status = CheckAddUsage(argc, argv, run, &stdinCount);
     if (status >= 0) return status;
-    options.SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
-    if (run.fields.external) options.SettingsFlags |= SF_EXTERNAL_VOLUME;
-    if (run.fields.deleteAdded) options.SettingsFlags |= SF_DELETE_ADDED;
+    optionState.SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
+    if (run.fields.external) optionState.SettingsFlags |= SF_EXTERNAL_VOLUME;
+    if (run.fields.deleteAdded) optionState.SettingsFlags |= SF_DELETE_ADDED;
     if (!KovOpenFolder(argv[optind], true)) return KOV_FAILED;
 
     std::vector<Source> sources;

@@ -41,9 +41,9 @@ int KovCheck(int argc, char** argv)
         int fd = open(folder, O_RDONLY | O_NONBLOCK);
         int reason = fd < 0 ? errno : EISDIR;
         if (fd >= 0) close(fd);
-        std::snprintf(program.messageText, sizeof program.messageText, "?Open failed for file %s: %s", folder,
+        std::snprintf(programState.messageText, sizeof programState.messageText, "?Open failed for file %s: %s", folder,
                       std::strerror(reason));
-        ShowQuestionBox(GetFocus(), program.messageText);
+        ShowQuestionBox(GetFocus(), programState.messageText);
         return KOV_FAILED;
     }
     // Under the shared lock, so that an add going on is never taken for damage.

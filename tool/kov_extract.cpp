@@ -70,7 +70,7 @@ int LocateOnDrive(const char* name, char* shown, char* path, int room)
 // Tells that a document's node could not be locked; answers 0.
 int LockFailure()
 {
-    std::snprintf(program.messageText, sizeof program.messageText, "Extract");
+    std::snprintf(programState.messageText, sizeof programState.messageText, "Extract");
     FailureBox(2);
     return 0;
 }

@@ -63,7 +63,7 @@ const option listOptions[] = {
 
 int KovList(int argc, char** argv)
 {
-    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags, false, false};
+    KovOutput out = {KOV_COLUMNS, false, optionState.SettingsFlags, false, false};
     bool deletedOnly = false, liveOnly = false;
     for (int c; (c = KovGetopt(argc, argv, "zh", listOptions)) != -1;) {
         int record = KovRecordOption(argv, c, &out);

@@ -81,7 +81,7 @@ bool ShowSearchProgress(size_t done, size_t total, uint64_t bytesDone, uint64_t 
 
 int KovSearch(int argc, char** argv)
 {
-    KovOutput out = {KOV_COLUMNS, false, options.SettingsFlags, false, false};
+    KovOutput out = {KOV_COLUMNS, false, optionState.SettingsFlags, false, false};
     SearchChoice choice = {0, -1};
     for (int c; (c = KovGetopt(argc, argv, "izh", searchOptions)) != -1;) {
         if (TakeSearchOption(c, &choice)) continue;
@@ -96,7 +96,7 @@ int KovSearch(int argc, char** argv)
     if (clash >= 0) return clash;
     const char* folder = argv[optind];
     const char* text = argv[optind + 1];
-    WORD searchBits = SearchBits(choice, options.SettingsFlags);
+    WORD searchBits = SearchBits(choice, optionState.SettingsFlags);
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
 
     SearchProgress shown = {false, 0, 0};

@@ -73,7 +73,7 @@ int KovView(int argc, char** argv)
     if (!node) return KOV_FAILED;
 
     char line[DOC_LINE_ROOM];
-    int length = BuildDocumentLine(node, options.SettingsFlags, line);
+    int length = BuildDocumentLine(node, optionState.SettingsFlags, line);
     if (rawOutput) {
         PrintLine(line, length, nullptr);
     } else {
@@ -83,7 +83,7 @@ int KovView(int argc, char** argv)
     bool shown = ViewDocumentLines(node, width, width, FixedMeasure, nullptr, PrintLine, nullptr, rawOutput);
     GlobalUnlock(handle);
     if (!shown) {
-        std::snprintf(program.messageText, sizeof program.messageText, "View: ?Alloc Failed");
+        std::snprintf(programState.messageText, sizeof programState.messageText, "View: ?Alloc Failed");
         FailureBox(1);
         return KOV_FAILED;
     }

@@ -559,7 +559,7 @@ int ParseWatchOptions(int argc, char** argv, WatchOptions* o)
 int KovWatch(int argc, char** argv)
 {
     Watch w;
-    w.o.out.columns = options.SettingsFlags;
+    w.o.out.columns = optionState.SettingsFlags;
     int status = ParseWatchOptions(argc, argv, &w.o);
     if (status >= 0) return status;
     if (argc - optind != 2) return KovUsageError(argv[0], "watch takes INBOX and FOLDER");
@@ -572,7 +572,7 @@ int KovWatch(int argc, char** argv)
         return KOV_FAILED;
     }
     // The watch decides what becomes of a filed file, never the option word.
-    options.SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
+    optionState.SettingsFlags &= (WORD) ~(SF_EXTERNAL_VOLUME | SF_DELETE_ADDED);
     if (!OpenWatchedFolder(&w)) {
         close(w.inboxFd);
         return KOV_FAILED;

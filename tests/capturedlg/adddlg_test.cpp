@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        options.SettingsFlags = 0;
+        optionState.SettingsFlags = 0;
     }
     // Writes the file, dated 15 June 1993 at noon, as the Add file chooser
     // leaves it chosen.
@@ -39,7 +39,7 @@ protected:
         date.tm_isdst = -1;
         struct utimbuf times = {mktime(&date), mktime(&date)};
         ASSERT_EQ(0, utime(Path(name).c_str(), &times));
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
         pendingAdd.autoAccept = autoAccept;
     }
@@ -76,9 +76,9 @@ TEST_F(AddDialogTest, AWordOrMailFileWithAutoAcceptIsFiledUnseen)
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.contents.size(), 2u);
         Choose(c.name, c.contents, 1);
-        program.dialogResult = 0;
+        programState.dialogResult = 0;
         EXPECT_EQ(1, RunAdd());
-        EXPECT_EQ(1, program.dialogResult);
+        EXPECT_EQ(1, programState.dialogResult);
         EXPECT_EQ(c.to, Trimmed(pendingAdd.to));
         EXPECT_EQ(c.from, Trimmed(pendingAdd.from));
         EXPECT_EQ(c.subject, Trimmed(pendingAdd.subject));
@@ -147,7 +147,7 @@ TEST_F(AddDialogTest, TheFullNameHasOneSlashAndADroppedPathStandsAlone)
     };
     for (const Case& c : cases) {
         Choose("note.txt", TEXT_FILE, 0);
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", c.directory.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         TestOnDialog("ADD", [&c](TestDialog& d) {
             EXPECT_EQ(c.shown, d.text(IDC_ADD_NAME));
@@ -166,7 +166,7 @@ TEST_F(AddDialogTest, TheDateAndTheNameShowWhole)
     for (int i = 0; i < 5; i++) deep += "/a-rather-long-directory-name-" + std::to_string(i);
     ASSERT_EQ(0, system(("mkdir -p '" + deep + "'").c_str()));
     Choose("note.txt", TEXT_FILE, 0);
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", deep.c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", deep.c_str());
     WriteFile(deep + "/note.txt", TEXT_FILE);
     TestOnDialog("ADD", [&deep](TestDialog& d) {
         EXPECT_EQ(deep + "/note.txt", d.text(IDC_ADD_NAME));
@@ -194,7 +194,7 @@ TEST_F(AddDialogTest, AFileThatCannotBeOpenedShowsOnlyItsName)
         d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, RunAdd());
-    EXPECT_EQ(0, program.dialogResult);
+    EXPECT_EQ(0, programState.dialogResult);
 
     // With autoAccept it confirms at once, with empty values.
     pendingAdd.autoAccept = 1;
@@ -209,7 +209,7 @@ TEST_F(AddDialogTest, AFileThatCannotBeOpenedShowsOnlyItsName)
 TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
 {
     Choose("note.txt", TEXT_FILE, 0);
-    options.SettingsFlags = 0xFFFF;
+    optionState.SettingsFlags = 0xFFFF;
     TestOnDialog("ADD", [](TestDialog& d) {
         EXPECT_EQ(1, d.checked(IDC_ADD_DELETE));
         EXPECT_EQ(1, d.checked(IDC_ADD_EXTERNAL));
@@ -228,7 +228,7 @@ TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
         d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, RunAdd());
-    EXPECT_EQ(0xFFFF, options.SettingsFlags);
+    EXPECT_EQ(0xFFFF, optionState.SettingsFlags);
     EXPECT_EQ("(absent)", Profile("SETTINGS"));
 
     TestOnDialog("ADD", [](TestDialog& d) { d.click(IDC_AFFIRM); });
@@ -240,7 +240,7 @@ TEST_F(AddDialogTest, TheOptionsExcludeEachOtherAndCommitOnlyOnOk)
         d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(1, RunAdd());
-    EXPECT_EQ(0xFFFF & ~SF_EXTERNAL_VOLUME, options.SettingsFlags);
+    EXPECT_EQ(0xFFFF & ~SF_EXTERNAL_VOLUME, optionState.SettingsFlags);
     EXPECT_EQ(std::to_string(0xFFFF & ~SF_EXTERNAL_VOLUME), Profile("SETTINGS"));
 }
 
@@ -385,10 +385,10 @@ TEST_F(AddDialogTest, AFilledFieldShowsWhatTheFolderKeeps)
 TEST_F(AddDialogTest, CancelAndEscapeEndWithZero)
 {
     Choose("note.txt", TEXT_FILE, 0);
-    program.dialogResult = 1;
+    programState.dialogResult = 1;
     TestOnDialog("ADD", [](TestDialog& d) { d.key(VK_ESCAPE); });
     EXPECT_EQ(0, RunAdd());
-    EXPECT_EQ(0, program.dialogResult);
+    EXPECT_EQ(0, programState.dialogResult);
 }
 
 TEST_F(AddDialogTest, ShowsTheHelpCursorWhileHelpModeIsOn)

@@ -519,7 +519,7 @@ protected:
 
     int AddDocumentNamed(const std::string& file)
     {
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                       file.substr(dir.size() + 1).c_str());
         std::memset(&pendingAdd, 0, sizeof pendingAdd);

@@ -113,7 +113,7 @@ TEST_F(LaunchTest, ALaunchThatFailsSaysSoWithTheCommandAndItsStatus)
     const struct {
         const char* target;
         int result;
-        std::string message;  // program.messageText after a failure
+        std::string message;  // programState.messageText after a failure
     } cases[] = {
         {"/tmp/out/A.ABC", -1, "?Launch Failed - no-method /tmp/out/A.ABC: exit status 3"},
         {"/tmp/out/A.SEG", -1, "?Launch Failed - crash /tmp/out/A.SEG: ended by signal 11"},
@@ -122,9 +122,9 @@ TEST_F(LaunchTest, ALaunchThatFailsSaysSoWithTheCommandAndItsStatus)
         {"/tmp/out/A.XYZ", 0, ""},
     };
     for (const auto& c : cases) {
-        program.messageText[0] = 0;
+        programState.messageText[0] = 0;
         EXPECT_EQ(LaunchApplication(c.target, c.target), c.result) << c.target;
-        EXPECT_EQ(std::string(program.messageText), c.message) << c.target;
+        EXPECT_EQ(std::string(programState.messageText), c.message) << c.target;
     }
 }
 

@@ -73,11 +73,11 @@ protected:
         WriteFile(Path("vol/LETTERS/R.TXT"), contents);
         WriteFile(Path("WIN.INI"), "[Drives]\nA=" + Path("vol") + "\n");
         DosSetTestVolumeLabel("ARCHIVE1");
-        options.SettingsFlags |= SF_EXTERNAL_VOLUME;
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
+        optionState.SettingsFlags |= SF_EXTERNAL_VOLUME;
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "A:\\LETTERS");
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "R.TXT");
         ASSERT_EQ(AddDocument(), 0);
-        options.SettingsFlags &= (WORD)~SF_EXTERNAL_VOLUME;
+        optionState.SettingsFlags &= (WORD)~SF_EXTERNAL_VOLUME;
     }
 };
 

@@ -25,20 +25,20 @@ protected:
         DialogTest::SetUp();
         RegisterExtractDialogs();
         indexView.selectedIndex = 0;
-        program.CurrentDocument = 0;
-        options.SettingsFlags &= (WORD)~SF_LAUNCH;
+        programState.CurrentDocument = 0;
+        optionState.SettingsFlags &= (WORD)~SF_LAUNCH;
         std::filesystem::create_directory(Path("out"));
     }
     void TearDown() override
     {
-        program.CurrentDocument = 0;
+        programState.CurrentDocument = 0;
         DialogTest::TearDown();
     }
     // Files `name` from the scratch directory into the open folder.
     void File(const char* name, const std::string& contents, WORD flags = 0, int year = 93)
     {
         WriteFile(Path(name), contents);
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
         std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "Bob");
@@ -47,11 +47,11 @@ protected:
         pendingAdd.month = 3;
         pendingAdd.day = 5;
         pendingAdd.year = static_cast<BYTE>(year);
-        WORD settings = options.SettingsFlags;
-        options.SettingsFlags = flags;
+        WORD settings = optionState.SettingsFlags;
+        optionState.SettingsFlags = flags;
         ASSERT_EQ(AddDocument(), 0) << name;
-        options.SettingsFlags = settings;
-        chooser.chosenDirectory[0] = 0;
+        optionState.SettingsFlags = settings;
+        chooserState.chosenDirectory[0] = 0;
     }
     std::vector<std::string> Entries(const std::string& sub) const
     {
@@ -131,7 +131,7 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
 {
     MakeFolder("F.KOV", 0);
     File("D1.TXT", "first");
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", Path("out").c_str());
     EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
     EXPECT_EQ("first", ReadFile(Path("out/D1.TXT")));
     const std::string told = "Document extracted to " + Path("out/D1.TXT") + "|Extract Document|0";
@@ -153,13 +153,13 @@ TEST_F(ExtractTest, AtOnceCreatesTheProposedFileUnseenAndAsksOnlyWhenItExists)
 TEST_F(ExtractTest, ADeletedDocumentIsRefusedAndNothingIsCreated)
 {
     MakeFolder("F.KOV", 2);
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", Path("out").c_str());
     ASSERT_EQ(1, MarkDocumentDeleted(2));
     indexView.selectedIndex = 1;
     for (int mode : {ExtractSelected, ExtractSelectedNow}) {
         EXPECT_EQ(0, ExtractDocument(mode)) << mode;
     }
-    program.CurrentDocument = DocAt(1);
+    programState.CurrentDocument = DocAt(1);
     EXPECT_EQ(0, ExtractDocument(ExtractCurrent));
     EXPECT_EQ(std::vector<std::string>(3, "Document deleted, text not available|Error|48"), Boxes());
     EXPECT_EQ(MB_ICONEXCLAMATION, TestMessageBoxLog()[0].style);
@@ -180,7 +180,7 @@ TEST_F(ExtractTest, TheProposedNameJoinsTheChosenDirectory)
         {"/", "/D1.TXT"},
     };
     for (const Case& c : cases) {
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", c.directory.c_str());
         std::string shown;
         TestOnDialog("EXTRACT", [&shown](TestDialog& d) {
             shown = d.text(IDC_EX_TARGET);
@@ -203,8 +203,8 @@ TEST_F(ExtractTest, AFailedLaunchIsToldAndTheFileStays)
     KernelSetExecLogging(false);  // the program runs for real
     MakeFolder("F.KOV", 0);
     File("NOTES.TXT", "notes");
-    options.SettingsFlags |= SF_LAUNCH;
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
+    optionState.SettingsFlags |= SF_LAUNCH;
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", Path("out").c_str());
     EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
     EXPECT_EQ("notes", ReadFile(Path("out/NOTES.TXT")));
     EXPECT_EQ((std::vector<std::string>{
@@ -219,8 +219,8 @@ TEST_F(ExtractTest, TheExtensionOfTheTargetPicksTheApplication)
     MakeFolder("F.KOV", 0);
     File("README", "read me");
     File("NOTES.TXT", "notes");
-    options.SettingsFlags |= SF_LAUNCH;
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
+    optionState.SettingsFlags |= SF_LAUNCH;
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", Path("out").c_str());
     EXPECT_EQ(1, ExtractDocument(ExtractSelectedNow));
     EXPECT_EQ("read me", ReadFile(Path("out/README.")));
     EXPECT_TRUE(TestWinExecLog().empty());
@@ -261,7 +261,7 @@ TEST_F(ExtractTest, TheLaunchBoxIsKeptEvenWhenTheDialogIsCancelled)
         d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelected));
-    EXPECT_EQ(SF_LAUNCH | 0x1000, options.SettingsFlags);
+    EXPECT_EQ(SF_LAUNCH | 0x1000, optionState.SettingsFlags);
     EXPECT_EQ("4352", Profile("SETTINGS"));
 
     // Escape cancels too, and commits the same way.
@@ -299,7 +299,7 @@ TEST_F(ExtractTest, NothingHappensWithNoDocumentToActOn)
     };
     TestOnDialog("EXTRACT", cancel);
     EXPECT_EQ(0, ExtractDocument(ExtractSelected));
-    program.CurrentDocument = DocAt(1);
+    programState.CurrentDocument = DocAt(1);
     TestOnDialog("EXTRACT", cancel);
     EXPECT_EQ(0, ExtractDocument(ExtractCurrent));
     EXPECT_EQ((std::vector<std::string>{"1", "2"}), shown);
@@ -308,7 +308,7 @@ TEST_F(ExtractTest, NothingHappensWithNoDocumentToActOn)
 TEST_F(ExtractTest, ADocumentThatCannotBeReachedLeavesNoFile)
 {
     MakeFolder("F.KOV", 2);
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", Path("out").c_str());
     indexView.selectedIndex = 1;
     KernelFailLockAt(1);
     TestOnDialog("EXTRACT", [](TestDialog& d) {
@@ -334,13 +334,13 @@ protected:
         TestUseWinIni(("[Drives]\nB=" + Path("vol") + "\n").c_str());
         TestSetVolumeLabel("ARCHIVE1");
         MakeFolder("F.KOV", 0);
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "B:\\LETTERS");
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "B:\\LETTERS");
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "R.TXT");
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
-        options.SettingsFlags = SF_EXTERNAL_VOLUME;
+        optionState.SettingsFlags = SF_EXTERNAL_VOLUME;
         ASSERT_EQ(AddDocument(), 0);
-        options.SettingsFlags = 0;
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("out").c_str());
+        optionState.SettingsFlags = 0;
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", Path("out").c_str());
     }
     void TearDown() override
     {

@@ -19,7 +19,7 @@ TEST_F(ExtractCommandTest, TheMenuExtractsTheSelectedDocument)
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(3));
     Start("ARCHIVE.KOV");
     Cell cell = MainWindowCell();
-    TestClick(program.mainWindow, 5, 2 * cell.height + cell.height / 2);
+    TestClick(programState.mainWindow, 5, 2 * cell.height + cell.height / 2);
     ASSERT_EQ(1, indexView.selectedIndex);
     const std::string proposed = dir + "/out/DOC2.TXT";
     TestOnDialog("EXTRACT", [proposed](TestDialog& d) {
@@ -29,7 +29,7 @@ TEST_F(ExtractCommandTest, TheMenuExtractsTheSelectedDocument)
         EXPECT_EQ(proposed, d.text(IDC_EX_TARGET));
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_EXTRACT));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_EXTRACT));
     EXPECT_EQ("Document 2\n", ReadFile("out/DOC2.TXT"));
     EXPECT_EQ(std::vector<std::string>{"EXTRACT"}, TestDialogLog());
     EXPECT_EQ(std::vector<std::string>{"Document extracted to " +

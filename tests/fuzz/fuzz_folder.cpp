@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (OpenFolderFile() != 0) return 0;  // no folder header: not opened at all
     if (folderState.damaged && found == 0) abort();
     const std::string before = FuzzReadFile(folder);
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "S.TXT");
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
-    options.SettingsFlags = 0;
+    optionState.SettingsFlags = 0;
     int added = AddDocument();
     CloseFolder();
     if (found > 0) {

@@ -31,7 +31,7 @@ protected:
         if (settings != 0xFFFF) WriteWinIni(settings);
         WriteFolder("ARCHIVE.KOV", docs);
         Start("ARCHIVE.KOV");
-        TestResizeClient(program.mainWindow, 100 * MainWindowCell().width, 12 * MainWindowCell().height);
+        TestResizeClient(programState.mainWindow, 100 * MainWindowCell().width, 12 * MainWindowCell().height);
         TestProcessEvents();
     }
 
@@ -151,7 +151,7 @@ TEST_F(AccessibleIndexTest, TheSelectedRowIsSelectedAndFocused)
     EXPECT_FALSE(t->cellAt(2, 0)->state().selected);
     EXPECT_TRUE(t->cellAt(0, 0)->state().focused);
     // A click below the last document keeps the selection.
-    TestClick(program.mainWindow, 5, 8 * MainWindowCell().height);
+    TestClick(programState.mainWindow, 5, 8 * MainWindowCell().height);
     TestProcessEvents();
     EXPECT_EQ(t->selectedRows(), QList<int>{0});
 }
@@ -167,7 +167,7 @@ TEST_F(AccessibleIndexTest, TheKeysMoveTheSelectedAndFocusedRow)
     } moves[] = {{VK_DOWN, 0}, {VK_DOWN, 1}, {VK_END, 2}, {VK_DOWN, 2},
                  {VK_HOME, 0}, {VK_NEXT, 2}, {VK_UP, 1}};
     for (const auto& move : moves) {
-        TestKey(program.mainWindow, move.key);
+        TestKey(programState.mainWindow, move.key);
         TestProcessEvents();
         EXPECT_EQ(t->selectedRows(), QList<int>{move.row}) << move.key;
         EXPECT_EQ(table->focusChild(), t->cellAt(move.row, 0)) << move.key;
@@ -194,7 +194,7 @@ TEST_F(AccessibleIndexTest, TheTableFollowsTheFolderThatIsOpen)
     QAccessibleInterface* old = t->cellAt(2, 0);
     ASSERT_TRUE(old && old->isValid());
     QAccessible::Id oldId = QAccessible::uniqueId(old);
-    SendMessage(program.mainWindow, WM_COMMAND, IDM_CLOSEFOLDER, 0);
+    SendMessage(programState.mainWindow, WM_COMMAND, IDM_CLOSEFOLDER, 0);
     TestProcessEvents();
     EXPECT_EQ(t->rowCount(), 0);
     EXPECT_EQ(t->columnCount(), 0);
@@ -211,7 +211,7 @@ TEST_F(AccessibleIndexTest, ACellInViewHasItsPlaceAndOneScrolledAwayIsOffscreen)
     WriteFolder("ARCHIVE.KOV", docs);
     Start("ARCHIVE.KOV");
     Cell cell = MainWindowCell();
-    TestResizeClient(program.mainWindow, 200 * cell.width, 11 * cell.height);
+    TestResizeClient(programState.mainWindow, 200 * cell.width, 11 * cell.height);
     TestProcessEvents();
     ASSERT_EQ(indexView.visibleRows, 10);
     QAccessibleInterface* table = Table();
@@ -230,7 +230,7 @@ TEST_F(AccessibleIndexTest, ACellInViewHasItsPlaceAndOneScrolledAwayIsOffscreen)
     EXPECT_TRUE(t->cellAt(10, 0)->state().offscreen);
     EXPECT_TRUE(t->cellAt(10, 0)->rect().isEmpty());
 
-    TestScroll(program.mainWindow, SB_VERT, SB_PAGEDOWN);
+    TestScroll(programState.mainWindow, SB_VERT, SB_PAGEDOWN);
     TestProcessEvents();
     EXPECT_TRUE(t->cellAt(0, 0)->state().offscreen);
     EXPECT_EQ(t->cellAt(10, 0)->rect().top() - client.top(), cell.height);

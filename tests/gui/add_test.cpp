@@ -69,8 +69,8 @@ TEST_F(AddTest, AddAndDropWithNoFolderOpenOnlySaySo)
 {
     WriteFile("MEMO.TXT", memo);
     Start();
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
-    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/MEMO.TXT"}));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestDrop(programState.mainWindow, {dir + "/MEMO.TXT"}));
     TestProcessEvents();
     EXPECT_EQ(Boxes(),
               (std::vector<std::string>{"?No folder is open.|Error|32", "?No folder is open.|Error|32"}));
@@ -89,7 +89,7 @@ TEST_F(AddTest, OpenInTheChooserShowsTheDialogAndFilesOnOk)
         to = d.text(IDC_ADD_TO);
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(id, "1");
     EXPECT_EQ(to.substr(0, 2), "Cy");
     ASSERT_EQ(folderState.docCount, 1);
@@ -97,7 +97,7 @@ TEST_F(AddTest, OpenInTheChooserShowsTheDialogAndFilesOnOk)
     EXPECT_EQ(FileSize("ARCHIVE.KOV"), 16644 + (long)std::string(memo).size() + 1);
     // The next start lists the directory the file came from.
     EXPECT_EQ(ProfileKey("DefaultPath"), dir);
-    EXPECT_EQ(chooser.chooserDirectory, dir);
+    EXPECT_EQ(chooserState.chooserDirectory, dir);
 }
 
 TEST_F(AddTest, AFullPathTypedInTheChooserStandsAlone)
@@ -112,7 +112,7 @@ TEST_F(AddTest, AFullPathTypedInTheChooserStandsAlone)
         shown = d.text(IDC_ADD_NAME);
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(shown, full);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     ASSERT_EQ(folderState.docCount, 1);
@@ -133,7 +133,7 @@ TEST_F(AddTest, FirstAddWithoutSettingsFilesACopyAndKeepsTheOriginal)
         externalMark = d.checked(IDC_ADD_EXTERNAL);
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(deleteMark, 0);
     EXPECT_EQ(externalMark, 0);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
@@ -148,7 +148,7 @@ TEST_F(AddTest, DoubleClickOnAMailFileFilesItWithoutWaiting)
     WriteFile("NOTE.DOC", mail);
     StartWithFolder();
     ChooseByDoubleClick("NOTE.DOC");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(TestPendingDialogHandlers(), 0);
     ASSERT_EQ(folderState.docCount, 1);
     EXPECT_EQ(NodeSubject(0), "Budget");
@@ -164,7 +164,7 @@ TEST_F(AddTest, DoubleClickOnATextFileStillWaitsForTheUser)
         shown = true;
         d.click(IDC_CANCELBTN);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_TRUE(shown);
     EXPECT_EQ(folderState.docCount, 0);
     EXPECT_EQ(FileSize("ARCHIVE.KOV"), 16644);
@@ -190,12 +190,12 @@ TEST_F(AddTest, PatternTypedInTheChooserListsAndLendsItsExtension)
         name = d.text(IDC_ADD_NAME);
         d.click(IDC_CANCELBTN);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(field, "*.TXT");
     EXPECT_NE(std::find(listed.begin(), listed.end(), "MEMO.TXT"), listed.end());
     EXPECT_EQ(std::find(listed.begin(), listed.end(), "NOTE.DOC"), listed.end());
     EXPECT_EQ(name, dir + "/MEMO.TXT");
-    EXPECT_EQ(options.addFileSpec, std::string("*.TXT"));
+    EXPECT_EQ(optionState.addFileSpec, std::string("*.TXT"));
 }
 
 TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
@@ -219,9 +219,9 @@ TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
         clickBoth(d);
         d.click(IDC_CANCELBTN);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(marks, expected);
-    EXPECT_EQ(options.SettingsFlags, keepAndCopy);
+    EXPECT_EQ(optionState.SettingsFlags, keepAndCopy);
     EXPECT_EQ(folderState.docCount, 0);
 
     marks.clear();
@@ -230,9 +230,9 @@ TEST_F(AddTest, CheckBoxesExcludeEachOtherAndCountOnlyOnOk)
         clickBoth(d);
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(marks, expected);
-    EXPECT_EQ(options.SettingsFlags, keepAndCopy | SF_DELETE_ADDED);
+    EXPECT_EQ(optionState.SettingsFlags, keepAndCopy | SF_DELETE_ADDED);
     EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(keepAndCopy | SF_DELETE_ADDED));
     // Filed as a copy, and the added file deleted.
     EXPECT_EQ(folderState.docCount, 1);
@@ -254,7 +254,7 @@ TEST_F(AddTest, DroppedFilesStopAtTheFirstCancelledDialog)
         names.push_back(d.text(IDC_ADD_NAME));
         d.click(IDC_CANCELBTN);
     });
-    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/ONE.TXT", dir + "/TWO.TXT", dir + "/THREE.TXT"}));
+    ASSERT_TRUE(TestDrop(programState.mainWindow, {dir + "/ONE.TXT", dir + "/TWO.TXT", dir + "/THREE.TXT"}));
     TestProcessEvents();
     EXPECT_EQ(names, (std::vector<std::string>{dir + "/ONE.TXT", dir + "/TWO.TXT"}));
     EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"ADD", "ADD"}));
@@ -270,7 +270,7 @@ TEST_F(AddTest, ADroppedDirectoryIsSkippedAndTheFilesAreFiled)
     std::filesystem::create_directory(dir + "/sub2");
     WriteFile("TWO.MSG", mail);
     StartWithFolder();
-    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/ONE.MSG", dir + "/sub2", dir + "/TWO.MSG"}));
+    ASSERT_TRUE(TestDrop(programState.mainWindow, {dir + "/ONE.MSG", dir + "/sub2", dir + "/TWO.MSG"}));
     TestProcessEvents();
     EXPECT_EQ(Boxes(), std::vector<std::string>{"?Not a file - " + dir + "/sub2|Error|32"});
     EXPECT_EQ(folderState.docCount, 2);
@@ -280,7 +280,7 @@ TEST_F(AddTest, DroppedMailFileIsFiledAtOnce)
 {
     WriteFile("NOTE.MSG", mail);
     StartWithFolder();
-    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/NOTE.MSG"}));
+    ASSERT_TRUE(TestDrop(programState.mainWindow, {dir + "/NOTE.MSG"}));
     TestProcessEvents();
     ASSERT_EQ(folderState.docCount, 1);
     EXPECT_EQ(NodeSubject(0), "Budget");
@@ -297,11 +297,11 @@ TEST_F(AddTest, ANameThatIsNotUtf8IsFiledByItsOwnBytes)
     WriteFile("caf\xe9.doc", text);  // the chooser lists *.DOC
     StartWithFolder();
     TestOnDialog("ADD", [](TestDialog& d) { d.click(IDC_AFFIRM); });
-    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/" + ansi}));
+    ASSERT_TRUE(TestDrop(programState.mainWindow, {dir + "/" + ansi}));
     TestProcessEvents();
     ChooseByDoubleClick("caf\xe9.doc");
     TestOnDialog("ADD", [](TestDialog& d) { d.click(IDC_AFFIRM); });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     ASSERT_EQ(folderState.docCount, 2);
     for (int i = 0; i < 2; i++) {
         const DocNode* node = (const DocNode*)GlobalLock(DocAt(i));

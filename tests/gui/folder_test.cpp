@@ -24,14 +24,14 @@ TEST_F(FolderCommandTest, NewFolderMakesAnEmptyFolderAndRemembersIt)
 {
     Start();
     TypeAndOk(IDC_NEW_NAME, "LETTERS");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_NEWFOLDER));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_NEWFOLDER));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"NEWBOX"});
     EXPECT_EQ(FileSize("LETTERS.KOV"), 16644);
     EXPECT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 0);
     EXPECT_EQ(WindowTitle(), "Quorvane - LETTERS.KOV");
     EXPECT_EQ(ProfileKey("DefaultFolder"), dir + "/LETTERS.KOV");
-    EXPECT_EQ(program.dialogResult, 1);
+    EXPECT_EQ(programState.dialogResult, 1);
 }
 
 // A New Folder that cannot be made (a name taken, a name too long for the
@@ -42,7 +42,7 @@ TEST_F(FolderCommandTest, NewFolderThatCannotBeMadeKeepsTheOpenFolder)
     WriteFile("LETTERS.KOV", "mine");
     Start("OLD.KOV");
     ASSERT_TRUE(folderState.folderOpen);
-    TestClick(program.mainWindow, 5, MainWindowCell().height * 3 + 2);
+    TestClick(programState.mainWindow, 5, MainWindowCell().height * 3 + 2);
     ASSERT_EQ(indexView.selectedIndex, 2);
     const std::string longName(300, 'n');
     const struct {
@@ -53,10 +53,10 @@ TEST_F(FolderCommandTest, NewFolderThatCannotBeMadeKeepsTheOpenFolder)
     };
     for (const auto& c : cases) {
         TypeAndOk(IDC_NEW_NAME, c.typed.c_str());
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_NEWFOLDER));
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_NEWFOLDER));
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes().back(), c.box) << c.typed;
-        EXPECT_EQ(program.dialogResult, 0);
+        EXPECT_EQ(programState.dialogResult, 0);
         EXPECT_TRUE(folderState.folderOpen) << c.typed;
         EXPECT_EQ(folderState.docCount, 4);
         EXPECT_STREQ(folderState.currentFileName, "OLD.KOV");
@@ -70,8 +70,8 @@ TEST_F(FolderCommandTest, NewFolderThatCannotBeMadeKeepsTheOpenFolder)
         d.type(IDC_DEL_NUMBER, "4");
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
-    EXPECT_EQ(program.dialogResult, 1);
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_DELETE));
+    EXPECT_EQ(programState.dialogResult, 1);
 }
 
 TEST_F(FolderCommandTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatternBack)
@@ -79,7 +79,7 @@ TEST_F(FolderCommandTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatter
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(5));
     Start();
     TypeAndOk(IDC_OPEN_NAME, "ARCHIVE");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_OPENFOLDER));
     ASSERT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 5);
     EXPECT_EQ(WindowTitle(), "Quorvane - ARCHIVE.KOV");
@@ -87,15 +87,15 @@ TEST_F(FolderCommandTest, OpenFolderTakesTheDefaultExtensionAndGivesTheAddPatter
     EXPECT_EQ(ProfileKey("DefaultPath"), dir);
     EXPECT_EQ(indexView.selectedIndex, 0);
     EXPECT_EQ(indexView.topIndex, 0);
-    EXPECT_EQ(options.addFileSpec, std::string("*.DOC"));
-    EXPECT_EQ(options.addDefaultExtension, std::string(".DOC"));
+    EXPECT_EQ(optionState.addFileSpec, std::string("*.DOC"));
+    EXPECT_EQ(optionState.addDefaultExtension, std::string(".DOC"));
 
     std::string proposed;
     TestOnDialog("OpenBox", [&proposed](TestDialog& d) {
         proposed = d.text(IDC_OPEN_NAME);
         d.click(IDC_CANCELBTN);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(proposed, "*.DOC");
 }
 
@@ -106,7 +106,7 @@ TEST_F(FolderCommandTest, OpenFolderThatCannotBeOpenedLeavesNoFolderAndKeepsTheK
     Start();
     ASSERT_TRUE(folderState.folderOpen);
     TypeAndOk(IDC_OPEN_NAME, "GONE.KOV");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_OPENFOLDER));
     EXPECT_EQ(Boxes(),
               std::vector<std::string>{"?Open failed for file GONE.KOV\nNo such file or directory|Error|32"});
     EXPECT_FALSE(folderState.folderOpen);
@@ -120,17 +120,17 @@ TEST_F(FolderCommandTest, CloseFolderTwiceResetsTheWindowEachTime)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(60));
     Start("ARCHIVE.KOV");
-    TestResizeClient(program.mainWindow, 300, 200);
+    TestResizeClient(programState.mainWindow, 300, 200);
     TestProcessEvents();
-    EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+    EXPECT_TRUE(TestScrollBarVisible(programState.mainWindow, SB_VERT));
     for (int time = 0; time < 2; time++) {
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_CLOSEFOLDER));
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_CLOSEFOLDER));
         TestProcessEvents();
         EXPECT_FALSE(folderState.folderOpen);
         EXPECT_EQ(folderState.docCount, 0);
         EXPECT_EQ(WindowTitle(), "Quorvane");
-        EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_VERT));
-        EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
+        EXPECT_FALSE(TestScrollBarVisible(programState.mainWindow, SB_VERT));
+        EXPECT_FALSE(TestScrollBarVisible(programState.mainWindow, SB_HORZ));
         EXPECT_EQ(indexView.selectedIndex, -1);
     }
 }
@@ -155,8 +155,8 @@ TEST_P(DeleteByNumber, MarksOnlyTheDocumentAtThatNumber)
     std::string before = ReadFile("ARCHIVE.KOV");
     Start("ARCHIVE.KOV");
     TypeAndOk(IDC_DEL_NUMBER, c.typed);
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
-    EXPECT_EQ(program.dialogResult, c.result);
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_DELETE));
+    EXPECT_EQ(programState.dialogResult, c.result);
     std::string after = ReadFile("ARCHIVE.KOV");
     std::string expected = before;
     if (c.deletedId) expected[256 + 4 + (c.deletedId - 1) * 128 + 105] = 1;
@@ -174,8 +174,8 @@ TEST_F(FolderCommandTest, DeleteWithNoFolderOpenFindsNothing)
 {
     Start();
     TypeAndOk(IDC_DEL_NUMBER, "1");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
-    EXPECT_EQ(program.dialogResult, IDC_CANCELBTN);
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_DELETE));
+    EXPECT_EQ(programState.dialogResult, IDC_CANCELBTN);
 }
 
 }  // namespace
@@ -194,14 +194,14 @@ TEST_F(FolderCommandTest, AFileThatIsNotAFolderIsAnOpenFailure)
     WriteFile("NOISE.KOV", noise);
     Start();
     TypeAndOk(IDC_OPEN_NAME, "NOISE.KOV");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_OPENFOLDER));
     EXPECT_EQ(Boxes(), std::vector<std::string>{
                            "?Open failed for file NOISE.KOV\nThe file is not a folder.|Error|32"});
     EXPECT_FALSE(folderState.folderOpen);
     EXPECT_EQ(WindowTitle(), "Quorvane");
     EXPECT_EQ(ProfileKey("DefaultFolder"), "<absent>");
     EXPECT_EQ(ReadFile("NOISE.KOV"), noise);
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(Boxes().back(), "?No folder is open.|Error|32");
 }
 
@@ -217,9 +217,9 @@ TEST_F(FolderCommandTest, AReadOnlyFolderOpensReadOnlyAndRefusesChanges)
     ASSERT_TRUE(folderState.folderOpen);
     EXPECT_EQ(folderState.docCount, 3);
     EXPECT_EQ(WindowTitle(), "Quorvane - RO.KOV (read-only)");
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
-    ASSERT_TRUE(TestDrop(program.mainWindow, {dir + "/MEMO.TXT"}));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_DELETE));
+    ASSERT_TRUE(TestDrop(programState.mainWindow, {dir + "/MEMO.TXT"}));
     TestProcessEvents();
     DosResetFaults();
     const std::string refusal = "?Folder is read-only - RO.KOV|Error|32";
@@ -249,12 +249,12 @@ TEST_F(FolderCommandTest, AMessageBoxOverADialogTakesItsOwnKeys)
             dialogStillUp = d.enabled(IDC_AFFIRM) && d.caption() == "New Folder";
             d.click(IDC_CANCELBTN);
         });
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_NEWFOLDER));
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_NEWFOLDER));
         EXPECT_TRUE(dialogStillUp);
         ASSERT_EQ(Boxes().size(), before + 1);
         EXPECT_EQ(Boxes().back(), "No filename Specified.|Error|32");
         EXPECT_EQ(TestProblems(), std::vector<std::string>{});
-        EXPECT_EQ(program.dialogResult, 0);
+        EXPECT_EQ(programState.dialogResult, 0);
     }
 }
 

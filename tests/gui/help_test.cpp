@@ -26,15 +26,15 @@ TEST_F(HelpTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
 {
     WriteFolder("ARCHIVE.KOV", NumberedDocuments(2));
     Start("ARCHIVE.KOV");
-    HCURSOR helpCursor = LoadCursor(program.appInstance, "HelpCursor");
+    HCURSOR helpCursor = LoadCursor(programState.appInstance, "HelpCursor");
     ASSERT_NE(helpCursor, 0u);
     for (const CommandHelp& c : commandHelp) {
         size_t helpCalls = TestWinHelpLog().size();
         size_t boxes = TestMessageBoxLog().size();
-        TestKey(program.mainWindow, VK_F1, true);
+        TestKey(programState.mainWindow, VK_F1, true);
         EXPECT_EQ(helpState.helpMode, 1);
         EXPECT_EQ(TestCurrentCursor(), helpCursor);
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, c.id));
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, c.id));
         TestProcessEvents();
         EXPECT_EQ(helpState.helpMode, 0) << c.id;
         if (c.context) {
@@ -56,23 +56,23 @@ TEST_F(HelpTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
 TEST_F(HelpTest, EscapeEndsHelpModeAndBringsTheArrowBack)
 {
     Start();
-    TestKey(program.mainWindow, VK_F1, true);
+    TestKey(programState.mainWindow, VK_F1, true);
     ASSERT_EQ(helpState.helpMode, 1);
-    TestKey(program.mainWindow, VK_ESCAPE);
+    TestKey(programState.mainWindow, VK_ESCAPE);
     EXPECT_EQ(helpState.helpMode, 0);
     EXPECT_EQ(TestCurrentCursor(), LoadCursor(0, IDC_ARROW));
     // Help mode over, the next command runs.
     TestOnDialog("AboutBox", [](TestDialog& d) { d.click(IDC_AFFIRM); });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ABOUT));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"ABOUTBOX"});
 }
 
 TEST_F(HelpTest, F1AndTheHelpMenuShowTheirFiles)
 {
     Start();
-    TestKey(program.mainWindow, VK_F1);
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_HELPINDEX));
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_USINGHELP));
+    TestKey(programState.mainWindow, VK_F1);
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_HELPINDEX));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_USINGHELP));
     EXPECT_EQ(TestWinHelpLog(), (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOV.HLP HELP_INDEX",
                                                           "KOV.HLP HELP_INDEX", "WINHELP.HLP HELP_INDEX"}));
     Exit();
@@ -99,11 +99,11 @@ TEST_F(HelpTest, HelpModeInsideTheAddDialogEndsWithEscapeAndTheDialogStays)
         d.key(VK_F1);
         d.key(VK_ESCAPE);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(modes, (std::vector<int>{1, 0}));
     EXPECT_EQ(stillUp, "Add Document to Folder");
     EXPECT_EQ(TestWinHelpLog().back(), "KOV.HLP HELP_INDEX");
-    EXPECT_EQ(program.dialogResult, 0);
+    EXPECT_EQ(programState.dialogResult, 0);
     EXPECT_EQ(folderState.docCount, 0);
 }
 
@@ -117,7 +117,7 @@ TEST_F(HelpTest, AboutBoxShowsTheVersionAndTheReleaseNotes)
         d.click(IDC_ABOUT_NEW);
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ABOUT));
     EXPECT_EQ(caption, "About KOV");
     EXPECT_EQ(version, "Version 2.17.1");
     EXPECT_EQ(TestWinHelpLog(),
@@ -133,7 +133,7 @@ TEST_F(HelpTest, AboutBoxRightAfterTheStartEndsTheStartUpHelp)
 {
     Start();
     TestOnDialog("AboutBox", [](TestDialog& d) { d.key(VK_ESCAPE); });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ABOUT));
     EXPECT_EQ(TestWinHelpLog(),
               (std::vector<std::string>{"kov_strt.hlp HELP_INDEX", "KOVNOTES.HLP HELP_QUIT"}));
 }

@@ -32,7 +32,7 @@ protected:
         cell = MainWindowCell();
         // Twice: the first paint may show a bar, which takes its room from the client area.
         for (int time = 0; time < 2; time++) {
-            TestResizeClient(program.mainWindow, columns * cell.width, (rows + 1) * cell.height);
+            TestResizeClient(programState.mainWindow, columns * cell.width, (rows + 1) * cell.height);
             TestProcessEvents();
         }
         ASSERT_EQ(indexView.visibleRows, rows);
@@ -42,13 +42,13 @@ protected:
     // Screen row r of the client area (0 is the header).
     QImage Row(int r)
     {
-        return TestWindowImage(program.mainWindow)
+        return TestWindowImage(programState.mainWindow)
             .copy(0, r * cell.height, columns * cell.width, cell.height);
     }
 
     void Click(int row)
     {
-        TestClick(program.mainWindow, 5, row * cell.height + cell.height / 2);
+        TestClick(programState.mainWindow, 5, row * cell.height + cell.height / 2);
     }
 
     Cell cell{};
@@ -82,8 +82,8 @@ TEST_F(IndexViewTest, HeaderAndOneRowPerDocumentOnWhiteOverTheGreyBackground)
 {
     StartWith(NumberedDocuments(3));
     EXPECT_EQ(indexView.lineWidth, 124);
-    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_VERT));
-    EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
+    EXPECT_FALSE(TestScrollBarVisible(programState.mainWindow, SB_VERT));
+    EXPECT_TRUE(TestScrollBarVisible(programState.mainWindow, SB_HORZ));
     for (int r = 0; r <= 3; r++) {
         QImage row = Row(r);
         EXPECT_GT(CountColour(row, black), 0) << "row " << r;
@@ -129,7 +129,7 @@ struct ScrollStep {
 TEST_F(IndexViewTest, VerticalScrollingStaysWithinTheDocuments)
 {
     StartWith(NumberedDocuments(25));
-    EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+    EXPECT_TRUE(TestScrollBarVisible(programState.mainWindow, SB_VERT));
     QImage eighthRow = Row(8);
     const ScrollStep steps[] = {
         {SB_LINEUP, 0, 0},          {SB_LINEDOWN, 0, 1},      {SB_PAGEDOWN, 0, 11},
@@ -138,10 +138,10 @@ TEST_F(IndexViewTest, VerticalScrollingStaysWithinTheDocuments)
         {SB_THUMBPOSITION, 20, 15}, {SB_THUMBPOSITION, 7, 7}, {SB_THUMBTRACK, 3, 7},
     };
     for (const ScrollStep& step : steps) {
-        ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, step.code, step.pos));
+        ASSERT_TRUE(TestScroll(programState.mainWindow, SB_VERT, step.code, step.pos));
         TestProcessEvents();
         EXPECT_EQ(indexView.topIndex, step.expected) << "code " << step.code << " pos " << step.pos;
-        EXPECT_EQ(GetScrollPos(program.mainWindow, SB_VERT), step.expected);
+        EXPECT_EQ(GetScrollPos(programState.mainWindow, SB_VERT), step.expected);
     }
     // Document 8 now heads the rows, under the header that stays in place.
     EXPECT_EQ(Row(1), eighthRow);
@@ -152,36 +152,36 @@ TEST_F(IndexViewTest, VerticalScrollingStaysWithinTheDocuments)
 TEST_F(IndexViewTest, TheThumbOfABarShownAgainStandsAtTheTopRow)
 {
     StartWith(NumberedDocuments(25));
-    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_THUMBPOSITION, 12));
+    ASSERT_TRUE(TestScroll(programState.mainWindow, SB_VERT, SB_THUMBPOSITION, 12));
     TestProcessEvents();
-    ASSERT_EQ(TestScrollBarShownPos(program.mainWindow, SB_VERT), 12);
-    TestResizeClient(program.mainWindow, columns * cell.width, 40 * cell.height);
+    ASSERT_EQ(TestScrollBarShownPos(programState.mainWindow, SB_VERT), 12);
+    TestResizeClient(programState.mainWindow, columns * cell.width, 40 * cell.height);
     TestProcessEvents();
-    ASSERT_FALSE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+    ASSERT_FALSE(TestScrollBarVisible(programState.mainWindow, SB_VERT));
 
     WriteFolder("BIG.KOV", NumberedDocuments(200));
     TestOnDialog("OpenBox", [](TestDialog& d) {
         d.type(IDC_OPEN_NAME, "BIG.KOV");
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_OPENFOLDER));
     TestProcessEvents();
     ASSERT_EQ(folderState.docCount, 200);
-    ASSERT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
+    ASSERT_TRUE(TestScrollBarVisible(programState.mainWindow, SB_VERT));
     EXPECT_EQ(indexView.topIndex, 0);
-    EXPECT_EQ(GetScrollPos(program.mainWindow, SB_VERT), 0);
-    EXPECT_EQ(TestScrollBarShownPos(program.mainWindow, SB_VERT), 0);
+    EXPECT_EQ(GetScrollPos(programState.mainWindow, SB_VERT), 0);
+    EXPECT_EQ(TestScrollBarShownPos(programState.mainWindow, SB_VERT), 0);
     // And it stays where the program puts it.
-    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_LINEDOWN));
+    ASSERT_TRUE(TestScroll(programState.mainWindow, SB_VERT, SB_LINEDOWN));
     TestProcessEvents();
-    EXPECT_EQ(TestScrollBarShownPos(program.mainWindow, SB_VERT), 1);
+    EXPECT_EQ(TestScrollBarShownPos(programState.mainWindow, SB_VERT), 1);
 }
 
 TEST_F(IndexViewTest, VerticalBarShowsWhenTheRowsAreExactlyFull)
 {
     StartWith(NumberedDocuments(rows));
-    EXPECT_TRUE(TestScrollBarVisible(program.mainWindow, SB_VERT));
-    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_LINEDOWN));
+    EXPECT_TRUE(TestScrollBarVisible(programState.mainWindow, SB_VERT));
+    ASSERT_TRUE(TestScroll(programState.mainWindow, SB_VERT, SB_LINEDOWN));
     EXPECT_EQ(indexView.topIndex, 0);
 }
 
@@ -195,19 +195,19 @@ TEST_F(IndexViewTest, HorizontalScrollingStopsAtTheLineEndAndMovesTheHeader)
         {SB_PAGELEFT, 0, 43},  {SB_PAGELEFT, 0, 3},   {SB_PAGELEFT, 0, 0},        {SB_LINERIGHT, 0, 1},
     };
     for (const ScrollStep& step : steps) {
-        ASSERT_TRUE(TestScroll(program.mainWindow, SB_HORZ, step.code, step.pos));
+        ASSERT_TRUE(TestScroll(programState.mainWindow, SB_HORZ, step.code, step.pos));
         TestProcessEvents();
         EXPECT_EQ(indexView.hOffset, step.expected) << "code " << step.code;
-        EXPECT_EQ(GetScrollPos(program.mainWindow, SB_HORZ), step.expected);
+        EXPECT_EQ(GetScrollPos(programState.mainWindow, SB_HORZ), step.expected);
     }
     // One character cut from the left of the header.
     int width = (columns - 1) * cell.width;
     EXPECT_EQ(Row(0).copy(0, 0, width, cell.height), header.copy(cell.width, 0, width, cell.height));
     // A window wider than the line needs no bar and no offset.
-    TestResizeClient(program.mainWindow, 130 * cell.width, (rows + 1) * cell.height);
+    TestResizeClient(programState.mainWindow, 130 * cell.width, (rows + 1) * cell.height);
     TestProcessEvents();
     EXPECT_EQ(indexView.hOffset, 0);
-    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
+    EXPECT_FALSE(TestScrollBarVisible(programState.mainWindow, SB_HORZ));
 }
 
 TEST_F(IndexViewTest, ClickSelectsAndMovesTheBarWithoutTouchingOtherRows)
@@ -242,10 +242,10 @@ TEST_F(IndexViewTest, BarLeavesWithItsDocumentAndComesBack)
     StartWith(NumberedDocuments(30));
     Click(1);
     ASSERT_EQ(indexView.selectedIndex, 0);
-    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_PAGEDOWN));
+    ASSERT_TRUE(TestScroll(programState.mainWindow, SB_VERT, SB_PAGEDOWN));
     TestProcessEvents();
     EXPECT_EQ(indexView.highlightRow, 0);
-    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_TOP));
+    ASSERT_TRUE(TestScroll(programState.mainWindow, SB_VERT, SB_TOP));
     TestProcessEvents();
     EXPECT_EQ(indexView.highlightRow, 1);
 }
@@ -254,11 +254,11 @@ TEST_F(IndexViewStartTest, WithNoFolderOpenAClickSelectsNothing)
 {
     Start();
     Cell cell = MainWindowCell();
-    QImage before = TestWindowImage(program.mainWindow);
-    TestClick(program.mainWindow, 5, cell.height + cell.height / 2);
+    QImage before = TestWindowImage(programState.mainWindow);
+    TestClick(programState.mainWindow, 5, cell.height + cell.height / 2);
     EXPECT_EQ(indexView.selectedIndex, -1);
     EXPECT_EQ(indexView.highlightRow, 0);
-    EXPECT_EQ(TestWindowImage(program.mainWindow), before);
+    EXPECT_EQ(TestWindowImage(programState.mainWindow), before);
 }
 
 TEST_F(IndexViewTest, NoColumnsLeaveEmptyRowsAndABarWithoutWidth)
@@ -285,7 +285,7 @@ TEST_F(IndexViewTest, Utf8AndWindows1252RowsLookTheSame)
     for (int offset = 0; offset <= 84; offset++) {
         ASSERT_EQ(indexView.hOffset, offset);
         EXPECT_EQ(tail(1), tail(2)) << "scrolled by " << offset;
-        ASSERT_TRUE(TestScroll(program.mainWindow, SB_HORZ, SB_LINERIGHT, 0));
+        ASSERT_TRUE(TestScroll(programState.mainWindow, SB_HORZ, SB_LINERIGHT, 0));
         TestProcessEvents();
     }
     EXPECT_NE(tail(1), tail(3)) << "the row below is empty";
@@ -312,10 +312,10 @@ TEST_F(IndexViewTest, TheWheelScrollsThreeLinesANotch)
         {WHEEL_DELTA, false, true, 15, 3},      {20 * WHEEL_DELTA, false, false, 0, 3},
     };
     for (const auto& s : steps) {
-        TestWheel(program.mainWindow, s.delta, s.shift, s.sideways);
+        TestWheel(programState.mainWindow, s.delta, s.shift, s.sideways);
         EXPECT_EQ(indexView.topIndex, s.top) << s.delta << " shift " << s.shift;
         EXPECT_EQ(indexView.hOffset, s.offset) << s.delta << " shift " << s.shift;
-        EXPECT_EQ(GetScrollPos(program.mainWindow, SB_VERT), s.top);
+        EXPECT_EQ(GetScrollPos(programState.mainWindow, SB_VERT), s.top);
     }
 }
 
@@ -334,7 +334,7 @@ TEST_F(IndexViewTest, KeysMoveTheSelectionAndEnterViewsIt)
         {VK_DOWN, 24, 15}, {VK_PRIOR, 14, 14}, {VK_HOME, 0, 0},  {VK_DOWN, 1, 0},
     };
     for (const auto& s : steps) {
-        TestKey(program.mainWindow, s.key);
+        TestKey(programState.mainWindow, s.key);
         TestProcessEvents();
         EXPECT_EQ(indexView.selectedIndex, s.selected) << s.key;
         EXPECT_EQ(indexView.topIndex, s.top) << s.key;
@@ -345,7 +345,7 @@ TEST_F(IndexViewTest, KeysMoveTheSelectionAndEnterViewsIt)
         viewed = d.caption();
         d.key(VK_ESCAPE);
     });
-    TestKey(program.mainWindow, VK_RETURN);
+    TestKey(programState.mainWindow, VK_RETURN);
     TestProcessEvents();
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"VIEWBOX"});
     EXPECT_EQ(TestProblems(), std::vector<std::string>{});

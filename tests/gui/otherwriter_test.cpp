@@ -77,7 +77,7 @@ TEST_F(ProgramTest, AnotherWritersDocumentsAreSeenBeforeAddAndDelete)
         shownId = d.text(IDC_ADD_ID);
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ADD));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
     EXPECT_EQ(shownId, "3");
     EXPECT_EQ(ListedIds(), (std::vector<int>{1, 2, 3}));
 
@@ -86,7 +86,7 @@ TEST_F(ProgramTest, AnotherWritersDocumentsAreSeenBeforeAddAndDelete)
         d.type(IDC_DEL_NUMBER, "2");
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_DELETE));
     std::vector<Listed> listed = ListedDocuments();
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[1].flags & FLAG_DELETED, FLAG_DELETED);
@@ -96,14 +96,14 @@ TEST_F(ProgramTest, AnotherWritersDocumentsAreSeenBeforeAddAndDelete)
     // A mark and an add by kov show when the window comes to the front.
     ExpectKov(dir, {"delete", "ONE.KOV", "1"});
     ExpectKov(dir, {"add", "ONE.KOV", "b.txt"});
-    TestActivate(program.mainWindow);
+    TestActivate(programState.mainWindow);
     listed = ListedDocuments();
     ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed[0].flags & FLAG_DELETED, FLAG_DELETED);
     EXPECT_EQ(listed[3].id, 4);
     // Nothing changed since: coming to the front again reads nothing.
     HGLOBAL first = DocAt(0);
-    TestActivate(program.mainWindow);
+    TestActivate(programState.mainWindow);
     EXPECT_EQ(DocAt(0), first);
 }
 
@@ -124,7 +124,7 @@ TEST_F(ProgramTest, DeleteMarksTheIdTypedEvenAfterAGap)
             d.type(IDC_DEL_NUMBER, typed);
             d.click(IDC_AFFIRM);
         });
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_DELETE));
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_DELETE));
     }
     std::vector<Listed> listed = ListedDocuments();
     ASSERT_EQ(listed.size(), 3u);
@@ -132,7 +132,7 @@ TEST_F(ProgramTest, DeleteMarksTheIdTypedEvenAfterAGap)
     EXPECT_EQ(listed[1].flags & FLAG_DELETED, FLAG_DELETED);
     EXPECT_EQ(listed[2].flags & FLAG_DELETED, 0);
     // No document 2: as Cancel.
-    EXPECT_EQ(program.dialogResult, IDC_CANCELBTN);
+    EXPECT_EQ(programState.dialogResult, IDC_CANCELBTN);
 }
 
 // The selection and the first row stay on their documents, wherever the
@@ -142,8 +142,8 @@ TEST_F(ProgramTest, TheSelectionStaysOnItsDocumentWhenTheFolderIsReadAfresh)
 {
     WriteFolder("MANY.KOV", NumberedDocuments(60));
     Start("MANY.KOV");
-    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_LINEDOWN));
-    ASSERT_TRUE(TestScroll(program.mainWindow, SB_VERT, SB_LINEDOWN));
+    ASSERT_TRUE(TestScroll(programState.mainWindow, SB_VERT, SB_LINEDOWN));
+    ASSERT_TRUE(TestScroll(programState.mainWindow, SB_VERT, SB_LINEDOWN));
     ClickRow(5);
     ASSERT_EQ(indexView.topIndex, 2);
     ASSERT_EQ(indexView.selectedIndex, 5);
@@ -151,7 +151,7 @@ TEST_F(ProgramTest, TheSelectionStaysOnItsDocumentWhenTheFolderIsReadAfresh)
     for (int slot = 0; slot < 59; slot++) bytes[260 + 128 * slot] = (char)(slot + 2);
     bytes[13] = 60;
     WriteFile("MANY.KOV", bytes);
-    TestActivate(program.mainWindow);
+    TestActivate(programState.mainWindow);
     ASSERT_EQ(folderState.docCount, 59);
     EXPECT_EQ(indexView.topIndex, 1);
     EXPECT_EQ(indexView.selectedIndex, 4);
@@ -193,7 +193,7 @@ TEST_F(ProgramTest, AChangeMadeWhileADialogIsUpIsReadWhenItCloses)
         readDuringDialog = TestWaitFor([] { return ListedIds().size() > 1; }, 1000);
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_ABOUT));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ABOUT));
     EXPECT_FALSE(readDuringDialog);
     EXPECT_EQ(ListedIds(), (std::vector<int>{1, 2}));
 }
@@ -210,7 +210,7 @@ TEST_F(ProgramTest, TheWindowFollowsTheFolderOpenedSince)
         d.type(IDC_OPEN_NAME, "TWO.KOV");
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_OPENFOLDER));
     ASSERT_EQ(ListedIds(), std::vector<int>{});
     // The window is back in front before kov files.
     TestProcessEvents();

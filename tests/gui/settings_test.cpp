@@ -35,7 +35,7 @@ TEST_F(SettingsTest, EachBoxShowsAndFlipsItsOwnBit)
 {
     Start();
     for (const OptionBox& box : optionBoxes) {
-        WORD before = options.SettingsFlags;
+        WORD before = optionState.SettingsFlags;
         int shown = -1, afterClick = -1;
         TestOnDialog("SETTINGS", [&](TestDialog& d) {
             shown = d.checked(box.id);
@@ -43,11 +43,11 @@ TEST_F(SettingsTest, EachBoxShowsAndFlipsItsOwnBit)
             afterClick = d.checked(box.id);
             d.click(IDC_AFFIRM);
         });
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SETTINGS));
         EXPECT_EQ(shown, (before & box.bit) != 0) << box.id;
         EXPECT_EQ(afterClick, !shown) << box.id;
-        EXPECT_EQ(options.SettingsFlags, before ^ box.bit) << box.id;
-        EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(options.SettingsFlags)) << box.id;
+        EXPECT_EQ(optionState.SettingsFlags, before ^ box.bit) << box.id;
+        EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(optionState.SettingsFlags)) << box.id;
     }
 }
 
@@ -65,10 +65,10 @@ TEST_F(SettingsTest, DoubleClickChoicesExcludeEachOther)
         }
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SETTINGS));
     EXPECT_EQ(caption, "Settings");
     EXPECT_EQ(marks, (std::vector<int>{1, 1, 1, 0, 1, 0, 0, 1}));
-    EXPECT_EQ(options.SettingsFlags, SF_FIRST_START & ~SF_DBLCLK_EXTRACT);
+    EXPECT_EQ(optionState.SettingsFlags, SF_FIRST_START & ~SF_DBLCLK_EXTRACT);
 }
 
 TEST_F(SettingsTest, DeleteIfNotModifiedHoldsNoMark)
@@ -81,7 +81,7 @@ TEST_F(SettingsTest, DeleteIfNotModifiedHoldsNoMark)
         marks.push_back(d.checked(IDC_SET_NOTMODIFIED));
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SETTINGS));
     EXPECT_EQ(marks, (std::vector<int>{0, 0}));
     EXPECT_FALSE(Exists("WIN.INI"));
 }
@@ -92,14 +92,14 @@ TEST_F(SettingsTest, OkWritesOnlyAChangeAndTheViewShowsItAtOnce)
     Start("ARCHIVE.KOV");
     std::string before = ReadFile("WIN.INI");
     TestOnDialog("SETTINGS", [](TestDialog& d) { d.click(IDC_AFFIRM); });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SETTINGS));
     EXPECT_EQ(ReadFile("WIN.INI"), before);
 
     TestOnDialog("SETTINGS", [](TestDialog& d) {
         d.click(IDC_SET_SUBJECT);
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SETTINGS));
     TestProcessEvents();
     EXPECT_EQ(ProfileKey("SETTINGS"), std::to_string(SF_FIRST_START & ~SF_COL_SUBJECT));
     EXPECT_EQ(indexView.lineWidth, 124 - 41);
@@ -119,8 +119,8 @@ TEST_F(SettingsTest, CancelDropsEveryClick)
                 d.click(close);
             }
         });
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SETTINGS));
-        EXPECT_EQ(options.SettingsFlags, SF_FIRST_START);
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SETTINGS));
+        EXPECT_EQ(optionState.SettingsFlags, SF_FIRST_START);
     }
     EXPECT_FALSE(Exists("WIN.INI"));
 }

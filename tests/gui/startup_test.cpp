@@ -18,9 +18,9 @@ TEST_F(StartupTest, FirstStartShowsEveryColumnNoFolderAndTheStartUpHelp)
     Start();
     EXPECT_EQ(WindowTitle(), "Quorvane");
     EXPECT_FALSE(folderState.folderOpen);
-    EXPECT_EQ(options.SettingsFlags, 57215);
-    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_VERT));
-    EXPECT_FALSE(TestScrollBarVisible(program.mainWindow, SB_HORZ));
+    EXPECT_EQ(optionState.SettingsFlags, 57215);
+    EXPECT_FALSE(TestScrollBarVisible(programState.mainWindow, SB_VERT));
+    EXPECT_FALSE(TestScrollBarVisible(programState.mainWindow, SB_HORZ));
     EXPECT_EQ(TestWinHelpLog(), std::vector<std::string>{startHelp});
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     // Nothing is written for a user who changed nothing.
@@ -67,7 +67,7 @@ TEST_F(StartupTest, SecondCopyIsRefused)
 {
     std::string line;
     EXPECT_FALSE(StartQuorvane(1, 1, line.data(), SW_SHOWNORMAL));
-    EXPECT_EQ(program.mainWindow, 0u);
+    EXPECT_EQ(programState.mainWindow, 0u);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"KOV already running|Error|48"});
     EXPECT_EQ(TestWinHelpLog(), std::vector<std::string>{});
 }
@@ -89,7 +89,7 @@ TEST_F(StartupTest, EndingClosesTheFolderCompleteAndTellsHelpToQuit)
 TEST_F(StartupTest, ClosingTheWindowEndsTheProgramOnce)
 {
     Start();
-    HWND window = program.mainWindow;
+    HWND window = programState.mainWindow;
     // The system menu's Close destroys the window; its destruction asks to quit.
     SendMessage(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
@@ -97,7 +97,7 @@ TEST_F(StartupTest, ClosingTheWindowEndsTheProgramOnce)
     ShutDownQuorvane();
     running = false;
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
-    EXPECT_EQ(program.mainWindow, 0u);
+    EXPECT_EQ(programState.mainWindow, 0u);
 }
 
 }  // namespace

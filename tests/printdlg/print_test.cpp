@@ -82,7 +82,7 @@ void WhilePrinting(const std::function<void()>& watch)
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, watch);
     timer.start();
-    EXPECT_TRUE(TestMenuCommand(program.mainWindow, IDM_PRINT));
+    EXPECT_TRUE(TestMenuCommand(programState.mainWindow, IDM_PRINT));
     timer.stop();
 }
 
@@ -100,7 +100,7 @@ protected:
     }
     void ExpectNothingLeftOpen()
     {
-        EXPECT_TRUE(IsWindowEnabled(program.mainWindow));
+        EXPECT_TRUE(IsWindowEnabled(programState.mainWindow));
         EXPECT_EQ(printState.dialog, 0u);
         EXPECT_EQ(printState.dialogProc, nullptr);
         EXPECT_EQ(printState.abortProc, nullptr);
@@ -128,7 +128,7 @@ TEST_F(PrintTest, ThreePagesCarryTheirHeadersPageNumbersAndEveryDocument)
         if (!printState.dialog) return;
         TestDialog d = TestDialogOf(printState.dialog);
         std::string seen = d.caption() + "|" + d.text(IDC_PRINT_PRINTER) + "|" + d.text(IDC_PRINT_PAGE) +
-                           "|" + std::to_string(IsWindowEnabled(program.mainWindow));
+                           "|" + std::to_string(IsWindowEnabled(programState.mainWindow));
         if (progress.empty() || progress.back() != seen) progress.push_back(seen);
         if (d.text(IDC_PRINT_PAGE) == "Page 2") SaveShot(d, "PRINT");
     });
@@ -172,7 +172,7 @@ TEST_F(PrintTest, APrinterThatCannotBeHadGivesCantPrint)
          {"", "Nowhere Printer,HPPCL,LPT1:", "JustAName", "Quorvane PDF,PDF,/no/such/dir/x.pdf"}) {
         WriteWinIni(BASE, std::string("[windows]\ndevice=") + device + "\n");
         size_t before = Boxes().size();
-        EXPECT_TRUE(TestMenuCommand(program.mainWindow, IDM_PRINT));
+        EXPECT_TRUE(TestMenuCommand(programState.mainWindow, IDM_PRINT));
         std::vector<std::string> boxes = Boxes();
         EXPECT_EQ(std::vector<std::string>(boxes.begin() + before, boxes.end()),
                   std::vector<std::string>{"?Can't Print.|Error|32"})
@@ -192,7 +192,7 @@ TEST_F(PrintTest, CancelDuringAPageStopsTheJobAndGivesTheMainWindowBack)
         TestDialog d = TestDialogOf(printState.dialog);
         pages.push_back(d.text(IDC_PRINT_PAGE));
         d.click(IDC_CANCELBTN);
-        enabledAtOnce = IsWindowEnabled(program.mainWindow);
+        enabledAtOnce = IsWindowEnabled(programState.mainWindow);
     });
     EXPECT_EQ(pages, std::vector<std::string>{"Page 1"}) << "no further page is started";
     EXPECT_EQ(enabledAtOnce, 1);

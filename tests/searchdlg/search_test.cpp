@@ -37,7 +37,7 @@ protected:
     }
     void Search()
     {
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SEARCH));
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SEARCH));
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(SearchTest, ExtractTakesThePickedDocumentsInListOrderAndACancelStopsNoneO
     EXPECT_EQ(ReadFile("DOC5.TXT"), "Document 5\n");
     EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"SRCHBOX", "EXTRACT", "EXTRACT", "EXTRACT"}));
     EXPECT_EQ(KernelLiveBlocks(), blocks) << "the list of picked documents is freed";
-    EXPECT_EQ(program.CurrentDocument, 0u);
+    EXPECT_EQ(programState.CurrentDocument, 0u);
 }
 
 TEST_F(SearchTest, DoubleClickOnALineExtractsLikeTheExtractButton)
@@ -181,7 +181,7 @@ TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
         EXPECT_EQ(std::vector<std::string>(TestDialogLog().begin() + before, TestDialogLog().end()),
                   c.dialogs)
             << c.how;
-        EXPECT_EQ(program.CurrentDocument, 0u) << c.how;
+        EXPECT_EQ(programState.CurrentDocument, 0u) << c.how;
     }
 }
 
@@ -264,10 +264,10 @@ TEST_F(SearchTest, MatchUpperLowerCaseDecidesAndIsKeptAfterCancel)
     Search();
     EXPECT_EQ(found, (std::vector<std::string>{"Search - Found 3", "Search - Found 1", Line(2, "Smith")}));
     EXPECT_EQ(mark, 1);
-    EXPECT_EQ(options.SettingsFlags, (BASE & ~SF_SEARCH_TEXT) | SF_MATCH_CASE);
+    EXPECT_EQ(optionState.SettingsFlags, (BASE & ~SF_SEARCH_TEXT) | SF_MATCH_CASE);
     char value[16];
     GetProfileString("KOV", "SETTINGS", "", value, sizeof value);
-    EXPECT_EQ(std::string(value), std::to_string(options.SettingsFlags));
+    EXPECT_EQ(std::string(value), std::to_string(optionState.SettingsFlags));
 }
 
 TEST_F(SearchTest, TheBoxesShowTheirOptionsAndDeleteIfNotModifiedNeverMarks)
@@ -285,7 +285,7 @@ TEST_F(SearchTest, TheBoxesShowTheirOptionsAndDeleteIfNotModifiedNeverMarks)
     });
     Search();
     EXPECT_EQ(marks, (std::vector<int>{1, 1, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(options.SettingsFlags, BASE);
+    EXPECT_EQ(optionState.SettingsFlags, BASE);
 }
 
 // Only the no-match line picked: Extract ends as Cancel, View with no list,
@@ -301,7 +301,7 @@ TEST_F(SearchTest, TheNoMatchLinePickedAlonePicksNothing)
         });
         Search();
         EXPECT_EQ(TestDialogLog().back(), "SRCHBOX") << button;
-        EXPECT_EQ(program.CurrentDocument, 0u) << button;
+        EXPECT_EQ(programState.CurrentDocument, 0u) << button;
     }
     EXPECT_EQ(TestDialogLog().size(), 2u);
     EXPECT_TRUE(Boxes().empty());

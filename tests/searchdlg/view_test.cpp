@@ -64,7 +64,7 @@ protected:
             shown = ShownIn(d);
             d.click(IDC_AFFIRM);
         });
-        EXPECT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
+        EXPECT_TRUE(TestMenuCommand(programState.mainWindow, IDM_VIEW));
         return shown;
     }
 };
@@ -88,7 +88,7 @@ TEST_F(ViewTest, StepsThroughThePickedDocumentsWithinTheList)
         d.click(IDC_CANCELBTN);
     });
     int blocks = KernelLiveBlocks();
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_SEARCH));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SEARCH));
     auto at = [](int position, int id) {
         return Shown{"View Document - " + std::to_string(position) + " of 3",
                      Line(id, "To " + std::to_string(id)),
@@ -96,7 +96,7 @@ TEST_F(ViewTest, StepsThroughThePickedDocumentsWithinTheList)
     };
     EXPECT_EQ(shown, (std::vector<Shown>{at(1, 1), at(1, 1), at(2, 2), at(3, 4), at(3, 4), at(2, 2)}));
     EXPECT_EQ(KernelLiveBlocks(), blocks) << "the viewer frees its list";
-    EXPECT_EQ(program.CurrentDocument, 0u);
+    EXPECT_EQ(programState.CurrentDocument, 0u);
 }
 
 TEST_F(ViewTest, TheViewerShowsItsOwnTextsWhereADocumentHasNone)
@@ -176,7 +176,7 @@ TEST_F(ViewTest, WithNoDocumentThereNothingHappens)
     WriteFolder("EMPTY.KOV", {});
     Start("");
     int blocks = KernelLiveBlocks();
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_VIEW));
     DoubleClickRow(0);
     EXPECT_TRUE(TestDialogLog().empty());
 
@@ -184,10 +184,10 @@ TEST_F(ViewTest, WithNoDocumentThereNothingHappens)
         d.type(IDC_OPEN_NAME, "EMPTY.KOV");
         d.click(IDC_AFFIRM);
     });
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_OPENFOLDER));
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_OPENFOLDER));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_VIEW));
     indexView.selectedIndex = 5;
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_VIEW));
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"OpenBox"});
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(KernelLiveBlocks(), blocks);
@@ -197,7 +197,7 @@ TEST_F(ViewTest, AListThatCannotBeAllocatedShowsTheFailureAndNothingElse)
 {
     StartOn(NumberedDocuments(2));
     KernelFailAllocAt(1);
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_VIEW));
     KernelFailAllocAt(0);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash View -  1.|Error|32"});
     EXPECT_TRUE(TestDialogLog().empty());
@@ -218,7 +218,7 @@ TEST_F(ViewTest, EveryAllocationOfViewFailingInTurn)
         });
         size_t shown = Boxes().size();
         KernelFailAllocAt(n);
-        ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_VIEW));
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_VIEW));
         KernelFailAllocAt(0);
         if (!viewed) {
             ASSERT_EQ(Boxes().size(), shown + 1) << n;

@@ -43,19 +43,19 @@ protected:
 TEST_F(OptionsTest, NoSectionGivesEveryDefault)
 {
     WriteIni("[windows]\ndevice=x\n");
-    std::snprintf(options.defaultFolder, sizeof options.defaultFolder, "stale");
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "stale");
-    options.SettingsFlags = 0;
+    std::snprintf(optionState.defaultFolder, sizeof optionState.defaultFolder, "stale");
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "stale");
+    optionState.SettingsFlags = 0;
     ReadProfile();
     // Every option but External Volume and Delete Added File (57215): a first
     // Add files a copy and keeps the original.
-    EXPECT_EQ(options.SettingsFlags, 57215);
-    EXPECT_STREQ(options.addDefaultExtension, ".DOC");
-    EXPECT_STREQ(options.addFileSpec, "*.DOC");
-    EXPECT_STREQ(options.folderExtension, ".KOV");
-    EXPECT_STREQ(options.defaultFolder, "");
-    EXPECT_STREQ(chooser.chooserDirectory, "");
-    EXPECT_STREQ(chooser.chosenDirectory, "");
+    EXPECT_EQ(optionState.SettingsFlags, 57215);
+    EXPECT_STREQ(optionState.addDefaultExtension, ".DOC");
+    EXPECT_STREQ(optionState.addFileSpec, "*.DOC");
+    EXPECT_STREQ(optionState.folderExtension, ".KOV");
+    EXPECT_STREQ(optionState.defaultFolder, "");
+    EXPECT_STREQ(chooserState.chooserDirectory, "");
+    EXPECT_STREQ(chooserState.chosenDirectory, "");
 }
 
 TEST_F(OptionsTest, EveryKeyIsReadIntoItsValue)
@@ -66,13 +66,13 @@ TEST_F(OptionsTest, EveryKeyIsReadIntoItsValue)
         "DefaultFolder=" +
         longPath + "/LETTERS.KOV\nDefaultPath=" + longPath + "\n");
     ReadProfile();
-    EXPECT_STREQ(options.addDefaultExtension, ".TXT");
-    EXPECT_STREQ(options.addFileSpec, "*.VERYLONGSP");  // cut to its room of 13
-    EXPECT_STREQ(options.folderExtension, ".KOV");
-    EXPECT_EQ(options.SettingsFlags, 4233);
-    EXPECT_EQ(options.defaultFolder, longPath + "/LETTERS.KOV");
-    EXPECT_EQ(chooser.chooserDirectory, longPath);
-    EXPECT_EQ(chooser.chosenDirectory, longPath);
+    EXPECT_STREQ(optionState.addDefaultExtension, ".TXT");
+    EXPECT_STREQ(optionState.addFileSpec, "*.VERYLONGSP");  // cut to its room of 13
+    EXPECT_STREQ(optionState.folderExtension, ".KOV");
+    EXPECT_EQ(optionState.SettingsFlags, 4233);
+    EXPECT_EQ(optionState.defaultFolder, longPath + "/LETTERS.KOV");
+    EXPECT_EQ(chooserState.chooserDirectory, longPath);
+    EXPECT_EQ(chooserState.chosenDirectory, longPath);
 }
 
 TEST_F(OptionsTest, OnlyPlainDecimalSettingsAreTaken)
@@ -87,7 +87,7 @@ TEST_F(OptionsTest, OnlyPlainDecimalSettingsAreTaken)
     for (const auto& c : cases) {
         WriteIni(std::string("[KOV]\nSETTINGS=") + c.text + "\n");
         ReadProfile();
-        EXPECT_EQ(options.SettingsFlags, c.flags) << c.text;
+        EXPECT_EQ(optionState.SettingsFlags, c.flags) << c.text;
     }
 }
 
@@ -96,14 +96,14 @@ TEST_F(OptionsTest, CommitWritesOnlyAChangeAndKeepsEverythingElse)
     const std::string text = "; my settings\n[KOV]\nDefaultPath=/data\nSETTINGS=4096\n[Other]\nkey=1\n";
     WriteIni(text);
     ReadProfile();
-    options.pendingSettings = options.SettingsFlags;
+    optionState.pendingSettings = optionState.SettingsFlags;
     EXPECT_EQ(CommitPendingSettings(), 0);
     EXPECT_EQ(ReadIni(), text);
 
     // Bit 12 means nothing, and survives every commit.
-    options.pendingSettings = options.SettingsFlags | SF_LAUNCH;
+    optionState.pendingSettings = optionState.SettingsFlags | SF_LAUNCH;
     EXPECT_EQ(CommitPendingSettings(), 1);
-    EXPECT_EQ(options.SettingsFlags, 4096 | SF_LAUNCH);
+    EXPECT_EQ(optionState.SettingsFlags, 4096 | SF_LAUNCH);
     std::string after = ReadIni();
     EXPECT_NE(after.find("SETTINGS=4352"), std::string::npos) << after;
     EXPECT_NE(after.find("; my settings"), std::string::npos);
@@ -115,7 +115,7 @@ TEST_F(OptionsTest, WriteSettingsMakesTheMissingDirectoryOfWinIni)
 {
     ini = dir + "/config/quorvane/WIN.INI";
     setenv("QUORVANE_WININI", ini.c_str(), 1);
-    options.SettingsFlags = 0;
+    optionState.SettingsFlags = 0;
     WriteSettings();
     EXPECT_EQ(ReadIni(), "[KOV]\nSETTINGS=0\n");
 }

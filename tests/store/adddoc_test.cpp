@@ -68,7 +68,7 @@ TEST_F(AddDocumentTest, FirstDocumentOfAFreshFolder)
 TEST_F(AddDocumentTest, DateIsStoredShortenedWhileTheNewNodeKeepsItWhole)
 {
     WriteFile(Path("A.TXT"), "a");
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "A.TXT");
     pendingAdd.year = 1993;
     pendingAdd.month = 12;
@@ -133,7 +133,7 @@ TEST_F(AddDocumentTest, SourcePathsOfTheChooserAndOfADrop)
         {Path("mail") + "/", "NOTE.TXT"},  // no second "/"
     };
     for (const auto& c : cases) {
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", c.directory.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         EXPECT_EQ(AddDocument(), 0) << c.directory << " " << c.name;
         EXPECT_STREQ(Nodes().back().fileName, "NOTE    TXT ");
@@ -143,7 +143,7 @@ TEST_F(AddDocumentTest, SourcePathsOfTheChooserAndOfADrop)
 
 TEST_F(AddDocumentTest, DeleteAddedRemovesTheSourceOnlyOnceItIsFiled)
 {
-    options.SettingsFlags |= SF_DELETE_ADDED;
+    optionState.SettingsFlags |= SF_DELETE_ADDED;
     ASSERT_EQ(Add("GONE.TXT", "bytes"), 0);
     EXPECT_EQ(FileSize(Path("GONE.TXT")), -1);
 
@@ -158,7 +158,7 @@ protected:
     void SetUp() override
     {
         AddDocumentTest::SetUp();
-        options.SettingsFlags |= SF_EXTERNAL_VOLUME | SF_DELETE_ADDED;
+        optionState.SettingsFlags |= SF_EXTERNAL_VOLUME | SF_DELETE_ADDED;
         DosSetTestVolumeLabel("ARCHIVE1");
         std::filesystem::create_directories(Path("vol/LETTERS"));
         WriteFile(Path("WIN.INI"), "[Drives]\nA=" + Path("vol") + "\n");
@@ -173,7 +173,7 @@ protected:
 
 TEST_F(ExternalVolumeTest, DriveDirectoryGivesTheOriginalReference)
 {
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "A:\\LETTERS");
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.TXT");
     ASSERT_EQ(AddDocument(), 0) << ::testing::PrintToString(Boxes());
     std::string ref = std::string("ARCHIVE1:\\LETTERS\\") + '\0' + '\x1A';
@@ -189,7 +189,7 @@ TEST_F(ExternalVolumeTest, DriveDirectoryGivesTheOriginalReference)
 
 TEST_F(ExternalVolumeTest, HostDirectoryIsRecordedOnItsVolumeAndADropByLabelAlone)
 {
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", Path("vol/LETTERS").c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", Path("vol/LETTERS").c_str());
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.TXT");
     ASSERT_EQ(AddDocument(), 0);
     std::string ref = StoredRef();
@@ -200,7 +200,7 @@ TEST_F(ExternalVolumeTest, HostDirectoryIsRecordedOnItsVolumeAndADropByLabelAlon
     CloseFolder();
     std::filesystem::remove(folder);
     NewFolder();
-    chooser.chosenDirectory[0] = 0;
+    chooserState.chosenDirectory[0] = 0;
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
                   Path("vol/LETTERS/REPORT.TXT").c_str());
     ASSERT_EQ(AddDocument(), 0);
@@ -210,7 +210,7 @@ TEST_F(ExternalVolumeTest, HostDirectoryIsRecordedOnItsVolumeAndADropByLabelAlon
 TEST_F(ExternalVolumeTest, NoVolumeLabelFilesNothing)
 {
     DosSetTestVolumeLabel("");
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "A:\\LETTERS");
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.TXT");
     std::string before = ReadFile(folder);
     EXPECT_EQ(AddDocument(), -1);
@@ -241,7 +241,7 @@ TEST_F(AddDocumentTest, SourcesThatAreNoDocumentAreRefusedWithNothingWritten)
     std::string before = ReadFile(folder);
     for (const auto& c : cases) {
         ConsoleResetMessageBoxes();
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", c.directory.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         EXPECT_EQ(AddDocument(), -1) << c.name;
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.text});

@@ -23,7 +23,7 @@ protected:
         StoreTest::SetUp();
         NewFolder();
         AddMany(3);
-        options.SettingsFlags |= SF_EXTERNAL_VOLUME;
+        optionState.SettingsFlags |= SF_EXTERNAL_VOLUME;
         DosSetTestVolumeLabel("ARCHIVE1");
         ASSERT_EQ(Add("EXT.TXT", "external"), 0);
         ASSERT_EQ(MarkDocumentDeleted(2), 1);

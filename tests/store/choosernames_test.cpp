@@ -51,7 +51,7 @@ TEST(SplitPath, CutsEachPartToItsRoom)
 
 struct AdoptCase {
     const char* pattern;
-    const char* extension;  // options.addDefaultExtension afterwards, from ".DOC"
+    const char* extension;  // optionState.addDefaultExtension afterwards, from ".DOC"
 };
 
 const AdoptCase adoptCases[] = {
@@ -70,9 +70,9 @@ const AdoptCase adoptCases[] = {
 TEST(AdoptSpecExtension, AdoptsAnExtensionWithoutWildcards)
 {
     for (const AdoptCase& c : adoptCases) {
-        std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, ".DOC");
+        std::snprintf(optionState.addDefaultExtension, sizeof optionState.addDefaultExtension, ".DOC");
         AdoptSpecExtension(c.pattern);
-        EXPECT_STREQ(c.extension, options.addDefaultExtension) << c.pattern;
+        EXPECT_STREQ(c.extension, optionState.addDefaultExtension) << c.pattern;
     }
 }
 

@@ -52,11 +52,11 @@ TEST_F(CopyOutTest, AFolderThatEndsEarlyGivesWhatItHas)
 
 TEST_F(CopyOutTest, VolumeRefIsReadIntoABoundedRoom)
 {
-    options.SettingsFlags |= SF_EXTERNAL_VOLUME;
+    optionState.SettingsFlags |= SF_EXTERNAL_VOLUME;
     DosSetTestVolumeLabel("ARCHIVE1");
     WriteFile(Path("WIN.INI"), "[Drives]\nA=" + dir + "\n");
     WriteFile(Path("R.TXT"), "r");
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\");
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "A:\\");
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "R.TXT");
     ASSERT_EQ(AddDocument(), 0);
     DocNode node = Nodes().at(0);

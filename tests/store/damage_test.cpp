@@ -33,10 +33,10 @@ protected:
         NewFolder();
         ASSERT_EQ(Add("ONE.TXT", "one"), 0);
         ASSERT_EQ(Add("TWO.TXT", "two"), 0);
-        options.SettingsFlags |= SF_EXTERNAL_VOLUME;
+        optionState.SettingsFlags |= SF_EXTERNAL_VOLUME;
         DosSetTestVolumeLabel("ARCHIVE1");
         ASSERT_EQ(Add("EXT.TXT", "external"), 0);
-        options.SettingsFlags &= ~SF_EXTERNAL_VOLUME;
+        optionState.SettingsFlags &= ~SF_EXTERNAL_VOLUME;
         ASSERT_EQ(Add("LAST.TXT", std::string(5000, 'L')), 0);
         CloseFolder();
         sound = ReadFile(folder);

@@ -51,7 +51,7 @@ TEST_F(DeleteDocumentTest, PositionsWithoutADocumentChangeNothing)
 
 TEST_F(DeleteDocumentTest, AnExternalVolumeDocumentKeepsItsOwnBit)
 {
-    options.SettingsFlags |= SF_EXTERNAL_VOLUME;
+    optionState.SettingsFlags |= SF_EXTERNAL_VOLUME;
     DosSetTestVolumeLabel("ARCHIVE1");
     ASSERT_EQ(Add("EXT.TXT", "ext"), 0);
     ASSERT_EQ(MarkDocumentDeleted(6), 1);

@@ -131,7 +131,7 @@ TEST_F(NewFolderTest, AFolderNeverReplacesAFileAndLeavesNoTemporary)
 
 TEST(AddFolderExtension, OnlyAFileNameWithoutADotGetsIt)
 {
-    std::snprintf(options.folderExtension, sizeof options.folderExtension, ".KOV");
+    std::snprintf(optionState.folderExtension, sizeof optionState.folderExtension, ".KOV");
     const char* cases[][2] = {
         {"LETTERS", "LETTERS.KOV"},
         {"LETTERS.OLD", "LETTERS.OLD"},

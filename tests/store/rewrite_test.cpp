@@ -26,10 +26,10 @@ protected:
         NewFolder();
         ASSERT_EQ(Add("ONE.TXT", "one", "Ann", "Bob", "first"), 0);
         ASSERT_EQ(Add("TWO.TXT", std::string(3000, '2')), 0);
-        options.SettingsFlags |= SF_EXTERNAL_VOLUME;
+        optionState.SettingsFlags |= SF_EXTERNAL_VOLUME;
         DosSetTestVolumeLabel("ARCHIVE1");
         ASSERT_EQ(Add("EXT.TXT", "external"), 0);
-        options.SettingsFlags &= ~SF_EXTERNAL_VOLUME;
+        optionState.SettingsFlags &= ~SF_EXTERNAL_VOLUME;
         ASSERT_EQ(Add("LAST.TXT", std::string(5000, 'L')), 0);
         ASSERT_EQ(MarkDocumentDeleted(2), 1);
         Reopen();

@@ -73,12 +73,12 @@ TEST_F(ChooserTest, OpenFolderAcceptsANameAndGivesBackTheAddPattern)
         d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(0, Run("OpenBox", OPEN));
-    EXPECT_EQ(1, program.dialogResult);
+    EXPECT_EQ(1, programState.dialogResult);
     EXPECT_STREQ("ARCHIVE.KOV", folderState.currentFileName);
-    EXPECT_EQ(here, chooser.chosenDirectory);
-    EXPECT_EQ(here, chooser.chooserDirectory);
-    EXPECT_STREQ("*.DOC", options.addFileSpec);
-    EXPECT_STREQ(".DOC", options.addDefaultExtension);
+    EXPECT_EQ(here, chooserState.chosenDirectory);
+    EXPECT_EQ(here, chooserState.chooserDirectory);
+    EXPECT_STREQ("*.DOC", optionState.addFileSpec);
+    EXPECT_STREQ(".DOC", optionState.addDefaultExtension);
 
     TestOnDialog("OpenBox", [](TestDialog& d) {
         SaveShot(d, "openbox-add");
@@ -90,7 +90,7 @@ TEST_F(ChooserTest, OpenFolderAcceptsANameAndGivesBackTheAddPattern)
         d.click(IDC_AFFIRM);
     });
     Run("OpenBox", ADDOPEN);
-    EXPECT_EQ(1, program.dialogResult);
+    EXPECT_EQ(1, programState.dialogResult);
     EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
     EXPECT_EQ(0, pendingAdd.autoAccept);
 }
@@ -105,7 +105,7 @@ TEST_F(ChooserTest, TextsFitAndALongDirectoryLosesItsMiddle)
     deep += "/docs";
     ASSERT_EQ(0, system(("mkdir -p '" + deep + "'").c_str()));
     for (int i = 0; i < 30; i++) WriteFile(deep + "/QUARTERLY-REPORT-" + std::to_string(i) + ".KOV", "");
-    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", deep.c_str());
+    std::snprintf(chooserState.chooserDirectory, sizeof chooserState.chooserDirectory, "%s", deep.c_str());
     for (const Chooser& c : choosers) {
         SCOPED_TRACE(c.caption);
         TestOnDialog("OpenBox", [&](TestDialog& d) {
@@ -130,7 +130,7 @@ TEST_F(ChooserTest, TextsFitAndALongDirectoryLosesItsMiddle)
         Run("OpenBox", c.proc);
     }
     // A directory that fits is shown as it is, with no tooltip.
-    std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", Path("DATA").c_str());
+    std::snprintf(chooserState.chooserDirectory, sizeof chooserState.chooserDirectory, "%s", Path("DATA").c_str());
     TestOnDialog("OpenBox", [&](TestDialog& d) {
         if (Path("DATA").size() < 20) {
             EXPECT_EQ(Path("DATA"), d.shownText(IDC_OPEN_DIR));
@@ -143,17 +143,17 @@ TEST_F(ChooserTest, TextsFitAndALongDirectoryLosesItsMiddle)
 
 TEST_F(ChooserTest, OpenFolderCancelledGivesBackTheAddPatternToo)
 {
-    program.dialogResult = 1;
+    programState.dialogResult = 1;
     TestOnDialog("OpenBox", [](TestDialog& d) {
         d.type(IDC_OPEN_NAME, "DATA/*.TXT");
         d.click(IDC_AFFIRM);
-        EXPECT_STREQ(".TXT", options.addDefaultExtension);
+        EXPECT_STREQ(".TXT", optionState.addDefaultExtension);
         d.click(IDC_CANCELBTN);
     });
     Run("OpenBox", OPEN);
-    EXPECT_EQ(0, program.dialogResult);
-    EXPECT_STREQ("*.DOC", options.addFileSpec);
-    EXPECT_STREQ(".DOC", options.addDefaultExtension);
+    EXPECT_EQ(0, programState.dialogResult);
+    EXPECT_STREQ("*.DOC", optionState.addFileSpec);
+    EXPECT_STREQ(".DOC", optionState.addDefaultExtension);
 }
 
 TEST_F(ChooserTest, ATypedPatternIsListedAndItsExtensionAdopted)
@@ -161,9 +161,9 @@ TEST_F(ChooserTest, ATypedPatternIsListedAndItsExtensionAdopted)
     for (const Chooser& c : choosers) {
         SCOPED_TRACE(c.caption);
         ASSERT_EQ(0, chdir(dir.c_str()));
-        std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", here.c_str());
-        std::snprintf(options.addFileSpec, sizeof options.addFileSpec, "*.DOC");
-        std::snprintf(options.addDefaultExtension, sizeof options.addDefaultExtension, ".DOC");
+        std::snprintf(chooserState.chooserDirectory, sizeof chooserState.chooserDirectory, "%s", here.c_str());
+        std::snprintf(optionState.addFileSpec, sizeof optionState.addFileSpec, "*.DOC");
+        std::snprintf(optionState.addDefaultExtension, sizeof optionState.addDefaultExtension, ".DOC");
         TestOnDialog("OpenBox", [this](TestDialog& d) {
             d.type(IDC_OPEN_NAME, "DATA/*.TXT");
             d.click(IDC_AFFIRM);
@@ -176,14 +176,14 @@ TEST_F(ChooserTest, ATypedPatternIsListedAndItsExtensionAdopted)
             d.click(IDC_AFFIRM);
         });
         Run("OpenBox", c.proc);
-        EXPECT_EQ(1, program.dialogResult);
+        EXPECT_EQ(1, programState.dialogResult);
         EXPECT_STREQ("REPORT.TXT", folderState.currentFileName);
-        EXPECT_EQ(here + "/DATA", chooser.chosenDirectory);
-        EXPECT_EQ(here + "/DATA", chooser.chooserDirectory);
+        EXPECT_EQ(here + "/DATA", chooserState.chosenDirectory);
+        EXPECT_EQ(here + "/DATA", chooserState.chooserDirectory);
     }
     // Only the Add file chooser keeps what was typed in it.
-    EXPECT_STREQ("*.TXT", options.addFileSpec);
-    EXPECT_STREQ(".TXT", options.addDefaultExtension);
+    EXPECT_STREQ("*.TXT", optionState.addFileSpec);
+    EXPECT_STREQ(".TXT", optionState.addDefaultExtension);
 }
 
 TEST_F(ChooserTest, ListLinesNavigateIntoDirectoriesAndDrives)
@@ -205,16 +205,16 @@ TEST_F(ChooserTest, ListLinesNavigateIntoDirectoriesAndDrives)
         d.click(IDC_AFFIRM);
     });
     Run("OpenBox", ADDOPEN);
-    EXPECT_EQ(1, program.dialogResult);
+    EXPECT_EQ(1, programState.dialogResult);
     EXPECT_STREQ("C.DOC", folderState.currentFileName);
-    EXPECT_EQ(Path("DATA"), chooser.chosenDirectory);
+    EXPECT_EQ(Path("DATA"), chooserState.chosenDirectory);
 }
 
 TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
 {
     TestOnDialog("OpenBox", [](TestDialog& d) { d.doubleClick(IDC_OPEN_LIST, LineOf(d, "NOTES.DOC")); });
     Run("OpenBox", ADDOPEN);
-    EXPECT_EQ(1, program.dialogResult);
+    EXPECT_EQ(1, programState.dialogResult);
     EXPECT_EQ(1, pendingAdd.autoAccept);
     EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
 
@@ -223,7 +223,7 @@ TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
         d.click(IDC_AFFIRM);
     });
     Run("OpenBox", ADDOPEN);
-    EXPECT_EQ(1, program.dialogResult);
+    EXPECT_EQ(1, programState.dialogResult);
     EXPECT_EQ(0, pendingAdd.autoAccept);
 
     // A double click on a directory goes into it and leaves the chooser open.
@@ -235,7 +235,7 @@ TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(1, pendingAdd.autoAccept);
     EXPECT_STREQ("BUDGET.DOC", folderState.currentFileName);
-    EXPECT_EQ(here + "/LETTERS", chooser.chosenDirectory);
+    EXPECT_EQ(here + "/LETTERS", chooserState.chosenDirectory);
 }
 
 TEST_F(ChooserTest, BadNamesAreRefusedAndTheChooserStays)
@@ -243,28 +243,28 @@ TEST_F(ChooserTest, BadNamesAreRefusedAndTheChooserStays)
     for (const Chooser& c : choosers) {
         SCOPED_TRACE(c.caption);
         size_t before = Boxes().size();
-        program.dialogResult = 1;
+        programState.dialogResult = 1;
         // Only Open Folder reports the empty name as not done at once.
         int resultAfterEmpty = c.proc == OPEN ? 0 : 1;
         TestOnDialog("OpenBox", [resultAfterEmpty](TestDialog& d) {
             TypeOver(d, IDC_OPEN_NAME, "");
             d.click(IDC_AFFIRM);
             EXPECT_EQ("", d.text(IDC_OPEN_NAME));
-            EXPECT_EQ(resultAfterEmpty, program.dialogResult);
+            EXPECT_EQ(resultAfterEmpty, programState.dialogResult);
             d.type(IDC_OPEN_NAME, "averyverylongname*.TXT");
             d.click(IDC_AFFIRM);
             EXPECT_EQ("averyverylongname*.TXT", d.text(IDC_OPEN_NAME));
             d.click(IDC_CANCELBTN);
         });
         Run("OpenBox", c.proc);
-        EXPECT_EQ(0, program.dialogResult);
+        EXPECT_EQ(0, programState.dialogResult);
         std::vector<std::string> all = Boxes();
         std::vector<std::string> shown(all.begin() + (long)before, all.end());
         EXPECT_EQ((std::vector<std::string>{"No filename Specified.|Error|32",
                                             "?Pattern too long - averyverylongname*.TXT|Error|32"}),
                   shown);
-        EXPECT_STREQ("*.DOC", options.addFileSpec);
-        EXPECT_STREQ(".DOC", options.addDefaultExtension);
+        EXPECT_STREQ("*.DOC", optionState.addFileSpec);
+        EXPECT_STREQ(".DOC", optionState.addDefaultExtension);
     }
 }
 
@@ -283,16 +283,16 @@ TEST_F(ChooserTest, ADirectoryThatCannotBeListedChangesNothing)
     Run("OpenBox", ADDOPEN);
     EXPECT_EQ(std::vector<std::string>{"?Directory not found - nosuch/|Error|32"}, Boxes());
     EXPECT_STREQ("NOTES.DOC", folderState.currentFileName);
-    EXPECT_EQ(here, chooser.chosenDirectory);
-    EXPECT_STREQ("*.DOC", options.addFileSpec);
-    EXPECT_STREQ(".DOC", options.addDefaultExtension);
+    EXPECT_EQ(here, chooserState.chosenDirectory);
+    EXPECT_STREQ("*.DOC", optionState.addFileSpec);
+    EXPECT_STREQ(".DOC", optionState.addDefaultExtension);
 }
 
 TEST_F(ChooserTest, AChooserDirectoryThatIsGoneListsTheCurrentOne)
 {
     for (const Chooser& c : choosers) {
         SCOPED_TRACE(c.caption);
-        std::snprintf(chooser.chooserDirectory, sizeof chooser.chooserDirectory, "%s", Path("gone").c_str());
+        std::snprintf(chooserState.chooserDirectory, sizeof chooserState.chooserDirectory, "%s", Path("gone").c_str());
         TestOnDialog("OpenBox", [this](TestDialog& d) {
             EXPECT_EQ(here, d.text(IDC_OPEN_DIR));
             EXPECT_TRUE(Lists(d, "[LETTERS]"));
@@ -300,7 +300,7 @@ TEST_F(ChooserTest, AChooserDirectoryThatIsGoneListsTheCurrentOne)
             d.click(IDC_AFFIRM);
         });
         Run("OpenBox", c.proc);
-        EXPECT_EQ(here, chooser.chosenDirectory);
+        EXPECT_EQ(here, chooserState.chosenDirectory);
     }
     EXPECT_TRUE(Boxes().empty());
 }
@@ -331,7 +331,7 @@ TEST_F(ChooserTest, TheAddChooserRefusesANameThatIsNoFile)
         EXPECT_TRUE(waited);
         ASSERT_EQ(Boxes().size(), before + 1);
         EXPECT_EQ(Boxes().back(), c.box);
-        EXPECT_EQ(1, program.dialogResult);
+        EXPECT_EQ(1, programState.dialogResult);
         EXPECT_STREQ("MEMO.TXT", folderState.currentFileName);
     }
 }

@@ -47,14 +47,14 @@ TEST_F(NewFolderDialogTest, CreatesOpensAndRemembersTheFolder)
     for (const Case& c : cases) {
         TypeName(c.typed);
         EXPECT_EQ(0, Run("NEWBOX", NEW));
-        EXPECT_EQ(1, program.dialogResult) << c.typed;
+        EXPECT_EQ(1, programState.dialogResult) << c.typed;
         EXPECT_EQ(FOLDER_FRESH_SIZE, FileSize(Path(c.created))) << c.typed;
         EXPECT_EQ(1, folderState.folderOpen);
         EXPECT_STREQ(c.created, folderState.currentFileName);
         EXPECT_STREQ(c.created, folderState.folderName);
         EXPECT_EQ(0, folderState.docCount);
         EXPECT_EQ(Path(c.created), Profile("DefaultFolder"));  // absolute
-        EXPECT_EQ(std::string("Quorvane - ") + c.created, WindowTitle(program.mainWindow));
+        EXPECT_EQ(std::string("Quorvane - ") + c.created, WindowTitle(programState.mainWindow));
     }
     // lastDocId of the fresh folder is 0.
     std::string bytes = ReadFile(Path("LETTERS.KOV"));
@@ -69,12 +69,12 @@ TEST_F(NewFolderDialogTest, AnExistingNameIsRefusedAndKeepsTheOpenFolder)
     WriteFile(Path("LETTERS.KOV"), "someone else's file");
     TypeName("LETTERS");
     Run("NEWBOX", NEW);
-    EXPECT_EQ(0, program.dialogResult);
+    EXPECT_EQ(0, programState.dialogResult);
     EXPECT_EQ(
         std::vector<std::string>{"?Open Failed, File already exits - LETTERS.KOV\nFile exists|Error|32"},
         Boxes());
     ASSERT_EQ(1u, TestMessageBoxLog().size());
-    EXPECT_EQ(program.mainWindow, TestMessageBoxLog()[0].owner);
+    EXPECT_EQ(programState.mainWindow, TestMessageBoxLog()[0].owner);
     EXPECT_EQ((UINT)MB_ICONQUESTION, TestMessageBoxLog()[0].style);
     EXPECT_EQ("someone else's file", ReadFile(Path("LETTERS.KOV")));
     EXPECT_EQ(1, folderState.folderOpen);
@@ -91,7 +91,7 @@ TEST_F(NewFolderDialogTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
     });
     Run("NEWBOX", NEW);
     EXPECT_EQ(std::vector<std::string>{"No filename Specified.|Error|32"}, Boxes());
-    EXPECT_EQ(0, program.dialogResult);
+    EXPECT_EQ(0, programState.dialogResult);
     EXPECT_EQ(1, folderState.folderOpen);
     EXPECT_EQ(1, folderState.docCount);
     EXPECT_EQ(-1, FileSize(Path(".KOV")));
@@ -100,13 +100,13 @@ TEST_F(NewFolderDialogTest, AnEmptyNameIsRefusedAndKeepsTheOpenFolder)
 TEST_F(NewFolderDialogTest, CancelChangesNothing)
 {
     MakeFolder("OTHER.KOV", 2);
-    program.dialogResult = 1;
+    programState.dialogResult = 1;
     TestOnDialog("NEWBOX", [](TestDialog& d) {
         d.type(IDC_NEW_NAME, "LETTERS");
         d.key(VK_ESCAPE);
     });
     Run("NEWBOX", NEW);
-    EXPECT_EQ(0, program.dialogResult);
+    EXPECT_EQ(0, programState.dialogResult);
     EXPECT_EQ(1, folderState.folderOpen);
     EXPECT_EQ(2, folderState.docCount);
     EXPECT_EQ(-1, FileSize(Path("LETTERS.KOV")));

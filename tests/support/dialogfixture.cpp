@@ -26,15 +26,15 @@ void DialogTest::SetUp()
     ReadProfile();
     folderState.currentFileName[0] = 0;
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
-    program.dialogResult = 0;
+    programState.dialogResult = 0;
 
     WNDCLASS wc = {};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "DialogTestOwner";
     RegisterClass(&wc);
-    program.mainWindow = CreateWindow("DialogTestOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    programState.mainWindow = CreateWindow("DialogTestOwner", "Quorvane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                       CW_USEDEFAULT, 400, 300, 0, 0, 0, nullptr);
-    ASSERT_NE(program.mainWindow, 0u);
+    ASSERT_NE(programState.mainWindow, 0u);
 }
 
 void DialogTest::TearDown()
@@ -44,13 +44,13 @@ void DialogTest::TearDown()
     EXPECT_EQ(TestPendingDialogHandlers(), 0);
     for (const std::string& problem : TestProblems()) ADD_FAILURE() << problem;
     TestResetAll();
-    program.mainWindow = 0;
+    programState.mainWindow = 0;
     RemoveTree(dir);
 }
 
 int DialogTest::Run(const char* templateName, DLGPROC proc)
 {
-    return DialogBox(program.appInstance, templateName, program.mainWindow, proc);
+    return DialogBox(programState.appInstance, templateName, programState.mainWindow, proc);
 }
 
 std::vector<std::string> DialogTest::Boxes() const
@@ -71,17 +71,17 @@ std::string DialogTest::Profile(const char* key) const
 void DialogTest::MakeFolder(const std::string& name, int documents)
 {
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name.c_str());
-    ASSERT_EQ(CreateFolderFile(program.mainWindow), CREATE_FOLDER_OK);
-    WORD settings = options.SettingsFlags;
-    options.SettingsFlags = 0;  // neither delete the sources nor record them as external
+    ASSERT_EQ(CreateFolderFile(programState.mainWindow), CREATE_FOLDER_OK);
+    WORD settings = optionState.SettingsFlags;
+    optionState.SettingsFlags = 0;  // neither delete the sources nor record them as external
     for (int k = 1; k <= documents; k++) {
         std::string source = "D" + std::to_string(k) + ".TXT";
         WriteFile(Path(source), "document " + std::to_string(k));
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", source.c_str());
         std::memset(&pendingAdd, 0, sizeof pendingAdd);
         ASSERT_EQ(AddDocument(), 0) << source;
     }
-    options.SettingsFlags = settings;
-    chooser.chosenDirectory[0] = 0;
+    optionState.SettingsFlags = settings;
+    chooserState.chosenDirectory[0] = 0;
 }

@@ -53,7 +53,7 @@ void ProgramTest::Start(const std::string& cmdLine)
 
 void ProgramTest::Exit()
 {
-    ASSERT_TRUE(TestMenuCommand(program.mainWindow, IDM_EXIT));
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_EXIT));
     RunMessageLoop();
     ShutDownQuorvane();
     running = false;
@@ -99,7 +99,7 @@ std::string ProgramTest::ProfileKey(const char* key) const
 std::string ProgramTest::WindowTitle() const
 {
     char title[HOST_PATH_ROOM];
-    GetWindowText(program.mainWindow, title, sizeof title);
+    GetWindowText(programState.mainWindow, title, sizeof title);
     return title;
 }
 
@@ -113,23 +113,23 @@ std::vector<std::string> ProgramTest::Boxes() const
 
 void ProgramTest::ClickRow(int index)
 {
-    TestClick(program.mainWindow, 5, RowY(index));
+    TestClick(programState.mainWindow, 5, RowY(index));
     TestProcessEvents();
 }
 
 void ProgramTest::DoubleClickRow(int index)
 {
-    TestDoubleClick(program.mainWindow, 5, RowY(index));
+    TestDoubleClick(programState.mainWindow, 5, RowY(index));
     TestProcessEvents();
 }
 
 Cell MainWindowCell()
 {
-    HDC dc = GetDC(program.mainWindow);
+    HDC dc = GetDC(programState.mainWindow);
     HGDIOBJ previous = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     SelectObject(dc, previous);
-    ReleaseDC(program.mainWindow, dc);
+    ReleaseDC(programState.mainWindow, dc);
     return Cell{tm.tmMaxCharWidth + tm.tmOverhang, tm.tmHeight};
 }

@@ -22,9 +22,9 @@ void StoreTest::SetUp()
     DosResetFaults();
     ConsoleResetMessageBoxes();
     ConsoleSetQuiet(true);
-    std::snprintf(options.folderExtension, sizeof options.folderExtension, ".KOV");
-    options.SettingsFlags = SF_ALL_COLUMNS;
-    chooser.chosenDirectory[0] = 0;
+    std::snprintf(optionState.folderExtension, sizeof optionState.folderExtension, ".KOV");
+    optionState.SettingsFlags = SF_ALL_COLUMNS;
+    chooserState.chosenDirectory[0] = 0;
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
 }
 
@@ -54,7 +54,7 @@ int StoreTest::Add(const std::string& name, const std::string& contents, const c
                    const char* subject)
 {
     WriteFile(Path(name), contents);
-    std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "%s", dir.c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name.c_str());
     std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "%s", to);
     std::snprintf(pendingAdd.from, sizeof pendingAdd.from, "%s", from);

@@ -25,7 +25,7 @@ protected:
     // Creates FOLDER.KOV in the scratch directory and leaves it open.
     void NewFolder();
     // Writes `contents` to `name` in the scratch directory and files it as
-    // the Add file chooser leaves it (chooser.chosenDirectory the scratch directory).
+    // the Add file chooser leaves it (chooserState.chosenDirectory the scratch directory).
     int Add(const std::string& name, const std::string& contents, const char* to = "", const char* from = "",
             const char* subject = "");
     // Files n small documents named D<k>.TXT holding "doc <k>".

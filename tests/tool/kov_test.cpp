@@ -64,8 +64,8 @@ protected:
                       Path("F.KOV").c_str());
         ASSERT_EQ(CreateFolderFile(0), CREATE_FOLDER_OK);
         DosSetTestVolumeLabel("ARCHIVE1");
-        options.SettingsFlags = SF_EXTERNAL_VOLUME;
-        std::snprintf(chooser.chosenDirectory, sizeof chooser.chosenDirectory, "A:\\LETTERS");
+        optionState.SettingsFlags = SF_EXTERNAL_VOLUME;
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "A:\\LETTERS");
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
         ASSERT_EQ(AddDocument(), 0);
         CloseFolder();
