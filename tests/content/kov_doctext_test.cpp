@@ -74,10 +74,10 @@ TEST_F(KovDocTextTest, AFifoAtAnEntrysNameHangsNothing)
     spec.pageLines = {"Quarterly invoice for the garden works"};
     Add("invoice.pdf", MakePdf(spec));
     ASSERT_EQ(RunKov(dir, {"index", "F.KOV", "--no-progress"}).status, 0);
-    std::string cache = dir + "/cache/quorvane/text";
-    std::vector<std::string> entries = DirEntries(cache);
+    std::string texts = dir + "/cache/quorvane/text";
+    std::vector<std::string> entries = DirEntries(texts);
     ASSERT_EQ(entries.size(), 1u);
-    std::string entry = cache + "/" + entries[0];
+    std::string entry = texts + "/" + entries[0];
     ASSERT_EQ(unlink(entry.c_str()), 0);
     ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
     std::string kov = std::string("cd '") + dir + "' && QUORVANE_WININI='" + dir + "/WIN.INI' timeout 20 '" +
