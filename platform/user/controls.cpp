@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -73,6 +74,39 @@ int CompareLines(const QByteArray& a, const QByteArray& b)
         if (x != y || x < 0) return x - y;
     }
 }
+
+// The keys of the original platform's list box on the host's list view: a
+// space picks or drops the caret's line and never jumps to the next line
+// that begins with a blank, as document lines do; in a multiple-selection
+// box a move with Shift held picks every line it passes over.
+class ListBoxView : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void keyboardSearch(const QString& search) override
+    {
+        if (!search.startsWith(QLatin1Char(' '))) QListView::keyboardSearch(search);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QModelIndex from = currentIndex();
+        QListView::keyPressEvent(event);
+        QModelIndex to = currentIndex();
+        if (selectionMode() != MultiSelection || !(event->modifiers() & Qt::ShiftModifier) || !Moves(event->key()) ||
+            !from.isValid() || !to.isValid() || from == to)
+            return;
+        bool down = from.row() < to.row();
+        selectionModel()->select(QItemSelection(down ? from : to, down ? to : from), QItemSelectionModel::Select);
+    }
+
+private:
+    static bool Moves(int key)
+    {
+        return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
+               key == Qt::Key_Home || key == Qt::Key_End;
+    }
+};
 
 ListLines* LinesOf(QListView* list)
 {
@@ -511,7 +545,7 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
 {
     c->control = CK_LISTBOX;
     HWND hwnd = c->hwnd;
-    auto* list = new QListView(parent);
+    auto* list = new ListBoxView(parent);
     list->setModel(new ListLines(list));
     list->setSelectionMode(static_cast<QAbstractItemView::SelectionMode>(SelectionMode(c->controlStyle)));
     list->setVerticalScrollBarPolicy((c->controlStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
@@ -550,6 +584,11 @@ void FlushListBox(Window* control)
     bool programmatic = control->programmatic;
     control->programmatic = true;
     lines->Commit();
+    // A box that has the keyboard has its caret on a line, as one that took
+    // the focus with its lines in: the arrows and a screen reader start there.
+    auto* list = static_cast<QListView*>(control->widget.data());
+    if (list->hasFocus() && !list->currentIndex().isValid() && lines->Count() > 0)
+        list->selectionModel()->setCurrentIndex(lines->index(0, 0), QItemSelectionModel::NoUpdate);
     control->programmatic = programmatic;
 }
 
@@ -580,9 +619,7 @@ Window* MakeControl(Window* dialog, const DLGCONTROL& control, const QFont& font
     widget->setMouseTracking(true);
     bool focusable = c->control == CK_PUSHBUTTON || c->control == CK_CHECKBOX || c->control == CK_EDIT ||
                      c->control == CK_LISTBOX;
-    widget->setFocusPolicy(!focusable                     ? Qt::NoFocus
-                           : (control.style & WS_TABSTOP) ? Qt::StrongFocus
-                                                          : Qt::ClickFocus);
+    widget->setFocusPolicy(!focusable ? Qt::NoFocus : IsTabStop(c) ? Qt::StrongFocus : Qt::ClickFocus);
     if (control.style & WS_DISABLED) {
         c->disabled = true;
         widget->setEnabled(false);
@@ -650,6 +687,13 @@ bool TakesFocus(const Window* control)
     if (control->disabled) return false;
     return control->control == CK_PUSHBUTTON || control->control == CK_CHECKBOX ||
            control->control == CK_EDIT || control->control == CK_LISTBOX;
+}
+
+// Every list box is a tab stop here, whatever its template says: the keys
+// are the only way to its lines for a user who does not use the mouse.
+bool IsTabStop(const Window* control)
+{
+    return (control->controlStyle & WS_TABSTOP) || control->control == CK_LISTBOX;
 }
 
 Window* DialogItem(Window* dialog, int id)

@@ -218,6 +218,8 @@ void PlaceControl(Window* control, const DLGCONTROL& templ, double unitX, double
 int TextOverrun(const Window* control);
 LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lParam);
 bool TakesFocus(const Window* control);
+// The control is in the Tab order.
+bool IsTabStop(const Window* control);
 // The control that WM_COMMAND and GetDlgItem mean by id: of several that share
 // it, the one that sends commands.
 Window* DialogItem(Window* dialog, int id);

@@ -540,3 +540,40 @@ TEST_F(SearchTest, AStringTypedInUtf8FindsBothEncodings)
 }
 
 }  // namespace
+
+namespace {
+
+// The hits picked without the mouse: Tab reaches the list, Space picks or
+// drops the line it is on and stays there, Shift with a move picks the lines
+// passed over.
+TEST_F(SearchTest, HitsArePickedWithSpaceAndShiftArrows)
+{
+    StartOn(NumberedDocuments(5));
+    int focus = 0;
+    std::vector<std::vector<int>> picked;
+    TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+        TestActivate(d.hwnd);
+        Find(d, "");
+        d.paint(IDC_SRCH_LIST);
+        d.key(VK_TAB);
+        focus = d.focus();
+        for (auto [key, shift] : {std::pair{VK_SPACE, false}, {VK_DOWN, false}, {VK_DOWN, true}, {VK_DOWN, true},
+                                  {VK_SPACE, false}}) {
+            d.key(key, shift);
+            picked.push_back(d.selection(IDC_SRCH_LIST));
+        }
+        d.click(IDC_AFFIRM);
+    });
+    std::vector<std::string> ids;
+    for (int k = 0; k < 3; k++)
+        TestOnDialog("EXTRACT", [&ids](TestDialog& d) {
+            ids.push_back(d.text(IDC_EX_ID));
+            d.click(IDC_CANCELBTN);
+        });
+    Search();
+    EXPECT_EQ(focus, IDC_SRCH_LIST);
+    EXPECT_EQ(picked, (std::vector<std::vector<int>>{{0}, {0}, {0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2}}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+}  // namespace
