@@ -429,7 +429,10 @@ void SetControlText(Window* control, const char* text)
     QWidget* widget = control->widget;
     if (!widget) return;
     switch (control->control) {
-    case CK_TEXT: ShowLabelText(control); break;
+    case CK_TEXT:
+        ShowLabelText(control);
+        UpdateDialogDescription(LookupWindow(control->parent));
+        break;
     case CK_GROUPBOX: static_cast<QGroupBox*>(widget)->setTitle(shown); break;
     case CK_PUSHBUTTON:
     case CK_CHECKBOX: static_cast<QAbstractButton*>(widget)->setText(shown); break;

@@ -142,29 +142,91 @@ void PlaceOnScreen(QWidget* widget, QPoint at)
     widget->move(at);
 }
 
-// A mnemonic of a static text moves the focus to the control after it.
-void LinkMnemonics(Window* dialog)
+// A control that shows its own name (a button, a check box) takes no label.
+bool NamesItself(const Window* control)
+{
+    return control->control == CK_PUSHBUTTON || control->control == CK_CHECKBOX;
+}
+
+// A text is a label by its place: on the control's line and to its left, or
+// right above it.
+bool StandsBefore(const DLGCONTROL& text, const DLGCONTROL& control)
+{
+    bool sameLine = text.y < control.y + control.cy && control.y < text.y + text.cy;
+    bool across = text.x < control.x + control.cx && control.x < text.x + text.cx;
+    return (sameLine && text.x < control.x) || (across && text.y + text.cy <= control.y + 2);
+}
+
+// The control that the static text at `i` labels, or null. A text labels the
+// control right after it in the template when that control has no name of its
+// own and the text stands before it: the document's own values, the titles of
+// group boxes and a text beside a button label nothing. A text with an access
+// key ("&Files in") labels the control its key moves to, the next one that
+// takes the focus, as on the original platform.
+Window* LabelledControl(Window* dialog, size_t i)
+{
+    Window* text = LookupWindow(dialog->controls[i]);
+    if (!text || text->control != CK_TEXT) return nullptr;
+    if (!(text->controlStyle & SS_NOPREFIX) && text->title.find('&') != std::string::npos) {
+        for (size_t k = i + 1; k < dialog->controls.size(); k++)
+            if (Window* next = LookupWindow(dialog->controls[k]); next && TakesFocus(next)) return next;
+        return nullptr;
+    }
+    size_t k = i + 1;
+    if (k >= dialog->controls.size() || k >= static_cast<size_t>(dialog->dialogTemplate->count)) return nullptr;
+    Window* next = LookupWindow(dialog->controls[k]);
+    if (!next || !TakesFocus(next) || NamesItself(next)) return nullptr;
+    return StandsBefore(dialog->dialogTemplate->controls[i], dialog->dialogTemplate->controls[k]) ? next : nullptr;
+}
+
+bool Inside(const DLGCONTROL& inner, const DLGCONTROL& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.cx <= outer.x + outer.cx &&
+           inner.y + inner.cy <= outer.y + outer.cy;
+}
+
+// The group box whose frame holds the static text at `i`, or null.
+Window* GroupAround(Window* dialog, size_t i)
+{
+    const DLGTEMPLATE* dialogTemplate = dialog->dialogTemplate;
+    for (size_t k = 0; k < dialog->controls.size() && k < static_cast<size_t>(dialogTemplate->count); k++) {
+        Window* group = LookupWindow(dialog->controls[k]);
+        if (group && group->control == CK_GROUPBOX && Inside(dialogTemplate->controls[i], dialogTemplate->controls[k]))
+            return group;
+    }
+    return nullptr;
+}
+
+// Each label names its control, which its access key also reaches; a text
+// inside a group box's frame is that box's title and names the group.
+void LinkLabels(Window* dialog)
 {
     for (size_t i = 0; i < dialog->controls.size(); i++) {
         Window* text = LookupWindow(dialog->controls[i]);
-        if (!text || text->control != CK_TEXT || (text->controlStyle & SS_NOPREFIX)) continue;
-        for (size_t k = i + 1; k < dialog->controls.size(); k++) {
-            Window* next = LookupWindow(dialog->controls[k]);
-            if (next && TakesFocus(next)) {
-                static_cast<QLabel*>(text->widget.data())->setBuddy(next->widget);
-                std::string label = text->title;
-                ControlMessage(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(label.c_str()));
-                break;
-            }
+        if (!text || text->control != CK_TEXT) continue;
+        if (Window* control = LabelledControl(dialog, i)) {
+            static_cast<QLabel*>(text->widget.data())->setBuddy(control->widget);
+            std::string label = text->title;
+            ControlMessage(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(label.c_str()));
+        } else if (Window* group = i < static_cast<size_t>(dialog->dialogTemplate->count) ? GroupAround(dialog, i)
+                                                                                          : nullptr) {
+            if (group->title.empty() && group->widget) group->widget->setAccessibleName(TextFromBytes(text->title.c_str()));
         }
     }
+}
+
+// What a label shows, whole: a path shortened to fit is whole in its tooltip.
+QString ShownText(const Window* text)
+{
+    auto* label = static_cast<const QLabel*>(text->widget.data());
+    return label->toolTip().isEmpty() ? label->text() : label->toolTip();
 }
 
 HWND FirstTabStop(Window* dialog)
 {
     for (HWND c : dialog->controls) {
         Window* control = LookupWindow(c);
-        if (control && TakesFocus(control) && (control->controlStyle & WS_TABSTOP)) return c;
+        if (control && TakesFocus(control) && IsTabStop(control)) return c;
     }
     for (HWND c : dialog->controls) {
         Window* control = LookupWindow(c);
@@ -210,7 +272,7 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc, LPA
         d = LookupWindow(hwnd);
         d->controls.push_back(made->hwnd);
     }
-    LinkMnemonics(d);
+    LinkLabels(d);
     double unitX = baseX / 4.0, unitY = baseY / 8.0;
     PlaceDialog(d, unitX, unitY);
     double growth = Growth(d);
@@ -223,6 +285,7 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc, LPA
     d = LookupWindow(hwnd);
     if (!d) return 0;
     FitCaption(d);
+    UpdateDialogDescription(d);
     if (focusFirst && first && !d->ended) SetFocus(first);
     return hwnd;
 }
@@ -276,6 +339,31 @@ const std::vector<HWND>& ModalDialogs()
 void FitDialogCaption(Window* dialog)
 {
     FitCaption(dialog);
+}
+
+// The texts that label nothing and title no group (a document's values, a
+// note) describe the dialog, line by line as the template places them, so a
+// screen reader reads them when the dialog opens.
+void UpdateDialogDescription(Window* dialog)
+{
+    if (!dialog || dialog->kind != WK_DIALOG || !dialog->widget || !dialog->dialogTemplate) return;
+    QString description;
+    const DLGCONTROL* last = nullptr;
+    for (size_t i = 0; i < dialog->controls.size() && i < static_cast<size_t>(dialog->dialogTemplate->count); i++) {
+        Window* text = LookupWindow(dialog->controls[i]);
+        if (!text || text->control != CK_TEXT || !text->widget) continue;
+        if (static_cast<QLabel*>(text->widget.data())->buddy() || GroupAround(dialog, i)) continue;
+        QString shown = ShownText(text).simplified();
+        if (shown.isEmpty()) continue;
+        const DLGCONTROL& place = dialog->dialogTemplate->controls[i];
+        if (!description.isEmpty())
+            description += last && place.y < last->y + last->cy && last->y < place.y + place.cy
+                               ? QStringLiteral(" ")
+                               : QStringLiteral(", ");
+        description += shown;
+        last = &place;
+    }
+    if (dialog->widget->accessibleDescription() != description) dialog->widget->setAccessibleDescription(description);
 }
 
 void SendActivate(Window* dialog, bool active)

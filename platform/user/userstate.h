@@ -203,6 +203,8 @@ const std::vector<HWND>& ModalDialogs();
 const std::vector<const DLGTEMPLATE*>& RegisteredDialogTemplates();
 // Enter and Escape as the dialog manager takes them.
 void DialogKey(Window* dialog, int virtualKey);
+// The dialog's accessible description follows its texts that label nothing.
+void UpdateDialogDescription(Window* dialog);
 void SendActivate(Window* dialog, bool active);
 // Widens the dialog to show its whole caption.
 void FitDialogCaption(Window* dialog);
