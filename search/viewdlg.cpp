@@ -92,6 +92,7 @@ void ShowDocument(HWND dialog)
     GlobalUnlock(handle);
 }
 
+// Opens on the text, so that Enter is Ok and the arrows read the lines.
 void OpenViewer(HWND dialog)
 {
     // The heading is a document line: its columns line up in the fixed font.
@@ -101,6 +102,7 @@ void OpenViewer(HWND dialog)
     viewer.count = viewer.locked ? *ChosenCount(viewer.locked) : 0;
     viewer.position = 1;
     ShowDocument(dialog);
+    SetFocus(GetDlgItem(dialog, IDC_VIEW_LIST));
 }
 
 void Step(HWND dialog, int by)
@@ -151,7 +153,7 @@ HGLOBAL SelectedDocument(int index)
 BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG: OpenViewer(dialog); return TRUE;
+    case WM_INITDIALOG: OpenViewer(dialog); return FALSE;
     case WM_COMMAND: return ViewerCommand(dialog, wParam);
     default: return FALSE;
     }

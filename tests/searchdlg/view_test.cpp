@@ -275,3 +275,63 @@ TEST_F(ViewTest, BothEncodingsViewAsTheSameCharacters)
 }
 
 }  // namespace
+
+// The viewer opens on its text: Enter is Ok, so Search comes back; Escape
+// is Cancel, and the Search command ends.
+TEST_F(ViewTest, OpensOnItsTextWhereEnterIsOkAndEscapeCancel)
+{
+    StartOn(NumberedDocuments(2));
+    for (int key : {VK_RETURN, VK_ESCAPE}) {
+        size_t before = TestDialogLog().size();
+        TestOnDialog("SRCHBOX", [](TestDialog& d) {
+            d.type(IDC_SRCH_TEXT, "");
+            d.click(IDC_SRCH_FIND);
+            d.select(IDC_SRCH_LIST, 1);
+            d.click(IDC_SRCH_VIEW);
+        });
+        int focus = 0;
+        TestOnDialog("VIEWBOX", [&focus, key](TestDialog& d) {
+            TestActivate(d.hwnd);
+            focus = d.focus();
+            d.key(key);
+        });
+        if (key == VK_RETURN) TestOnDialog("SRCHBOX", [](TestDialog& d) { d.click(IDC_CANCELBTN); });
+        ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SEARCH));
+        EXPECT_EQ(focus, IDC_VIEW_LIST) << key;
+        std::vector<std::string> opened(TestDialogLog().begin() + (long)before, TestDialogLog().end());
+        std::vector<std::string> expected = {"SRCHBOX", "VIEWBOX"};
+        if (key == VK_RETURN) expected.push_back("SRCHBOX");
+        EXPECT_EQ(opened, expected);
+        EXPECT_TRUE(TestProblems().empty());
+    }
+}
+
+// Every line of a long text is reached from the keyboard: Tab comes round to
+// the text, Down and Page Down walk it to its last line.
+TEST_F(ViewTest, TabReachesTheTextAndTheKeysReachItsLastLine)
+{
+    std::string text;
+    for (int k = 1; k <= 80; k++) text += "Line " + std::to_string(k) + "\n";
+    StartOn({{"Long", "", "", "LONG    TXT", text, 0}});
+    std::vector<int> order;
+    std::vector<int> afterDown, atEnd;
+    TestOnDialog("VIEWBOX", [&](TestDialog& d) {
+        TestActivate(d.hwnd);
+        d.paint(IDC_VIEW_LIST);
+        for (int k = 0; k < 5; k++) {
+            d.key(VK_TAB);
+            order.push_back(d.focus());
+        }
+        d.key(VK_DOWN);
+        afterDown = d.selection(IDC_VIEW_LIST);
+        for (int k = 0; k < 40 && (atEnd.empty() || atEnd.back() < 79); k++) {
+            d.key(VK_NEXT);
+            atEnd = d.selection(IDC_VIEW_LIST);
+        }
+        d.click(IDC_CANCELBTN);
+    });
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_VIEW));
+    EXPECT_EQ(order, (std::vector<int>{IDC_VIEW_PREV, IDC_VIEW_NEXT, IDC_AFFIRM, IDC_CANCELBTN, IDC_VIEW_LIST}));
+    EXPECT_EQ(afterDown, std::vector<int>{1});
+    EXPECT_EQ(atEnd, std::vector<int>{79});
+}
