@@ -16,6 +16,7 @@
 namespace {
 
 #define NO_MATCH_TEXT ".... No Match ...."
+#define NOTHING_PICKED_TEXT "No document picked. Pick one in the list (Space or a click), then View or Extract."
 // A hit keeps the low 16 bits of its line: lines run to 65,534 in a full
 // folder, and all bits set (-1) mark a hit that has no line.
 #define NO_LINE 0xFFFF
@@ -226,15 +227,26 @@ void EndSearch(HWND dialog, int outcome)
     EndDialog(dialog, outcome);
 }
 
+// View or Extract with no document picked would close the dialog for
+// nothing: it stays, says how to pick, and the keys go to the list.
+void TellNothingPicked(HWND dialog)
+{
+    ShowMessage(dialog, NOTHING_PICKED_TEXT, MB_OK);
+    SetFocus(GetDlgItem(dialog, IDC_SRCH_LIST));
+}
+
 void ExtractPicked(HWND dialog)
 {
     int picked = PickDocuments(dialog, "Search: ?Global Alloc Failed");
-    if (picked >= 0) EndSearch(dialog, picked > 0 ? SEARCH_EXTRACT : 0);
+    if (picked > 0) EndSearch(dialog, SEARCH_EXTRACT);
+    if (picked == 0) TellNothingPicked(dialog);
 }
 
 void ViewPicked(HWND dialog)
 {
-    if (PickDocuments(dialog, "Search: ?Local Alloc Failed") >= 0) EndSearch(dialog, SEARCH_VIEW);
+    int picked = PickDocuments(dialog, "Search: ?Local Alloc Failed");
+    if (picked > 0) EndSearch(dialog, SEARCH_VIEW);
+    if (picked == 0) TellNothingPicked(dialog);
 }
 
 BOOL SearchCommandOf(HWND dialog, WPARAM id, LPARAM lParam)

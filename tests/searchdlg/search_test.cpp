@@ -288,34 +288,49 @@ TEST_F(SearchTest, TheBoxesShowTheirOptionsAndDeleteIfNotModifiedNeverMarks)
     EXPECT_EQ(optionState.SettingsFlags, BASE);
 }
 
-// Only the no-match line picked: Extract ends as Cancel, View with no list,
+// View or Extract with no document picked (no line, or only the no-match
+// line) keeps the dialog up and says how to pick; the keys go to the list,
 // and neither the extraction nor the viewer comes up.
-TEST_F(SearchTest, TheNoMatchLinePickedAlonePicksNothing)
+TEST_F(SearchTest, ViewOrExtractWithNothingPickedStaysAndSaysHowToPick)
 {
     StartOn(NumberedDocuments(2));
-    for (int button : {IDC_AFFIRM, IDC_SRCH_VIEW}) {
-        TestOnDialog("SRCHBOX", [button](TestDialog& d) {
-            Find(d, "no such words");
-            d.select(IDC_SRCH_LIST, 0);
-            d.click(button);
+    struct Case {
+        const char* find;
+        int line;  // the line picked, -1 for none
+        int button;
+    };
+    const Case cases[] = {
+        {"", -1, IDC_AFFIRM},
+        {"", -1, IDC_SRCH_VIEW},
+        {"no such words", 0, IDC_AFFIRM},
+        {"no such words", 0, IDC_SRCH_VIEW},
+    };
+    for (const Case& c : cases) {
+        size_t dialogs = TestDialogLog().size();
+        size_t boxes = TestMessageBoxLog().size();
+        std::string caption;
+        int focus = 0;
+        TestOnDialog("SRCHBOX", [&](TestDialog& d) {
+            TestActivate(d.hwnd);
+            Find(d, c.find);
+            if (c.line >= 0) d.select(IDC_SRCH_LIST, c.line);
+            d.click(c.button);
+            caption = d.caption();
+            focus = d.focus();
+            d.click(IDC_CANCELBTN);
         });
         Search();
-        EXPECT_EQ(TestDialogLog().back(), "SRCHBOX") << button;
-        EXPECT_EQ(programState.CurrentDocument, 0u) << button;
+        SCOPED_TRACE(std::string(c.find) + " " + std::to_string(c.button));
+        EXPECT_FALSE(caption.empty()) << "the dialog stays up";
+        EXPECT_EQ(focus, IDC_SRCH_LIST);
+        ASSERT_EQ(TestMessageBoxLog().size(), boxes + 1);
+        EXPECT_EQ(TestMessageBoxLog().back().text,
+                  "No document picked. Pick one in the list (Space or a click), then View or Extract.");
+        ASSERT_EQ(TestDialogLog().size(), dialogs + 1) << "no extraction, no viewer";
+        EXPECT_EQ(TestDialogLog().back(), "SRCHBOX");
+        EXPECT_EQ(programState.CurrentDocument, 0u);
+        EXPECT_TRUE(TestProblems().empty());
     }
-    EXPECT_EQ(TestDialogLog().size(), 2u);
-    EXPECT_TRUE(Boxes().empty());
-}
-
-TEST_F(SearchTest, ExtractWithNothingPickedEndsAsCancel)
-{
-    StartOn(NumberedDocuments(2));
-    TestOnDialog("SRCHBOX", [](TestDialog& d) {
-        Find(d, "");
-        d.click(IDC_AFFIRM);
-    });
-    Search();
-    EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"SRCHBOX"});
 }
 
 TEST_F(SearchTest, ASecondFindEmptiesTheListAndCountsItsLinesAfresh)
@@ -484,8 +499,7 @@ TEST_F(SearchTest, WithNoFolderOpenNothingIsFound)
     TestOnDialog("SRCHBOX", [&lines](TestDialog& d) {
         Find(d, "");
         lines = d.lines(IDC_SRCH_LIST);
-        d.select(IDC_SRCH_LIST, 0);
-        d.click(IDC_SRCH_VIEW);
+        d.click(IDC_CANCELBTN);
     });
     Search();
     EXPECT_EQ(lines, std::vector<std::string>{".... No Match ...."});
