@@ -6,6 +6,7 @@
 #include "extract/extract.h"
 #include "platform/kernel/kernel.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/accessible.h"
 #include "platform/user/user.h"
 #include "resources/KOV.h"
 #include "search/search.h"
@@ -121,8 +122,8 @@ void RunFind(HWND dialog)
     findInProgress.running = false;
     SetWindowText(dialog, "Search");
     ListHits(dialog);
+    char caption[48] = NO_MATCH_TEXT;
     if (found > 0) {
-        char caption[48];
         std::snprintf(caption, sizeof caption, "Search - Found %i", found);
         SetWindowText(dialog, caption);
     } else {
@@ -130,6 +131,8 @@ void RunFind(HWND dialog)
     }
     SetCursor(previous);
     FocusSearchText(dialog);
+    // The count or the no-match line is the answer a screen reader's user waits for.
+    AnnounceText(dialog, caption);
 }
 
 BOOL FlipOption(HWND dialog, int id)

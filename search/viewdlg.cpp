@@ -8,6 +8,7 @@
 #include "extract/extract.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/accessible.h"
 #include "platform/user/user.h"
 #include "resources/KOV.h"
 #include "search/search.h"
@@ -105,12 +106,24 @@ void OpenViewer(HWND dialog)
     SetFocus(GetDlgItem(dialog, IDC_VIEW_LIST));
 }
 
+// A step changes the caption and the text, not the focus: a screen reader's
+// user hears which document came.
+void AnnounceDocument(HWND dialog)
+{
+    char caption[48], line[DOC_LINE_ROOM], said[sizeof caption + DOC_LINE_ROOM + 2];
+    GetWindowText(dialog, caption, sizeof caption);
+    GetDlgItemText(dialog, IDC_VIEW_LINE, line, sizeof line);
+    std::snprintf(said, sizeof said, "%s, %s", caption, line);
+    AnnounceText(dialog, said);
+}
+
 void Step(HWND dialog, int by)
 {
     int position = viewer.position + by;
     if (position < 1 || position > viewer.count) return;
     viewer.position = (WORD)position;
     ShowDocument(dialog);
+    AnnounceDocument(dialog);
 }
 
 // The viewer owns its list: it goes however the viewer closes.

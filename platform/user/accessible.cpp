@@ -440,16 +440,30 @@ protected:
     }
 };
 
+// A result said to a screen reader: a widget of this name that shows
+// nothing, its text in its accessible name.
+const char kAnnouncement[] = "announcement";
+
 // Qt asks for every object's interface here first: the client area of a
-// main window with a table source answers as that table.
+// main window with a table source answers as that table, an announcement as
+// a notification.
 QAccessibleInterface* PaintedTableFactory(const QString&, QObject* object)
 {
     QWidget* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
+    if (widget->objectName() == QLatin1String(kAnnouncement))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     HWND hwnd = WindowOfWidget(widget);
     Window* w = LookupWindow(hwnd);
     if (!w || w->client != widget || !w->accessibleTable) return nullptr;
     return new PaintedTable(widget, hwnd);
+}
+
+void InstallFactory()
+{
+    static bool installed = false;
+    if (!installed) QAccessible::installFactory(PaintedTableFactory);
+    installed = true;
 }
 
 PaintedTable* TableOf(HWND hwnd)
@@ -463,11 +477,7 @@ PaintedTable* TableOf(HWND hwnd)
 
 void SetAccessibleTable(HWND hwnd, const AccessibleTableSource* source)
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(PaintedTableFactory);
-        installed = true;
-    }
+    InstallFactory();
     Window* w = LookupWindow(hwnd);
     if (!w || w->kind != WK_MAIN || !w->client) return;
     // An interface Qt made before (a plain widget, or the table of an
@@ -488,4 +498,25 @@ void NotifyAccessibleSelection(HWND hwnd, int row)
 void NotifyAccessibleTableChanged(HWND hwnd)
 {
     if (PaintedTable* table = TableOf(hwnd)) table->Reset();
+}
+
+// This Qt has no announcement event, and the name or description it sends
+// with a change is no text: what a screen reader speaks unasked is a
+// notification that comes into view, by its name. Each announcement is a new
+// one, so that no reader holds an old name for it.
+void AnnounceText(HWND window, const char* text)
+{
+    Window* w = LookupWindow(window);
+    if (!w || !w->widget || !text || !QAccessible::isActive()) return;
+    InstallFactory();
+    QWidget* top = w->widget->window();
+    for (QWidget* old : top->findChildren<QWidget*>(QLatin1String(kAnnouncement), Qt::FindDirectChildrenOnly))
+        delete old;
+    auto* announcement = new QWidget(top);
+    announcement->setObjectName(QLatin1String(kAnnouncement));
+    announcement->setFocusPolicy(Qt::NoFocus);
+    announcement->setAttribute(Qt::WA_TransparentForMouseEvents);
+    announcement->setAccessibleName(TextFromBytes(text));
+    announcement->setGeometry(0, 0, 1, 1);
+    announcement->show();
 }

@@ -33,3 +33,9 @@ void NotifyAccessibleSelection(HWND window, int row);
 // The rows or the columns changed (another folder, other columns, a row
 // added or marked): what a screen reader holds of the table is dropped.
 void NotifyAccessibleTableChanged(HWND window);
+
+// Says `text` to a screen reader now, wherever the keyboard is: a result the
+// user waits for (a search's count, the document a step brought). It comes
+// into view in the window as a notification that shows nothing on the
+// screen; each one replaces the one before.
+void AnnounceText(HWND window, const char* text);
