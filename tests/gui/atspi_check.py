@@ -132,7 +132,59 @@ def columns(line):
 
 
 def note(event):
+    if event.type == "object:state-changed:showing":
+        try:
+            if event.source is not None and event.source.getRoleName() == "notification" and event.detail1:
+                events.append(("announced", event.source.name, 1))
+        except GLib.GError:  # an object that went away before it was read
+            pass
+        return
     events.append((event.type, event.source.name if event.source else None, event.detail1))
+
+
+def focused(top):
+    return next((n for n in walk(top) if n.getState().contains(pyatspi.STATE_FOCUSED)), None)
+
+
+def focused_item(top):
+    """The list item that has the keyboard, through its list."""
+    for n in walk(top):
+        if n.getRoleName() == "list" and n.getState().contains(pyatspi.STATE_FOCUSED):
+            for i in range(n.childCount):
+                item = n.getChildAtIndex(i)
+                if item is not None and item.getState().contains(pyatspi.STATE_FOCUSED):
+                    return item
+    return None
+
+
+def labelled_by(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def check_named(top, role, name, labels):
+    """The control of this role is named `name` and labelled by `labels` alone."""
+    node = poll("the %s %r" % (role, name), lambda: find(top, role, name=name))
+    if labelled_by(node) != labels:
+        fail("the %s %r is labelled by %r, not %r" % (role, name, labelled_by(node), labels))
+    return node
+
+
+def tab_to(top, what, probe, most=16):
+    """Presses Tab until probe() holds of what has the keyboard."""
+    for _ in range(most):
+        xdotool("key", "Tab")
+        pump()
+        time.sleep(0.1)
+        try:
+            if probe():
+                return
+        except Exception:
+            pass
+    fail("Tab never reaches " + what)
 
 
 def check_table(table, listing):
@@ -158,7 +210,8 @@ def main():
     with open(listing_file, encoding="utf-8") as f:
         listing = [line.rstrip("\n") for line in f if line.strip()]
     pyatspi.Registry.registerEventListener(note, "object:state-changed:selected", "focus:",
-                                           "object:state-changed:focused")
+                                           "object:state-changed:focused",
+                                           "object:state-changed:showing")
 
     main_title = "Quorvane - " + folder
     top = poll("the main window", lambda: window(main_title))
@@ -171,7 +224,7 @@ def main():
 
     # The deleted mark: the row's description and each of its cells'.
     descriptions = [t.getRowDescription(r) for r in range(t.nRows)]
-    if descriptions != ["", "deleted", ""]:
+    if descriptions != ["", "deleted", "", ""]:
         fail("the row descriptions are %r" % descriptions)
     if t.getAccessibleAt(1, 3).description != "deleted" or t.getAccessibleAt(0, 3).description:
         fail("the cells do not carry their rows' deleted mark")
@@ -205,13 +258,13 @@ def main():
     # The keys move the selection, and each move is heard.
     events.clear()
     keys(top, "End")
-    poll("End to select the last row", lambda: list(t.getSelectedRows()) == [2])
-    poll("End's events", lambda: ("object:state-changed:selected", "3", 1) in events
+    poll("End to select the last row", lambda: list(t.getSelectedRows()) == [3])
+    poll("End's events", lambda: ("object:state-changed:selected", "4", 1) in events
          and ("object:state-changed:selected", "1", 0) in events)
     events.clear()
     keys(top, "Up")
-    poll("Up to select the row above", lambda: list(t.getSelectedRows()) == [1])
-    poll("Up's focus", lambda: any(e[1] == "2" and (e[0].startswith("focus") or
+    poll("Up to select the row above", lambda: list(t.getSelectedRows()) == [2])
+    poll("Up's focus", lambda: any(e[1] == "3" and (e[0].startswith("focus") or
                                                       e[0] == "object:state-changed:focused") for e in events))
     keys(top, "Home")
     poll("Home to select the first row", lambda: list(t.getSelectedRows()) == [0])
@@ -222,12 +275,73 @@ def main():
     poll("the viewer's lines", lambda: find(viewer, "list item", contains="The figures are in."))
     if not find(viewer, "push button", name="Ok"):
         fail("the viewer has no Ok button")
+    # It opens on its text, and Tab comes round to it from the buttons.
+    poll("the viewer's text to have the keyboard", lambda: focused_item(viewer) is not None
+         and focused_item(viewer).name == "To: Ann")
+    xdotool("key", "Tab")
+    poll("Tab to leave the text", lambda: focused_item(viewer) is None)
+    tab_to(viewer, "the viewer's text", lambda: focused_item(viewer) is not None)
     events.clear()
     keys(viewer, "Escape")
     poll("the viewer to close", lambda: window("View Document - 1 of 1") is None)
     # Back in the index, the reader hears which row has the keyboard.
     poll("the selected row's focus on return", lambda: any(
         e[1] == "1" and (e[0].startswith("focus") or e[0] == "object:state-changed:focused") for e in events))
+
+    # A text of 80 lines: Down and Page Down reach every one of them.
+    keys(top, "End")
+    poll("End to select the last row", lambda: list(t.getSelectedRows()) == [3])
+    keys(top, "alt+v")
+    viewer = poll("the viewer of the long text", lambda: window("View Document - 1 of 1"))
+    poll("its first line to have the keyboard", lambda: focused_item(viewer) is not None
+         and focused_item(viewer).name == "Line 1")
+    xdotool("key", "Down")
+    poll("Down to reach line 2", lambda: focused_item(viewer).name == "Line 2")
+    for _ in range(30):
+        if focused_item(viewer) is not None and focused_item(viewer).name == "Line 80":
+            break
+        xdotool("key", "Next")
+        time.sleep(0.1)
+        pump()
+    poll("Page Down to reach line 80", lambda: focused_item(viewer).name == "Line 80")
+    keys(viewer, "Return")
+    poll("Enter to close the viewer", lambda: window("View Document - 1 of 1") is None)
+    keys(top, "Home")
+    poll("Home to select the first row", lambda: list(t.getSelectedRows()) == [0])
+
+    # Extract: the target field is named by its own label, and the document's
+    # values are the dialog's description.
+    keys(top, "alt+e")
+    extract = poll("the Extract dialog", lambda: window("Extract Document"))
+    check_named(extract, "text", "Extract to File Name", ["Extract to File Name"])
+    check_named(extract, "check box", "Launch to Application", [])
+    if "Subject Budget" not in (extract.description or ""):
+        fail("the Extract dialog's description is %r" % extract.description)
+    keys(extract, "Escape")
+    poll("the Extract dialog to close", lambda: window("Extract Document") is None)
+
+    # Add: the Date field is the date.
+    keys(top, "alt+a")
+    chooser = poll("the Add chooser", lambda: window("Add Document to Folder"))
+    poll("the chooser's name field", lambda: focused(chooser) is not None and focused(chooser).getRoleName() == "text")
+    xdotool("type", "--delay", "50", "MEMO.TXT")
+    xdotool("key", "Return")
+    add = poll("the Add dialog", lambda: next((w for w in [window("Add Document to Folder")]
+                                               if w is not None and find(w, "text", name="Date")), None))
+    check_named(add, "text", "Date", ["Date"])
+    check_named(add, "text", "Subject", ["Subject"])
+    if "Document ID 5" not in (add.description or ""):
+        fail("the Add dialog's description is %r" % add.description)
+    keys(add, "Escape")
+    poll("the Add dialog to close", lambda: window("Add Document to Folder") is None)
+
+    # Settings: each box by its own text, never by a group's title.
+    keys(top, "alt+f", "s")
+    settings = poll("the Settings dialog", lambda: window("Settings"))
+    for name in ["Document ID", "Search Index", "Launch to Application", "Delete Added File"]:
+        check_named(settings, "check box", name, [])
+    keys(settings, "Escape")
+    poll("the Settings dialog to close", lambda: window("Settings") is None)
 
     # The Search dialog: its fields by their names, its hits as list items.
     keys(top, "alt+s")
@@ -248,6 +362,8 @@ def main():
     xdotool("type", "--delay", "50", "Budget")
     xdotool("key", "Return")
     found = poll("the Search hits", lambda: window("Search - Found 1"))
+    # The count is announced.
+    poll("the count to be announced", lambda: ("announced", "Search - Found 1", 1) in events)
     hit = poll("the hit as a list item", lambda: find(found, "list item", contains="Budget"))
     if hit.name.rstrip() != listing[1].rstrip():
         fail("the hit reads %r, its document line %r" % (hit.name, listing[1]))
@@ -257,8 +373,42 @@ def main():
     poll("the hit picked", lambda: hit.getState().contains(pyatspi.STATE_SELECTED))
     poll("the pick's event", lambda: any(e[0] == "object:state-changed:selected" and e[2] == 1
                                          and "Budget" in (e[1] or "") for e in events))
-    keys(found, "Escape")
-    poll("the Search dialog to close", lambda: window("Search - Found 1") is None)
+    # Tab reaches the hits; Space picks the line it is on and drops it.
+    tab_to(found, "the hit list", lambda: focused_item(found) is not None)
+    item = focused_item(found)
+    picked = item.getState().contains(pyatspi.STATE_SELECTED)
+    xdotool("key", "space")
+    poll("Space to flip the pick", lambda: focused_item(found) is not None
+         and focused_item(found).name == item.name
+         and focused_item(found).getState().contains(pyatspi.STATE_SELECTED) != picked)
+    # No match is said as well.
+    events.clear()
+    field = find(found, "text", name="Search For")
+    tab_to(found, "the Search For field", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
+    xdotool("type", "--delay", "50", "nowhere")
+    xdotool("key", "Return")
+    poll("no match to be announced", lambda: ("announced", ".... No Match ....", 1) in events)
+
+    # Two hits picked by keys and viewed: >> says which document came.
+    xdotool("key", "BackSpace", "Return")
+    found = poll("every document found", lambda: window("Search - Found 3"))
+    tab_to(found, "the hit list", lambda: focused_item(found) is not None)
+    xdotool("key", "space", "Down", "space")
+    poll("two hits picked", lambda: sum(1 for n in walk(found) if n.getRoleName() == "list item"
+                                        and n.getState().contains(pyatspi.STATE_SELECTED)) == 2)
+    view = find(found, "push button", name="View")
+    tab_to(found, "the View button", lambda: view.getState().contains(pyatspi.STATE_FOCUSED))
+    xdotool("key", "space")
+    viewer = poll("the viewer of two", lambda: window("View Document - 1 of 2"))
+    poll("the viewer's text to have the keyboard", lambda: focused_item(viewer) is not None)
+    events.clear()
+    xdotool("key", "Tab", "Tab")
+    poll("Tab to reach >>", lambda: find(viewer, "push button", name=">>").getState().contains(pyatspi.STATE_FOCUSED))
+    xdotool("key", "space")
+    poll("the next document to be announced", lambda: any(
+        e[0] == "announced" and e[1].startswith("View Document - 2 of 2, ") and "Mixed" in e[1] for e in events))
+    keys(window("View Document - 2 of 2"), "Escape")
+    poll("the viewer to close", lambda: window("View Document - 2 of 2") is None)
 
     keys(top, "alt+f", "x")
     poll("the program to end", lambda: application() is None)
