@@ -1,6 +1,7 @@
 // Dialog controls: static texts, icons and frames, group boxes, push
 // buttons, plain check boxes, edit fields and list boxes; the messages each
 // class takes; GetDlgItem and the item calls.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -100,7 +101,23 @@ protected:
         selectionModel()->select(QItemSelection(down ? from : to, down ? to : from), QItemSelectionModel::Select);
     }
 
+    // Qt tells a screen reader of the list itself once this returns; the
+    // caret's line is told after that, so that the line is what it reads and
+    // what a Space then picks.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QListView::focusInEvent(event);
+        QMetaObject::invokeMethod(this, [this]() { TellCaretLine(); }, Qt::QueuedConnection);
+    }
+
 private:
+    void TellCaretLine()
+    {
+        if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive()) return;
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(currentIndex().row());
+        QAccessible::updateAccessibility(&focus);
+    }
     static bool Moves(int key)
     {
         return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||

@@ -373,9 +373,14 @@ def main():
     poll("the hit picked", lambda: hit.getState().contains(pyatspi.STATE_SELECTED))
     poll("the pick's event", lambda: any(e[0] == "object:state-changed:selected" and e[2] == 1
                                          and "Budget" in (e[1] or "") for e in events))
-    # Tab reaches the hits; Space picks the line it is on and drops it.
+    # Tab reaches the hits, and the reader is told which line has the caret;
+    # Space picks that line and drops it.
+    events.clear()
     tab_to(found, "the hit list", lambda: focused_item(found) is not None)
     item = focused_item(found)
+    poll("the caret's line to be told last", lambda: [
+        e[1] for e in events if e[0].startswith("focus") or (e[0] == "object:state-changed:focused" and e[2])
+    ][-1:] == [item.name])
     picked = item.getState().contains(pyatspi.STATE_SELECTED)
     xdotool("key", "space")
     poll("Space to flip the pick", lambda: focused_item(found) is not None
