@@ -17,7 +17,8 @@
 namespace {
 
 #define NO_MATCH_TEXT ".... No Match ...."
-#define NOTHING_PICKED_TEXT "No document picked. Pick one in the list (Space or a click), then View or Extract."
+#define NOTHING_PICKED_TEXT \
+    "No document picked. Pick one in the list (Space or a click), then View or Extract."
 // A hit keeps the low 16 bits of its line: lines run to 65,534 in a full
 // folder, and all bits set (-1) mark a hit that has no line.
 #define NO_LINE 0xFFFF

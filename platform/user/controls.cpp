@@ -94,11 +94,12 @@ protected:
         QModelIndex from = currentIndex();
         QListView::keyPressEvent(event);
         QModelIndex to = currentIndex();
-        if (selectionMode() != MultiSelection || !(event->modifiers() & Qt::ShiftModifier) || !Moves(event->key()) ||
-            !from.isValid() || !to.isValid() || from == to)
+        if (selectionMode() != MultiSelection || !(event->modifiers() & Qt::ShiftModifier) ||
+            !Moves(event->key()) || !from.isValid() || !to.isValid() || from == to)
             return;
         bool down = from.row() < to.row();
-        selectionModel()->select(QItemSelection(down ? from : to, down ? to : from), QItemSelectionModel::Select);
+        selectionModel()->select(QItemSelection(down ? from : to, down ? to : from),
+                                 QItemSelectionModel::Select);
     }
 
     // Qt tells a screen reader of the list itself once this returns; the
@@ -107,7 +108,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         QListView::focusInEvent(event);
-        QMetaObject::invokeMethod(this, [this]() { TellCaretLine(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this]() { TellCaretLine(); }, Qt::QueuedConnection);
     }
 
 private:

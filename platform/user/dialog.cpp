@@ -173,10 +173,12 @@ Window* LabelledControl(Window* dialog, size_t i)
         return nullptr;
     }
     size_t k = i + 1;
-    if (k >= dialog->controls.size() || k >= static_cast<size_t>(dialog->dialogTemplate->count)) return nullptr;
+    if (k >= dialog->controls.size() || k >= static_cast<size_t>(dialog->dialogTemplate->count))
+        return nullptr;
     Window* next = LookupWindow(dialog->controls[k]);
     if (!next || !TakesFocus(next) || NamesItself(next)) return nullptr;
-    return StandsBefore(dialog->dialogTemplate->controls[i], dialog->dialogTemplate->controls[k]) ? next : nullptr;
+    return StandsBefore(dialog->dialogTemplate->controls[i], dialog->dialogTemplate->controls[k]) ? next
+                                                                                                  : nullptr;
 }
 
 bool Inside(const DLGCONTROL& inner, const DLGCONTROL& outer)
@@ -189,9 +191,11 @@ bool Inside(const DLGCONTROL& inner, const DLGCONTROL& outer)
 Window* GroupAround(Window* dialog, size_t i)
 {
     const DLGTEMPLATE* dialogTemplate = dialog->dialogTemplate;
+    if (i >= static_cast<size_t>(dialogTemplate->count)) return nullptr;
     for (size_t k = 0; k < dialog->controls.size() && k < static_cast<size_t>(dialogTemplate->count); k++) {
         Window* group = LookupWindow(dialog->controls[k]);
-        if (group && group->control == CK_GROUPBOX && Inside(dialogTemplate->controls[i], dialogTemplate->controls[k]))
+        if (group && group->control == CK_GROUPBOX &&
+            Inside(dialogTemplate->controls[i], dialogTemplate->controls[k]))
             return group;
     }
     return nullptr;
@@ -208,9 +212,8 @@ void LinkLabels(Window* dialog)
             static_cast<QLabel*>(text->widget.data())->setBuddy(control->widget);
             std::string label = text->title;
             ControlMessage(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(label.c_str()));
-        } else if (Window* group = i < static_cast<size_t>(dialog->dialogTemplate->count) ? GroupAround(dialog, i)
-                                                                                          : nullptr) {
-            if (group->title.empty() && group->widget) group->widget->setAccessibleName(TextFromBytes(text->title.c_str()));
+        } else if (Window* group = GroupAround(dialog, i); group && group->title.empty() && group->widget) {
+            group->widget->setAccessibleName(TextFromBytes(text->title.c_str()));
         }
     }
 }
@@ -349,7 +352,8 @@ void UpdateDialogDescription(Window* dialog)
     if (!dialog || dialog->kind != WK_DIALOG || !dialog->widget || !dialog->dialogTemplate) return;
     QString description;
     const DLGCONTROL* last = nullptr;
-    for (size_t i = 0; i < dialog->controls.size() && i < static_cast<size_t>(dialog->dialogTemplate->count); i++) {
+    for (size_t i = 0; i < dialog->controls.size() && i < static_cast<size_t>(dialog->dialogTemplate->count);
+         i++) {
         Window* text = LookupWindow(dialog->controls[i]);
         if (!text || text->control != CK_TEXT || !text->widget) continue;
         if (static_cast<QLabel*>(text->widget.data())->buddy() || GroupAround(dialog, i)) continue;
@@ -363,7 +367,8 @@ void UpdateDialogDescription(Window* dialog)
         description += shown;
         last = &place;
     }
-    if (dialog->widget->accessibleDescription() != description) dialog->widget->setAccessibleDescription(description);
+    if (dialog->widget->accessibleDescription() != description)
+        dialog->widget->setAccessibleDescription(description);
 }
 
 void SendActivate(Window* dialog, bool active)

@@ -38,7 +38,7 @@ i=1; while [ $i -le 80 ]; do printf 'Line %d\n' $i; i=$((i + 1)); done > LONG.TX
 
 openbox >/dev/null 2>&1 &
 wm=$!
-deadline=$(($(date +%s) + 20))
+deadline=$(($(date +%s) + 30))
 until xdotool get_desktop >/dev/null 2>&1; do
     [ "$(date +%s)" -lt "$deadline" ] || { echo "FAIL: no window manager" >&2; exit 1; }
     sleep 0.1

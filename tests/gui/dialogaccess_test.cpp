@@ -31,7 +31,8 @@ std::vector<QAccessibleInterface*> Children(QAccessibleInterface* dialog, QAcces
 {
     std::vector<QAccessibleInterface*> found;
     for (int i = 0; dialog && i < dialog->childCount(); i++)
-        if (QAccessibleInterface* child = dialog->child(i); child && child->role() == role) found.push_back(child);
+        if (QAccessibleInterface* child = dialog->child(i); child && child->role() == role)
+            found.push_back(child);
     return found;
 }
 

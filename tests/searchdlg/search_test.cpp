@@ -571,7 +571,10 @@ TEST_F(SearchTest, HitsArePickedWithSpaceAndShiftArrows)
         d.paint(IDC_SRCH_LIST);
         d.key(VK_TAB);
         focus = d.focus();
-        for (auto [key, shift] : {std::pair{VK_SPACE, false}, {VK_DOWN, false}, {VK_DOWN, true}, {VK_DOWN, true},
+        for (auto [key, shift] : {std::pair{VK_SPACE, false},
+                                  {VK_DOWN, false},
+                                  {VK_DOWN, true},
+                                  {VK_DOWN, true},
                                   {VK_SPACE, false}}) {
             d.key(key, shift);
             picked.push_back(d.selection(IDC_SRCH_LIST));
