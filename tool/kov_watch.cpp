@@ -324,6 +324,11 @@ void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
         PutFailed(w, name, waiting, std::strerror(waiting->openError));
         return;
     }
+    // Nothing was written, or the writer gave up: no document to file.
+    if (waiting->size == 0) {
+        PutFailed(w, name, waiting, "empty file");
+        return;
+    }
     if (!KeepFolderCurrent(w)) {
         PutFailed(w, name, waiting, "the folder cannot be opened");
         return;

@@ -339,6 +339,30 @@ TEST_F(KovWatchTest, UnfileableFileGoesToFailed)
     EXPECT_EQ(Documents().size(), 1u);
 }
 
+// A file still empty once it has settled holds no document; one that is
+// created empty and written a moment later is filed whole.
+TEST_F(KovWatchTest, EmptyFileGoesToFailed)
+{
+    WriteFile(In("blank.pdf"), "");
+    WriteFile(In("letter.txt"), "Dear Anna,\n");
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 1);
+    EXPECT_NE(err.find("blank.pdf: not filed (empty file): moved to Failed/blank.pdf"), std::string::npos)
+        << err;
+    EXPECT_EQ(ReadFile(In("Failed/blank.pdf")), "");
+    EXPECT_TRUE(fs::exists(In("Filed/letter.txt")));
+    EXPECT_EQ(Documents().size(), 1u);
+
+    Start();
+    WriteFile(In("scan.tif"), "");
+    Pause(100);
+    WriteFile(In("scan.tif"), "II* the first page");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(In("Filed/scan.tif")); })) << ReadFile(Path(".watch-err"));
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(StoredByName()["scan.tif"], "II* the first page");
+    EXPECT_EQ(CountFiles(In("Failed")), 1u);
+}
+
 TEST_F(KovWatchTest, DamagedFolderSendsEveryFileToFailed)
 {
     WriteFile(Path("first.txt"), "first\n");
