@@ -94,10 +94,11 @@ int KovFinishOutput(int status);
 enum KovFormat { KOV_COLUMNS, KOV_TSV, KOV_JSON };
 struct KovOutput {
     KovFormat format;
-    bool nul;      // records end with NUL instead of a line break
-    WORD columns;  // the columns of KOV_COLUMNS
-    bool lines;    // KOV_JSON as one object per line, without the array
-    bool raw;      // the stored bytes as they are, not decoded to UTF-8
+    bool nul;             // records end with NUL instead of a line break
+    WORD columns;         // the columns of KOV_COLUMNS
+    bool lines;           // KOV_JSON as one object per line, without the array
+    bool raw;             // the stored bytes as they are, not decoded to UTF-8
+    bool source = false;  // each record also names the file it was filed from
 };
 // "columns", "tsv" or "json"; 0 when the text is none of them.
 int KovParseFormat(const char* text, KovFormat* format);
@@ -118,7 +119,9 @@ int KovRecordOption(char** argv, int c, KovOutput* out);
 int KovRecordOptionsClash(char** argv, const KovOutput* out);
 // The header (columns, tsv) or the opening of the array (json).
 void KovBeginRecords(KovOutput* o);
-void KovPrintRecord(KovOutput* o, const DocNode* node);
+// With o->source, `source` is the name of the file the document was filed
+// from: a last column, a "source" key.
+void KovPrintRecord(KovOutput* o, const DocNode* node, const char* source = nullptr);
 void KovEndRecords(KovOutput* o);
 // The ISO 8601 date of a stored date (years since 1900, month and day from
 // 1) into `out` (11 bytes); empty when it is no real date.

@@ -11,8 +11,15 @@
 
 namespace {
 
-const char* const fieldNames[] = {"id",   "name",    "size",    "date",    "to",
-                                  "from", "subject", "deleted", "external"};
+const char* const fieldNames[] = {"id",   "name",    "size",    "date",     "to",
+                                  "from", "subject", "deleted", "external", "source"};
+const int DOC_FIELDS = 9;
+
+// The fields a record has: the document's, and the source where asked for.
+int FieldCount(const KovOutput* o)
+{
+    return o->source ? DOC_FIELDS + 1 : DOC_FIELDS;
+}
 
 // A stored text field without the NUL and the blanks that pad it.
 size_t TrimmedLength(const char* field, size_t room)
@@ -101,9 +108,9 @@ void WriteRecord(const KovOutput* o, const std::string& record)
     if (o->format != KOV_JSON) std::fputc(o->nul ? 0 : '\n', stdout);
 }
 
-// The nine fields of a document, decoded.
+// The fields of a record, decoded.
 struct Fields {
-    std::string text[9];
+    std::string text[DOC_FIELDS + 1];
 };
 
 // A stored text as kov writes it: UTF-8 by the text layer's one rule, or
@@ -116,8 +123,9 @@ void AppendText(const KovOutput* o, const char* bytes, size_t length, std::strin
         TextToUtf8(bytes, length, out);
 }
 
-void FillFields(const KovOutput* o, const DocNode* node, Fields* f)
+void FillFields(const KovOutput* o, const DocNode* node, const char* source, Fields* f)
 {
+    if (o->source && source) AppendText(o, source, std::strlen(source), &f->text[DOC_FIELDS]);
     char number[16];
     std::snprintf(number, sizeof number, "%u", (unsigned)node->docId);
     f->text[0] = number;
@@ -197,19 +205,20 @@ void KovBeginRecords(KovOutput* o)
     }
     std::string header;
     if (o->format == KOV_TSV) {
-        for (const char* name : fieldNames) {
-            if (!header.empty()) header.push_back('\t');
-            header.append(name);
+        for (int i = 0; i < FieldCount(o); i++) {
+            if (i) header.push_back('\t');
+            header.append(fieldNames[i]);
         }
     } else {
         char line[DOC_LINE_ROOM];
         BuildHeaderLine(o->columns, line);
         header = line;
+        if (o->source) header.append(" Source");
     }
     WriteRecord(o, header);
 }
 
-void KovPrintRecord(KovOutput* o, const DocNode* node)
+void KovPrintRecord(KovOutput* o, const DocNode* node, const char* source)
 {
     std::string record;
     if (o->format == KOV_COLUMNS) {
@@ -217,6 +226,10 @@ void KovPrintRecord(KovOutput* o, const DocNode* node)
         int length = BuildDocumentLine(node, o->columns, line);
         std::string decoded;
         AppendText(o, line, (size_t)length, &decoded);
+        if (o->source && source) {
+            decoded.push_back(' ');
+            AppendText(o, source, std::strlen(source), &decoded);
+        }
         if (o->raw)
             record = decoded;
         else
@@ -225,9 +238,9 @@ void KovPrintRecord(KovOutput* o, const DocNode* node)
         return;
     }
     Fields f;
-    FillFields(o, node, &f);
+    FillFields(o, node, source, &f);
     if (o->format == KOV_TSV) {
-        for (int i = 0; i < 9; i++) {
+        for (int i = 0; i < FieldCount(o); i++) {
             if (i) record.push_back('\t');
             AppendTsv(f.text[i], &record);
         }
@@ -236,12 +249,12 @@ void KovPrintRecord(KovOutput* o, const DocNode* node)
     }
     if (!o->lines) record.append(firstRecord ? "\n" : ",\n");
     firstRecord = false;
-    for (int i = 0; i < 9; i++) {
+    for (int i = 0; i < FieldCount(o); i++) {
         record.append(i ? ", \"" : o->lines ? "{\"" : "  {\"");
         record.append(fieldNames[i]);
         record.append("\": ");
         bool number = i == 0 || i == 2;
-        bool flag = i >= 7;
+        bool flag = i == 7 || i == 8;
         if (number)
             record.append(f.text[i]);
         else if (flag)

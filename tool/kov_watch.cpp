@@ -39,7 +39,7 @@ struct WatchOptions {
     double poll = 0.0;    // seconds between scans; 0: inotify where it works
     bool once = false;
     bool deleteFiled = false;
-    KovOutput out = {KOV_COLUMNS, false, 0, true, false};
+    KovOutput out = {KOV_COLUMNS, false, 0, true, false, true};
 };
 
 // What is known of one file of the inbox that waits to be filed.
@@ -348,7 +348,7 @@ void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
     }
     const DocNode* node = (const DocNode*)GlobalLock(folderState.docTail);
     if (node) {
-        KovPrintRecord(&w->o.out, node);
+        KovPrintRecord(&w->o.out, node, name.c_str());
         GlobalUnlock(folderState.docTail);
     }
     std::fflush(stdout);

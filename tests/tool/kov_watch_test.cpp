@@ -230,6 +230,43 @@ TEST_F(KovWatchTest, HiddenFilesAndPartialTransfersWait)
     EXPECT_EQ(CountFiles(Inbox()), 8u);  // the six partial names, sub/ and Filed/
 }
 
+// Each record names the inbox file it was filed from after the document's
+// own fields, in every format: the stored name is cut to 8.3.
+TEST_F(KovWatchTest, RecordsNameTheirSource)
+{
+    const std::string source = "Quarterly report M\xc3\xa4rz.pdf";
+    struct Case {
+        const char* format;
+        std::string header;  // how the first line ends
+        std::string record;  // how the record ends
+    } cases[] = {
+        {"tsv", "\texternal\tsource\n", "\t0\t0\t" + source + "\n"},
+        {"json", "", "\"external\": false, \"source\": \"" + source + "\"}\n"},
+        {"columns", " Source\n", " " + source + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        ASSERT_EQ(Kov({"new", c.format}), 0);
+        WriteFile(In(source), "%PDF-1.4 figures\n");
+        std::string out, err;
+        ASSERT_EQ(Kov({"watch", "in", std::string(c.format) + ".KOV", "--once", "--settle=0",
+                       std::string("--format=") + c.format},
+                      &out, &err),
+                  0)
+            << err;
+        size_t lineEnd = out.find('\n');
+        if (!c.header.empty()) {
+            ASSERT_NE(lineEnd, std::string::npos) << out;
+            EXPECT_EQ(out.substr(0, lineEnd + 1).rfind(c.header), lineEnd + 1 - c.header.size()) << out;
+            out.erase(0, lineEnd + 1);
+        }
+        ASSERT_GE(out.size(), c.record.size()) << out;
+        EXPECT_EQ(out.substr(out.size() - c.record.size()), c.record) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        fs::remove(In("Filed/" + source));
+    }
+}
+
 TEST_F(KovWatchTest, FolderInsideTheInboxIsNotFiled)
 {
     ASSERT_EQ(Kov({"new", "in/G"}), 0);
