@@ -29,6 +29,7 @@
 
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/text.h"
 #include "state/state.h"
 #include "tool/kov.h"
 
@@ -306,13 +307,36 @@ int KeepFolderCurrent(Watch* w)
     return OpenWatchedFolder(w);
 }
 
-// The last message box's text, the program's reason for a refused add.
-std::string LastMessage()
+// The texts of the message boxes an add showed, on one line: the program's
+// reason for a refused add.
+std::string ShownMessages()
 {
-    const std::vector<ConsoleMessageBox>& boxes = ConsoleMessageBoxes();
-    std::string reason = boxes.empty() ? "see above" : boxes.back().text;
+    std::string reason;
+    for (const ConsoleMessageBox& box : ConsoleMessageBoxes()) {
+        if (!reason.empty()) reason += "; ";
+        for (char c : TextToUtf8(box.text.c_str())) reason.push_back(c == '\n' ? ' ' : c);
+    }
     ConsoleResetMessageBoxes();
-    return reason;
+    return reason.empty() ? "see above" : reason;
+}
+
+// Files `path` with its message boxes held back, so that the reason of a
+// refusal is told once, in the line that says where the file went; a
+// filed document's warnings are told as they would have been.
+int FileQuietly(const std::string& path, std::string* reason)
+{
+    ConsoleResetMessageBoxes();
+    ConsoleSetQuiet(true);
+    int filed = KovFileDocument(path.c_str());
+    ConsoleSetQuiet(false);
+    if (!filed) {
+        *reason = ShownMessages();
+        return 0;
+    }
+    for (const ConsoleMessageBox& box : ConsoleMessageBoxes())
+        std::fprintf(stderr, "%s\n", TextToUtf8(box.text.c_str()).c_str());
+    ConsoleResetMessageBoxes();
+    return 1;
 }
 
 // Files one settled file (the read lease on `fd` keeps writers out until it
@@ -341,9 +365,9 @@ void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
             return;
         }
     }
-    ConsoleResetMessageBoxes();
-    if (!KovFileDocument(path.c_str())) {
-        PutFailed(w, name, waiting, LastMessage());
+    std::string reason;
+    if (!FileQuietly(path, &reason)) {
+        PutFailed(w, name, waiting, reason);
         return;
     }
     const DocNode* node = (const DocNode*)GlobalLock(folderState.docTail);

@@ -416,6 +416,11 @@ TEST_F(KovWatchTest, DamagedFolderSendsEveryFileToFailed)
     EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 1);
     EXPECT_NE(err.find("a.txt: not filed ("), std::string::npos) << err;
     EXPECT_NE(err.find("): moved to Failed/b.txt"), std::string::npos) << err;
+    // The reason is told once for each file, in the line that says where it went.
+    const std::string refusal = "?Damaged folder F.KOV: nothing can be added to it.";
+    size_t told = 0;
+    for (size_t at = err.find(refusal); at != std::string::npos; at = err.find(refusal, at + 1)) told++;
+    EXPECT_EQ(told, 2u) << err;
     EXPECT_EQ(ReadFile(In("Failed/a.txt")), "alpha\n");
     EXPECT_EQ(ReadFile(In("Failed/b.txt")), "beta\n");
     EXPECT_FALSE(fs::exists(In("Filed")));
