@@ -177,10 +177,12 @@ int Scan(Watch* w, bool atStart)
 
 // `name` into the subdirectory `sub` of the inbox under its own name, or
 // with "-2", "-3" ... before its extension when that is taken; nothing
-// there is ever replaced. 1 when moved; else 0 with errno.
+// there is ever replaced. `sub` is made as the user's umask has new
+// directories, as the inbox's other readers expect. 1 when moved; else 0
+// with errno.
 int MoveInto(Watch* w, const char* sub, const std::string& name, std::string* target)
 {
-    if (mkdirat(w->inboxFd, sub, 0700) != 0 && errno != EEXIST) return 0;
+    if (mkdirat(w->inboxFd, sub, 0777) != 0 && errno != EEXIST) return 0;
     std::string stem = name, extension;
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) {

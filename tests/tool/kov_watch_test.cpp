@@ -400,6 +400,26 @@ TEST_F(KovWatchTest, EmptyFileGoesToFailed)
     EXPECT_EQ(CountFiles(In("Failed")), 1u);
 }
 
+// Filed/ and Failed/ are made as the user's umask makes directories.
+TEST_F(KovWatchTest, FiledAndFailedFollowTheUmask)
+{
+    for (mode_t mask : {022, 027, 077}) {
+        SCOPED_TRACE(mask);
+        WriteFile(In("letter.txt"), "Dear Anna,\n");
+        WriteFile(In("blank.txt"), "");
+        mode_t saved = umask(mask);
+        Kov({"watch", "in", "F.KOV", "--once", "--settle=0"});
+        umask(saved);
+        for (const char* sub : {"Filed", "Failed"}) {
+            struct stat st;
+            ASSERT_EQ(stat(In(sub).c_str(), &st), 0) << sub;
+            EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask) << sub;
+        }
+        fs::remove_all(In("Filed"));
+        fs::remove_all(In("Failed"));
+    }
+}
+
 TEST_F(KovWatchTest, DamagedFolderSendsEveryFileToFailed)
 {
     WriteFile(Path("first.txt"), "first\n");
