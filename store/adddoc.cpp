@@ -247,8 +247,11 @@ int FileDocument()
     WORD docId = 0;
     if (!WriteIdAndEntry(slotPos, &stored, &extent, &docId)) return -1;
     RememberSoundFolder(folder, &extent, docId);
-    // Only a document that is safely filed has its source deleted.
-    if (!(flags & FLAG_EXTERNAL) && (optionState.SettingsFlags & SF_DELETE_ADDED)) DosRemoveFile(addSource.path);
+    // Only a document that is safely filed has its source deleted; a source
+    // the caller holds open is the caller's to remove, since its name may no
+    // longer lead to it.
+    if (!(flags & FLAG_EXTERNAL) && !addSource.given && (optionState.SettingsFlags & SF_DELETE_ADDED))
+        DosRemoveFile(addSource.path);
     int appended = AppendAddedNode(slotPos, &stored, docId);
     DosSeek(folder, 0, SEEK_END);
     return appended ? 0 : -1;

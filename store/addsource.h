@@ -10,6 +10,7 @@ struct AddSource {
     DWORD size;                       // its length when it was opened
     WORD flags;                       // the new document's flags
     char volumeRef[VOLUME_REF_ROOM];  // for an External Volume document
+    bool given;                       // the stream is the caller's, never closed here
 };
 extern AddSource addSource;
 

@@ -15,6 +15,10 @@ AddSource addSource;
 
 namespace {
 
+// The caller's open file that the next add files instead of opening the
+// source path (AddOpenDocument); nullptr otherwise.
+DosStream* givenSource;
+
 int IsDrivePath(const char* path)
 {
     return std::isalpha((unsigned char)path[0]) && path[1] == ':';
@@ -138,20 +142,11 @@ int RefuseNonDocument(HWND owner, const char* path)
     return 1;
 }
 
-int OpenAddSource(WORD flags)
+namespace {
+
+// The file at the source path opened for the copy; 0 when refused, reported.
+int OpenNamedSource(const char* joined)
 {
-    std::memset(&addSource, 0, sizeof addSource);
-    addSource.flags = flags;
-    char joined[HOST_PATH_ROOM * 2 + 2];
-    if (!BuildSourcePath(joined, sizeof joined, addSource.path)) {
-        ShowSourceOpenFailure(joined, errno);
-        return 0;
-    }
-    char label[13] = "";
-    if ((flags & FLAG_EXTERNAL) && !GetVolumeLabel(label)) {
-        ShowMessage(GetFocus(), "Failed to get the Volume Label", MB_OKCANCEL);
-        return 0;
-    }
     // A directory, a FIFO or a device is no document: a FIFO would block the
     // open and a device might never end.
     if (!DosIsRegularFile(addSource.path)) {
@@ -167,6 +162,46 @@ int OpenAddSource(WORD flags)
         ShowSourceOpenFailure(joined, errno);
         return 0;
     }
+    return 1;
+}
+
+// The caller's open file, read from its start; 0 when it cannot be, reported.
+int TakeGivenSource(const char* joined)
+{
+    if (DosSeek(givenSource, 0, SEEK_SET) != 0) {
+        ShowSourceOpenFailure(joined, errno);
+        return 0;
+    }
+    addSource.stream = givenSource;
+    addSource.given = true;
+    return 1;
+}
+
+}  // namespace
+
+int AddOpenDocument(DosStream* source)
+{
+    givenSource = source;
+    int result = AddDocument();
+    givenSource = nullptr;
+    return result;
+}
+
+int OpenAddSource(WORD flags)
+{
+    std::memset(&addSource, 0, sizeof addSource);
+    addSource.flags = flags;
+    char joined[HOST_PATH_ROOM * 2 + 2];
+    if (!BuildSourcePath(joined, sizeof joined, addSource.path)) {
+        ShowSourceOpenFailure(joined, errno);
+        return 0;
+    }
+    char label[13] = "";
+    if ((flags & FLAG_EXTERNAL) && !GetVolumeLabel(label)) {
+        ShowMessage(GetFocus(), "Failed to get the Volume Label", MB_OKCANCEL);
+        return 0;
+    }
+    if (!(givenSource ? TakeGivenSource(joined) : OpenNamedSource(joined))) return 0;
     int64_t size = DosStreamSize(addSource.stream);
     if (size < 0 || size > 0xFFFFFFFFLL) {
         std::snprintf(programState.messageText, sizeof programState.messageText,
@@ -185,7 +220,7 @@ int OpenAddSource(WORD flags)
 
 void CloseAddSource()
 {
-    if (addSource.stream) DosStreamClose(addSource.stream);
+    if (addSource.stream && !addSource.given) DosStreamClose(addSource.stream);
     addSource.stream = nullptr;
 }
 

@@ -201,6 +201,12 @@ int RefuseNonDocument(HWND owner, const char* path);
 // limit) is settled before anything is written; the file is locked while it
 // is written and synced before 0 is answered.
 int AddDocument();
+// AddDocument of a document the caller holds open in `source`, a regular
+// file (not the open folder) read from its start: what is filed is that
+// file's bytes, never those of whatever currentFileName names by then, which
+// gives the stored name alone. `source` stays open and the caller's, and so
+// does its removal: Delete Added File removes nothing here.
+int AddOpenDocument(DosStream* source);
 // Appends a zeroed block and links it from the block at lastBlockPos; the new
 // block's pos, or 0 when it could not be written (reported, nothing linked).
 DWORD addindexblock(DWORD lastBlockPos);

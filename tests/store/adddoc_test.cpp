@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
@@ -151,6 +152,60 @@ TEST_F(AddDocumentTest, DeleteAddedRemovesTheSourceOnlyOnceItIsFiled)
     EXPECT_EQ(Add("KEPT.TXT", "bytes"), -1);
     DosResetFaults();
     EXPECT_EQ(ReadFile(Path("KEPT.TXT")), "bytes");
+}
+
+// A document filed from a file held open is that file, whatever its name
+// leads to by then: another file renamed over it, a link, nothing. Its name
+// gives the stored name, and Delete Added File leaves the name alone.
+TEST_F(AddDocumentTest, AnOpenDocumentIsFiledFromWhatIsOpen)
+{
+    optionState.SettingsFlags |= SF_DELETE_ADDED;
+    WriteFile(Path("ELSEWHERE.TXT"), "another file");
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"replaced",
+         [&](const std::string& p) {
+             WriteFile(p + ".new", "the next version");
+             std::filesystem::rename(p + ".new", p);
+         }},
+        {"a link",
+         [&](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_symlink(Path("ELSEWHERE.TXT"), p);
+         }},
+        {"removed", [&](const std::string& p) { std::filesystem::remove(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConsoleResetMessageBoxes();
+        std::string path = Path("SCAN.TXT");
+        WriteFile(path, std::string("checked bytes of ") + c.what);
+        DosStream* source = DosStreamOpen(path.c_str(), "rb");
+        ASSERT_NE(source, nullptr);
+        char first[8];
+        ASSERT_EQ(DosRead(source, first, sizeof first), sizeof first);  // read from the start all the same
+        c.change(path);
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "SCAN.TXT");
+        ASSERT_EQ(AddOpenDocument(source), 0);
+        DocNode n = Nodes().back();
+        EXPECT_STREQ(n.fileName, "SCAN    TXT ");
+        EXPECT_EQ(ReadFile(folder).substr(n.dataPos, n.size), std::string("checked bytes of ") + c.what);
+        EXPECT_TRUE(Boxes().empty());
+        // Still open, and the name is as the change left it.
+        EXPECT_EQ(DosSeek(source, 0, SEEK_SET), 0);
+        EXPECT_EQ(DosRead(source, first, sizeof first), sizeof first);
+        EXPECT_EQ(DosStreamClose(source), 0);
+        if (std::string(c.what) != "removed") {
+            EXPECT_TRUE(std::filesystem::exists(path));
+        }
+        std::filesystem::remove(path);
+    }
+    // The next add opens its name again.
+    ASSERT_EQ(Add("NEXT.TXT", "by name"), 0);
+    EXPECT_EQ(FileSize(Path("NEXT.TXT")), -1);
 }
 
 class ExternalVolumeTest : public AddDocumentTest {
