@@ -94,6 +94,26 @@ bool HasWordExtension(const char* path)
     return dot && strcasecmp(dot + 1, "DOC") == 0;
 }
 
+AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* size)
+{
+    EmptyPendingFields();
+    *size = 0;
+    struct tm mailDate;
+    bool dated = FillFromReader(file, path, &mailDate);
+    int64_t length = DosStreamSize(file);
+    *size = length > 0 ? (DWORD)length : 0;
+
+    struct tm modified;
+    if (DosStreamFileTime(file, &modified) != 0) {
+        EmptyPendingFields();
+        pendingAdd.autoAccept = 0;
+        return ADD_FILE_NO_DATE;
+    }
+    // A mail was written when its Date: says, not when it was saved.
+    SetPendingDate(dated ? &mailDate : &modified);
+    return ADD_FILE_READ;
+}
+
 AddFileResult ReadAddFileFields(const char* path, DWORD* size)
 {
     EmptyPendingFields();
@@ -102,21 +122,7 @@ AddFileResult ReadAddFileFields(const char* path, DWORD* size)
     DosStream* file = DosStreamOpen(path, "rb");
     if (!file) return ADD_FILE_UNOPENED;
 
-    struct tm mailDate;
-    bool dated = FillFromReader(file, path, &mailDate);
-    int64_t length = DosStreamSize(file);
-    *size = length > 0 ? (DWORD)length : 0;
-
-    AddFileResult result = ADD_FILE_READ;
-    struct tm modified;
-    if (DosFileTime(path, &modified) == 0) {
-        // A mail was written when its Date: says, not when it was saved.
-        SetPendingDate(dated ? &mailDate : &modified);
-    } else {
-        EmptyPendingFields();
-        pendingAdd.autoAccept = 0;
-        result = ADD_FILE_NO_DATE;
-    }
+    AddFileResult result = ReadOpenAddFileFields(file, path, size);
 
     if (DosStreamClose(file) != 0) {
         std::snprintf(programState.messageText, sizeof programState.messageText, "Failed to close file ");

@@ -104,6 +104,11 @@ enum AddFileResult {
 // reader, or when the date cannot be read, pendingAdd.autoAccept is cleared:
 // such a file is never filed without the user's look.
 AddFileResult ReadAddFileFields(const char* path, DWORD* size);
+// The same over a file the caller holds open (read from its start, left
+// open), which `path` names for the choice of reader only: the fields, size
+// and date are that file's, whatever the name leads to by then. Never
+// ADD_FILE_UNOPENED.
+AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* size);
 // The extension test of the reader choice: true when the text after the
 // first "." of the file name (the part of `path` after its last "/") is
 // "DOC" in any case.

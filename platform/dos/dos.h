@@ -119,6 +119,8 @@ int DosWriteU32(DosStream* s, DWORD v);
 // ---- Files and directories ------------------------------------------------
 // Modification time of a file as local time; 0 on success, -1 on failure.
 int DosFileTime(const char* path, struct tm* out);
+// The same of the file open in `s`, however it is named by now.
+int DosStreamFileTime(DosStream* s, struct tm* out);
 // TRUE when path names a regular file; otherwise errno says why (the
 // system's reason, EISDIR for a directory, EINVAL for any other kind).
 BOOL DosIsRegularFile(const char* path);

@@ -23,6 +23,14 @@ int DosFileTime(const char* path, struct tm* out)
     return localtime_r(&when, out) ? 0 : -1;
 }
 
+int DosStreamFileTime(DosStream* s, struct tm* out)
+{
+    struct stat st;
+    if (s == nullptr || fstat(DosStreamFd(s), &st) != 0) return -1;
+    time_t when = st.st_mtime;
+    return localtime_r(&when, out) ? 0 : -1;
+}
+
 BOOL DosIsRegularFile(const char* path)
 {
     struct stat st;

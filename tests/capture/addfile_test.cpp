@@ -123,6 +123,29 @@ TEST_F(ScratchFiles, DateFromModificationTimeInLocalTime)
     EXPECT_EQ(size, 7u);
 }
 
+// A file held open is read for what it holds and when it was written,
+// whatever its name leads to by then; it stays open.
+TEST_F(ScratchFiles, AnOpenFileGivesItsOwnFieldsAndDate)
+{
+    std::string path = Write("scan.txt", "To: Anna\r\n");
+    struct utimbuf then = {741528000, 741528000};  // 1993-07-01, noon UTC
+    ASSERT_EQ(utime(path.c_str(), &then), 0);
+    DosStream* file = DosStreamOpen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char skipped[4];
+    ASSERT_EQ(DosRead(file, skipped, sizeof skipped), sizeof skipped);
+    std::string other = Write("other.txt", "To: Mallory, a longer line\r\n");
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    DWORD size = 0;
+    ASSERT_EQ(ReadOpenAddFileFields(file, path.c_str(), &size), ADD_FILE_READ);
+    EXPECT_STREQ(pendingAdd.to, "Anna                ");
+    EXPECT_EQ(pendingAdd.year, 93);
+    EXPECT_EQ(pendingAdd.month, 7);
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(DosSeek(file, 0, SEEK_SET), 0);
+    EXPECT_EQ(DosStreamClose(file), 0);
+}
+
 // Anything but a regular file counts as a file that cannot be opened:
 // nothing is filled and the earlier values are gone.
 TEST_F(ScratchFiles, OnlyRegularFilesAreRead)

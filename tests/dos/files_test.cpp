@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <string>
@@ -45,6 +46,18 @@ TEST_F(Files, TheModificationTimeIsLocalTime)
     EXPECT_EQ(when.tm_mday, 30);
     EXPECT_EQ(when.tm_hour, 19);
     EXPECT_EQ(DosFileTime((dir + "/missing").c_str(), &when), -1);
+
+    // The file held open keeps its own time after its name has gone.
+    DosStream* open = DosStreamOpen(path.c_str(), "rb");
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    struct tm held;
+    ASSERT_EQ(DosStreamFileTime(open, &held), 0);
+    EXPECT_EQ(held.tm_year, 93);
+    EXPECT_EQ(held.tm_mday, 30);
+    EXPECT_EQ(held.tm_hour, 19);
+    DosStreamClose(open);
+    EXPECT_EQ(DosStreamFileTime(nullptr, &held), -1);
 }
 
 TEST_F(Files, OnlyRegularFilesCount)
