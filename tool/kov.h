@@ -77,10 +77,12 @@ WORD KovParseId(const char* text);
 // shows a message and answers 0 when there is none.
 HGLOBAL KovFindDocument(WORD id, int* position);
 
-// Files `file` into the open folder as kov add does with no option: a copy,
-// its fields and date read from the file. 1 when filed (the new document is
+// Files the file open in `source` into the open folder as kov add files
+// `file` with no option: a copy, its fields and date read from the file.
+// What is filed is what `source` holds; `file` gives the stored name and
+// the choice of reader. 1 when filed (the new document is
 // folderState.docTail), 0 when not (reported on standard error).
-int KovFileDocument(const char* file);
+int KovFileOpenDocument(const char* file, DosStream* source);
 
 // ---- Standard output --------------------------------------------------------
 // True once a write to standard output failed; the first failure's reason is

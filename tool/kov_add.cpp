@@ -118,19 +118,25 @@ void TakeTypedText(char* field, size_t room, const char* text)
     std::snprintf(field, room, "%.*s", (int)length, text);
 }
 
-// The fields and date as the Add Document dialog fills them from the file,
-// read back as it confirms them (19, 19 and 39 characters), unless the
-// options give them.
-void DescribeFile(const char* file, const AddOptions* o)
+// The fields and date the reader filled, read back as the Add Document
+// dialog confirms them (19, 19 and 39 characters), unless the options give
+// them.
+void ConfirmFields(const AddOptions* o)
 {
-    std::memset(&pendingAdd, 0, sizeof pendingAdd);
-    DWORD size;
-    ReadAddFileFields(file, &size);
     PendingAdd read = pendingAdd;
     TakeTypedText(pendingAdd.to, sizeof pendingAdd.to - 1, o->to ? o->to : read.to);
     TakeTypedText(pendingAdd.from, sizeof pendingAdd.from - 1, o->from ? o->from : read.from);
     TakeTypedText(pendingAdd.subject, sizeof pendingAdd.subject - 1, o->subject ? o->subject : read.subject);
     if (o->date) ParseDate(o->date, &pendingAdd.month, &pendingAdd.day, &pendingAdd.year);
+}
+
+// The fields and date as the Add Document dialog fills them from the file.
+void DescribeFile(const char* file, const AddOptions* o)
+{
+    std::memset(&pendingAdd, 0, sizeof pendingAdd);
+    DWORD size;
+    ReadAddFileFields(file, &size);
+    ConfirmFields(o);
 }
 
 // A file found for the add: its path as given or found, and whether it is
@@ -363,10 +369,15 @@ int FileSources(const std::vector<Source>& sources, const AddRun& run, const cha
 
 }  // namespace
 
-int KovFileDocument(const char* file)
+int KovFileOpenDocument(const char* file, DosStream* source)
 {
     static const AddOptions fromTheFile = {nullptr, nullptr, nullptr, nullptr, false, false};
-    return FileOne(file, file, &fromTheFile);
+    std::memset(&pendingAdd, 0, sizeof pendingAdd);
+    DWORD size;
+    ReadOpenAddFileFields(source, file, &size);
+    ConfirmFields(&fromTheFile);
+    ChooseFile(file);
+    return AddOpenDocument(source) == 0;
 }
 
 int KovAdd(int argc, char** argv)

@@ -53,6 +53,7 @@ struct Waiting {
     double lastChange;  // when a change was last seen (monotonic seconds)
     bool foundAtStart;  // there when the watch began: it may be filed already
     bool stuck;         // filed or failed but not moved: left alone until it changes
+    bool again;         // to settle and be looked at once more (changed while filed)
     int openError;      // why it could not be opened for reading, 0 when it could
 };
 
@@ -322,15 +323,24 @@ std::string ShownMessages()
     return reason.empty() ? "see above" : reason;
 }
 
-// Files `path` with its message boxes held back, so that the reason of a
-// refusal is told once, in the line that says where the file went; a
-// filed document's warnings are told as they would have been.
-int FileQuietly(const std::string& path, std::string* reason)
+// Files the file open at `fd` under the name `path`, with its message
+// boxes held back, so that the reason of a refusal is told once, in the line
+// that says where the file went; a filed document's warnings are told as
+// they would have been.
+int FileQuietly(const std::string& path, int fd, std::string* reason)
 {
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DosStream* source = copy >= 0 ? DosStreamFromFd(copy, "rb") : nullptr;
+    if (!source) {
+        *reason = std::strerror(errno);
+        if (copy >= 0) close(copy);
+        return 0;
+    }
     ConsoleResetMessageBoxes();
     ConsoleSetQuiet(true);
-    int filed = KovFileDocument(path.c_str());
+    int filed = KovFileOpenDocument(path.c_str(), source);
     ConsoleSetQuiet(false);
+    DosStreamClose(source);
     if (!filed) {
         *reason = ShownMessages();
         return 0;
@@ -341,8 +351,16 @@ int FileQuietly(const std::string& path, std::string* reason)
     return 1;
 }
 
-// Files one settled file (the read lease on `fd` keeps writers out until it
-// is done), then puts it away.
+// Whether the file open at `fd` is still as it was when it settled: a
+// writer the watch could not keep out may have written while it was filed.
+bool Unchanged(const Waiting* waiting, int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && SameFile(*waiting, st);
+}
+
+// Files one settled file from `fd`, the file that was checked (the read
+// lease on it keeps writers out until it is done), then puts it away.
 void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
 {
     std::string path = w->inbox + "/" + name;
@@ -368,16 +386,24 @@ void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
         }
     }
     std::string reason;
-    if (!FileQuietly(path, &reason)) {
+    if (!FileQuietly(path, fd, &reason)) {
         PutFailed(w, name, waiting, reason);
         return;
     }
     const DocNode* node = (const DocNode*)GlobalLock(folderState.docTail);
+    WORD id = node ? node->docId : 0;
     if (node) {
         KovPrintRecord(&w->o.out, node, name.c_str());
         GlobalUnlock(folderState.docTail);
     }
     std::fflush(stdout);
+    if (!Unchanged(waiting, fd)) {
+        std::fprintf(stderr,
+                     "kov: %s: changed while it was filed as document %u; it is filed again once settled\n",
+                     path.c_str(), id);
+        waiting->again = true;
+        return;
+    }
     PutAway(w, name, waiting);
 }
 
@@ -387,29 +413,40 @@ enum Readiness { NOT_YET, READY, GONE };
 // size and times as when last seen, and open for writing nowhere. When
 // READY, *fd holds it open for reading with a read lease where the host
 // grants one, so that no writer opens it while it is filed.
+// The file is opened once, and everything is checked on that descriptor,
+// which is then the one filed: a file renamed over the name, or a link
+// swapped in, is never what gets filed.
 Readiness Settled(Watch* w, const std::string& name, Waiting* waiting, int* fd)
 {
     if (Now() - waiting->lastChange < w->o.settle) return NOT_YET;
-    struct stat st;
-    if (fstatat(w->inboxFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return GONE;
-    if (!SameFile(*waiting, st)) {
-        Record(waiting, st);
-        waiting->lastChange = Now();
-        return NOT_YET;
-    }
     *fd = openat(w->inboxFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    waiting->openError = *fd < 0 ? errno : 0;
-    if (*fd < 0) return READY;  // filed it cannot be: it goes to Failed/
+    if (*fd < 0) {
+        // A link or nothing at the name by now: no file of the inbox.
+        if (errno == ELOOP || errno == ENOENT) return GONE;
+        waiting->openError = errno;
+        return READY;  // filed it cannot be: it goes to Failed/
+    }
+    waiting->openError = 0;
+    Readiness r = READY;
+    struct stat st;
     if (fcntl(*fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
         // Someone has it open for writing: wait on.
+        waiting->lastChange = Now();
+        r = NOT_YET;
+    } else if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        r = GONE;
+    } else if (!SameFile(*waiting, st)) {
+        Record(waiting, st);
+        waiting->lastChange = Now();
+        r = NOT_YET;
+    }
+    // Any other refusal of the lease (not our file, leases off, a network
+    // filesystem) leaves the settling to the times and sizes.
+    if (r != READY) {
         close(*fd);
         *fd = -1;
-        waiting->lastChange = Now();
-        return NOT_YET;
     }
-    // Any other refusal (not our file, leases off, a network filesystem)
-    // leaves the settling to the times and sizes.
-    return READY;
+    return r;
 }
 
 void FileSettled(Watch* w)
@@ -423,7 +460,12 @@ void FileSettled(Watch* w)
             fcntl(fd, F_SETLEASE, F_UNLCK);
             close(fd);
         }
-        i = r == GONE || (r == READY && !waiting.stuck) ? w->waiting.erase(i) : std::next(i);
+        bool done = r == GONE || (r == READY && !waiting.stuck && !waiting.again);
+        if (r == READY && waiting.again) {
+            waiting.again = false;
+            waiting.lastChange = Now();
+        }
+        i = done ? w->waiting.erase(i) : std::next(i);
     }
 }
 
