@@ -32,6 +32,7 @@
 #include "platform/kernel/text.h"
 #include "state/state.h"
 #include "tool/kov.h"
+#include "tool/kov_watch.h"
 
 namespace {
 
@@ -176,71 +177,77 @@ int Scan(Watch* w, bool atStart)
     return 1;
 }
 
-// `name` into the subdirectory `sub` of the inbox under its own name, or
-// with "-2", "-3" ... before its extension when that is taken; nothing
-// there is ever replaced. `sub` is made as the user's umask has new
-// directories, as the inbox's other readers expect. 1 when moved; else 0
-// with errno.
-int MoveInto(Watch* w, const char* sub, const std::string& name, std::string* target)
+// The name leads to another file than the one looked at (a writer renamed
+// a new one over it): that one is looked at afresh, once it has settled.
+void LookAgain(Watch* w, const std::string& name, Waiting* waiting)
 {
-    if (mkdirat(w->inboxFd, sub, 0777) != 0 && errno != EEXIST) return 0;
-    std::string stem = name, extension;
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        stem = name.substr(0, dot);
-        extension = name.substr(dot);
-    }
-    for (int n = 1; n < 100000; n++) {
-        std::string candidate =
-            std::string(sub) + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + extension);
-        if (renameat2(w->inboxFd, name.c_str(), w->inboxFd, candidate.c_str(), RENAME_NOREPLACE) == 0) {
-            *target = candidate;
-            return 1;
-        }
-        if (errno == EINVAL || errno == ENOSYS) {
-            // A filesystem without RENAME_NOREPLACE: a link never replaces
-            // either, and the name goes once the link is there.
-            if (linkat(w->inboxFd, name.c_str(), w->inboxFd, candidate.c_str(), 0) == 0) {
-                unlinkat(w->inboxFd, name.c_str(), 0);
-                *target = candidate;
-                return 1;
-            }
-        }
-        if (errno != EEXIST) return 0;
-    }
-    errno = EEXIST;
-    return 0;
+    std::fprintf(stderr, "kov: %s/%s: replaced meanwhile; the file now there is filed once it has settled\n",
+                 w->inbox.c_str(), name.c_str());
+    waiting->again = true;
 }
 
-// A filed file out of the way: into Filed/, or deleted with --delete. 1 when
-// done; else reported, and the file is left alone until it changes.
-int PutAway(Watch* w, const std::string& name, Waiting* waiting)
+// A file that could not be put away is left alone until it changes. Given
+// back under another name (a new file took its own meanwhile), it is known
+// by that name, and the new file is looked at as any other.
+void LeaveStuck(Watch* w, const std::string& name, Waiting* waiting, const std::string& back)
 {
-    std::string target;
-    if (w->o.deleteFiled ? unlinkat(w->inboxFd, name.c_str(), 0) == 0
-                         : MoveInto(w, "Filed", name, &target) == 1)
-        return 1;
+    w->failures++;
+    waiting->stuck = true;
+    // Its move aside and back changed its times, which is no change of the
+    // file's own.
+    struct stat st;
+    const std::string& now = back.empty() ? name : back;
+    if (fstatat(w->inboxFd, now.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == waiting->dev &&
+        st.st_ino == waiting->ino)
+        Record(waiting, st);
+    if (back.empty() || back == name || back.find('/') != std::string::npos) return;
+    std::fprintf(stderr, "kov: %s/%s: it is now %s/%s\n", w->inbox.c_str(), name.c_str(), w->inbox.c_str(),
+                 back.c_str());
+    w->waiting[back] = *waiting;
+    waiting->stuck = false;
+    waiting->again = true;
+}
+
+// A filed file out of the way: into Filed/, or deleted with --delete, once
+// it is known to be the file that was filed; else reported, and the file is
+// left alone until it changes.
+void PutAway(Watch* w, const std::string& name, Waiting* waiting)
+{
+    InboxTake taken = InboxTakeFile(w->inboxFd, name, waiting->dev, waiting->ino);
+    if (taken == TAKE_OTHER_FILE) {
+        LookAgain(w, name, waiting);
+        return;
+    }
+    std::string target, back;
+    if (taken == TAKE_DONE && (w->o.deleteFiled ? InboxRemoveTaken(w->inboxFd, name, &back)
+                                                : InboxMoveTaken(w->inboxFd, "Filed", name, &target, &back)))
+        return;
     std::fprintf(stderr, "kov: %s/%s: filed, but it cannot be %s: %s\n", w->inbox.c_str(), name.c_str(),
                  w->o.deleteFiled ? "deleted" : "moved into Filed/", std::strerror(errno));
-    waiting->stuck = true;
-    w->failures++;
-    return 0;
+    LeaveStuck(w, name, waiting, back);
 }
 
 // A file that could not be filed goes to Failed/ with the reason, so that
 // it is neither lost nor tried again and again.
 void PutFailed(Watch* w, const std::string& name, Waiting* waiting, const std::string& reason)
 {
-    std::string target;
-    w->failures++;
-    if (MoveInto(w, "Failed", name, &target)) {
+    InboxTake taken = InboxTakeFile(w->inboxFd, name, waiting->dev, waiting->ino);
+    if (taken == TAKE_OTHER_FILE) {
+        std::fprintf(stderr, "kov: %s/%s: not filed (%s)\n", w->inbox.c_str(), name.c_str(), reason.c_str());
+        w->failures++;
+        LookAgain(w, name, waiting);
+        return;
+    }
+    std::string target, back;
+    if (taken == TAKE_DONE && InboxMoveTaken(w->inboxFd, "Failed", name, &target, &back)) {
+        w->failures++;
         std::fprintf(stderr, "kov: %s/%s: not filed (%s): moved to %s\n", w->inbox.c_str(), name.c_str(),
                      reason.c_str(), target.c_str());
         return;
     }
     std::fprintf(stderr, "kov: %s/%s: not filed (%s), and it cannot be moved into Failed/: %s\n",
                  w->inbox.c_str(), name.c_str(), reason.c_str(), std::strerror(errno));
-    waiting->stuck = true;
+    LeaveStuck(w, name, waiting, back);
 }
 
 // 1 when the file at `fd` holds exactly the `size` stored bytes of `node`.
@@ -508,6 +515,20 @@ bool NeedsPolling(int fd)
     }
 }
 
+// A name gone from the inbox is forgotten, unless the same file is back at
+// it already (the watch's own move aside and back, of a file it could not
+// put away).
+void Forget(Watch* w, const std::string& name)
+{
+    auto found = w->waiting.find(name);
+    if (found == w->waiting.end()) return;
+    struct stat st;
+    if (fstatat(w->inboxFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == found->second.dev &&
+        st.st_ino == found->second.ino)
+        return;
+    w->waiting.erase(found);
+}
+
 // Reads the waiting inotify events; 0 when the inbox itself went away.
 int ReadEvents(Watch* w, int notify)
 {
@@ -525,7 +546,7 @@ int ReadEvents(Watch* w, int notify)
             }
             if (e->len == 0) continue;
             if (e->mask & (IN_DELETE | IN_MOVED_FROM))
-                w->waiting.erase(e->name);
+                Forget(w, e->name);
             else
                 Notice(w, e->name, true, false);
         }
@@ -549,6 +570,9 @@ int Run(Watch* w)
             polling = true;
         }
     }
+    // What a watch stopped in the middle of a move left aside is looked at
+    // again with the rest.
+    InboxGiveBackHeld(w->inboxFd);
     if (!Scan(w, true)) return KOV_FAILED;
     int status = KOV_OK;
     while (!stopRequested && !KovOutputFailed()) {

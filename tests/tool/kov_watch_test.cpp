@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -159,6 +161,41 @@ protected:
         }
         return byName;
     }
+    // The regular files left in the inbox itself.
+    size_t FilesLeft()
+    {
+        size_t n = 0;
+        for (const std::string& name : DirEntries(Inbox()))
+            n += fs::is_regular_file(fs::symlink_status(In(name)));
+        return n;
+    }
+    // The bytes of every document, each once.
+    std::multiset<std::string> StoredContents()
+    {
+        std::multiset<std::string> contents;
+        std::string all = Path("all");
+        fs::remove_all(all);
+        fs::create_directory(all);
+        EXPECT_EQ(Kov({"extract", "F.KOV", "--all", "-d", "all"}), 0);
+        for (const std::string& name : DirEntries(all)) contents.insert(ReadFile(all + "/" + name));
+        return contents;
+    }
+    // Every file that reached Filed/ is a regular file and a document of
+    // the folder, byte for byte, each once: answers how many there are.
+    size_t ExpectFiledAreDocuments(const std::multiset<std::string>& stored)
+    {
+        std::set<std::string> seen;
+        for (const std::string& name : DirEntries(In("Filed"))) {
+            struct stat st;
+            EXPECT_EQ(lstat(In("Filed/" + name).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << name << " is no regular file";
+            std::string bytes = ReadFile(In("Filed/" + name));
+            EXPECT_EQ(stored.count(bytes), 1u)
+                << name << " in Filed/ holds \"" << bytes.substr(0, 20) << "\", which the folder does not";
+            EXPECT_TRUE(seen.insert(bytes).second) << bytes.substr(0, 20) << " in Filed/ twice";
+        }
+        return seen.size();
+    }
     std::string dir;
     pid_t watcher = 0;
 };
@@ -213,6 +250,92 @@ TEST_F(KovWatchTest, FilesEachFileOnceWhenItHasSettled)
     // One output line per filed document after the header row.
     std::string out = ReadFile(Path(".watch-out"));
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5);
+}
+
+// A writer renames a new version over the file again and again while the
+// watch files it, a thousand times: whatever reaches Filed/ is in the
+// folder, byte for byte, and the last version is filed.
+TEST_F(KovWatchTest, RaceWithAWriterThatReplacesTheFile)
+{
+    Start({"--settle=0"});
+    std::mt19937 random(20);
+    std::set<std::string> written;
+    std::string last;
+    for (int k = 0; k < 1000; k++) {
+        last = "version " + std::to_string(k) + "\n" + std::string(random() % 8192, 'v');
+        written.insert(last);
+        WriteFile(In(".next"), last);
+        fs::rename(In(".next"), In("report.txt"));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+    }
+    // A version taken aside just as the next took its name is given back
+    // beside it, and filed too.
+    ASSERT_TRUE(WaitFor([&] { return FilesLeft() == 0; }, 30)) << ReadFile(Path(".watch-err"));
+    EXPECT_EQ(Stop(), 0);
+    std::multiset<std::string> stored = StoredContents();
+    for (const std::string& bytes : stored) EXPECT_EQ(written.count(bytes), 1u) << bytes.substr(0, 20);
+    EXPECT_EQ(stored.count(last), 1u);
+    size_t filed = ExpectFiledAreDocuments(stored);
+    EXPECT_GT(filed, 0u);
+    std::printf("replacing writer: %zu documents filed, %zu files in Filed/\n", stored.size(), filed);
+    EXPECT_EQ(DirEntries(Inbox()), std::vector<std::string>{"Filed"});
+}
+
+// A link to a file outside the inbox is swapped in for a checked file, a
+// thousand times: the file it leads to is never filed, and no link reaches
+// Filed/.
+TEST_F(KovWatchTest, RaceWithALinkSwappedInForTheFile)
+{
+    WriteFile(Path("secret"), "not for the folder\n");
+    Start({"--settle=0"});
+    std::mt19937 random(21);
+    for (int k = 0; k < 1000; k++) {
+        WriteFile(In(".next"), "scan " + std::to_string(k) + "\n");
+        fs::rename(In(".next"), In("scan.txt"));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+        fs::create_symlink(Path("secret"), In(".link"));
+        fs::rename(In(".link"), In("scan.txt"));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+    }
+    WriteFile(In(".next"), "the last scan\n");
+    fs::rename(In(".next"), In("scan.txt"));
+    ASSERT_TRUE(WaitFor([&] { return FilesLeft() == 0; }, 30)) << ReadFile(Path(".watch-err"));
+    EXPECT_EQ(Stop(), 0);
+    std::multiset<std::string> stored = StoredContents();
+    EXPECT_EQ(stored.count("not for the folder\n"), 0u);
+    EXPECT_EQ(stored.count("the last scan\n"), 1u);
+    size_t filed = ExpectFiledAreDocuments(stored);
+    std::printf("swapped links: %zu documents filed, %zu files in Filed/\n", stored.size(), filed);
+    // A link taken aside just as a file took its name again is given back
+    // beside it, and left there.
+    for (const std::string& name : DirEntries(Inbox()))
+        EXPECT_TRUE(name == "Filed" || fs::is_symlink(In(name))) << name;
+}
+
+// A watch killed at any moment, also in the middle of a move, and started
+// again: every file is filed once and reaches Filed/.
+TEST_F(KovWatchTest, KilledAndStartedAgainFilesEachFileOnce)
+{
+    for (int k = 0; k < 200; k++)
+        WriteFile(In("s" + std::to_string(k) + ".txt"), "scan " + std::to_string(k));
+    std::mt19937 random(22);
+    int kills = 0, inMoves = 0;
+    auto left = [&] { return DirEntries(Inbox()).size() > 1; };
+    for (; kills < 500 && left(); kills++) {
+        pid_t pid = Spawn({"watch", "in", "F.KOV", "--settle=0"}, Path(".out"), Path(".err"));
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 10000));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        inMoves += fs::exists(In(".kov-watch"));
+    }
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 0) << err;
+    std::printf("%d kills, %d in the middle of a move\n", kills, inMoves);
+    EXPECT_EQ(DirEntries(Inbox()), std::vector<std::string>{"Filed"});
+    EXPECT_EQ(CountFiles(In("Filed")), 200u);
+    std::multiset<std::string> stored = StoredContents();
+    EXPECT_EQ(stored.size(), 200u);
+    EXPECT_EQ(ExpectFiledAreDocuments(stored), 200u);
 }
 
 TEST_F(KovWatchTest, HiddenFilesAndPartialTransfersWait)
