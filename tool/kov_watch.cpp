@@ -5,7 +5,8 @@
 // downloads write under a temporary name, so a file is filed only when no
 // change has been seen for the settling time, its size and modification time
 // stay put, and no process holds it open for writing (a read lease cannot be
-// taken while one does).
+// taken while one does; where the watch may take none, the open files of the
+// processes it may see tell, and a longer settling time covers the rest).
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -51,11 +52,12 @@ struct Waiting {
     off_t size;
     timespec mtime;
     timespec ctime;
-    double lastChange;  // when a change was last seen (monotonic seconds)
-    bool foundAtStart;  // there when the watch began: it may be filed already
-    bool stuck;         // filed or failed but not moved: left alone until it changes
-    bool again;         // to settle and be looked at once more (changed while filed)
-    int openError;      // why it could not be opened for reading, 0 when it could
+    double lastChange;   // when a change was last seen (monotonic seconds)
+    bool foundAtStart;   // there when the watch began: it may be filed already
+    bool stuck;          // filed or failed but not moved: left alone until it changes
+    bool again;          // to settle and be looked at once more (changed while filed)
+    bool unseenWriters;  // no lease, and not every process's open files can be seen
+    int openError;       // why it could not be opened for reading, 0 when it could
 };
 
 struct Watch {
@@ -67,6 +69,7 @@ struct Watch {
     ino_t folderIno = 0;
     std::map<std::string, Waiting> waiting;
     int failures = 0;
+    bool toldUnseen = false;
 };
 
 volatile sig_atomic_t stopRequested = 0;
@@ -416,16 +419,55 @@ void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
 
 enum Readiness { NOT_YET, READY, GONE };
 
+// A file whose writers may not all be seen waits this many times the
+// settling time.
+const double UNSEEN_SETTLE_TIMES = 10;
+
+double SettleTime(const Watch* w, const Waiting* waiting)
+{
+    return waiting->unseenWriters ? w->o.settle * UNSEEN_SETTLE_TIMES : w->o.settle;
+}
+
+// Said once a run: a file may have writers the watch cannot see.
+void TellUnseenWriters(Watch* w)
+{
+    if (w->toldUnseen) return;
+    w->toldUnseen = true;
+    std::fprintf(stderr,
+                 "kov: %s: a file the watch may not take a lease on is looked for in the open files of every "
+                 "process it may see; as others may write it unseen, such a file is filed once it has been "
+                 "quiet for %g seconds (ten times the settling time)\n",
+                 w->inbox.c_str(), w->o.settle * UNSEEN_SETTLE_TIMES);
+}
+
+// Without a lease (not our file, leases off, a network filesystem) the
+// writers are looked for in the open files of the processes we may see; a
+// file that others might write unseen waits the longer settling time.
+Readiness LookForWriters(Watch* w, Waiting* waiting)
+{
+    WriterLook look = InboxLookForWriters(waiting->dev, waiting->ino);
+    if (look.writing) {
+        waiting->lastChange = Now();
+        return NOT_YET;
+    }
+    if (look.unseen && !waiting->unseenWriters) {
+        waiting->unseenWriters = true;
+        TellUnseenWriters(w);
+        if (Now() - waiting->lastChange < SettleTime(w, waiting)) return NOT_YET;
+    }
+    return READY;
+}
+
 // Whether a waiting file has settled: quiet for the settling time, the same
-// size and times as when last seen, and open for writing nowhere. When
-// READY, *fd holds it open for reading with a read lease where the host
-// grants one, so that no writer opens it while it is filed.
-// The file is opened once, and everything is checked on that descriptor,
-// which is then the one filed: a file renamed over the name, or a link
-// swapped in, is never what gets filed.
+// size and times as when last seen, and open for writing nowhere. The file
+// is opened once, and everything is checked on that descriptor, which is
+// then the one filed: a file renamed over the name, or a link swapped in,
+// is never what gets filed. When READY, *fd holds it open for reading, with
+// a read lease where the host grants one, so that no writer opens it while
+// it is filed.
 Readiness Settled(Watch* w, const std::string& name, Waiting* waiting, int* fd)
 {
-    if (Now() - waiting->lastChange < w->o.settle) return NOT_YET;
+    if (Now() - waiting->lastChange < SettleTime(w, waiting)) return NOT_YET;
     *fd = openat(w->inboxFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (*fd < 0) {
         // A link or nothing at the name by now: no file of the inbox.
@@ -435,20 +477,19 @@ Readiness Settled(Watch* w, const std::string& name, Waiting* waiting, int* fd)
     }
     waiting->openError = 0;
     Readiness r = READY;
+    if (fcntl(*fd, F_SETLEASE, F_RDLCK) != 0) {
+        bool writing = errno == EAGAIN;  // someone has it open for writing
+        if (writing) waiting->lastChange = Now();
+        r = writing ? NOT_YET : LookForWriters(w, waiting);
+    }
     struct stat st;
-    if (fcntl(*fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
-        // Someone has it open for writing: wait on.
-        waiting->lastChange = Now();
-        r = NOT_YET;
-    } else if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (r == READY && (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         r = GONE;
-    } else if (!SameFile(*waiting, st)) {
+    } else if (r == READY && !SameFile(*waiting, st)) {
         Record(waiting, st);
         waiting->lastChange = Now();
         r = NOT_YET;
     }
-    // Any other refusal of the lease (not our file, leases off, a network
-    // filesystem) leaves the settling to the times and sizes.
     if (r != READY) {
         close(*fd);
         *fd = -1;
@@ -483,7 +524,7 @@ double NextDeadline(const Watch* w)
     double next = -1, now = Now();
     for (const auto& p : w->waiting) {
         if (p.second.stuck) continue;
-        double left = p.second.lastChange + w->o.settle - now;
+        double left = p.second.lastChange + SettleTime(w, &p.second) - now;
         if (left < 0) left = 0;
         if (next < 0 || left < next) next = left;
     }

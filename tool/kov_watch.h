@@ -1,5 +1,6 @@
 // What kov watch does inside its inbox, apart from the watching itself: the
-// moves of a filed or failed file, checked to be the file that was filed.
+// moves of a filed or failed file, checked to be the file that was filed,
+// and the look for a file's writers where no lease tells of them.
 #pragma once
 
 #include <sys/types.h>
@@ -32,3 +33,10 @@ int InboxRemoveTaken(int inboxFd, const std::string& name, std::string* back);
 // Every file a stopped watch left held goes back to the inbox, under its
 // name or one made free as above, to be looked at again.
 void InboxGiveBackHeld(int inboxFd);
+
+// What the open files of the processes in /proc tell of a file's writers.
+struct WriterLook {
+    bool writing;  // a process holds it open for writing
+    bool unseen;   // the open files of some processes cannot be looked at
+};
+WriterLook InboxLookForWriters(dev_t dev, ino_t ino);

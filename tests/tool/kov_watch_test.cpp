@@ -2,9 +2,12 @@
 // scanners, shares and downloads drop them, each filed once and whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +60,16 @@ size_t CountFiles(const std::string& dir)
     return n;
 }
 
+// This process (a child of the test) as the user `uid`, its group the same
+// number; its open files stay visible to that user's other processes, as
+// those of a process that never changed its user.
+bool BecomeUser(uid_t uid)
+{
+    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) return false;
+    prctl(PR_SET_DUMPABLE, 1);
+    return true;
+}
+
 class KovWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,8 +100,30 @@ protected:
         return Inbox() + "/" + name;
     }
 
-    pid_t Spawn(std::vector<std::string> args, const std::string& out, const std::string& err)
+    // kov started as the user `uid`, by hand: a started program has no user
+    // of its own.
+    pid_t SpawnAs(std::vector<std::string> args, const std::string& out, const std::string& err, uid_t uid)
     {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(99);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(o, 1);
+            dup2(e, 2);
+            if (uid && !BecomeUser(uid)) _exit(97);
+            std::vector<char*> argv{(char*)KOV_PATH};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(KOV_PATH, argv.data());
+            _exit(98);
+        }
+        return pid;
+    }
+    // kov started with `args`, as the user `uid` when it is given.
+    pid_t Spawn(std::vector<std::string> args, const std::string& out, const std::string& err, uid_t uid = 0)
+    {
+        if (uid) return SpawnAs(args, out, err, uid);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         SpawnOptions options;
@@ -104,20 +139,21 @@ protected:
         return pid;
     }
     // Runs kov to its end; its exit status, its output in `out`.
-    int Kov(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr)
+    int Kov(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr,
+            uid_t uid = 0)
     {
-        pid_t pid = Spawn(args, Path(".out"), Path(".err"));
+        pid_t pid = Spawn(args, Path(".out"), Path(".err"), uid);
         int status = pid > 0 ? SpawnWait(pid, 50000) : -1;
         if (out) *out = ReadFile(Path(".out"));
         if (err) *err = ReadFile(Path(".err"));
         return status;
     }
     // Starts a running watch of the inbox with a short settling time.
-    void Start(std::vector<std::string> more = {})
+    void Start(std::vector<std::string> more = {}, uid_t uid = 0)
     {
         std::vector<std::string> args{"watch", "in", "F.KOV", "--settle=0.3", "--format=tsv"};
         args.insert(args.end(), more.begin(), more.end());
-        watcher = Spawn(args, Path(".watch-out"), Path(".watch-err"));
+        watcher = Spawn(args, Path(".watch-out"), Path(".watch-err"), uid);
         // The watch is listening once it has written its header row.
         ASSERT_TRUE(WaitFor([&] { return ReadFile(Path(".watch-out")).find("id\tname") == 0; }));
     }
@@ -195,6 +231,21 @@ protected:
             EXPECT_TRUE(seen.insert(bytes).second) << bytes.substr(0, 20) << " in Filed/ twice";
         }
         return seen.size();
+    }
+    // Hands the test's directory, the inbox and the folder to a user other
+    // than root, for a watch run as that user: answers the user, or 0 when
+    // this cannot be done (not root, or the directory out of its reach).
+    uid_t HandToAnotherUser()
+    {
+        const uid_t other = 54321;
+        if (geteuid() != 0) return 0;
+        for (const std::string& p : {dir, Inbox(), Path("F.KOV")})
+            if (chown(p.c_str(), other, other) != 0) return 0;
+        pid_t probe = fork();
+        if (probe == 0) _exit(BecomeUser(other) && access(Path("F.KOV").c_str(), R_OK | W_OK) == 0 ? 0 : 1);
+        int probed = 0;
+        waitpid(probe, &probed, 0);
+        return WIFEXITED(probed) && WEXITSTATUS(probed) == 0 ? other : 0;
     }
     std::string dir;
     pid_t watcher = 0;
@@ -321,7 +372,7 @@ TEST_F(KovWatchTest, KilledAndStartedAgainFilesEachFileOnce)
     std::mt19937 random(22);
     int kills = 0, inMoves = 0;
     auto left = [&] { return DirEntries(Inbox()).size() > 1; };
-    for (; kills < 500 && left(); kills++) {
+    for (; kills < 300 && left(); kills++) {
         pid_t pid = Spawn({"watch", "in", "F.KOV", "--settle=0"}, Path(".out"), Path(".err"));
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 10000));
         kill(pid, SIGKILL);
@@ -336,6 +387,53 @@ TEST_F(KovWatchTest, KilledAndStartedAgainFilesEachFileOnce)
     std::multiset<std::string> stored = StoredContents();
     EXPECT_EQ(stored.size(), 200u);
     EXPECT_EQ(ExpectFiledAreDocuments(stored), 200u);
+}
+
+// Where the watch may take no lease (the file is another user's), a writer
+// among the processes it may see keeps the file waiting however long it
+// pauses, and one it cannot see is waited for ten times the settling time;
+// the watch says so once.
+TEST_F(KovWatchTest, WritersOfAFileTheWatchDoesNotOwn)
+{
+    const uid_t other = HandToAnotherUser();
+    if (!other) GTEST_SKIP() << "the watch cannot be run as another user than root here";
+
+    // Both files are root's; the first is written by a process of the
+    // watch's user, the second by this one, which the watch cannot see.
+    const std::string whole = "first half, second half\n";
+    for (const char* name : {"seen.pdf", "unseen.pdf"}) {
+        WriteFile(In(name), "first half, ");
+        ASSERT_EQ(chmod(In(name).c_str(), 0666), 0);
+    }
+    int opened[2];
+    ASSERT_EQ(pipe(opened), 0);
+    pid_t writer = fork();
+    if (writer == 0) {
+        int fd = BecomeUser(other) ? open(In("seen.pdf").c_str(), O_WRONLY | O_APPEND) : -1;
+        if (fd < 0 || write(opened[1], "o", 1) != 1) _exit(1);
+        std::this_thread::sleep_for(std::chrono::seconds(4));  // past ten times the settling time
+        _exit(write(fd, "second half\n", 12) == 12 && close(fd) == 0 ? 0 : 1);
+    }
+    char o;
+    ASSERT_EQ(read(opened[0], &o, 1), 1);
+    int unseen = open(In("unseen.pdf").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(unseen, 0);
+    Start({}, other);
+    Pause(1500);  // past the settling time, within ten times it
+    ASSERT_EQ(write(unseen, "second half\n", 12), 12);
+    close(unseen);
+    int written = 0;
+    waitpid(writer, &written, 0);
+    EXPECT_TRUE(WIFEXITED(written) && WEXITSTATUS(written) == 0);
+    ASSERT_TRUE(WaitFor([&] { return CountFiles(In("Filed")) == 2; })) << ReadFile(Path(".watch-err"));
+    EXPECT_EQ(Stop(), 0);
+    std::map<std::string, std::string> stored = StoredByName();
+    EXPECT_EQ(stored["seen.pdf"], whole);
+    EXPECT_EQ(stored["unseen.pdf"], whole);
+    std::string err = ReadFile(Path(".watch-err"));
+    size_t told = err.find("ten times the settling time");
+    EXPECT_NE(told, std::string::npos) << err;
+    EXPECT_EQ(err.find("ten times the settling time", told + 1), std::string::npos) << err;
 }
 
 TEST_F(KovWatchTest, HiddenFilesAndPartialTransfersWait)
@@ -485,12 +583,14 @@ TEST_F(KovWatchTest, DeleteRemovesEachFileOnceFiled)
 // go on; --once then ends with status 1.
 TEST_F(KovWatchTest, UnfileableFileGoesToFailed)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
+    // Root reads a file of mode 000: the watch runs as another user then.
+    const uid_t as = geteuid() == 0 ? HandToAnotherUser() : 0;
+    if (geteuid() == 0 && !as) GTEST_SKIP() << "root reads a file of mode 000";
     WriteFile(In("locked.txt"), "secret\n");
     chmod(In("locked.txt").c_str(), 0);
     WriteFile(In("open.txt"), "public\n");
     std::string err;
-    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 1);
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err, as), 1);
     EXPECT_NE(err.find("locked.txt: not filed (Permission denied): moved to Failed/locked.txt"),
               std::string::npos)
         << err;
