@@ -54,6 +54,7 @@ struct Waiting {
     timespec ctime;
     double lastChange;   // when a change was last seen (monotonic seconds)
     bool foundAtStart;   // there when the watch began: it may be filed already
+    WORD filedAs;        // the document it was filed as, should it be looked at again
     bool stuck;          // filed or failed but not moved: left alone until it changes
     bool again;          // to settle and be looked at once more (changed while filed)
     bool unseenWriters;  // no lease, and not every process's open files can be seen
@@ -269,19 +270,17 @@ int SameBytes(int fd, const DocNode* node)
     return read(fd, &extra, 1) == 0;
 }
 
-// The number of the newest documents that a file found at the start is
-// compared with: a watch that was stopped between the sync of a document and
-// the move of its file left at most one such file, among the last filed.
-const int RECENT_DOCUMENTS = 64;
-
-// The ID of a document among the folder's newest with the stored name, size
-// and bytes of the file at `fd`, 0 when there is none.
+// The ID of a document of the folder with the stored name, size and bytes
+// of the file at `fd`, 0 when there is none. Every document of that size is
+// compared, however long ago it was filed (newest first, where a file a
+// stopped watch left lies), so that a file that could not be moved out of
+// the inbox is never filed twice.
 WORD FiledBefore(const std::string& path, int fd, off_t size)
 {
     char stored[12];
     BuildStoredFileName(path.c_str(), stored);
     HGLOBAL h = folderState.docTail;
-    for (int k = 0; h && k < RECENT_DOCUMENTS; k++) {
+    while (h) {
         const DocNode* node = (const DocNode*)GlobalLock(h);
         if (!node) return 0;
         WORD id = 0;
@@ -314,8 +313,11 @@ int KeepFolderCurrent(Watch* w)
 {
     struct stat named;
     if (folderState.folderOpen && stat(w->folder.c_str(), &named) == 0 && named.st_dev == w->folderDev &&
-        named.st_ino == w->folderIno)
+        named.st_ino == w->folderIno) {
+        // What other writers filed meanwhile counts as filed before.
+        ReloadChangedFolder();
         return 1;
+    }
     CloseFolder();
     return OpenWatchedFolder(w);
 }
@@ -387,7 +389,7 @@ void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
         PutFailed(w, name, waiting, "the folder cannot be opened");
         return;
     }
-    if (waiting->foundAtStart) {
+    if (waiting->foundAtStart || waiting->filedAs) {
         WORD id = FiledBefore(path, fd, waiting->size);
         if (id) {
             std::fprintf(stderr, "kov: %s: filed before as document %u; not filed again\n", path.c_str(), id);
@@ -406,6 +408,7 @@ void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
         KovPrintRecord(&w->o.out, node, name.c_str());
         GlobalUnlock(folderState.docTail);
     }
+    waiting->filedAs = id;
     std::fflush(stdout);
     if (!Unchanged(waiting, fd)) {
         std::fprintf(stderr,

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -566,6 +567,50 @@ TEST_F(KovWatchTest, FileFiledBeforeAKillIsMovedNotFiledAgain)
         << ReadFile(Path(".watch-err"));
     EXPECT_EQ(Stop(), 0);
     EXPECT_EQ(Documents().size(), 4u);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+// A file that cannot be moved into Filed/ (here a link to nowhere, which
+// root cannot write through either) is filed once: neither by a later
+// watch, however many documents were filed meanwhile, nor again when it
+// changes while the watch runs.
+TEST_F(KovWatchTest, FileThatCannotBeMovedIsFiledOnce)
+{
+    fs::create_symlink("nowhere", In("Filed"));
+    WriteFile(In("contract.pdf"), "%PDF-1.4 the contract\n");
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 1);
+    EXPECT_NE(err.find("contract.pdf: filed, but it cannot be moved into Filed/"), std::string::npos) << err;
+    std::vector<std::string> add{"add", "F.KOV"};
+    for (int k = 0; k < 70; k++) {
+        WriteFile(Path("d" + std::to_string(k) + ".txt"), "document " + std::to_string(k));
+        add.push_back("d" + std::to_string(k) + ".txt");
+    }
+    ASSERT_EQ(Kov(add), 0);
+
+    Start();
+    ASSERT_TRUE(WaitFor([&] {
+        return Occurrences(ReadFile(Path(".watch-err")), "filed before as document 1;");
+    })) << ReadFile(Path(".watch-err"));
+    WriteFile(In("invoice.pdf"), "%PDF-1.4 the invoice\n");
+    ASSERT_TRUE(
+        WaitFor([&] { return Occurrences(ReadFile(Path(".watch-err")), "invoice.pdf: filed, but"); }));
+    for (const char* name : {"contract.pdf", "invoice.pdf"}) ASSERT_EQ(utimes(In(name).c_str(), nullptr), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        std::string watchErr = ReadFile(Path(".watch-err"));
+        return Occurrences(watchErr, "filed before as document 1;") == 2 &&
+               Occurrences(watchErr, "filed before as document 72;") == 1;
+    })) << ReadFile(Path(".watch-err"));
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(Documents().size(), 72u);
+    EXPECT_EQ(ReadFile(In("contract.pdf")), "%PDF-1.4 the contract\n");
+    EXPECT_EQ(ReadFile(In("invoice.pdf")), "%PDF-1.4 the invoice\n");
 }
 
 TEST_F(KovWatchTest, DeleteRemovesEachFileOnceFiled)
