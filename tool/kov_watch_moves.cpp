@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/text.h"
 #include "tool/kov_watch.h"
 
 const char* const INBOX_HOLDING = ".kov-watch";
@@ -39,16 +41,21 @@ int RenameNoReplace(int inboxFd, const std::string& from, const std::string& to)
     return 0;
 }
 
-// `name` with "-N" before its extension.
+// `name` with "-N" before its extension, the part before it cut (never
+// inside a character) so that the whole fits in a file name's 255 bytes; an
+// extension too long to leave room before it counts as part of the name.
 std::string Numbered(const std::string& name, int n)
 {
+    std::string suffix = "-" + std::to_string(n);
     std::string stem = name, extension;
     size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
+    if (dot != std::string::npos && dot > 0 && name.size() - dot + suffix.size() < NAME_MAX) {
         stem = name.substr(0, dot);
         extension = name.substr(dot);
     }
-    return stem + "-" + std::to_string(n) + extension;
+    size_t room = NAME_MAX - suffix.size() - extension.size();
+    if (stem.size() > room) stem.resize(TextCutLength(stem.data(), stem.size(), room, room));
+    return stem + suffix + extension;
 }
 
 // `from` into `dir` of the inbox ("" for the inbox itself) under `name`, or

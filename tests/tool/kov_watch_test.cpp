@@ -613,6 +613,40 @@ TEST_F(KovWatchTest, FileThatCannotBeMovedIsFiledOnce)
     EXPECT_EQ(ReadFile(In("invoice.pdf")), "%PDF-1.4 the invoice\n");
 }
 
+// A name of 255 bytes taken in Filed/ or Failed/ is shortened before its
+// extension to make room for "-2", never inside a character.
+TEST_F(KovWatchTest, LongNamesTakenAreShortenedForTheirNumber)
+{
+    std::string umlauts;
+    for (int k = 0; k < 125; k++) umlauts += "\xc3\xa4";
+    const struct {
+        std::string name;
+        const char* sub;
+        std::string bytes;
+        std::string moved;
+    } cases[] = {
+        {umlauts + "x.pdf", "Filed", "%PDF-1.4 long", umlauts.substr(0, 248) + "-2.pdf"},
+        {"a." + std::string(253, 'b'), "Filed", "long extension", "a." + std::string(251, 'b') + "-2"},
+        {std::string(255, 'c'), "Filed", "no extension", std::string(253, 'c') + "-2"},
+        {std::string(251, 'e') + ".txt", "Failed", "", std::string(249, 'e') + "-2.txt"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.name.size(), 255u);
+        fs::create_directories(In(c.sub));
+        WriteFile(In(c.sub) + "/" + c.name, "there before");
+        WriteFile(In(c.name), c.bytes);
+    }
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 1) << err;
+    for (const auto& c : cases) {
+        EXPECT_LE(c.moved.size(), 255u);
+        EXPECT_EQ(ReadFile(In(c.sub) + "/" + c.moved), c.bytes) << c.moved;
+        EXPECT_FALSE(fs::exists(In(c.name))) << c.name;
+    }
+    EXPECT_EQ(Documents().size(), 3u);
+    EXPECT_EQ(err.find("cannot be moved"), std::string::npos) << err;
+}
+
 TEST_F(KovWatchTest, DeleteRemovesEachFileOnceFiled)
 {
     WriteFile(In("a.txt"), "alpha\n");
