@@ -96,14 +96,19 @@ run: deps $(BUILD)/build.ninja
 
 test: deps test-plain test-asan
 
+# Tests run side by side, and Tesseract's OpenMP threads of one OCR test spin
+# while they wait for each other: under a loaded machine a page that takes a
+# second alone then takes minutes. Each test does its OCR on one thread.
+TEST_ENV := OMP_THREAD_LIMIT=1
+
 test-plain: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+	$(TEST_ENV) ctest --test-dir $(BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	$(TEST_ENV) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # Tesseract's OpenMP threads are not the program's and libgomp is not built
