@@ -217,7 +217,6 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
     std::string fieldForm;
     DocWalk walk;
     for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
-        programState.CurrentDocument = walk.handle;
         Verdict v = NOT_FOUND;
         if (node->flags & FLAG_DELETED)
             v = NOT_FOUND;
@@ -236,7 +235,6 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
         if (verdicts[i] == NEEDS_BYTES) {
             const DocNode* node = (const DocNode*)GlobalLock(handles[i]);
             if (!node) continue;
-            programState.CurrentDocument = handles[i];
             bool holds =
                 StoredTextHolds(folderState.folderStream, node->dataPos, node->size, wanted, matchCase);
             GlobalUnlock(handles[i]);

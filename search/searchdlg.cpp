@@ -23,6 +23,13 @@ namespace {
 // folder, and all bits set (-1) mark a hit that has no line.
 #define NO_LINE 0xFFFF
 
+// The documents the Search dialog or the View command chose, kept until the
+// viewer or the Search command takes them.
+struct SearchResult {
+    HGLOBAL chosenDocs;
+};
+SearchResult searchResult;
+
 // The check boxes that each show and flip one bit of optionState.pendingSettings.
 struct OptionBox {
     int id;
@@ -181,13 +188,13 @@ WORD CollectPicked(const int* lines, int selected, void* list)
     return count;
 }
 
-// The picked documents as a ChosenDocs list in programState.CurrentDocument, 0 there when
-// none was picked. Answers how many were picked, or -1 when a block could not
+// The picked documents as a ChosenDocs list handed over, none when none was
+// picked. Answers how many were picked, or -1 when a block could not
 // be had (shown; the dialog stays open). `listFailure` is the text shown when
 // the list itself cannot be had.
 int PickDocuments(HWND dialog, const char* listFailure)
 {
-    programState.CurrentDocument = 0;
+    HandOverChosenDocs(0);
     LRESULT selected = SendDlgItemMessage(dialog, IDC_SRCH_LIST, LB_GETSELCOUNT, 0, 0);
     if (selected <= 0) return 0;
     // The selected line numbers: up to 65,535 of them, more than the 16-bit
@@ -219,7 +226,7 @@ int PickDocuments(HWND dialog, const char* listFailure)
         GlobalFree(list);
         return 0;
     }
-    programState.CurrentDocument = list;
+    HandOverChosenDocs(list);
     return count;
 }
 
@@ -293,6 +300,19 @@ void ExtractChosen(HGLOBAL list)
 
 }  // namespace
 
+HGLOBAL TakeChosenDocs()
+{
+    HGLOBAL list = searchResult.chosenDocs;
+    searchResult.chosenDocs = 0;
+    return list;
+}
+
+void HandOverChosenDocs(HGLOBAL list)
+{
+    if (searchResult.chosenDocs) GlobalFree(searchResult.chosenDocs);
+    searchResult.chosenDocs = list;
+}
+
 HGLOBAL NewChosenDocs(WORD room)
 {
     HGLOBAL list = GlobalAlloc(GMEM_MOVEABLE, CHOSEN_DOCS_SIZE(room));
@@ -329,11 +349,15 @@ void SearchCommand()
 {
     for (;;) {
         int outcome = RunModalDialog("SRCHBOX", SEARCH);
-        if (outcome == SEARCH_EXTRACT && programState.CurrentDocument) {
-            ExtractChosen(programState.CurrentDocument);
+        HGLOBAL list = TakeChosenDocs();
+        if (outcome == SEARCH_EXTRACT && list) {
+            ExtractChosen(list);
             return;
         }
-        if (outcome != SEARCH_VIEW || !programState.CurrentDocument) return;
-        if (RunViewer() != VIEW_OK) return;
+        if (outcome != SEARCH_VIEW || !list) {
+            if (list) GlobalFree(list);
+            return;
+        }
+        if (RunViewer(list) != VIEW_OK) return;
     }
 }

@@ -25,21 +25,30 @@ HGLOBAL NewChosenDocs(WORD room);
 WORD* ChosenCount(void* list);
 HGLOBAL* ChosenHandles(void* list);
 
+// The ChosenDocs list that the Search dialog or the View command made, on its
+// way to the viewer or to extraction. Answers it (0 when none waits) and
+// leaves none: whoever takes it owns it and frees it, the viewer when it
+// closes, the Search command after extracting.
+HGLOBAL TakeChosenDocs();
+// Leaves `list` (a ChosenDocs list, or 0) to be taken; one that still waited
+// is freed.
+void HandOverChosenDocs(HGLOBAL list);
+
 // "SRCHBOX": finds the documents that hold the string typed, lists them and
-// ends with SEARCH_EXTRACT or SEARCH_VIEW and a ChosenDocs list in
-// programState.CurrentDocument (0 when nothing was picked), or with 0. Edits SF_LAUNCH,
+// ends with SEARCH_EXTRACT or SEARCH_VIEW and the ChosenDocs list handed over
+// (none when nothing was picked), or with 0. Edits SF_LAUNCH,
 // SF_SEARCH_INDEX, SF_SEARCH_TEXT and SF_MATCH_CASE and commits them however
 // it ends.
 BOOL SEARCH(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// "VIEWBOX": shows the text of each document of the ChosenDocs list in
-// programState.CurrentDocument, one at a time; frees the list when it closes and ends with
-// VIEW_OK or VIEW_CANCEL.
+// "VIEWBOX": takes the ChosenDocs list handed over (RunViewer hands it) and
+// shows the text of each of its documents, one at a time; frees the list when
+// it closes and ends with VIEW_OK or VIEW_CANCEL.
 BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Runs the viewer on the ChosenDocs list in programState.CurrentDocument; the list is
-// freed however it ends. Answers VIEW_OK or VIEW_CANCEL, -1 when the viewer
-// could not be shown.
-int RunViewer();
+// Runs the viewer on `list`, a ChosenDocs list it takes over: the list is
+// freed however the viewer ends. Answers VIEW_OK or VIEW_CANCEL, -1 when the
+// viewer could not be shown.
+int RunViewer(HGLOBAL list);
 
 // Menu 4000: Search, then extracting or viewing what was picked; after the
 // viewer's Ok, Search again.

@@ -98,7 +98,7 @@ void OpenViewer(HWND dialog)
 {
     // The heading is a document line: its columns line up in the fixed font.
     SendDlgItemMessage(dialog, IDC_VIEW_LINE, WM_SETFONT, TRUE, (LPARAM)GetStockObject(ANSI_FIXED_FONT));
-    viewer.list = programState.CurrentDocument;
+    viewer.list = TakeChosenDocs();
     viewer.locked = viewer.list ? GlobalLock(viewer.list) : nullptr;
     viewer.count = viewer.locked ? *ChosenCount(viewer.locked) : 0;
     viewer.position = 1;
@@ -131,7 +131,6 @@ void CloseViewer(HWND dialog, int outcome)
 {
     if (viewer.locked) GlobalUnlock(viewer.list);
     if (viewer.list) GlobalFree(viewer.list);
-    if (programState.CurrentDocument == viewer.list) programState.CurrentDocument = 0;
     viewer = ViewerState{};
     EndDialog(dialog, outcome);
 }
@@ -172,15 +171,12 @@ BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     }
 }
 
-int RunViewer()
+int RunViewer(HGLOBAL list)
 {
-    HGLOBAL list = programState.CurrentDocument;
+    HandOverChosenDocs(list);
     int outcome = RunModalDialog("VIEWBOX", VIEW);
     // A viewer that never came up never took the list.
-    if (list && programState.CurrentDocument == list) {
-        GlobalFree(list);
-        programState.CurrentDocument = 0;
-    }
+    HandOverChosenDocs(0);
     return outcome;
 }
 
@@ -199,8 +195,7 @@ void ViewCommand()
     *ChosenCount(locked) = 1;
     ChosenHandles(locked)[0] = document;
     GlobalUnlock(list);
-    programState.CurrentDocument = list;
-    RunViewer();
+    RunViewer(list);
 }
 
 void IndexDoubleClick()

@@ -83,11 +83,9 @@ struct ProgramState {
     // 1 when the user confirmed a dialog and its action was carried out,
     // else 0; the Delete command keeps the Delete dialog's result here.
     WORD dialogResult;
-    // Either the DocNode being worked on (extraction of the selected
-    // document, the viewer's one document) or a ChosenDocs list on its way
-    // from the Search dialog or the View command to the viewer or to
-    // extraction; whoever sets it says which, and whoever takes it frees a
-    // list.
+    // The DocNode being worked on: the document the Extract dialog shows and
+    // extraction copies, 0 for none. It belongs to the folder's DocList and
+    // is never freed through here.
     HGLOBAL CurrentDocument;
     char messageText[MESSAGE_TEXT_ROOM];
 };

@@ -7,6 +7,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/testing/faults.h"
 #include "platform/user/user.h"
+#include "search/searchdlg.h"
 #include "shell/shell.h"
 
 namespace {
@@ -66,6 +67,7 @@ TEST_F(SearchTest, ExtractTakesThePickedDocumentsInListOrderAndACancelStopsNoneO
     EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"SRCHBOX", "EXTRACT", "EXTRACT", "EXTRACT"}));
     EXPECT_EQ(KernelLiveBlocks(), blocks) << "the list of picked documents is freed";
     EXPECT_EQ(programState.CurrentDocument, 0u);
+    EXPECT_EQ(TakeChosenDocs(), 0u);
 }
 
 TEST_F(SearchTest, DoubleClickOnALineExtractsLikeTheExtractButton)
@@ -181,7 +183,7 @@ TEST_F(SearchTest, TheViewersOkOpensSearchAfreshAndItsCancelEnds)
         EXPECT_EQ(std::vector<std::string>(TestDialogLog().begin() + before, TestDialogLog().end()),
                   c.dialogs)
             << c.how;
-        EXPECT_EQ(programState.CurrentDocument, 0u) << c.how;
+        EXPECT_EQ(TakeChosenDocs(), 0u) << c.how << ": no list is left waiting";
     }
 }
 
@@ -328,7 +330,7 @@ TEST_F(SearchTest, ViewOrExtractWithNothingPickedStaysAndSaysHowToPick)
                   "No document picked. Pick one in the list (Space or a click), then View or Extract.");
         ASSERT_EQ(TestDialogLog().size(), dialogs + 1) << "no extraction, no viewer";
         EXPECT_EQ(TestDialogLog().back(), "SRCHBOX");
-        EXPECT_EQ(programState.CurrentDocument, 0u);
+        EXPECT_EQ(TakeChosenDocs(), 0u);
         EXPECT_TRUE(TestProblems().empty());
     }
 }

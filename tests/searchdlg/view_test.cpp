@@ -10,6 +10,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/testing/faults.h"
 #include "platform/user/user.h"
+#include "search/searchdlg.h"
 #include "shell/shell.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(ViewTest, StepsThroughThePickedDocumentsWithinTheList)
     };
     EXPECT_EQ(shown, (std::vector<Shown>{at(1, 1), at(1, 1), at(2, 2), at(3, 4), at(3, 4), at(2, 2)}));
     EXPECT_EQ(KernelLiveBlocks(), blocks) << "the viewer frees its list";
-    EXPECT_EQ(programState.CurrentDocument, 0u);
+    EXPECT_EQ(TakeChosenDocs(), 0u) << "the viewer took its list";
 }
 
 TEST_F(ViewTest, TheViewerShowsItsOwnTextsWhereADocumentHasNone)
