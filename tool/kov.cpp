@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "extract/extract.h"
 #include "platform/console/console.h"
@@ -19,171 +21,86 @@
 #include "platform/user/user.h"
 #include "state/state.h"
 
+// kov print's usage, here because both kov and its helper kov-print tell it.
+const KovOption printOptions[] = {
+    {"pdf", KOV_OPT_PDF, "FILE",
+     "write the pages into FILE instead (default: the printer of the\n"
+     "\"device\" key of [windows] in WIN.INI, else the host's default)"},
+};
+const KovCommand kovPrintCommand = {"print",
+                                    KovPrint,
+                                    "FOLDER [--pdf=FILE]",
+                                    "print the index to the default printer or a PDF file",
+                                    "",
+                                    printOptions,
+                                    std::size(printOptions),
+                                    "",
+                                    KOV_HELP_COLUMN};
+
 namespace {
 
-struct KovCommand {
-    const char* name;
-    int (*run)(int argc, char** argv);
-    const char* arguments;
-    const char* summary;
-    const char* details;
+const KovCommand* const commands[] = {
+    &kovNewCommand,   &kovListCommand,   &kovAddCommand,     &kovExtractCommand, &kovDeleteCommand,
+    &kovCheckCommand, &kovRepairCommand, &kovCompactCommand, &kovSearchCommand,  &kovViewCommand,
+    &kovTextCommand,  &kovIndexCommand,  &kovWatchCommand,   &kovPrintCommand,   &kovInfoCommand,
 };
 
-const char* const recordOptions =
-    "  --format=FORMAT  columns (the default), tsv (a header row, then id, name,\n"
-    "                   size, date, to, from, subject, deleted, external, tabs,\n"
-    "                   line breaks and \\ in a field written \\t, \\n, \\r, \\\\, other\n"
-    "                   control characters \\xHH), or\n"
-    "                   json (one array of objects with those keys)\n"
-    "  -z, --null       end each record with NUL instead of a line break\n"
-    "  --raw            the stored bytes as they are (not with json); without it\n"
-    "                   text is UTF-8, bytes that are not read as Windows-1252\n";
-
-const KovCommand commands[] = {
-    {"new", KovNew, "FOLDER", "create an empty folder (\".KOV\" added to a name without \".\")", ""},
-    {"list", KovList, "FOLDER [--columns=COLUMNS] [--format=FORMAT] [-z] [--raw] [--deleted|--live]",
-     "the header and one line per document",
-     "  --columns=COLUMNS  the columns to show: a list such as id,name,size,date,to,from,subject\n"
-     "                   (or \"all\"), or a SETTINGS number; default the SETTINGS key of\n"
-     "                   [KOV] in WIN.INI\n"
-     "  --deleted        only the deleted documents\n"
-     "  --live           only the documents not deleted\n"},
-    {"add", KovAdd, "FOLDER FILE... [OPTIONS]", "file documents into the folder",
-     "  Each FILE in turn; the ID of each filed document is printed with its file.\n"
-     "  FILE \"-\" is standard input. Control characters are not checked in names.\n"
-     "  --to=TEXT, --from=TEXT   at most 19 characters are kept\n"
-     "  --subject=TEXT           at most 39 characters are kept\n"
-     "  --date=M/D/Y, --date=YYYY-MM-DD  the document date, the year in full (1900\n"
-     "                           to 2155) or in two digits (80 to 99 are 19xx, below\n"
-     "                           80 20xx); a date that does not exist is refused\n"
-     "                           (default: a mail's Date: header, else the file's\n"
-     "                           modification date)\n"
-     "  --name=NAME              the stored name of standard input (default STDIN)\n"
-     "  --external               record the file as lying on an External Volume\n"
-     "                           (its volume label and directory) instead of copying it\n"
-     "  --delete-added           delete each source file once it is filed\n"
-     "  -r, --recursive          file the files under each directory, in sorted order\n"
-     "                           (a directory without -r is refused)\n"
-     "  -k, --keep-going         report a file that cannot be filed and go on with the\n"
-     "                           next (exit status 1 if any failed); without it the\n"
-     "                           first such file stops the rest\n"
-     "  --progress, --no-progress  show or hide the progress line (default: shown on\n"
-     "                           a terminal when the work lasts over a second)\n"
-     "  Only --external and --delete-added decide; the SETTINGS key is not consulted\n"
-     "  for them. A field or date that no option gives is read from the file, as the\n"
-     "  Add Document dialog reads it.\n"},
-    {"extract", KovExtract, "FOLDER ID [-o TARGET] | FOLDER ID... -d DIR | FOLDER --all -d DIR",
-     "copy documents out to new files",
-     "  -o TARGET        the file to create (default: the stored name, in the current\n"
-     "                   directory); \"-\" writes to standard output\n"
-     "  -d, --directory=DIR  write each document into DIR under its stored name; a\n"
-     "                   name already there, or used earlier in the run, gets -ID\n"
-     "                   before its extension (QUARTERL-17.PDF); each path written\n"
-     "                   is printed\n"
-     "  --all            every document (with -d)\n"
-     "  --deleted        include the deleted documents with --all, and extract a\n"
-     "                   deleted one named by its ID\n"
-     "  --drive=DRIVE    for External Volume documents: a drive letter looked up in\n"
-     "                   [Drives] of WIN.INI, or the directory where the volume is\n"
-     "                   mounted (default for one document: drive A; with -d such\n"
-     "                   documents are reported and skipped without it)\n"
-     "  --progress, --no-progress  the progress line, as for add\n"
-     "  An existing file is never overwritten.\n"},
-    {"delete", KovDelete, "FOLDER ID", "mark a document deleted", ""},
-    {"check", KovCheck, "FOLDER [--progress|--no-progress]",
-     "walk the whole folder file and report every damage",
-     "  --progress, --no-progress  the progress line, as for add\n"},
-    {"repair", KovRepair, "DAMAGED.KOV -o NEW.KOV",
-     "save every sound document of a damaged folder into a new folder",
-     "  -o, --output=NEW.KOV  the new folder; an existing file is never replaced\n"
-     "  Each document whose entry and data are sound is saved with its ID, fields,\n"
-     "  date, flags and VolumeRef; each one that is not is named on standard error\n"
-     "  with what is wrong. The damaged folder is only read. Exit status 1 when\n"
-     "  anything could not be saved (the new folder is written all the same).\n"},
-    {"compact", KovCompact, "FOLDER [--purge-deleted]",
-     "rewrite a sound folder without the bytes no document uses",
-     "  The bytes left by adds that were killed or failed go, and IDs stay. The new\n"
-     "  folder is written beside the old one, synced, and takes its place in one\n"
-     "  step while the folder is locked. A damaged folder is refused: repair it first.\n"
-     "  --purge-deleted  also leave out the bytes of deleted documents; their entries\n"
-     "                   stay, marked deleted, with size 0\n"},
-    {"search", KovSearch, "FOLDER [--index] [--text] [--case|-i] [--format=FORMAT] [-z] [--raw] [--] STRING",
-     "the documents that hold STRING (exit status 1 when none does, or when the\n"
-     "      folder could not be read whole: damage, a document cut short)",
-     "  --index          search the file name, To, From and Subject\n"
-     "  --text           search the stored text: the text of a PDF, Office or\n"
-     "                   OpenDocument file, mail or scan (as kov text gives it), the\n"
-     "                   stored bytes of any other document or of one whose text\n"
-     "                   cannot be made\n"
-     "                   (without either: what SETTINGS names, or the index when\n"
-     "                   it names neither)\n"
-     "  --case           match upper and lower case\n"
-     "  -i, --ignore-case  take upper and lower case alike\n"
-     "                   (without either: as SETTINGS has it; the last one given\n"
-     "                   wins)\n"
-     "  The hits come in the folder's order, with the columns of SETTINGS.\n"
-     "  A STRING that begins with \"-\" follows \"--\".\n"},
-    {"view", KovView, "FOLDER ID [--width=W] [--raw]", "a document's text as the viewer shows it",
-     "  The text of a PDF, Office or OpenDocument file, mail or scan, as kov text\n"
-     "  gives it, cut into the viewer's lines; any other document's stored bytes.\n"
-     "  --width=W        the viewer's width in characters (default 80)\n"
-     "  --raw            the lines of the stored bytes, whatever the kind, each in\n"
-     "                   its own bytes, not decoded to UTF-8\n"},
-    {"text", KovText, "FOLDER ID",
-     "a document's text: PDF pages, Office and OpenDocument paragraphs,\n"
-     "      mail bodies decoded, scans read by OCR; other files as stored",
-     "  The text made of a PDF, Office, OpenDocument file or scan is kept in the cache\n"
-     "  ($XDG_CACHE_HOME/quorvane/text, at most TextCacheMiB= of [KOV], default 512).\n"
-     "  OCR reads the languages of OcrLanguages= of [KOV] (default eng, e.g. eng+deu).\n"
-     "  A document whose text cannot be made (damaged, encrypted) fails with the reason.\n"},
-    {"index", KovIndex, "FOLDER [--progress|--no-progress]",
-     "make the text of every document ahead, into the cache, on every core",
-     "  Each document whose text cannot be made is listed: ID, stored name and the\n"
-     "  reason; it is still searched by its stored bytes, and the exit status stays 0.\n"
-     "  --progress, --no-progress  the progress line, as for add\n"},
-    {"watch", KovWatch, "INBOX FOLDER [--settle=S] [--poll=S] [--once] [--delete] [--format=FORMAT]",
-     "file every file that lands in the directory INBOX, once it has settled",
-     "  Each regular file in INBOX is filed as add files it, once no change was seen\n"
-     "  for the settling time, its size and modification time stay the same and no\n"
-     "  process holds it open for writing (told by a read lease on the watch's own\n"
-     "  user's files; on another's, by the open files in /proc of the processes it may\n"
-     "  see, and where some cannot be seen by ten times the settling time, said once);\n"
-     "  then it moves into INBOX/Filed/. Hidden files and partial transfers (*.part,\n"
-     "  *.filepart, *.crdownload, *.tmp, ~$*) wait until renamed. A file that cannot\n"
-     "  be filed, or still empty once settled, moves into INBOX/Failed/, its reason on\n"
-     "  standard error. A file is filed from the descriptor it was checked on, and\n"
-     "  moved only while its name still leads to it: a new version renamed over it is\n"
-     "  filed once settled, a link swapped in is never filed or moved. A file filed by\n"
-     "  a watch stopped before it moved the file, or one that could not be moved, is\n"
-     "  recognised (a document of the same name, size and bytes, however old) and\n"
-     "  moved, not filed again. Each filed document is printed as list prints it, then\n"
-     "  the name of the file it was filed from (a last column, the key \"source\").\n"
-     "  --settle=S       seconds without a change before a file is filed (default 2)\n"
-     "  --poll=S         scan INBOX every S seconds instead of asking inotify; done\n"
-     "                   anyway on NFS, SMB/CIFS and FUSE mounts (every 2 seconds)\n"
-     "  --once           file what is there, then end (exit status 1 if any failed)\n"
-     "  --delete         delete each file once its document is synced, instead of\n"
-     "                   moving it into Filed/\n"
-     "  --format=FORMAT  columns (the default), tsv or json (one object per line)\n"},
-    {"print", KovPrint, "FOLDER [--pdf=FILE]", "print the index to the default printer or a PDF file",
-     "  --pdf=FILE       write the pages into FILE instead (default: the printer of the\n"
-     "                   \"device\" key of [windows] in WIN.INI, else the host's default)\n"},
-    {"info", KovInfo, "FOLDER [--format=FORMAT]",
-     "the folder's header: version, created, last_id, documents, deleted, blocks, size,\n"
-     "      external",
-     "  --format=FORMAT  columns (the default), tsv (a header row and one row) or json\n"},
-};
+const KovOption helpOption = {"help", 'h', nullptr, "this help"};
 
 const KovCommand* FindCommand(const char* name)
 {
-    for (const KovCommand& c : commands)
-        if (std::strcmp(name, c.name) == 0) return &c;
+    for (const KovCommand* c : commands)
+        if (std::strcmp(name, c->name) == 0) return c;
     return nullptr;
 }
 
-bool HasRecordOptions(const KovCommand& c)
+bool HasLetter(const KovOption& o)
 {
-    return std::strcmp(c.name, "list") == 0 || std::strcmp(c.name, "search") == 0;
+    return o.shortName > 0 && o.shortName < 256;
+}
+
+// The second form of an option's value (--date=YYYY-MM-DD after
+// --date=M/D/Y) is no option of its own.
+bool SecondForm(const KovOption* options, size_t i)
+{
+    for (size_t k = 0; k < i; k++)
+        if (options[i].longName && options[k].longName &&
+            std::strcmp(options[i].longName, options[k].longName) == 0)
+            return true;
+    return false;
+}
+
+// An option as the help names it: "-z, --null", "--format=FORMAT", "-o TARGET".
+std::string OptionLabel(const KovOption& o)
+{
+    std::string label;
+    if (HasLetter(o)) label = std::string("-") + (char)o.shortName;
+    if (o.longName) {
+        if (!label.empty()) label += ", ";
+        label += std::string("--") + o.longName;
+        if (o.argument) label += std::string("=") + o.argument;
+    } else if (o.argument) {
+        label += std::string(" ") + o.argument;
+    }
+    return label;
+}
+
+// The lines of the options: the labels of the options told together, then
+// their help from `column` on, each of its lines there.
+void PrintOptions(const KovOption* options, size_t count, int column)
+{
+    std::string label;
+    for (size_t i = 0; i < count; i++) {
+        label += (label.empty() ? "  " : ", ") + OptionLabel(options[i]);
+        const char* help = options[i].help;
+        if (!help) continue;
+        int pad = column - (int)label.size();
+        std::printf("%s%*s", label.c_str(), pad < 2 ? 2 : pad, "");
+        for (const char* end; (end = std::strchr(help, '\n')); help = end + 1)
+            std::printf("%.*s\n%*s", (int)(end - help), help, column, "");
+        std::printf("%s\n", help);
+        label.clear();
+    }
 }
 
 void PrintHelp(FILE* to)
@@ -191,8 +108,8 @@ void PrintHelp(FILE* to)
     std::fprintf(to,
                  "usage: kov COMMAND FOLDER ...\n"
                  "       kov help COMMAND, kov COMMAND --help, kov --version\n\n");
-    for (const KovCommand& c : commands)
-        std::fprintf(to, "  kov %s %s\n      %s\n", c.name, c.arguments, c.summary);
+    for (const KovCommand* c : commands)
+        std::fprintf(to, "  kov %s %s\n      %s\n", c->name, c->arguments, c->summary);
     std::fprintf(to,
                  "\n"
                  "An option's value follows \"=\" or comes as the next argument; \"--\" ends\n"
@@ -201,6 +118,57 @@ void PrintHelp(FILE* to)
                  "Exit status: 0 done, 1 failed (the message says why; search: nothing\n"
                  "matched), 2 bad usage. A failed write to standard output is a failure.\n"
                  "WIN.INI: $QUORVANE_WININI, else $XDG_CONFIG_HOME/quorvane/WIN.INI.\n");
+}
+
+// An option's words for the completion: "-z", "--format=FORMAT" (a value
+// after "="); an option of two forms once.
+void PrintOptionWords(const KovOption* options, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        const KovOption& o = options[i];
+        if (SecondForm(options, i)) continue;
+        const char* value = o.argument ? "=" : "";
+        const char* argument = o.argument ? o.argument : "";
+        if (HasLetter(o)) std::printf(" -%c%s%s", (char)o.shortName, value, argument);
+        if (o.longName) std::printf(" --%s%s%s", o.longName, value, argument);
+    }
+}
+
+// What the bash completion reads: one line a command, its name and then the
+// words of its options, -h and --help last.
+int PrintCompletionTable()
+{
+    for (const KovCommand* c : commands) {
+        std::printf("%s", c->name);
+        PrintOptionWords(c->options, c->optionCount);
+        PrintOptionWords(&helpOption, 1);
+        std::printf("\n");
+    }
+    return KOV_OK;
+}
+
+// getopt_long's table and short options of a command: its own and -h,
+// --help; an option of two forms once.
+struct GetoptTable {
+    const KovCommand* command;
+    std::vector<option> longOptions;
+    std::string shortOptions;
+};
+
+void MakeGetoptTable(const KovCommand* c, GetoptTable* t)
+{
+    t->command = c;
+    t->longOptions.clear();
+    t->shortOptions = ":h";
+    for (size_t i = 0; c && i < c->optionCount; i++) {
+        const KovOption& o = c->options[i];
+        int has = o.argument ? required_argument : no_argument;
+        if (HasLetter(o)) t->shortOptions += std::string(1, (char)o.shortName) + (o.argument ? ":" : "");
+        if (o.longName && !SecondForm(c->options, i))
+            t->longOptions.push_back({o.longName, has, nullptr, o.shortName});
+    }
+    t->longOptions.push_back({"help", no_argument, nullptr, 'h'});
+    t->longOptions.push_back({nullptr, 0, nullptr, 0});
 }
 
 // The reason of the first failed write to standard output; 0 while none.
@@ -213,43 +181,45 @@ int KovCommandHelp(const char* command)
     const KovCommand* c = FindCommand(command);
     if (!c) return KovUsageError("help", "unknown command '%s'", command);
     std::printf("usage: kov %s %s\n      %s\n", c->name, c->arguments, c->summary);
-    if (c->details[0] || HasRecordOptions(*c)) std::printf("\n%s", c->details);
-    if (HasRecordOptions(*c)) std::printf("%s", recordOptions);
-    std::printf("  -h, --help       this help\n");
+    if (c->intro[0] || c->optionCount || c->notes[0]) std::printf("\n%s", c->intro);
+    PrintOptions(c->options, c->optionCount, c->helpColumn);
+    std::printf("%s", c->notes);
+    PrintOptions(&helpOption, 1, KOV_HELP_COLUMN);
     return KOV_OK;
 }
 
-int KovGetopt(int argc, char** argv, const char* shortOptions, const option* longOptions)
+int KovGetopt(int argc, char** argv)
 {
+    static GetoptTable table = {nullptr, {}, ""};
+    const KovCommand* c = FindCommand(argv[0]);
+    if (table.shortOptions.empty() || table.command != c) MakeGetoptTable(c, &table);
     opterr = 0;
-    char optionsText[64];
-    std::snprintf(optionsText, sizeof optionsText, ":%s", shortOptions);
-    return getopt_long(argc, argv, optionsText, longOptions, nullptr);
+    return getopt_long(argc, argv, table.shortOptions.c_str(), table.longOptions.data(), nullptr);
+}
+
+bool KovProgressOption(int c)
+{
+    if (c == KOV_OPT_PROGRESS)
+        kovProgressMode = KOV_PROGRESS_ON;
+    else if (c == KOV_OPT_NO_PROGRESS)
+        kovProgressMode = KOV_PROGRESS_OFF;
+    else
+        return false;
+    return true;
 }
 
 int KovParseHelpOnly(int argc, char** argv)
 {
-    static const option helpOnly[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-    for (int c; (c = KovGetopt(argc, argv, "h", helpOnly)) != -1;)
+    for (int c; (c = KovGetopt(argc, argv)) != -1;)
         return c == 'h' ? KovCommandHelp(argv[0]) : KovOptionError(argv, c);
     return -1;
 }
 
 int KovParseProgressOnly(int argc, char** argv)
 {
-    enum { OPT_PROGRESS = 1000, OPT_NO_PROGRESS };
-    static const option progressOptions[] = {{"progress", no_argument, nullptr, OPT_PROGRESS},
-                                             {"no-progress", no_argument, nullptr, OPT_NO_PROGRESS},
-                                             {"help", no_argument, nullptr, 'h'},
-                                             {nullptr, 0, nullptr, 0}};
-    for (int c; (c = KovGetopt(argc, argv, "h", progressOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
         if (c == 'h') return KovCommandHelp(argv[0]);
-        if (c == OPT_PROGRESS)
-            kovProgressMode = KOV_PROGRESS_ON;
-        else if (c == OPT_NO_PROGRESS)
-            kovProgressMode = KOV_PROGRESS_OFF;
-        else
-            return KovOptionError(argv, c);
+        if (!KovProgressOption(c)) return KovOptionError(argv, c);
     }
     return -1;
 }
@@ -415,6 +385,7 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(first, "help") == 0) {
         if (argc > 3) return KovUsageError(nullptr, "help takes one COMMAND");
+        if (std::strcmp(argv[2], "--complete") == 0) return KovFinishOutput(PrintCompletionTable());
         return KovFinishOutput(KovCommandHelp(argv[2]));
     }
     const KovCommand* c = FindCommand(first);

@@ -6,6 +6,7 @@
 #include <getopt.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "platform/win.h"
@@ -24,6 +25,8 @@ int KovCheck(int argc, char** argv);
 int KovSearch(int argc, char** argv);
 int KovView(int argc, char** argv);
 int KovPrint(int argc, char** argv);
+// The code of print's --pdf, for kov and its helper alike.
+enum { KOV_OPT_PDF = 256 };
 // True in kov, whose print hands the whole command to its helper program:
 // that one reads WIN.INI again and tells what it finds there.
 extern const bool kovPrintHandedOver;
@@ -34,10 +37,51 @@ int KovText(int argc, char** argv);
 int KovIndex(int argc, char** argv);
 int KovWatch(int argc, char** argv);
 
-// ---- Options and usage ------------------------------------------------------
-// getopt_long over a command's arguments, quiet, with a missing value told
-// apart from an unknown option (':' and '?').
-int KovGetopt(int argc, char** argv, const char* shortOptions, const option* longOptions);
+// ---- Commands, options and usage ---------------------------------------------
+// One option of a command: its getopt_long entry, its lines in the help, its
+// completion and the man page's check are all made from it. `shortName` is
+// the letter of its short form (-z), or, for an option that has none, the
+// code from 256 up that getopt_long answers for it; `longName` is nullptr for
+// a short form alone. `argument` names its value, nullptr when it takes none.
+// `help` (lines after the first indented in the help) is nullptr for an
+// option told on one line with the next one, whose help it shares
+// ("--progress, --no-progress"); an option whose value comes in two forms is
+// two entries of one name. -h and --help come with every command.
+struct KovOption {
+    const char* longName;
+    int shortName;
+    const char* argument;
+    const char* help;
+};
+
+// A command of kov: its name and procedure, its usage line (the arguments
+// after the name and a summary), and its help: the text before its options
+// and the text after them (each line indented by two, "" for none), its
+// options and the column at which their help begins.
+struct KovCommand {
+    const char* name;
+    int (*run)(int argc, char** argv);
+    const char* arguments;
+    const char* summary;
+    const char* intro;
+    const KovOption* options;
+    size_t optionCount;
+    const char* notes;
+    int helpColumn;
+};
+// Where the help of an option begins, unless its command says otherwise.
+#define KOV_HELP_COLUMN 19
+
+// Each command, in the order of kov --help.
+extern const KovCommand kovNewCommand, kovListCommand, kovAddCommand, kovExtractCommand, kovDeleteCommand,
+    kovCheckCommand, kovRepairCommand, kovCompactCommand, kovSearchCommand, kovViewCommand, kovTextCommand,
+    kovIndexCommand, kovWatchCommand, kovPrintCommand, kovInfoCommand;
+
+// getopt_long over a command's arguments by the options of the command
+// argv[0] names, quiet, with a missing value told apart from an unknown
+// option (':' and '?'). Answers an option's shortName, 'h' for -h and
+// --help, -1 after the last option.
+int KovGetopt(int argc, char** argv);
 // The one-line message of getopt_long's ':' or '?' answer and the hint;
 // answers KOV_USAGE.
 int KovOptionError(char** argv, int code);
@@ -47,12 +91,23 @@ int KovUsageError(const char* command, const char* format, ...) __attribute__((f
 // The options of a command that has only -h/--help: -1 when the arguments
 // from optind on are its operands, else the status to answer.
 int KovParseHelpOnly(int argc, char** argv);
-// The same for a command whose only options are -h, --progress and
-// --no-progress (the latter two set kovProgressMode).
+// The same for a command whose only options are -h and those of
+// KOV_PROGRESS_OPTIONS.
 int KovParseProgressOnly(int argc, char** argv);
 // The help of one command on standard output; KOV_OK, or KOV_USAGE for a
 // command there is not.
 int KovCommandHelp(const char* command);
+
+// --progress and --no-progress, as commands that show a progress line have
+// them; KovProgressOption takes one of them into kovProgressMode (false for
+// any other option).
+enum { KOV_OPT_PROGRESS = 600, KOV_OPT_NO_PROGRESS };
+// clang-format off
+#define KOV_PROGRESS_OPTIONS                                   \
+    {"progress", KOV_OPT_PROGRESS, nullptr, nullptr},          \
+    {"no-progress", KOV_OPT_NO_PROGRESS, nullptr, "the progress line, as for add"}
+// clang-format on
+bool KovProgressOption(int c);
 
 // ---- Messages ---------------------------------------------------------------
 // "kov: NAME: " and strerror(error) on standard error.
@@ -108,10 +163,17 @@ int KovParseFormat(const char* text, KovFormat* format);
 // -z/--null and --raw, as entries of an option table.
 enum { KOV_OPT_FORMAT = 512, KOV_OPT_RAW };
 // clang-format off
-#define KOV_RECORD_OPTIONS                                  \
-    {"format", required_argument, nullptr, KOV_OPT_FORMAT}, \
-    {"null", no_argument, nullptr, 'z'},                    \
-    {"raw", no_argument, nullptr, KOV_OPT_RAW}
+#define KOV_RECORD_OPTIONS                                                             \
+    {"format", KOV_OPT_FORMAT, "FORMAT",                                               \
+     "columns (the default), tsv (a header row, then id, name,\n"                      \
+     "size, date, to, from, subject, deleted, external, tabs,\n"                       \
+     "line breaks and \\ in a field written \\t, \\n, \\r, \\\\, other\n"                \
+     "control characters \\xHH), or\n"                                                 \
+     "json (one array of objects with those keys)"},                                   \
+    {"null", 'z', nullptr, "end each record with NUL instead of a line break"},        \
+    {"raw", KOV_OPT_RAW, nullptr,                                                      \
+     "the stored bytes as they are (not with json); without it\n"                      \
+     "text is UTF-8, bytes that are not read as Windows-1252"}
 // clang-format on
 // Takes option `c` of argv[0]'s command into `out` when it is a record
 // option: answers 0, or the status of its usage error; -1 when it is none.

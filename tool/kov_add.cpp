@@ -232,33 +232,57 @@ int AddOne(const Source& source, const AddOptions* o, const char* stdinPath)
     return 1;
 }
 
-enum {
-    OPT_TO = 256,
-    OPT_FROM,
-    OPT_SUBJECT,
-    OPT_DATE,
-    OPT_NAME,
-    OPT_EXTERNAL,
-    OPT_DELETE_ADDED,
-    OPT_PROGRESS,
-    OPT_NO_PROGRESS
+enum { OPT_TO = 256, OPT_FROM, OPT_SUBJECT, OPT_DATE, OPT_NAME, OPT_EXTERNAL, OPT_DELETE_ADDED };
+
+const KovOption addOptions[] = {
+    {"to", OPT_TO, "TEXT", nullptr},
+    {"from", OPT_FROM, "TEXT", "at most 19 characters are kept"},
+    {"subject", OPT_SUBJECT, "TEXT", "at most 39 characters are kept"},
+    {"date", OPT_DATE, "M/D/Y", nullptr},
+    {"date", OPT_DATE, "YYYY-MM-DD",
+     "the document date, the year in full (1900\n"
+     "to 2155) or in two digits (80 to 99 are 19xx, below\n"
+     "80 20xx); a date that does not exist is refused\n"
+     "(default: a mail's Date: header, else the file's\n"
+     "modification date)"},
+    {"name", OPT_NAME, "NAME", "the stored name of standard input (default STDIN)"},
+    {"external", OPT_EXTERNAL, nullptr,
+     "record the file as lying on an External Volume\n"
+     "(its volume label and directory) instead of copying it"},
+    {"delete-added", OPT_DELETE_ADDED, nullptr, "delete each source file once it is filed"},
+    {"recursive", 'r', nullptr,
+     "file the files under each directory, in sorted order\n"
+     "(a directory without -r is refused)"},
+    {"keep-going", 'k', nullptr,
+     "report a file that cannot be filed and go on with the\n"
+     "next (exit status 1 if any failed); without it the\n"
+     "first such file stops the rest"},
+    {"progress", KOV_OPT_PROGRESS, nullptr, nullptr},
+    {"no-progress", KOV_OPT_NO_PROGRESS, nullptr,
+     "show or hide the progress line (default: shown on\n"
+     "a terminal when the work lasts over a second)"},
 };
 
-const option addOptions[] = {
-    {"to", required_argument, nullptr, OPT_TO},
-    {"from", required_argument, nullptr, OPT_FROM},
-    {"subject", required_argument, nullptr, OPT_SUBJECT},
-    {"date", required_argument, nullptr, OPT_DATE},
-    {"name", required_argument, nullptr, OPT_NAME},
-    {"external", no_argument, nullptr, OPT_EXTERNAL},
-    {"delete-added", no_argument, nullptr, OPT_DELETE_ADDED},
-    {"recursive", no_argument, nullptr, 'r'},
-    {"keep-going", no_argument, nullptr, 'k'},
-    {"progress", no_argument, nullptr, OPT_PROGRESS},
-    {"no-progress", no_argument, nullptr, OPT_NO_PROGRESS},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
-};
+// Where add's option help begins: its labels are the longest.
+#define ADD_HELP_COLUMN 27
+
+}  // namespace
+
+const KovCommand kovAddCommand = {
+    "add",
+    KovAdd,
+    "FOLDER FILE... [OPTIONS]",
+    "file documents into the folder",
+    "  Each FILE in turn; the ID of each filed document is printed with its file.\n"
+    "  FILE \"-\" is standard input. Control characters are not checked in names.\n",
+    addOptions,
+    std::size(addOptions),
+    "  Only --external and --delete-added decide; the SETTINGS key is not consulted\n"
+    "  for them. A field or date that no option gives is read from the file, as the\n"
+    "  Add Document dialog reads it.\n",
+    ADD_HELP_COLUMN};
+
+namespace {
 
 // What the command line of one add asks for, beyond the fields.
 struct AddRun {
@@ -273,7 +297,8 @@ struct AddRun {
 int ParseAddOptions(int argc, char** argv, AddRun* run)
 {
     AddOptions& o = run->fields;
-    for (int c; (c = KovGetopt(argc, argv, "rkh", addOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
+        if (KovProgressOption(c)) continue;
         switch (c) {
         case OPT_TO: o.to = optarg; break;
         case OPT_FROM: o.from = optarg; break;
@@ -284,8 +309,6 @@ int ParseAddOptions(int argc, char** argv, AddRun* run)
         case OPT_DELETE_ADDED: o.deleteAdded = true; break;
         case 'r': run->recursive = true; break;
         case 'k': run->keepGoing = true; break;
-        case OPT_PROGRESS: kovProgressMode = KOV_PROGRESS_ON; break;
-        case OPT_NO_PROGRESS: kovProgressMode = KOV_PROGRESS_OFF; break;
         case 'h': return KovCommandHelp(argv[0]);
         default: return KovOptionError(argv, c);
         }

@@ -27,7 +27,19 @@ void CheckProgress(int64_t done, int64_t)
     checkedSoFar = done;
 }
 
+const KovOption checkOptions[] = {KOV_PROGRESS_OPTIONS};
+
 }  // namespace
+
+const KovCommand kovCheckCommand = {"check",
+                                    KovCheck,
+                                    "FOLDER [--progress|--no-progress]",
+                                    "walk the whole folder file and report every damage",
+                                    "",
+                                    checkOptions,
+                                    std::size(checkOptions),
+                                    "",
+                                    KOV_HELP_COLUMN};
 
 int KovCheck(int argc, char** argv)
 {

@@ -13,10 +13,10 @@ namespace {
 
 enum { OPT_PURGE = 256 };
 
-const option compactOptions[] = {
-    {"purge-deleted", no_argument, nullptr, OPT_PURGE},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+const KovOption compactOptions[] = {
+    {"purge-deleted", OPT_PURGE, nullptr,
+     "also leave out the bytes of deleted documents; their entries\n"
+     "stay, marked deleted, with size 0"},
 };
 
 int RefuseDamaged(const char* name)
@@ -29,10 +29,23 @@ int RefuseDamaged(const char* name)
 
 }  // namespace
 
+const KovCommand kovCompactCommand = {
+    "compact",
+    KovCompact,
+    "FOLDER [--purge-deleted]",
+    "rewrite a sound folder without the bytes no document uses",
+    "  The bytes left by adds that were killed or failed go, and IDs stay. The new\n"
+    "  folder is written beside the old one, synced, and takes its place in one\n"
+    "  step while the folder is locked. A damaged folder is refused: repair it first.\n",
+    compactOptions,
+    std::size(compactOptions),
+    "",
+    KOV_HELP_COLUMN};
+
 int KovCompact(int argc, char** argv)
 {
     bool purge = false;
-    for (int c; (c = KovGetopt(argc, argv, "h", compactOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
         switch (c) {
         case OPT_PURGE: purge = true; break;
         case 'h': return KovCommandHelp(argv[0]);

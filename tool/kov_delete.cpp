@@ -1,6 +1,9 @@
 // kov delete FOLDER ID: marks the document deleted, as the Delete dialog does.
 #include "tool/kov.h"
 
+const KovCommand kovDeleteCommand = {
+    "delete", KovDelete, "FOLDER ID", "mark a document deleted", "", nullptr, 0, "", KOV_HELP_COLUMN};
+
 int KovDelete(int argc, char** argv)
 {
     int parsed = KovParseHelpOnly(argc, argv);

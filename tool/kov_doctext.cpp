@@ -59,6 +59,21 @@ std::vector<StoredDocument> StoredDocuments()
 
 }  // namespace
 
+const KovCommand kovTextCommand = {
+    "text",
+    KovText,
+    "FOLDER ID",
+    "a document's text: PDF pages, Office and OpenDocument paragraphs,\n"
+    "      mail bodies decoded, scans read by OCR; other files as stored",
+    "  The text made of a PDF, Office, OpenDocument file or scan is kept in the cache\n"
+    "  ($XDG_CACHE_HOME/quorvane/text, at most TextCacheMiB= of [KOV], default 512).\n"
+    "  OCR reads the languages of OcrLanguages= of [KOV] (default eng, e.g. eng+deu).\n"
+    "  A document whose text cannot be made (damaged, encrypted) fails with the reason.\n",
+    nullptr,
+    0,
+    "",
+    KOV_HELP_COLUMN};
+
 int KovText(int argc, char** argv)
 {
     int parsed = KovParseHelpOnly(argc, argv);
@@ -107,6 +122,22 @@ int KovText(int argc, char** argv)
         std::fprintf(stderr, "kov: document %u (%s): %s\n", id, ContentKindName(text.kind), text.note.c_str());
     return KOV_OK;
 }
+
+namespace {
+const KovOption indexOptions[] = {KOV_PROGRESS_OPTIONS};
+}  // namespace
+
+const KovCommand kovIndexCommand = {
+    "index",
+    KovIndex,
+    "FOLDER [--progress|--no-progress]",
+    "make the text of every document ahead, into the cache, on every core",
+    "  Each document whose text cannot be made is listed: ID, stored name and the\n"
+    "  reason; it is still searched by its stored bytes, and the exit status stays 0.\n",
+    indexOptions,
+    std::size(indexOptions),
+    "",
+    KOV_HELP_COLUMN};
 
 int KovIndex(int argc, char** argv)
 {

@@ -223,26 +223,47 @@ int ExtractMany(const ManyOptions* m, const std::vector<WORD>& ids)
     return failures ? KOV_FAILED : KOV_OK;
 }
 
-enum { OPT_ALL = 256, OPT_DELETED, OPT_DRIVE, OPT_PROGRESS, OPT_NO_PROGRESS };
+enum { OPT_ALL = 256, OPT_DELETED, OPT_DRIVE };
 
-const option extractOptions[] = {
-    {"directory", required_argument, nullptr, 'd'},
-    {"all", no_argument, nullptr, OPT_ALL},
-    {"deleted", no_argument, nullptr, OPT_DELETED},
-    {"drive", required_argument, nullptr, OPT_DRIVE},
-    {"progress", no_argument, nullptr, OPT_PROGRESS},
-    {"no-progress", no_argument, nullptr, OPT_NO_PROGRESS},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+const KovOption extractOptions[] = {
+    {nullptr, 'o', "TARGET",
+     "the file to create (default: the stored name, in the current\n"
+     "directory); \"-\" writes to standard output"},
+    {"directory", 'd', "DIR",
+     "write each document into DIR under its stored name; a\n"
+     "name already there, or used earlier in the run, gets -ID\n"
+     "before its extension (QUARTERL-17.PDF); each path written\n"
+     "is printed"},
+    {"all", OPT_ALL, nullptr, "every document (with -d)"},
+    {"deleted", OPT_DELETED, nullptr,
+     "include the deleted documents with --all, and extract a\n"
+     "deleted one named by its ID"},
+    {"drive", OPT_DRIVE, "DRIVE",
+     "for External Volume documents: a drive letter looked up in\n"
+     "[Drives] of WIN.INI, or the directory where the volume is\n"
+     "mounted (default for one document: drive A; with -d such\n"
+     "documents are reported and skipped without it)"},
+    KOV_PROGRESS_OPTIONS,
 };
 
 }  // namespace
+
+const KovCommand kovExtractCommand = {"extract",
+                                      KovExtract,
+                                      "FOLDER ID [-o TARGET] | FOLDER ID... -d DIR | FOLDER --all -d DIR",
+                                      "copy documents out to new files",
+                                      "",
+                                      extractOptions,
+                                      std::size(extractOptions),
+                                      "  An existing file is never overwritten.\n",
+                                      KOV_HELP_COLUMN};
 
 int KovExtract(int argc, char** argv)
 {
     const char* target = nullptr;
     ManyOptions m = {nullptr, false, false, false};
-    for (int c; (c = KovGetopt(argc, argv, "o:d:h", extractOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
+        if (KovProgressOption(c)) continue;
         switch (c) {
         case 'o': target = optarg; break;
         case 'd': m.dir = optarg; break;
@@ -252,8 +273,6 @@ int KovExtract(int argc, char** argv)
             driveOption = optarg;
             m.driveGiven = true;
             break;
-        case OPT_PROGRESS: kovProgressMode = KOV_PROGRESS_ON; break;
-        case OPT_NO_PROGRESS: kovProgressMode = KOV_PROGRESS_OFF; break;
         case 'h': return KovCommandHelp(argv[0]);
         default: return KovOptionError(argv, c);
         }

@@ -10,10 +10,8 @@ namespace {
 
 enum { OPT_FORMAT = 256 };
 
-const option infoOptions[] = {
-    {"format", required_argument, nullptr, OPT_FORMAT},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+const KovOption infoOptions[] = {
+    {"format", OPT_FORMAT, "FORMAT", "columns (the default), tsv (a header row and one row) or json"},
 };
 
 struct InfoField {
@@ -24,10 +22,22 @@ struct InfoField {
 
 }  // namespace
 
+const KovCommand kovInfoCommand = {
+    "info",
+    KovInfo,
+    "FOLDER [--format=FORMAT]",
+    "the folder's header: version, created, last_id, documents, deleted, blocks, size,\n"
+    "      external",
+    "",
+    infoOptions,
+    std::size(infoOptions),
+    "",
+    KOV_HELP_COLUMN};
+
 int KovInfo(int argc, char** argv)
 {
     KovFormat format = KOV_COLUMNS;
-    for (int c; (c = KovGetopt(argc, argv, "h", infoOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
         switch (c) {
         case OPT_FORMAT:
             if (!KovParseFormat(optarg, &format))

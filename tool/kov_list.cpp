@@ -50,22 +50,34 @@ int ParseColumns(const char* text, WORD* flags)
 
 enum { OPT_COLUMNS = 256, OPT_DELETED, OPT_LIVE };
 
-const option listOptions[] = {
-    {"columns", required_argument, nullptr, OPT_COLUMNS},
+const KovOption listOptions[] = {
+    {"columns", OPT_COLUMNS, "COLUMNS",
+     "the columns to show: a list such as id,name,size,date,to,from,subject\n"
+     "(or \"all\"), or a SETTINGS number; default the SETTINGS key of\n"
+     "[KOV] in WIN.INI"},
+    {"deleted", OPT_DELETED, nullptr, "only the deleted documents"},
+    {"live", OPT_LIVE, nullptr, "only the documents not deleted"},
     KOV_RECORD_OPTIONS,
-    {"deleted", no_argument, nullptr, OPT_DELETED},
-    {"live", no_argument, nullptr, OPT_LIVE},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
 };
 
 }  // namespace
+
+const KovCommand kovListCommand = {
+    "list",
+    KovList,
+    "FOLDER [--columns=COLUMNS] [--format=FORMAT] [-z] [--raw] [--deleted|--live]",
+    "the header and one line per document",
+    "",
+    listOptions,
+    std::size(listOptions),
+    "",
+    KOV_HELP_COLUMN};
 
 int KovList(int argc, char** argv)
 {
     KovOutput out = {KOV_COLUMNS, false, optionState.SettingsFlags, false, false};
     bool deletedOnly = false, liveOnly = false;
-    for (int c; (c = KovGetopt(argc, argv, "zh", listOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
         int record = KovRecordOption(argv, c, &out);
         if (record > 0) return record;
         if (record == 0) continue;

@@ -4,6 +4,16 @@
 #include "platform/kernel/text.h"
 #include "tool/kov.h"
 
+const KovCommand kovNewCommand = {"new",
+                                  KovNew,
+                                  "FOLDER",
+                                  "create an empty folder (\".KOV\" added to a name without \".\")",
+                                  "",
+                                  nullptr,
+                                  0,
+                                  "",
+                                  KOV_HELP_COLUMN};
+
 int KovNew(int argc, char** argv)
 {
     int parsed = KovParseHelpOnly(argc, argv);

@@ -14,13 +14,10 @@ const bool kovPrintHandedOver = false;
 
 int KovPrint(int argc, char** argv)
 {
-    static const option printOptions[] = {{"pdf", required_argument, nullptr, 'p'},
-                                          {"help", no_argument, nullptr, 'h'},
-                                          {nullptr, 0, nullptr, 0}};
     const char* pdf = nullptr;
-    for (int c; (c = KovGetopt(argc, argv, "h", printOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
         if (c == 'h') return KovCommandHelp(argv[0]);
-        if (c != 'p') return KovOptionError(argv, c);
+        if (c != KOV_OPT_PDF) return KovOptionError(argv, c);
         if (!optarg[0]) return KovUsageError(argv[0], "--pdf takes the name of the file to write");
         pdf = optarg;
     }

@@ -15,18 +15,30 @@ void ReportLost(const char* text)
     std::fprintf(stderr, "%s\n", text);
 }
 
-const option repairOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+const KovOption repairOptions[] = {
+    {"output", 'o', "NEW.KOV", "the new folder; an existing file is never replaced"},
 };
 
 }  // namespace
 
+const KovCommand kovRepairCommand = {
+    "repair",
+    KovRepair,
+    "DAMAGED.KOV -o NEW.KOV",
+    "save every sound document of a damaged folder into a new folder",
+    "",
+    repairOptions,
+    std::size(repairOptions),
+    "  Each document whose entry and data are sound is saved with its ID, fields,\n"
+    "  date, flags and VolumeRef; each one that is not is named on standard error\n"
+    "  with what is wrong. The damaged folder is only read. Exit status 1 when\n"
+    "  anything could not be saved (the new folder is written all the same).\n",
+    KOV_HELP_COLUMN};
+
 int KovRepair(int argc, char** argv)
 {
     const char* target = nullptr;
-    for (int c; (c = KovGetopt(argc, argv, "o:h", repairOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
         switch (c) {
         case 'o': target = optarg; break;
         case 'h': return KovCommandHelp(argv[0]);

@@ -11,14 +11,21 @@
 namespace {
 
 enum { OPT_INDEX = 1000, OPT_TEXT, OPT_CASE };
-const option searchOptions[] = {
-    {"index", no_argument, nullptr, OPT_INDEX},
-    {"text", no_argument, nullptr, OPT_TEXT},
-    {"case", no_argument, nullptr, OPT_CASE},
-    {"ignore-case", no_argument, nullptr, 'i'},
+const KovOption searchOptions[] = {
+    {"index", OPT_INDEX, nullptr, "search the file name, To, From and Subject"},
+    {"text", OPT_TEXT, nullptr,
+     "search the stored text: the text of a PDF, Office or\n"
+     "OpenDocument file, mail or scan (as kov text gives it), the\n"
+     "stored bytes of any other document or of one whose text\n"
+     "cannot be made\n"
+     "(without either: what SETTINGS names, or the index when\n"
+     "it names neither)"},
+    {"case", OPT_CASE, nullptr, "match upper and lower case"},
+    {"ignore-case", 'i', nullptr,
+     "take upper and lower case alike\n"
+     "(without either: as SETTINGS has it; the last one given\n"
+     "wins)"},
     KOV_RECORD_OPTIONS,
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
 };
 
 // What the options of one search ask for: the places to look in (0 for
@@ -79,11 +86,24 @@ bool ShowSearchProgress(size_t done, size_t total, uint64_t bytesDone, uint64_t 
 
 }  // namespace
 
+const KovCommand kovSearchCommand = {
+    "search",
+    KovSearch,
+    "FOLDER [--index] [--text] [--case|-i] [--format=FORMAT] [-z] [--raw] [--] STRING",
+    "the documents that hold STRING (exit status 1 when none does, or when the\n"
+    "      folder could not be read whole: damage, a document cut short)",
+    "",
+    searchOptions,
+    std::size(searchOptions),
+    "  The hits come in the folder's order, with the columns of SETTINGS.\n"
+    "  A STRING that begins with \"-\" follows \"--\".\n",
+    KOV_HELP_COLUMN};
+
 int KovSearch(int argc, char** argv)
 {
     KovOutput out = {KOV_COLUMNS, false, optionState.SettingsFlags, false, false};
     SearchChoice choice = {0, -1};
-    for (int c; (c = KovGetopt(argc, argv, "izh", searchOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
         if (TakeSearchOption(c, &choice)) continue;
         int record = KovRecordOption(argv, c, &out);
         if (record > 0) return record;

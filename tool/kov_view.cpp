@@ -37,23 +37,40 @@ void PrintLine(const char* text, int length, void*)
     std::fputc('\n', stdout);
 }
 
+enum { OPT_WIDTH = 256, OPT_RAW };
+
+const KovOption viewOptions[] = {
+    {"width", OPT_WIDTH, "W", "the viewer's width in characters (default 80)"},
+    {"raw", OPT_RAW, nullptr,
+     "the lines of the stored bytes, whatever the kind, each in\n"
+     "its own bytes, not decoded to UTF-8"},
+};
+
 }  // namespace
+
+const KovCommand kovViewCommand = {
+    "view",
+    KovView,
+    "FOLDER ID [--width=W] [--raw]",
+    "a document's text as the viewer shows it",
+    "  The text of a PDF, Office or OpenDocument file, mail or scan, as kov text\n"
+    "  gives it, cut into the viewer's lines; any other document's stored bytes.\n",
+    viewOptions,
+    std::size(viewOptions),
+    "",
+    KOV_HELP_COLUMN};
 
 int KovView(int argc, char** argv)
 {
-    static const option viewOptions[] = {{"width", required_argument, nullptr, 'w'},
-                                         {"raw", no_argument, nullptr, 'r'},
-                                         {"help", no_argument, nullptr, 'h'},
-                                         {nullptr, 0, nullptr, 0}};
     int width = DEFAULT_WIDTH;
     rawOutput = false;
-    for (int c; (c = KovGetopt(argc, argv, "h", viewOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
         if (c == 'h') return KovCommandHelp(argv[0]);
-        if (c == 'r') {
+        if (c == OPT_RAW) {
             rawOutput = true;
             continue;
         }
-        if (c != 'w') return KovOptionError(argv, c);
+        if (c != OPT_WIDTH) return KovOptionError(argv, c);
         char* end = nullptr;
         long w = std::strtol(optarg, &end, 10);
         if (end == optarg || *end != 0 || w < 1 || w > LARGEST_WIDTH)

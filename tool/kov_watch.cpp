@@ -660,19 +660,21 @@ int ParseSeconds(const char* text, double least, double* seconds)
 
 enum { OPT_SETTLE = 256, OPT_POLL, OPT_ONCE, OPT_DELETE, OPT_FORMAT };
 
-const option watchOptions[] = {
-    {"settle", required_argument, nullptr, OPT_SETTLE},
-    {"poll", required_argument, nullptr, OPT_POLL},
-    {"once", no_argument, nullptr, OPT_ONCE},
-    {"delete", no_argument, nullptr, OPT_DELETE},
-    {"format", required_argument, nullptr, OPT_FORMAT},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+const KovOption watchOptions[] = {
+    {"settle", OPT_SETTLE, "S", "seconds without a change before a file is filed (default 2)"},
+    {"poll", OPT_POLL, "S",
+     "scan INBOX every S seconds instead of asking inotify; done\n"
+     "anyway on NFS, SMB/CIFS and FUSE mounts (every 2 seconds)"},
+    {"once", OPT_ONCE, nullptr, "file what is there, then end (exit status 1 if any failed)"},
+    {"delete", OPT_DELETE, nullptr,
+     "delete each file once its document is synced, instead of\n"
+     "moving it into Filed/"},
+    {"format", OPT_FORMAT, "FORMAT", "columns (the default), tsv or json (one object per line)"},
 };
 
 int ParseWatchOptions(int argc, char** argv, WatchOptions* o)
 {
-    for (int c; (c = KovGetopt(argc, argv, "h", watchOptions)) != -1;) {
+    for (int c; (c = KovGetopt(argc, argv)) != -1;) {
         switch (c) {
         case OPT_SETTLE:
             if (!ParseSeconds(optarg, 0, &o->settle))
@@ -696,6 +698,31 @@ int ParseWatchOptions(int argc, char** argv, WatchOptions* o)
 }
 
 }  // namespace
+
+const KovCommand kovWatchCommand = {
+    "watch",
+    KovWatch,
+    "INBOX FOLDER [--settle=S] [--poll=S] [--once] [--delete] [--format=FORMAT]",
+    "file every file that lands in the directory INBOX, once it has settled",
+    "  Each regular file in INBOX is filed as add files it, once no change was seen\n"
+    "  for the settling time, its size and modification time stay the same and no\n"
+    "  process holds it open for writing (told by a read lease on the watch's own\n"
+    "  user's files; on another's, by the open files in /proc of the processes it may\n"
+    "  see, and where some cannot be seen by ten times the settling time, said once);\n"
+    "  then it moves into INBOX/Filed/. Hidden files and partial transfers (*.part,\n"
+    "  *.filepart, *.crdownload, *.tmp, ~$*) wait until renamed. A file that cannot\n"
+    "  be filed, or still empty once settled, moves into INBOX/Failed/, its reason on\n"
+    "  standard error. A file is filed from the descriptor it was checked on, and\n"
+    "  moved only while its name still leads to it: a new version renamed over it is\n"
+    "  filed once settled, a link swapped in is never filed or moved. A file filed by\n"
+    "  a watch stopped before it moved the file, or one that could not be moved, is\n"
+    "  recognised (a document of the same name, size and bytes, however old) and\n"
+    "  moved, not filed again. Each filed document is printed as list prints it, then\n"
+    "  the name of the file it was filed from (a last column, the key \"source\").\n",
+    watchOptions,
+    std::size(watchOptions),
+    "",
+    KOV_HELP_COLUMN};
 
 int KovWatch(int argc, char** argv)
 {

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -426,6 +427,64 @@ TEST_F(KovCommands, OptionsHelpAndVersion)
         {{"search", "F.KOV", "--index", "nothing"}, 1, "", ""},
     });
     EXPECT_EQ(Kov({"help", "list"}).out, Kov({"list", "-h"}).out);
+}
+
+// The bash completion reads kov help --complete: a line a command, its name
+// and the words of its options, a value after "=". Every command of the
+// usage has its line, every word is named in that command's help, and the
+// words the completion needs are there as it needs them.
+TEST_F(KovTest, TheCompletionTableNamesEachCommandAndOptionOfTheHelp)
+{
+    KovRun table = Kov({"help", "--complete"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    std::map<std::string, std::vector<std::string>> words;
+    std::istringstream lines(table.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string command, word;
+        in >> command;
+        while (in >> word) words[command].push_back(word);
+        EXPECT_EQ(words[command].size() >= 2 ? words[command].back() : "", "--help") << line;
+    }
+    std::string usage = Kov({"--help"}).out;
+    for (const char* c : {"new", "list", "add", "extract", "delete", "check", "repair", "compact", "search",
+                          "view", "text", "index", "watch", "print", "info"}) {
+        EXPECT_NE(usage.find(std::string("  kov ") + c + " "), std::string::npos) << c;
+        EXPECT_TRUE(words.count(c)) << c << " has no line";
+    }
+    EXPECT_EQ(words.size(), 15u);
+    for (const auto& [command, options] : words) {
+        std::string help = Kov({command, "--help"}).out;
+        for (const std::string& word : options) {
+            // A long option is named with its value, a short one alone.
+            std::string option = word.substr(0, word.find('='));
+            std::string named = option.size() > 2 ? word : option;
+            bool found = help.find(" " + named + " ") != std::string::npos ||
+                         help.find(" " + named + ",") != std::string::npos ||
+                         help.find(" " + named + "\n") != std::string::npos;
+            EXPECT_TRUE(found) << command << ": " << named << " is not in its help";
+        }
+    }
+    struct Wanted {
+        const char* command;
+        std::vector<std::string> words;
+    };
+    for (const Wanted& w : std::vector<Wanted>{
+             {"list", {"--columns=COLUMNS", "--format=FORMAT", "-z", "--null", "--raw", "--live"}},
+             {"add", {"--date=M/D/Y", "-r", "--recursive", "-k", "--progress", "--no-progress"}},
+             {"extract", {"-o=TARGET", "-d=DIR", "--directory=DIR", "--drive=DRIVE"}},
+             {"repair", {"-o=NEW.KOV", "--output=NEW.KOV"}},
+             {"search", {"-i", "--ignore-case", "--case"}},
+             {"print", {"--pdf=FILE"}},
+         }) {
+        const std::vector<std::string>& got = words[w.command];
+        for (const std::string& word : w.words)
+            EXPECT_EQ(std::count(got.begin(), got.end(), word), 1) << w.command << " " << word;
+    }
+    // An option whose value comes in two forms is one word.
+    EXPECT_EQ(std::count_if(words["add"].begin(), words["add"].end(),
+                            [](const std::string& word) { return word.rfind("--date", 0) == 0; }),
+              1);
 }
 
 // What a search looks in and whether it matches case are each its options'
