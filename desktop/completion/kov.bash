@@ -69,6 +69,22 @@ _kov_columns()
     compopt -o nospace 2>/dev/null
 }
 
+# The value of an option, by the name kov gives it (--format=FORMAT).
+_kov_value()
+{
+    local kind=$1 cur=$2
+    case $kind in
+    COLUMNS) _kov_columns "$cur" ;;
+    FORMAT) _kov_add -W "columns tsv json" -- "$cur" ;;
+    FILE | TARGET) _kov_files "$cur" ;;
+    NEW.KOV) _kov_folders "$cur" ;;
+    DIR | DRIVE)
+        compopt -o filenames 2>/dev/null
+        _kov_add -d -- "$cur"
+        ;;
+    esac
+}
+
 _kov()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -78,65 +94,46 @@ _kov()
     if [[ $prev == "=" ]] && ((COMP_CWORD > 2)); then
         prev=${COMP_WORDS[COMP_CWORD - 2]}
     fi
-    local commands="new list add extract delete check repair compact search view text index watch print info help"
     local _kov_program=${COMP_WORDS[0]}
     COMPREPLY=()
+
+    # The commands and their options as this kov tells them: a line a
+    # command, its name and then its option words, one that takes a value
+    # written with "=" and the name of the value (--format=FORMAT, -o=TARGET).
+    local command=${COMP_WORDS[1]:-} commands="" name line entry="" known=""
+    while read -r name line; do
+        [[ -n $name ]] || continue
+        commands+="$name "
+        [[ $name == "$command" ]] && entry=$line known=1
+    done < <("${_kov_program:-kov}" help --complete 2>/dev/null)
+    commands+="help"
 
     if ((COMP_CWORD == 1)); then
         _kov_add -W "$commands --help -h --version" -- "$cur"
         return
     fi
 
-    local command=${COMP_WORDS[1]} options="--help -h" valued="" arguments=""
+    local options="" valued="" word
+    local -A valueOf=()
+    local -a words
+    read -r -a words <<<"$entry"
+    for word in "${words[@]}"; do
+        options+=" ${word%%=*}"
+        if [[ $word == *=* ]]; then
+            valued+=" ${word%%=*}"
+            valueOf[${word%%=*}]=${word#*=}
+        fi
+    done
+    local arguments
     case $command in
-    new) arguments="FOLDER" ;;
-    list)
-        options+=" --columns --format --null -z --raw --deleted --live"
-        valued="--columns --format" arguments="FOLDER"
-        ;;
-    add)
-        options+=" --to --from --subject --date --external --delete-added --name"
-        options+=" --keep-going -k --recursive -r --progress --no-progress"
-        valued="--to --from --subject --date --name" arguments="FOLDER FILE"
-        ;;
-    extract)
-        options+=" -o --drive --all --deleted --directory -d --progress --no-progress"
-        valued="-o --drive --directory -d" arguments="FOLDER ID"
-        ;;
-    delete) arguments="FOLDER ID" ;;
-    check)
-        options+=" --progress --no-progress" arguments="FOLDER"
-        ;;
-    repair)
-        options+=" -o --output" valued="-o --output" arguments="FOLDER"
-        ;;
-    compact)
-        options+=" --purge-deleted" arguments="FOLDER"
-        ;;
-    search)
-        options+=" --index --text --case --ignore-case -i --format --null -z --raw"
-        valued="--format" arguments="FOLDER STRING"
-        ;;
-    view)
-        options+=" --width --raw" valued="--width" arguments="FOLDER ID"
-        ;;
-    text) arguments="FOLDER ID" ;;
-    index)
-        options+=" --progress --no-progress" arguments="FOLDER"
-        ;;
-    watch)
-        options+=" --settle --poll --once --delete --format"
-        valued="--settle --poll --format" arguments="INBOX FOLDER"
-        ;;
-    print)
-        options+=" --pdf" valued="--pdf" arguments="FOLDER"
-        ;;
-    info)
-        options+=" --format" valued="--format" arguments="FOLDER"
-        ;;
     help) arguments="COMMAND" ;;
-    *) return ;;
+    add) arguments="FOLDER FILE" ;;
+    extract | delete | view | text) arguments="FOLDER ID" ;;
+    search) arguments="FOLDER STRING" ;;
+    watch) arguments="INBOX FOLDER" ;;
+    *) arguments="FOLDER" ;;
     esac
+    [[ -n $known || $command == help ]] || return
 
     # Right after "--format=" bash hands over the "=" as the word to
     # complete: the value is still empty.
@@ -148,27 +145,18 @@ _kov()
     # lacks "="): --format=tsv.
     if [[ $cur == --*=* ]]; then
         local option=${cur%%=*} value=${cur#*=}
-        if [[ " $valued " == *" $option "* ]]; then
-            case $option in
-            --format) _kov_add -P "$option=" -W "columns tsv json" -- "$value" ;;
-            --columns) _kov_columns "$value"; COMPREPLY=("${COMPREPLY[@]/#/$option=}") ;;
-            esac
-        fi
+        case ${valueOf[$option]:-} in
+        FORMAT | COLUMNS)
+            _kov_value "${valueOf[$option]}" "$value"
+            COMPREPLY=("${COMPREPLY[@]/#/$option=}")
+            ;;
+        esac
         return
     fi
 
     # The value of an option that takes one.
     if [[ " $valued " == *" $prev "* ]]; then
-        case $prev in
-        --columns) _kov_columns "$cur" ;;
-        --format) _kov_add -W "columns tsv json" -- "$cur" ;;
-        -o | --pdf) _kov_files "$cur" ;;
-        --output) _kov_folders "$cur" ;;
-        --drive | -d | --directory)
-            compopt -o filenames 2>/dev/null
-            _kov_add -d -- "$cur"
-            ;;
-        esac
+        _kov_value "${valueOf[$prev]}" "$cur"
         return
     fi
 
@@ -179,7 +167,7 @@ _kov()
 
     # Which argument this word is: count the words before it that are
     # neither options nor their values.
-    local i word folder="" position=0
+    local i folder="" position=0
     for ((i = 2; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ " $valued " == *" $word "* ]]; then

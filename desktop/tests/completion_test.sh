@@ -1,10 +1,12 @@
 #!/bin/bash
 # Drives the kov completion function as bash would, word by word, against a
 # directory of folder files and a stand-in kov on PATH whose "list" prints a
-# header line and three documents.
-# usage: completion_test.sh kov.bash
+# header line and three documents; its "help" is the real kov's, which tells
+# the commands and their options.
+# usage: completion_test.sh kov.bash KOV
 set -u
-script=$(realpath "${1:?usage: completion_test.sh kov.bash}")
+script=$(realpath "${1:?usage: completion_test.sh kov.bash KOV}")
+real_kov=$(realpath "${2:?usage: completion_test.sh kov.bash KOV}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -12,13 +14,14 @@ mkdir -p "$work/bin" "$work/files/sub" "$work/files/more.kov.d"
 cat >"$work/bin/kov" <<'FAKE'
 #!/bin/sh
 # list FOLDER --columns id, as kov prints it: the header, then the IDs.
+[ "$1" = help ] && exec "$KOV_REAL" "$@"
 echo "$*" >>"$KOV_CALLS"
 [ "$1" = list ] && [ -f "$2" ] || exit 1
 printf '      ID\n       1\n       2\n      17\n'
 FAKE
 chmod +x "$work/bin/kov"
 (cd "$work/files" && touch LETTERS.KOV old.kov Mixed.Kov "My Letters.KOV" notes.txt report.pdf)
-export PATH="$work/bin:$PATH" KOV_CALLS="$work/calls"
+export PATH="$work/bin:$PATH" KOV_CALLS="$work/calls" KOV_REAL="$real_kov"
 cd "$work/files" || exit 1
 
 # shellcheck source=/dev/null
@@ -76,40 +79,31 @@ folders='LETTERS.KOV Mixed.Kov My Letters.KOV more.kov.d old.kov sub'
 check 'kov ' '--help --version -h add check compact delete extract help index info list new print repair search text view watch'
 check 'kov rep' 'repair'
 check 'kov repair L' 'LETTERS.KOV'
-check 'kov repair LETTERS.KOV -' '--help --output -h -o'
 check 'kov repair LETTERS.KOV --output o' 'old.kov'
-check 'kov compact LETTERS.KOV --' '--help --purge-deleted'
 check 'kov compact o' 'old.kov'
 check 'kov de' 'delete'
 check 'kov watch ' 'more.kov.d sub'
 check 'kov watch sub ' "$folders"
-check 'kov watch sub LETTERS.KOV --' '--delete --format --help --once --poll --settle'
 check 'kov --v' '--version'
 check 'kov list ' "$folders"
 check 'kov list L' 'LETTERS.KOV'
 check 'kov check o' 'old.kov'
-check 'kov list LETTERS.KOV --' '--columns --deleted --format --help --live --null --raw'
 check 'kov list LETTERS.KOV --columns ' 'all date from id name size subject to'
 check 'kov list LETTERS.KOV --columns id,s' 'id,size id,subject'
 check 'kov list --columns id ' "$folders"
-check 'kov add LETTERS.KOV --' '--date --delete-added --external --from --help --keep-going --name --no-progress --progress --recursive --subject --to'
 check 'kov add LETTERS.KOV n' 'notes.txt'
 check 'kov add LETTERS.KOV notes.txt r' 'report.pdf'
 check 'kov add --subject Budget ' "$folders"
 check 'kov add LETTERS.KOV --subject ' ''
 check 'kov extract LETTERS.KOV ' '1 17 2'
 check 'kov extract LETTERS.KOV 1' '1 17'
-check 'kov extract LETTERS.KOV 2 -' '--all --deleted --directory --drive --help --no-progress --progress -d -h -o'
 check 'kov extract LETTERS.KOV 2 -o r' 'report.pdf'
 check 'kov extract LETTERS.KOV 2 --drive s' 'sub'
 check 'kov extract -o copy.doc LETTERS.KOV ' '1 17 2'
 check 'kov delete old.kov ' '1 17 2'
 check 'kov delete My\ Letters.KOV ' '1 17 2'
-check 'kov view Mixed.Kov 2 --' '--help --raw --width'
 check 'kov view --width 60 LETTERS.KOV ' '1 17 2'
 check 'kov view LETTERS.KOV 2 ' ''
-check 'kov search LETTERS.KOV --' '--case --format --help --ignore-case --index --null --raw --text'
-check 'kov search LETTERS.KOV -' '--case --format --help --ignore-case --index --null --raw --text -h -i -z'
 check 'kov search LETTERS.KOV ' ''
 check 'kov print LETTERS.KOV --pdf r' 'report.pdf'
 check 'kov delete absent.kov ' ''
@@ -136,6 +130,21 @@ check 'kov extract LETTERS.KOV 1 ' '1 17 2'
 check 'kov extract LETTERS.KOV --all -d s' 'sub'
 check 'kov help ' 'add check compact delete extract index info list new print repair search text view watch'
 check 'kov info ' "$folders"
+
+# Each command's options are the words kov help --complete gives it, its
+# values named after "=" left out: all after "-", the long ones after "--",
+# wherever the word stands.
+while read -r command words; do
+    all=$(printf '%s\n' $words | sed 's/=.*//' | LC_ALL=C sort | paste -sd' ' -)
+    long=$(printf '%s\n' $all | grep -e '^--' | paste -sd' ' -)
+    at="kov $command LETTERS.KOV"
+    [[ $command == watch ]] && at="kov watch sub LETTERS.KOV"
+    check "$at -" "$all"
+    check "$at 2 --" "$long"
+    check "kov $command --" "$long"
+done < <("$real_kov" help --complete)
+check 'kov help -' ''
+check 'kov repair LETTERS.KOV -o o' 'old.kov'
 
 # bash itself cuts a word at "=": the option is the word before it.
 COMP_WORDS=(kov list LETTERS.KOV --format = t)
