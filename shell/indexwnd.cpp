@@ -79,8 +79,9 @@ void FitBars(HWND window)
     SetScrollRange(window, SB_VERT, 0, vertical, TRUE);
 }
 
-// Draws the rows from the node on the first row (topIndex steps from the
-// head); a node that cannot be locked ends the rows.
+// Draws the rows from the node on the first row (found by its position, so
+// the end of a long list paints as fast as its top); a node that cannot be
+// locked ends the rows.
 void DrawRows(HDC dc, CharCell cell, HFONT fixed, HFONT italic)
 {
     DocWalk walk;

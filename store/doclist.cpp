@@ -2,6 +2,7 @@
 // walking it and freeing it.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
@@ -11,6 +12,11 @@
 FolderState folderState = {0, "", "", "", -1, nullptr, 0, 0, 0, 0, 0, {}, 0, 0, 0};
 
 namespace {
+
+// The handle of each node by its list position, kept beside the links as the
+// list grows and freed with it, so that the node on a given row is found at
+// once and not by a walk from the head through tens of thousands of locks.
+std::vector<HGLOBAL> docPositions;
 
 // A text field of the node as stored, blanks over its width when empty.
 void LoadTextField(char* to, const char* from, size_t width)
@@ -98,6 +104,7 @@ NodeResult LoadNode(Loader* loader, const BYTE* slot, DWORD slotPos)
     loader->tail = node;
     folderState.docTail = handle;
     folderState.docCount++;
+    docPositions.push_back(handle);
     return NODE_OK;
 }
 
@@ -192,6 +199,7 @@ NodeResult AppendDocNode(const DocNode* fields)
     }
     folderState.docTail = handle;
     folderState.docCount++;
+    docPositions.push_back(handle);
     GlobalUnlock(handle);
     return NODE_OK;
 }
@@ -202,6 +210,7 @@ void LoadIndex()
     folderState.docHead = 0;
     folderState.docTail = 0;
     folderState.docCount = 0;
+    docPositions.clear();
     folderState.damaged = 0;
     ForgetSoundFolder();
     if (!folderState.folderStream) return;
@@ -219,18 +228,11 @@ void LoadIndex()
 
 void FreeDocList()
 {
-    DocWalk walk;
-    DocNode* node = FirstDoc(&walk, folderState.docHead);
-    while (node) {
-        HGLOBAL handle = walk.handle;
-        HGLOBAL next = node->next;
-        EndDocWalk(&walk);
-        GlobalFree(handle);
-        node = FirstDoc(&walk, next);
-    }
+    for (HGLOBAL handle : docPositions) GlobalFree(handle);
     folderState.docHead = 0;
     folderState.docTail = 0;
     folderState.docCount = 0;
+    docPositions.clear();
 }
 
 DocNode* FirstDoc(DocWalk* walk, HGLOBAL first)
@@ -260,10 +262,9 @@ void EndDocWalk(DocWalk* walk)
 HGLOBAL DocAt(int index, WORD* lockFailed)
 {
     if (lockFailed) *lockFailed = 0;
-    if (index < 0) return 0;
+    if (index < 0 || (size_t)index >= docPositions.size() || index >= folderState.docCount) return 0;
     DocWalk walk;
-    FirstDoc(&walk, folderState.docHead);
-    for (int i = 0; i < index && walk.node; i++) NextDoc(&walk);
+    FirstDoc(&walk, docPositions[index]);
     HGLOBAL handle = walk.handle;
     EndDocWalk(&walk);
     if (lockFailed) *lockFailed = walk.lockFailed;

@@ -158,8 +158,8 @@ DocNode* FirstDoc(DocWalk* walk, HGLOBAL first);
 DocNode* NextDoc(DocWalk* walk);
 // Unlocks the node of a walk left before its end; safe on an ended walk.
 void EndDocWalk(DocWalk* walk);
-// The node at list position `index` (from 0), 0 when there is none or when a
-// node on the way cannot be locked (then *lockFailed = 1, when given).
+// The node at list position `index` (from 0), found without a walk; 0 when
+// there is none or when it cannot be locked (then *lockFailed = 1, when given).
 HGLOBAL DocAt(int index, WORD* lockFailed = nullptr);
 // Appends a new node holding `fields` (its links aside) at the tail of the
 // DocList and counts it. Nothing is shown; the caller owns the message.

@@ -82,6 +82,30 @@ TEST_F(DocListTest, DocAtWalksByPosition)
     }
 }
 
+// The node at a position is found at once: what lies on the way is never
+// locked, and positions stay true through a reload and an add after it.
+TEST_F(DocListTest, DocAtFindsEachPositionWithoutLockingTheWayThere)
+{
+    AddMany(4);
+    Reopen();
+    ASSERT_EQ(Add("LAST.TXT", "last"), 0);
+    for (int index = 0; index < 5; index++) {
+        KernelFailLockAt(2);
+        WORD lockFailed = 1;
+        HGLOBAL h = DocAt(index, &lockFailed);
+        KernelResetFaults();
+        ASSERT_NE(h, 0u) << index;
+        EXPECT_EQ(lockFailed, 0);
+        DocNode* node = (DocNode*)GlobalLock(h);
+        EXPECT_EQ(node->docId, index + 1);
+        GlobalUnlock(h);
+    }
+    EXPECT_EQ(DocAt(5), 0u);
+    FreeDocList();
+    EXPECT_EQ(DocAt(0), 0u);
+    EXPECT_EQ(KernelLiveBlocks(), 0);
+}
+
 TEST_F(DocListTest, AWalkVisitsEveryNodeInOrderAndLeavesNoneLocked)
 {
     AddMany(3);
