@@ -52,6 +52,12 @@ int DosStreamClose(DosStream* s);
 int DosSeek(DosStream* s, int64_t offset, int whence);  // SEEK_SET/CUR/END; 0 or -1
 int64_t DosTell(DosStream* s);
 size_t DosRead(DosStream* s, void* buf, size_t n);         // bytes read
+// The next n bytes (at most DOS_IN_PLACE_MAX) read into the stream's buffer
+// and answered where they lie there, without a copy; they stay valid until
+// the next call on the stream. NULL when fewer than n could be read (the
+// stream then stands at its end or holds an error). A read for the fault seam.
+const unsigned char* DosReadInPlace(DosStream* s, size_t n);
+#define DOS_IN_PLACE_MAX (256 * 1024)
 size_t DosWrite(DosStream* s, const void* buf, size_t n);  // bytes written
 int DosEof(DosStream* s);
 int DosError(DosStream* s);

@@ -24,7 +24,7 @@ namespace {
 
 // Large enough that a copy runs at the disk's speed; requests of this size
 // or more go straight between the caller's memory and the file.
-const size_t kBufferSize = 256 * 1024;
+const size_t kBufferSize = DOS_IN_PLACE_MAX;
 const size_t kPageSize = 4096;
 
 enum StreamMode { MODE_IDLE, MODE_READING, MODE_WRITING };
@@ -420,6 +420,27 @@ size_t DosRead(DosStream* s, void* buf, size_t n)
         return 0;
     }
     return ReadBytes(s, (unsigned char*)buf, n);
+}
+
+const unsigned char* DosReadInPlace(DosStream* s, size_t n)
+{
+    if (FaultFires(DOS_FAULT_READ)) {
+        Fail(s, EIO);
+        return nullptr;
+    }
+    if (n == 0 || n > kBufferSize || !ToReading(s)) return nullptr;
+    if ((size_t)(s->buffer + s->fill - s->w.getNext) < n && !Refill(s)) return nullptr;
+    if (s->fill - (size_t)(s->w.getNext - s->buffer) < n) {
+        // The file ends first: what there was is read, as a short read takes it.
+        s->w.getNext = s->buffer + s->fill;
+        s->eof = true;
+        SetWindow(s);
+        return nullptr;
+    }
+    const unsigned char* bytes = s->w.getNext;
+    s->w.getNext += n;
+    SetWindow(s);
+    return bytes;
 }
 
 size_t DosWrite(DosStream* s, const void* buf, size_t n)

@@ -402,6 +402,51 @@ TEST_F(Stream, AStickyFaultFailsEveryLaterCallUntilReset)
     EXPECT_EQ(ReadFile(path), "0w23456789");
 }
 
+// Bytes read in place are the file's, across the buffer's edge and after a
+// seek back into what it holds; writes waiting in the buffer are read back;
+// a request the file cannot fill answers nothing and leaves the stream at
+// its end; the call is a read for the fault seam.
+TEST_F(Stream, BytesReadInPlaceAreTheFilesAndAShortOneAnswersNothing)
+{
+    std::string source = RandomBytes(DOS_IN_PLACE_MAX + 50000, 7);
+    DosStream* s = OpenWith(source);
+    const size_t steps[] = {16384, DOS_IN_PLACE_MAX - 16384 - 100, 16384};
+    size_t at = 0;
+    for (size_t n : steps) {
+        const unsigned char* bytes = DosReadInPlace(s, n);
+        ASSERT_NE(bytes, nullptr) << at;
+        EXPECT_EQ(std::string((const char*)bytes, n), source.substr(at, n)) << at;
+        at += n;
+        EXPECT_EQ(DosTell(s), (int64_t)at);
+    }
+    ASSERT_EQ(DosSeek(s, 10, SEEK_SET), 0);
+    const unsigned char* again = DosReadInPlace(s, 4);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::string((const char*)again, 4), source.substr(10, 4));
+    ASSERT_EQ(DosSeek(s, 20, SEEK_SET), 0);
+    ASSERT_EQ(DosWrite(s, "abcd", 4), 4u);
+    ASSERT_EQ(DosSeek(s, 18, SEEK_SET), 0);
+    const unsigned char* written = DosReadInPlace(s, 8);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(std::string((const char*)written, 8), source.substr(18, 2) + "abcd" + source.substr(24, 2));
+
+    ASSERT_EQ(DosSeek(s, -3, SEEK_END), 0);
+    EXPECT_EQ(DosReadInPlace(s, 4), nullptr);
+    EXPECT_TRUE(DosEof(s));
+    EXPECT_FALSE(DosError(s));
+    EXPECT_EQ(DosTell(s), (int64_t)source.size());
+    EXPECT_EQ(DosReadInPlace(s, DOS_IN_PLACE_MAX + 1), nullptr) << "more than the buffer holds";
+
+    ASSERT_EQ(DosSeek(s, 0, SEEK_SET), 0);
+    DosFailAt(DOS_FAULT_READ, 1);
+    EXPECT_EQ(DosReadInPlace(s, 4), nullptr);
+    EXPECT_TRUE(DosError(s));
+    EXPECT_EQ(DosTell(s), 0);
+    DosResetFaults();
+    DosClearError(s);
+    EXPECT_EQ(DosStreamClose(s), 0);
+}
+
 TEST_F(Stream, ACopyThroughTheBufferKeepsEveryByte)
 {
     // Larger than the buffer and no multiple of it, so that every refill and
