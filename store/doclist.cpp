@@ -29,23 +29,21 @@ void LoadTextField(char* to, const char* from, size_t width)
     to[width] = 0;
 }
 
-// The node of the entry held in the slot's bytes.
-void NodeFromSlot(const BYTE* slot, DWORD slotPos, DocNode* node)
+// The node of the entry, read from the slot at slotPos.
+void NodeFromEntry(const IndexEntry* e, DWORD slotPos, DocNode* node)
 {
-    IndexEntry e;
-    DecodeIndexEntry(slot, &e);
-    node->docId = e.docId;
+    node->docId = e->docId;
     node->entryPos = slotPos;
-    node->dataPos = e.dataPos;
-    LoadTextField(node->to, e.to, sizeof e.to);
-    LoadTextField(node->from, e.from, sizeof e.from);
-    LoadTextField(node->subject, e.subject, sizeof e.subject);
-    node->year = e.year;
-    node->month = e.month;
-    node->day = e.day;
-    LoadTextField(node->fileName, e.fileName, sizeof e.fileName);
-    node->size = e.size;
-    node->flags = e.flags;
+    node->dataPos = e->dataPos;
+    LoadTextField(node->to, e->to, sizeof e->to);
+    LoadTextField(node->from, e->from, sizeof e->from);
+    LoadTextField(node->subject, e->subject, sizeof e->subject);
+    node->year = e->year;
+    node->month = e->month;
+    node->day = e->day;
+    LoadTextField(node->fileName, e->fileName, sizeof e->fileName);
+    node->size = e->size;
+    node->flags = e->flags;
 }
 
 // Shows why a node could not be made; loading stops there.
@@ -85,14 +83,14 @@ DocNode* NewLockedNode(HGLOBAL* handle, NodeResult* result)
     return node;
 }
 
-// A node filled from the slot and linked at the tail.
-NodeResult LoadNode(Loader* loader, const BYTE* slot, DWORD slotPos)
+// A node filled from the entry and linked at the tail.
+NodeResult LoadNode(Loader* loader, const IndexEntry* e, DWORD slotPos)
 {
     HGLOBAL handle;
     NodeResult result;
     DocNode* node = NewLockedNode(&handle, &result);
     if (!node) return result;
-    NodeFromSlot(slot, slotPos, node);
+    NodeFromEntry(e, slotPos, node);
     node->next = 0;
     node->prev = folderState.docTail;
     if (loader->tail) {
@@ -111,17 +109,17 @@ NodeResult LoadNode(Loader* loader, const BYTE* slot, DWORD slotPos)
 enum BlockResult { BLOCK_DONE, BLOCK_STOPPED, BLOCK_DAMAGED, BLOCK_BROKEN_RULE };
 
 // Loads the used slots of the block the walk has entered, up to the first
-// free slot. Slots are read a run at a time, front to back without a seek;
-// the whole run lies inside the block, which lies inside the file.
+// free slot. Slots are read a run at a time, front to back without a seek (a
+// block of the usual 128 slots in one read), and decoded where the stream
+// read them; the whole run lies inside the block, which lies inside the file.
 BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage, NodeResult* failed)
 {
-    const int RUN = 32;
-    BYTE run[RUN * INDEX_ENTRY_SIZE];
+    const int RUN = FOLDER_SLOTS_PER_BLOCK;
     DWORD slotPos = walk->blockPos + 4;
     for (int k = 0; k < walk->header.slotsPerBlock; k += RUN) {
         int slots = walk->header.slotsPerBlock - k < RUN ? walk->header.slotsPerBlock - k : RUN;
-        size_t bytes = (size_t)slots * INDEX_ENTRY_SIZE;
-        if (DosRead(walk->stream, run, bytes) != bytes) {
+        const BYTE* run = DosReadInPlace(walk->stream, (size_t)slots * INDEX_ENTRY_SIZE);
+        if (!run) {
             *damage = DAMAGE_UNREADABLE;
             return BLOCK_DAMAGED;
         }
@@ -132,15 +130,15 @@ BlockResult LoadBlock(Loader* loader, ChainWalk* walk, FolderDamage* damage, Nod
                 *damage = DAMAGE_TOO_MANY;
                 return BLOCK_DAMAGED;
             }
-            NodeResult result = LoadNode(loader, slot, slotPos);
+            IndexEntry e;
+            DecodeIndexEntry(slot, &e);
+            NodeResult result = LoadNode(loader, &e, slotPos);
             if (result != NODE_OK) {
                 *failed = result;
                 return BLOCK_STOPPED;
             }
             // The entry that breaks a rule is kept, as what was read, and
             // loading stops after it.
-            IndexEntry e;
-            DecodeIndexEntry(slot, &e);
             if (EntryBreaksRules(&loader->rules, &e, loader->brokenRule, sizeof loader->brokenRule))
                 return BLOCK_BROKEN_RULE;
         }
