@@ -53,7 +53,10 @@ void RebuildFileName(const char* fileName, char* out, int room)
     if (n > 1 && name[1] == ':') name[1] = '_';
     // "." and ".." would name the target's directory or the one above it.
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) std::memset(name, '_', n);
-    std::snprintf(out, (size_t)room, "%s", name);
+    if (room <= 0) return;
+    size_t copied = n < (size_t)room - 1 ? n : (size_t)room - 1;
+    std::memcpy(out, name, copied);
+    out[copied] = 0;
 }
 
 void HostFileName(const char* fileName, char* out, int room)
