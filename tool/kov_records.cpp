@@ -1,8 +1,10 @@
 // The records of kov list and kov search: the program's DocumentLines, or one
 // row of fields per document as tab-separated values or JSON.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "extract/extract.h"
 #include "platform/kernel/text.h"
@@ -14,6 +16,11 @@ namespace {
 const char* const fieldNames[] = {"id",   "name",    "size",    "date",     "to",
                                   "from", "subject", "deleted", "external", "source"};
 const int DOC_FIELDS = 9;
+// The same names as JSON keys, each after the separator in front of it.
+const std::string_view jsonKeys[] = {"\"id\": ",      ", \"name\": ",     ", \"size\": ",
+                                     ", \"date\": ",    ", \"to\": ",       ", \"from\": ",
+                                     ", \"subject\": ", ", \"deleted\": ",  ", \"external\": ",
+                                     ", \"source\": "};
 
 // The fields a record has: the document's, and the source where asked for.
 int FieldCount(const KovOutput* o)
@@ -77,29 +84,40 @@ void AppendTsv(const std::string& text, std::string* out)
     }
 }
 
+// A JSON string: the runs that need no escape appended whole.
 void AppendJsonString(const std::string& text, std::string* out)
 {
     out->push_back('"');
-    for (char c : text) {
-        unsigned char u = (unsigned char)c;
-        if (c == '"' || c == '\\') {
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        unsigned char u = (unsigned char)text[i];
+        if (u >= 0x20 && u != 0x7F && u != '"' && u != '\\') continue;
+        out->append(text, run, i - run);
+        run = i + 1;
+        if (u == '"' || u == '\\') {
             out->push_back('\\');
-            out->push_back(c);
-        } else if (c == '\n') {
+            out->push_back((char)u);
+        } else if (u == '\n') {
             out->append("\\n");
-        } else if (c == '\t') {
+        } else if (u == '\t') {
             out->append("\\t");
-        } else if (c == '\r') {
+        } else if (u == '\r') {
             out->append("\\r");
-        } else if (u < 0x20 || u == 0x7F) {
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
             out->append(escaped);
-        } else {
-            out->push_back(c);
         }
     }
+    out->append(text, run, text.size() - run);
     out->push_back('"');
+}
+
+void AppendNumber(unsigned long value, std::string* out)
+{
+    char digits[24];
+    std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+    out->append(digits, (size_t)(r.ptr - digits));
 }
 
 void WriteRecord(const KovOutput* o, const std::string& record)
@@ -108,10 +126,13 @@ void WriteRecord(const KovOutput* o, const std::string& record)
     if (o->format != KOV_JSON) std::fputc(o->nul ? 0 : '\n', stdout);
 }
 
-// The fields of a record, decoded.
+// The fields of a record, decoded. One set serves every record, so that a
+// long listing does not allocate them afresh for each document.
 struct Fields {
     std::string text[DOC_FIELDS + 1];
 };
+Fields fields;
+std::string recordText;  // the record being written
 
 // A stored text as kov writes it: UTF-8 by the text layer's one rule, or
 // the bytes themselves with --raw.
@@ -125,18 +146,16 @@ void AppendText(const KovOutput* o, const char* bytes, size_t length, std::strin
 
 void FillFields(const KovOutput* o, const DocNode* node, const char* source, Fields* f)
 {
+    for (std::string& text : f->text) text.clear();
     if (o->source && source) AppendText(o, source, std::strlen(source), &f->text[DOC_FIELDS]);
-    char number[16];
-    std::snprintf(number, sizeof number, "%u", (unsigned)node->docId);
-    f->text[0] = number;
+    AppendNumber(node->docId, &f->text[0]);
     char name[REBUILT_NAME_ROOM];
     RebuildFileName(node->fileName, name, sizeof name);
     AppendText(o, name, std::strlen(name), &f->text[1]);
-    std::snprintf(number, sizeof number, "%lu", (unsigned long)node->size);
-    f->text[2] = number;
+    AppendNumber(node->size, &f->text[2]);
     char date[11];
     KovIsoDate(node->year, node->month, node->day, date);
-    f->text[3] = date;
+    f->text[3].assign(date, strnlen(date, sizeof date));
     AppendText(o, node->to, TrimmedLength(node->to, sizeof node->to), &f->text[4]);
     AppendText(o, node->from, TrimmedLength(node->from, sizeof node->from), &f->text[5]);
     AppendText(o, node->subject, TrimmedLength(node->subject, sizeof node->subject), &f->text[6]);
@@ -191,9 +210,13 @@ void KovIsoDate(int year, int month, int day, char* out)
     bool leap = (full % 4 == 0 && full % 100 != 0) || full % 400 == 0;
     int days = month == 2 && !leap ? 28 : monthDays[month - 1];
     if (day > days) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", full, month, day);
-    std::memcpy(out, text, 11);
+    // Written digit by digit: a listing writes one for every document.
+    const int digits[8] = {full / 1000, full / 100 % 10, full / 10 % 10, full % 10,
+                           month / 10,  month % 10,      day / 10,       day % 10};
+    const int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+    for (int i = 0; i < 8; i++) out[at[i]] = (char)('0' + digits[i]);
+    out[4] = out[7] = '-';
+    out[10] = 0;
 }
 
 void KovBeginRecords(KovOutput* o)
@@ -220,7 +243,8 @@ void KovBeginRecords(KovOutput* o)
 
 void KovPrintRecord(KovOutput* o, const DocNode* node, const char* source)
 {
-    std::string record;
+    std::string& record = recordText;
+    record.clear();
     if (o->format == KOV_COLUMNS) {
         char line[DOC_LINE_ROOM];
         int length = BuildDocumentLine(node, o->columns, line);
@@ -237,7 +261,7 @@ void KovPrintRecord(KovOutput* o, const DocNode* node, const char* source)
         WriteRecord(o, record);
         return;
     }
-    Fields f;
+    Fields& f = fields;
     FillFields(o, node, source, &f);
     if (o->format == KOV_TSV) {
         for (int i = 0; i < FieldCount(o); i++) {
@@ -249,16 +273,15 @@ void KovPrintRecord(KovOutput* o, const DocNode* node, const char* source)
     }
     if (!o->lines) record.append(firstRecord ? "\n" : ",\n");
     firstRecord = false;
+    record.append(o->lines ? "{" : "  {");
     for (int i = 0; i < FieldCount(o); i++) {
-        record.append(i ? ", \"" : o->lines ? "{\"" : "  {\"");
-        record.append(fieldNames[i]);
-        record.append("\": ");
+        record.append(jsonKeys[i]);
         bool number = i == 0 || i == 2;
         bool flag = i == 7 || i == 8;
         if (number)
             record.append(f.text[i]);
         else if (flag)
-            record.append(f.text[i] == "1" ? "true" : "false");
+            record.append(node->flags & (i == 7 ? FLAG_DELETED : FLAG_EXTERNAL) ? "true" : "false");
         else
             AppendJsonString(f.text[i], &record);
     }
