@@ -1,6 +1,6 @@
-// The main window with a full folder: a paint of the index view scrolled to its
-// end against one scrolled to its top (only the visible rows are formatted, and
-// the walk from the head stays cheap), and the start-up to the first paint
+// The main window with a full folder: paints of the index view scrolled to its
+// end against paints scrolled to its top (only the visible rows are formatted,
+// and the first of them is found by its position), and the start-up to the first paint
 // against loading the index alone plus a start-up with no folder.
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,6 +25,20 @@ double TimePaint()
     double start = NowSeconds();
     TestWindowImage(programState.mainWindow);
     return NowSeconds() - start;
+}
+
+// Ten paints of the view scrolled to its top or its end.
+double TimePaintsAt(int where)
+{
+    TestScroll(programState.mainWindow, SB_VERT, where);
+    if (where == SB_BOTTOM && indexView.topIndex < FULL_FOLDER_DOCS - 100) {
+        std::fprintf(stderr, "the view did not scroll to its end\n");
+        std::exit(2);
+    }
+    TimePaint();  // the paint the scroll asked for
+    double t = 0;
+    for (int i = 0; i < 10; i++) t += TimePaint();
+    return t;
 }
 
 // Start-up to the first paint, with the folder on the command line or none.
@@ -58,15 +72,15 @@ int main(int argc, char** argv)
     std::string line = folder;
     if (!StartQuorvane(1, 0, line.data(), SW_SHOWNORMAL)) return 2;
     TestResizeClient(programState.mainWindow, 1000, 60 * 16);
-    double top = BestOf(20, [] { return TimePaint(); });
-    TestScroll(programState.mainWindow, SB_VERT, SB_BOTTOM);
-    double end = BestOf(20, [] { return TimePaint(); });
-    if (indexView.topIndex < FULL_FOLDER_DOCS - 100) {
-        std::fprintf(stderr, "the view did not scroll to its end\n");
+    double end, top;
+    MedianSideBySide(
+        5, [] { return TimePaintsAt(SB_BOTTOM); }, [] { return TimePaintsAt(SB_TOP); }, &end, &top);
+    if (indexView.topIndex != 0) {
+        std::fprintf(stderr, "the view did not scroll back to its top\n");
         return 2;
     }
     ShutDownQuorvane();
-    failed |= Verdict("paint scrolled to the end of 65,535 vs to the top (s)", end, top, 2.0);
+    failed |= Verdict("10 paints scrolled to the end of 65,535 vs to the top (s)", end, top, 1.1);
 
     double full = BestOf(5, [&] { return TimeStart(folder); });
     double empty = BestOf(5, [] { return TimeStart(""); });

@@ -51,10 +51,11 @@ int main()
 
     std::string full = dir + "/FULL.KOV";
     WriteFullFolder(full);
-    double json =
-        BestOf(3, [&] { return TimeCommand(Kov() + " list '" + full + "' --format=json >/dev/null"); });
-    double columns = BestOf(3, [&] { return TimeCommand(Kov() + " list '" + full + "' >/dev/null"); });
-    failed |= Verdict("kov list --format=json vs columns over 65,535 documents", json, columns, 1.5);
+    double json, columns;
+    MedianSideBySide(
+        5, [&] { return TimeCommand(Kov() + " list '" + full + "' --format=json >/dev/null"); },
+        [&] { return TimeCommand(Kov() + " list '" + full + "' >/dev/null"); }, &json, &columns);
+    failed |= Verdict("kov list --format=json vs columns over 65,535 documents", json, columns, 1.1);
 
     // The first 1,000 files, dropped into a fresh inbox before each run; the
     // settling time is left out (--settle=0), so that the filing is measured.

@@ -82,9 +82,10 @@ int main()
     failed |= mib > 16.0;
 
     TimeLoadIndex(folder);  // warm the page cache
-    double ours = BestOf(5, [&] { return TimeLoadIndex(folder); });
-    double peer = BestOf(5, [&] { return TimePlainReads(folder, blockPos); });
-    failed |= Verdict("LoadIndex of 65,535 documents vs read() of 512 blocks (s)", ours, peer, 3.0);
+    double ours, peer;
+    MedianSideBySide(
+        5, [&] { return TimeLoadIndex(folder); }, [&] { return TimePlainReads(folder, blockPos); }, &ours, &peer);
+    failed |= Verdict("LoadIndex of 65,535 documents vs read() of 512 blocks (s)", ours, peer, 1.2);
 
     std::string big = dir + "/BIG.DAT";
     WriteRandomFile(big, 256LL << 20);

@@ -1,4 +1,7 @@
-// A full folder for the benchmarks, written byte by byte.
+// A full folder for the benchmarks, written byte by byte. Every document's
+// fields are as wide as every other's (the numbers padded with zeros), so
+// that a row at the end of the folder draws as many characters as one at
+// its top.
 #include "bench/benchfolder.h"
 
 #include <cstdio>
@@ -48,11 +51,11 @@ std::vector<long> WriteFullFolder(const std::string& path)
             Put16(b, e, id);
             Put32(b, e + 2, data);
             char text[41];
-            std::snprintf(text, sizeof text, "To %d", id);
+            std::snprintf(text, sizeof text, "To %05d", id);
             StoreTextField((char*)&b[e + 6], 20, text);
-            std::snprintf(text, sizeof text, "From %d", id);
+            std::snprintf(text, sizeof text, "From %05d", id);
             StoreTextField((char*)&b[e + 26], 20, text);
-            std::snprintf(text, sizeof text, "Subject of document %d", id);
+            std::snprintf(text, sizeof text, "Subject of document %05d", id);
             StoreTextField((char*)&b[e + 46], 40, text);
             b[e + 86] = 93;
             b[e + 87] = 3;

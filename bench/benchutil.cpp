@@ -63,3 +63,11 @@ int Verdict(const char* what, double ours, double peer, double limit)
     std::fflush(stdout);
     return ok ? 0 : 1;
 }
+
+double Median(std::vector<double> times)
+{
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    size_t mid = times.size() / 2;
+    return times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+}

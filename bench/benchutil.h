@@ -2,7 +2,9 @@
 // scratch files and the verdict line.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 double NowSeconds();
 // Runs a shell command (the peer) and answers its wall time in seconds,
@@ -24,4 +26,20 @@ double BestOf(int n, F f)
         if (t < best) best = t;
     }
     return best;
+}
+// The median of runs timed one after another.
+double Median(std::vector<double> times);
+// Ours and the peer side by side: n runs of each, taken in turn (ours, peer,
+// ours, ...) so that a machine whose speed drifts meets both alike; the
+// median of each into *ours and *peer.
+template <typename F, typename G>
+void MedianSideBySide(int n, F ours, G peer, double* oursMedian, double* peerMedian)
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < n; i++) {
+        a.push_back(ours());
+        b.push_back(peer());
+    }
+    *oursMedian = Median(a);
+    *peerMedian = Median(b);
 }
