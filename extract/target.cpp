@@ -4,6 +4,7 @@
 // document: then the target keeps what there was and the user is told.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "extract/extract.h"
@@ -13,10 +14,6 @@ ExtractTarget extractTarget;
 char extractVolumeRef[VOLUME_REF_ROOM];
 
 namespace {
-
-// The failure boxes of a copy that went wrong (1 to 3 belong to the walk
-// to the document).
-const int DISK_ERROR_SPOT = 4;
 
 void ShowQuestion()
 {
@@ -58,13 +55,15 @@ CopyResult CopyToEnd(DosStream* source, DosStream* target)
 ExtractCopyResult FinishTarget(CopyResult copied)
 {
     if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED) {
+        int reason = errno;
         DiscardTarget();
-        ShowDiskError(DISK_ERROR_SPOT);
+        ShowDiskError(STEP_EXTRACT_COPY, reason, extractTarget.name);
         return EXTRACT_FAILED;
     }
     if (CloseTarget() != 0) {
+        int reason = errno;
         DosRemoveFile(extractTarget.path);
-        ShowDiskError(DISK_ERROR_SPOT);
+        ShowDiskError(STEP_EXTRACT_CLOSE, reason, extractTarget.name);
         return EXTRACT_FAILED;
     }
     if (copied == COPY_SHORT) {

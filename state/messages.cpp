@@ -25,8 +25,11 @@ struct HeldMessages {
     HeldBox boxes[HELD_BOXES_ROOM];
 };
 HeldMessages held;
+FailureTeller failureTeller = nullptr;
 
 }  // namespace
+
+StoreError lastStoreError;
 
 void HoldMessages()
 {
@@ -69,24 +72,58 @@ void ShowQuestionBox(HWND owner, const char* text)
     ShowMessage(owner, text, MB_ICONQUESTION);
 }
 
+void NoteStoreError(int step, int hostErrno, const char* file, const char* text)
+{
+    lastStoreError.step = step;
+    lastStoreError.hostErrno = hostErrno;
+    std::snprintf(lastStoreError.file, sizeof lastStoreError.file, "%s", file);
+    std::snprintf(lastStoreError.text, sizeof lastStoreError.text, "%s", text);
+}
+
+void ClearStoreError()
+{
+    NoteStoreError(STEP_NONE, 0, "", "");
+}
+
+void SetFailureTeller(FailureTeller teller)
+{
+    failureTeller = teller;
+}
+
+namespace {
+
+// The failure noted, then told: to the teller, or in "Crash %s -  %d." with
+// the system's reason under it when `reasonShown`.
+void TellFailure(int spot, int step, int error, const char* file, bool reasonShown)
+{
+    NoteStoreError(step, error, file, programState.messageText);
+    if (failureTeller) {
+        failureTeller(&lastStoreError);
+        return;
+    }
+    char text[MESSAGE_TEXT_ROOM + 160];
+    int length = std::snprintf(text, sizeof text, "Crash %s -  %d.", programState.messageText, spot);
+    if (reasonShown && length > 0 && (size_t)length < sizeof text)
+        std::snprintf(text + length, sizeof text - (size_t)length, "\n%s", std::strerror(error));
+    ShowQuestionBox(GetFocus(), text);
+}
+
+}  // namespace
+
+void ShowFailure(int spot, int step, int error, const char* file)
+{
+    TellFailure(spot, step, error, file, true);
+}
+
 void FailureBox(int n)
 {
-    char text[MESSAGE_TEXT_ROOM + 32];
-    std::snprintf(text, sizeof text, "Crash %s -  %d.", programState.messageText, n);
-    ShowQuestionBox(GetFocus(), text);
+    TellFailure(n, n, 0, "", false);
 }
 
-void FailureBoxWithReason(int n, int error)
-{
-    char text[MESSAGE_TEXT_ROOM + 160];
-    std::snprintf(text, sizeof text, "Crash %s -  %d.\n%s", programState.messageText, n, std::strerror(error));
-    ShowQuestionBox(GetFocus(), text);
-}
-
-void ShowDiskError(int spot)
+void ShowDiskError(int step, int error, const char* file)
 {
     std::snprintf(programState.messageText, sizeof programState.messageText, "?Disk Error");
-    FailureBox(spot);
+    TellFailure(step, step, error, file, false);
 }
 
 void ShowCreateFailure(HWND owner, DosCreateResult result, const char* name)
@@ -100,6 +137,11 @@ void ShowCreateFailure(HWND owner, DosCreateResult result, const char* name)
         std::snprintf(text, room, "?Open Failed, Too Many open files");
     } else {
         std::snprintf(text, room, "?Open Failed for file - %s", name);
+    }
+    NoteStoreError(STEP_CREATE_NEW, reason, name, text);
+    if (failureTeller) {
+        failureTeller(&lastStoreError);
+        return;
     }
     // Under the program's text, the system's reason.
     size_t used = std::strlen(text);

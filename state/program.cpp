@@ -36,6 +36,7 @@ void ResetState()
     ResetIndexView();
     ResetHelpState();
     ResetHeldMessages();
+    ClearStoreError();
 }
 
 void EndProgramOnFailure(const char* text)

@@ -163,6 +163,57 @@ void AbsolutePath(const char* path, char* out, int room);
 // written.
 void WritePathKey(const char* key, const char* path);
 
+// ---- Failures ---------------------------------------------------------------
+// Each step of the store and of extraction that can fail on the host, with
+// the spot number its "?Disk Error" box shows, so that the number tells which
+// step failed. The steps without a box of their own (an open, a compaction)
+// are numbered on, apart from the boxes' numbers.
+enum StoreStep {
+    STEP_NONE = 0,
+    STEP_ADD_LOCK = 1,         // the add's lock and its seek to the end
+    STEP_ADD_DROP_TAIL = 2,    // cutting off the bytes a killed add left
+    STEP_ADD_BLOCK_WRITE = 3,  // a new index block, written and synced
+    STEP_ADD_BLOCK_LINK = 4,   // the old last block's link to it
+    STEP_ADD_DATA_SEEK = 5,    // the seek to the end before the copy
+    STEP_ADD_DATA_WRITE = 6,   // the copy of the document and its trailer
+    STEP_ADD_REF_SEEK = 7,     // the seek to the end before a VolumeRef
+    STEP_ADD_REF_WRITE = 8,    // the VolumeRef text and its trailer
+    STEP_ADD_DATA_SYNC = 9,    // the bytes synced before an entry points at them
+    STEP_ADD_ID_WRITE = 10,    // lastDocId, written and synced
+    STEP_ADD_ENTRY_WRITE = 11, // the index entry, written and synced
+    STEP_NEW_FOLDER_WRITE = 12,  // a new folder's header and first block
+    STEP_EXTRACT_COPY = 13,    // a document's bytes into the target
+    STEP_EXTRACT_CLOSE = 14,   // the target closed
+    STEP_FOLDER_OPEN = 20,     // the folder file opened
+    STEP_SOURCE_OPEN = 21,     // the document to add opened
+    STEP_CREATE_NEW = 22,      // a new file made: an extraction's target, a folder
+    STEP_COMPACT_TEMPORARY = 30,  // the new folder created beside the old
+    STEP_COMPACT_LOCK = 31,    // the folder locked
+    STEP_COMPACT_WRITE = 32,   // the new folder written and synced
+    STEP_COMPACT_CLOSE = 33,   // the new folder closed
+    STEP_COMPACT_REPLACE = 34, // the new folder put in the old one's place
+};
+
+// What failed last: the step (a StoreStep, or the number of a FailureBox),
+// the host's errno as the failing call left it (0 when the host gave none),
+// the file it worked on ("" when it is the open folder or none), and the
+// program's message as its box shows it, without the system's reason.
+struct StoreError {
+    int step;
+    int hostErrno;
+    char file[HOST_PATH_ROOM];
+    char text[MESSAGE_TEXT_ROOM];
+};
+extern StoreError lastStoreError;
+// Notes a failure as the last one, without showing anything.
+void NoteStoreError(int step, int hostErrno, const char* file, const char* text);
+// Nothing failed: for a caller about to run a step whose failure it reports.
+void ClearStoreError();
+// Where a failure goes instead of its box: kov, which has no windows, tells
+// each one on a line of its own. Null (the start) shows the boxes.
+typedef void (*FailureTeller)(const StoreError* error);
+void SetFailureTeller(FailureTeller teller);
+
 // ---- Message boxes --------------------------------------------------------
 // A box waits for the user, and while a folder's lock is held every other
 // reader and writer of that folder (kov list, kov watch, a second Quorvane)
@@ -179,14 +230,19 @@ void ResetHeldMessages();
 int ShowMessage(HWND owner, const char* text, UINT style);
 // A box with `text`, no caption and the question-mark icon, owned by `owner`.
 void ShowQuestionBox(HWND owner, const char* text);
+// Each helper below notes its failure as lastStoreError, then shows it (or
+// hands it to the failure teller).
 // Shows "Crash %s -  %d." with programState.messageText and n, owned by the focus
 // window, no caption, question-mark icon.
 void FailureBox(int n);
-// FailureBox with the system's reason for `error` (an errno value) on a
-// second line, for a failed open, create, read or write of the host.
-void FailureBoxWithReason(int n, int error);
-// "?Disk Error" through FailureBox, with the spot of the step that failed.
-void ShowDiskError(int spot);
+// FailureBox with `spot` and the system's reason for `error` (an errno
+// value) on a second line, for a failed open, create, read or write of the
+// host; noted as failed `step` on `file`.
+void ShowFailure(int spot, int step, int error, const char* file);
+// "?Disk Error" through FailureBox, with the spot number of `step` (a
+// StoreStep), noted with the host's `error` (errno as the failing call left
+// it) and the file it wrote, when not the open folder.
+void ShowDiskError(int step, int error, const char* file = "");
 // The box of a failed exclusive create of `name`: "?Open Failed, File already
 // exits - %s", "?Open Failed, Too Many open files" or "?Open Failed for file
 // - %s", owned by `owner`, with the system's reason (errno as the create left

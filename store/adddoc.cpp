@@ -1,6 +1,7 @@
 // Filing one document: finding its slot, appending an index block when the
 // last one is full, storing its data, handing out its ID, writing its
 // IndexEntry and appending its node to the DocList.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -83,13 +84,15 @@ int WriteIdAndEntry(DWORD slotPos, const StoredData* stored, const FolderExtent*
     *docId = (WORD)(highest + 1);
     if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0 || DosWriteU16(folder, *docId) != 0 ||
         DosSync(folder) != 0) {
+        int reason = errno;
         UndoIdAndSlot(lastDocId, slotPos);
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_ID_WRITE, reason);
         return 0;
     }
     if (WriteIndexEntry(slotPos, stored, *docId) != 0 || DosError(folder) || DosSync(folder) != 0) {
+        int reason = errno;
         UndoIdAndSlot(lastDocId, slotPos);
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_ENTRY_WRITE, reason);
         return 0;
     }
     return 1;
@@ -191,7 +194,7 @@ int DropOrphanedTail(DosStream* folder, const FolderExtent* extent)
 {
     if (extent->fileSize <= extent->soundEnd) return 1;
     if (DosTruncate(folder, extent->soundEnd) != 0 || DosSync(folder) != 0) {
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_DROP_TAIL, errno);
         return 0;
     }
     return 1;
@@ -241,7 +244,7 @@ int FileDocument()
     if (!((flags & FLAG_EXTERNAL) ? StoreVolumeRef(&stored) : StoreDocumentBytes(&stored))) return -1;
     // The bytes reach the disk before an index entry points at them.
     if (DosSync(folder) != 0) {
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_DATA_SYNC, errno);
         return -1;
     }
     WORD docId = 0;
@@ -271,12 +274,12 @@ DWORD addindexblock(DWORD lastBlockPos)
     // leaves the file, and the folder would refuse adds until repaired.
     if (WriteZeros(folder, 4 + (int64_t)folderState.slotsPerBlock * INDEX_ENTRY_SIZE) != 0 ||
         DosSync(folder) != 0 || DosError(folder)) {
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_BLOCK_WRITE, errno);
         return 0;
     }
     if (DosSeek(folder, lastBlockPos, SEEK_SET) != 0 || DosWriteU32(folder, blockPos) != 0 ||
         DosFlush(folder) != 0 || DosError(folder)) {
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_BLOCK_LINK, errno);
         return 0;
     }
     return blockPos;
@@ -316,8 +319,9 @@ int AddDocument()
     // seek to the end drops what the stream holds, so that the chain and
     // lastDocId are read afresh under the lock.
     if (LockFolder(folder) != 0 || DosSeek(folder, 0, SEEK_END) != 0) {
+        int reason = errno;
         UnlockFolderThenTell(folder);
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_LOCK, reason);
         return -1;
     }
     if (RefuseReplacedFolder()) {

@@ -51,7 +51,7 @@ void ShowSourceOpenFailure(const char* path, int error)
     // A path too long for a host path is still shown, as far as the text holds.
     std::snprintf(programState.messageText, sizeof programState.messageText, "?Open failed for - %.*s",
                   MESSAGE_TEXT_ROOM - 20, path);
-    FailureBoxWithReason(1, error);
+    ShowFailure(1, STEP_SOURCE_OPEN, error, path);
 }
 
 // The open folder file filed into itself would copy itself without end.
@@ -228,14 +228,14 @@ int StoreDocumentBytes(StoredData* stored)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, 0, SEEK_END) != 0) {
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_DATA_SEEK, errno);
         return 0;
     }
     DWORD pos = (DWORD)DosTell(folder);
     CopyResult copied = CopyStreamBytes(addSource.stream, folder, addSource.size, &stored->size);
     if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED || DosPutc(folder, DOC_TRAILER) < 0 ||
         DosFlush(folder) != 0 || DosError(folder)) {
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_DATA_WRITE, errno);
         return 0;
     }
     CloseAddSource();
@@ -247,14 +247,14 @@ int StoreVolumeRef(StoredData* stored)
 {
     DosStream* folder = folderState.folderStream;
     if (DosSeek(folder, 0, SEEK_END) != 0) {
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_REF_SEEK, errno);
         return 0;
     }
     DWORD pos = (DWORD)DosTell(folder);
     size_t length = std::strlen(addSource.volumeRef) + 1;
     if (DosWrite(folder, addSource.volumeRef, length) != length || DosPutc(folder, DOC_TRAILER) < 0 ||
         DosFlush(folder) != 0 || DosError(folder)) {
-        ShowDiskError(1);
+        ShowDiskError(STEP_ADD_REF_WRITE, errno);
         return 0;
     }
     stored->size = addSource.size;

@@ -19,9 +19,17 @@ bool HasFolderHeader(DosStream* stream)
     return folder;
 }
 
+// Noted for whoever reports the open: the host's reason, or that the file
+// is no folder.
 void NoteOpenFailure(int error)
 {
     folderState.openError = error;
+    if (error == 0) return;
+    char text[MESSAGE_TEXT_ROOM];
+    bool noFolder = error == FOLDER_NOT_A_FOLDER;
+    std::snprintf(text, sizeof text, "?Open failed for file %s%s", folderState.currentFileName,
+                  noFolder ? ": The file is not a folder." : "");
+    NoteStoreError(STEP_FOLDER_OPEN, noFolder ? 0 : error, folderState.currentFileName, text);
 }
 
 // Opens currentFileName; a folder that cannot be written but can be read

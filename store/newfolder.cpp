@@ -87,10 +87,10 @@ CreateFolderResult CreateFolderFile(HWND owner)
     LockFolder(stream);
     WriteFolderHeader();
     int failed = DosError(stream) || WriteFirstBlock(stream) != 0 || DosSync(stream) != 0;
+    int writeError = errno;
     UnlockFolderThenTell(stream);
     if (failed) {
-        std::snprintf(programState.messageText, sizeof programState.messageText, "?Disk Error");
-        FailureBox(1);
+        ShowDiskError(STEP_NEW_FOLDER_WRITE, writeError);
         DiscardNewFolder(temporary);
         return CREATE_FOLDER_FAILED;
     }

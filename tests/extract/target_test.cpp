@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -124,7 +125,9 @@ TEST_F(TargetTest, ADiskErrorLeavesNoHalfCopy)
         EXPECT_EQ(CopyIntoTarget(&node, "A.TXT", Locate), EXTRACT_FAILED) << kind;
         DosResetFaults();
         EXPECT_FALSE(std::filesystem::exists(Path("OUT"))) << kind;
-        EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  4."}) << kind;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  13."}) << kind;
+        EXPECT_EQ(lastStoreError.hostErrno, EIO) << kind;
+        EXPECT_EQ(std::string(lastStoreError.file), Path("OUT")) << kind;
         EXPECT_TRUE(FolderAtItsEnd()) << kind;
     }
 }

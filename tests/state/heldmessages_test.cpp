@@ -36,7 +36,7 @@ TEST_F(HeldMessagesTest, NestedHoldsTellEverythingWhenTheOutermostEnds)
     HoldMessages();
     ShowQuestionBox(0, "?first");
     HoldMessages();
-    ShowDiskError(1);
+    ShowDiskError(1, 0);
     TellHeldMessages();
     EXPECT_EQ(Shown(), std::vector<std::string>{});
     EXPECT_EQ(ShowMessage(0, "Failed to get the Volume Label", MB_OKCANCEL), IDOK);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -346,6 +347,8 @@ TEST_F(AddDocumentTest, AWriteThatFailsPartWayLeavesEveryEarlierDocumentLoadable
 {
     AddMany(128);
     int failures = 0;
+    // The steps that failed, each once, in the order the add takes them.
+    std::vector<int> steps;
     for (long n = 1; n < 100; n++) {
         ConsoleResetMessageBoxes();
         DosFailAt(DOS_FAULT_WRITE, n);
@@ -353,13 +356,17 @@ TEST_F(AddDocumentTest, AWriteThatFailsPartWayLeavesEveryEarlierDocumentLoadable
         DosResetFaults();
         if (result == 0) break;
         failures++;
-        EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  1."}) << n;
+        const int step = lastStoreError.step;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  " + std::to_string(step) + "."}) << n;
+        EXPECT_EQ(lastStoreError.hostErrno, EIO) << n;
+        if (steps.empty() || steps.back() != step) steps.push_back(step);
         Reopen();
         EXPECT_EQ(folderState.damaged, 0) << n;
         ASSERT_EQ(folderState.docCount, 128) << n;
         EXPECT_EQ(U16(ReadFile(folder), POS_LAST_DOC_ID), 128u) << n;
     }
     EXPECT_GT(failures, 3);
+    EXPECT_EQ(steps, (std::vector<int>{STEP_ADD_BLOCK_WRITE, STEP_ADD_BLOCK_LINK, STEP_ADD_DATA_WRITE}));
     Reopen();
     ASSERT_EQ(folderState.docCount, 129);
     EXPECT_EQ(Nodes().back().docId, 129);
@@ -381,7 +388,8 @@ TEST_F(AddDocumentTest, AFileSizeLimitFailsTheAddAndTheFolderStaysSound)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  1."});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  6."});
+    EXPECT_EQ(lastStoreError.hostErrno, EFBIG);
     Reopen();
     EXPECT_EQ(folderState.docCount, 1);
     ASSERT_EQ(Add("SECOND.TXT", "second"), 0);

@@ -158,7 +158,9 @@ TEST_F(AddDurabilityTest, AnEntryThatCannotBeSyncedIsTakenBack)
     Reopen();
     ConsoleResetMessageBoxes();
     EXPECT_EQ(WatchedAdd(syncs), -1);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  1."});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  11."});
+    EXPECT_EQ(lastStoreError.step, STEP_ADD_ENTRY_WRITE);
+    EXPECT_EQ(lastStoreError.hostErrno, EIO);
     std::string after = ReadFile(folder);
     EXPECT_EQ(ThirdSlotId(after), 0u) << "the slot still holds the entry";
     EXPECT_EQ(U16(after, POS_LAST_DOC_ID), 2u);

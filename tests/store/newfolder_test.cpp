@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -85,7 +86,8 @@ TEST_F(NewFolderTest, AWriteThatFailsRemovesTheHalfMadeFolder)
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", folder.c_str());
     DosFailAt(DOS_FAULT_WRITE, 2);
     EXPECT_EQ(CreateFolderFile(0), CREATE_FOLDER_FAILED);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  1."});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  12."});
+    EXPECT_EQ(lastStoreError.hostErrno, EIO);
     EXPECT_EQ(folderState.folderOpen, 0);
     EXPECT_EQ(FileSize(folder), -1);
 }

@@ -1,0 +1,122 @@
+// What a failed step of an add leaves as the store's last error: the step,
+// the host's errno and the spot its box shows, one case per step the fault
+// seams can reach; and a failure teller that takes the box's place.
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/testing/faults.h"
+#include "state/state.h"
+#include "tests/support/storefixture.h"
+
+namespace {
+
+class StoreErrorTest : public StoreTest {};
+
+struct AddFailure {
+    const char* what;
+    DosFaultKind fault;
+    long n;
+    bool orphanedTail;  // bytes a killed add left at the end
+    int step;
+    int hostErrno;
+    const char* box;
+};
+
+TEST_F(StoreErrorTest, EachFailingStepOfAnAddIsNotedWithItsErrnoAndSpot)
+{
+    const AddFailure cases[] = {
+        {"the lock", DOS_FAULT_LOCK, 1, false, STEP_ADD_LOCK, ENOLCK, "Crash ?Disk Error -  1."},
+        {"the cut of a killed add's bytes", DOS_FAULT_WRITE, 1, true, STEP_ADD_DROP_TAIL, EIO,
+         "Crash ?Disk Error -  2."},
+        {"the copy", DOS_FAULT_WRITE, 1, false, STEP_ADD_DATA_WRITE, EIO, "Crash ?Disk Error -  6."},
+        {"the sync of the bytes", DOS_FAULT_SYNC, 1, false, STEP_ADD_DATA_SYNC, EIO, "Crash ?Disk Error -  9."},
+        {"the sync of lastDocId", DOS_FAULT_SYNC, 2, false, STEP_ADD_ID_WRITE, EIO, "Crash ?Disk Error -  10."},
+        {"the sync of the entry", DOS_FAULT_SYNC, 3, false, STEP_ADD_ENTRY_WRITE, EIO,
+         "Crash ?Disk Error -  11."},
+    };
+    for (const AddFailure& c : cases) {
+        NewFolder();
+        ASSERT_EQ(Add("FIRST.TXT", "first"), 0) << c.what;
+        if (c.orphanedTail) {
+            CloseFolder();
+            WriteFile(folder, ReadFile(folder) + std::string(300, 'k'));
+            Reopen();
+        }
+        WriteFile(Path("NEXT.TXT"), "next");
+        ConsoleResetMessageBoxes();
+        ClearStoreError();
+        DosFailAt(c.fault, c.n);
+        int result = Add("NEXT.TXT", "next");
+        DosResetFaults();
+        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_EQ(lastStoreError.step, c.step) << c.what;
+        EXPECT_EQ(lastStoreError.hostErrno, c.hostErrno) << c.what;
+        EXPECT_STREQ(lastStoreError.text, "?Disk Error") << c.what;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.what;
+        Reopen();
+        EXPECT_EQ(folderState.docCount, 1) << c.what;
+        CloseFolder();
+        std::remove(folder.c_str());
+    }
+}
+
+TEST_F(StoreErrorTest, AnOpenThatFailsIsNotedWithTheFileAndTheHostsReason)
+{
+    NewFolder();
+    ClearStoreError();
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "MISSING.TXT");
+    EXPECT_EQ(AddDocument(), -1);
+    EXPECT_EQ(lastStoreError.step, STEP_SOURCE_OPEN);
+    EXPECT_EQ(lastStoreError.hostErrno, ENOENT);
+    EXPECT_EQ(std::string(lastStoreError.file), Path("MISSING.TXT"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Open failed for - " + Path("MISSING.TXT") +
+                                                " -  1.\nNo such file or directory"});
+
+    CloseFolder();
+    ClearStoreError();
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                  Path("NONE.KOV").c_str());
+    EXPECT_NE(OpenFolderFile(), 0);
+    EXPECT_EQ(lastStoreError.step, STEP_FOLDER_OPEN);
+    EXPECT_EQ(lastStoreError.hostErrno, ENOENT);
+    EXPECT_EQ(std::string(lastStoreError.file), Path("NONE.KOV"));
+
+    WriteFile(Path("NOISE.KOV"), std::string(600, 'n'));
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                  Path("NOISE.KOV").c_str());
+    EXPECT_NE(OpenFolderFile(), 0);
+    EXPECT_EQ(lastStoreError.hostErrno, 0);
+    EXPECT_EQ(std::string(lastStoreError.text),
+              "?Open failed for file " + Path("NOISE.KOV") + ": The file is not a folder.");
+}
+
+std::vector<StoreError> told;
+void Keep(const StoreError* error)
+{
+    told.push_back(*error);
+}
+
+// A failure told to a teller shows no box; the teller gets what was noted.
+TEST_F(StoreErrorTest, ATellerTakesTheBoxsPlace)
+{
+    NewFolder();
+    ASSERT_EQ(Add("FIRST.TXT", "first"), 0);
+    told.clear();
+    SetFailureTeller(Keep);
+    DosFailAt(DOS_FAULT_SYNC, 1);
+    int result = Add("NEXT.TXT", "next");
+    DosResetFaults();
+    SetFailureTeller(nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].step, STEP_ADD_DATA_SYNC);
+    EXPECT_EQ(told[0].hostErrno, EIO);
+    EXPECT_STREQ(told[0].text, "?Disk Error");
+    EXPECT_STREQ(told[0].file, "");
+}
+
+}  // namespace
