@@ -120,6 +120,12 @@ void FailureBox(int n)
     TellFailure(n, n, 0, "", false);
 }
 
+void ShowRefusal(HWND owner, const char* text)
+{
+    NoteStoreError(STEP_REFUSED, 0, "", text);
+    ShowQuestionBox(owner, text);
+}
+
 void ShowDiskError(int step, int error, const char* file)
 {
     std::snprintf(programState.messageText, sizeof programState.messageText, "?Disk Error");

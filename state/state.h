@@ -187,6 +187,8 @@ enum StoreStep {
     STEP_FOLDER_OPEN = 20,     // the folder file opened
     STEP_SOURCE_OPEN = 21,     // the document to add opened
     STEP_CREATE_NEW = 22,      // a new file made: an extraction's target, a folder
+    STEP_REFUSED = 23,         // what a step was given refused: a damaged, read-only,
+                               // replaced or full folder, a source it cannot take
     STEP_COMPACT_TEMPORARY = 30,  // the new folder created beside the old
     STEP_COMPACT_LOCK = 31,    // the folder locked
     STEP_COMPACT_WRITE = 32,   // the new folder written and synced
@@ -239,6 +241,9 @@ void FailureBox(int n);
 // value) on a second line, for a failed open, create, read or write of the
 // host; noted as failed `step` on `file`.
 void ShowFailure(int spot, int step, int error, const char* file);
+// A box with `text` that refuses what the user asked for, noted as
+// STEP_REFUSED.
+void ShowRefusal(HWND owner, const char* text);
 // "?Disk Error" through FailureBox, with the spot number of `step` (a
 // StoreStep), noted with the host's `error` (errno as the failing call left
 // it) and the file it wrote, when not the open folder.

@@ -18,11 +18,6 @@ namespace {
 // The largest folder a 32-bit position can address.
 const int64_t MAX_FOLDER_SIZE = 0xFFFFFFFFLL;
 
-void ShowRefusal(const char* text)
-{
-    ShowQuestionBox(GetFocus(), text);
-}
-
 // Walks the chain to its last block and finds the first free slot there;
 // *slotPos is 0 when the block is full.
 FolderDamage FindFreeSlot(ChainWalk* walk, DWORD* slotPos)
@@ -118,7 +113,7 @@ int AppendAddedNode(DWORD slotPos, const StoredData* stored, WORD docId)
     fields.flags = addSource.flags;
     NodeResult result = AppendDocNode(&fields);
     if (result == NODE_NO_MEMORY) {
-        ShowRefusal("AddDocument; Memory Allocation Failed.");
+        ShowRefusal(GetFocus(), "AddDocument; Memory Allocation Failed.");
         return 0;
     }
     if (result == NODE_NO_LOCK) {
@@ -173,7 +168,7 @@ int CheckBeforeAdd(DosStream* folder, FolderExtent* extent)
     CheckFolderExtent(folder, folderState.folderName, NoteDamage, extent);
     if (damagesFound == 0) return 1;
     folderState.damaged = 1;
-    ShowRefusal(firstDamage);
+    ShowRefusal(GetFocus(), firstDamage);
     return 0;
 }
 
@@ -220,7 +215,7 @@ int FileDocument()
     folderState.slotsPerBlock = walk.header.slotsPerBlock;
     // ID 0 marks a free slot, so the 65,535th document is the last.
     if (walk.header.lastDocId == 0xFFFF || extent.highestId == 0xFFFF) {
-        ShowRefusal("?AddDocument; the folder holds 65535 documents, the most it can hold.");
+        ShowRefusal(GetFocus(), "?AddDocument; the folder holds 65535 documents, the most it can hold.");
         return -1;
     }
     if (!OpenAddSource(flags)) return -1;
@@ -231,7 +226,7 @@ int FileDocument()
         std::snprintf(programState.messageText, sizeof programState.messageText,
                       "?AddDocument; %s would grow past 4 GB, the most a folder can hold.",
                       folderState.folderName);
-        ShowRefusal(programState.messageText);
+        ShowRefusal(GetFocus(), programState.messageText);
         return -1;
     }
     if (!DropOrphanedTail(folder, &extent)) return -1;
@@ -310,7 +305,7 @@ int AddDocument()
     if (folderState.damaged) {
         std::snprintf(programState.messageText, sizeof programState.messageText,
                       "?Damaged folder %s: nothing can be added to it.", folderState.folderName);
-        ShowRefusal(programState.messageText);
+        ShowRefusal(GetFocus(), programState.messageText);
         return -1;
     }
     DosStream* folder = folderState.folderStream;

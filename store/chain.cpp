@@ -66,7 +66,7 @@ void ShowFolderDamage(HWND owner, const char* folder, FolderDamage damage)
 void ShowFolderDamageText(HWND owner, const char* folder, const char* what)
 {
     std::snprintf(programState.messageText, sizeof programState.messageText, "?Damaged folder %s: %s", folder, what);
-    ShowQuestionBox(owner, programState.messageText);
+    ShowRefusal(owner, programState.messageText);
 }
 
 int RefuseReplacedFolder()
@@ -74,7 +74,7 @@ int RefuseReplacedFolder()
     if (DosIsStreamFile(folderState.folderPath, folderState.folderStream)) return 0;
     std::snprintf(programState.messageText, sizeof programState.messageText,
                   "?Folder %s was replaced by another program - open it again", folderState.folderName);
-    ShowQuestionBox(GetFocus(), programState.messageText);
+    ShowRefusal(GetFocus(), programState.messageText);
     return 1;
 }
 

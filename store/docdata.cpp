@@ -154,7 +154,7 @@ int OpenNamedSource(const char* joined)
         return 0;
     }
     if (IsOpenFolder(addSource.path)) {
-        ShowQuestionBox(GetFocus(), "?A folder cannot be filed into itself.");
+        ShowRefusal(GetFocus(), "?A folder cannot be filed into itself.");
         return 0;
     }
     addSource.stream = DosStreamOpen(addSource.path, "rb");
@@ -198,6 +198,7 @@ int OpenAddSource(WORD flags)
     }
     char label[13] = "";
     if ((flags & FLAG_EXTERNAL) && !GetVolumeLabel(label)) {
+        NoteStoreError(STEP_REFUSED, 0, "", "Failed to get the Volume Label");
         ShowMessage(GetFocus(), "Failed to get the Volume Label", MB_OKCANCEL);
         return 0;
     }
@@ -206,7 +207,7 @@ int OpenAddSource(WORD flags)
     if (size < 0 || size > 0xFFFFFFFFLL) {
         std::snprintf(programState.messageText, sizeof programState.messageText,
                       "?AddDocument; %.*s is larger than 4 GB.", HOST_PATH_ROOM, joined);
-        ShowQuestionBox(GetFocus(), programState.messageText);
+        ShowRefusal(GetFocus(), programState.messageText);
         CloseAddSource();
         return 0;
     }

@@ -19,17 +19,15 @@ bool HasFolderHeader(DosStream* stream)
     return folder;
 }
 
-// Noted for whoever reports the open: the host's reason, or that the file
-// is no folder.
+// Noted for whoever reports the open, with the host's reason (none for a
+// file that is no folder: FolderOpenFailureReason says that).
 void NoteOpenFailure(int error)
 {
     folderState.openError = error;
     if (error == 0) return;
     char text[MESSAGE_TEXT_ROOM];
-    bool noFolder = error == FOLDER_NOT_A_FOLDER;
-    std::snprintf(text, sizeof text, "?Open failed for file %s%s", folderState.currentFileName,
-                  noFolder ? ": The file is not a folder." : "");
-    NoteStoreError(STEP_FOLDER_OPEN, noFolder ? 0 : error, folderState.currentFileName, text);
+    std::snprintf(text, sizeof text, "?Open failed for file %s", folderState.currentFileName);
+    NoteStoreError(STEP_FOLDER_OPEN, error == FOLDER_NOT_A_FOLDER ? 0 : error, folderState.currentFileName, text);
 }
 
 // Opens currentFileName; a folder that cannot be written but can be read
@@ -103,7 +101,7 @@ int RefuseReadOnlyFolder(HWND owner)
     if (!folderState.folderOpen || !folderState.readOnly) return 0;
     std::snprintf(programState.messageText, sizeof programState.messageText, "?Folder is read-only - %s",
                   folderState.folderName);
-    ShowQuestionBox(owner, programState.messageText);
+    ShowRefusal(owner, programState.messageText);
     return 1;
 }
 

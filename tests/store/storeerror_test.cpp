@@ -89,8 +89,8 @@ TEST_F(StoreErrorTest, AnOpenThatFailsIsNotedWithTheFileAndTheHostsReason)
                   Path("NOISE.KOV").c_str());
     EXPECT_NE(OpenFolderFile(), 0);
     EXPECT_EQ(lastStoreError.hostErrno, 0);
-    EXPECT_EQ(std::string(lastStoreError.text),
-              "?Open failed for file " + Path("NOISE.KOV") + ": The file is not a folder.");
+    EXPECT_EQ(lastStoreError.step, STEP_FOLDER_OPEN);
+    EXPECT_EQ(std::string(lastStoreError.text), "?Open failed for file " + Path("NOISE.KOV"));
 }
 
 std::vector<StoreError> told;
