@@ -49,6 +49,12 @@ void TellHeldMessages()
     }
 }
 
+void DropHeldMessages()
+{
+    if (held.depth > 0) held.depth--;
+    if (held.depth == 0) held.count = 0;
+}
+
 void ResetHeldMessages()
 {
     held.depth = 0;

@@ -225,6 +225,9 @@ void SetFailureTeller(FailureTeller teller);
 // shows them. A kept box answers IDOK.
 void HoldMessages();
 void TellHeldMessages();
+// Ends the outermost hold with its boxes untold: for a caller that tells
+// what failed its own way.
+void DropHeldMessages();
 // Nothing held, no hold: for a fixture that starts each test afresh.
 void ResetHeldMessages();
 // A box with `text`, no caption and `style`, owned by `owner`, or kept while

@@ -3,7 +3,6 @@
 // texts on standard error.
 #include "tool/kov.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "extract/extract.h"
-#include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/text.h"
 #include "platform/user/user.h"
@@ -253,48 +251,23 @@ void KovHostError(const char* name, int error)
     std::fprintf(stderr, "kov: %s: %s\n", TextToUtf8(name).c_str(), std::strerror(error));
 }
 
+void KovTellError(const StoreError* error)
+{
+    const char* file = error->file[0] ? error->file : folderState.folderName;
+    const char* reason = error->hostErrno ? std::strerror(error->hostErrno) : error->text;
+    if (file[0])
+        std::fprintf(stderr, "kov: %s: %s\n", TextToUtf8(file).c_str(), TextToUtf8(reason).c_str());
+    else
+        std::fprintf(stderr, "kov: %s\n", TextToUtf8(reason).c_str());
+}
+
 int KovOpenFolder(const char* path, bool forWriting)
 {
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", path);
     int opened = forWriting ? OpenFolderFile() : OpenFolderFileForReading();
     if (opened == 0) return 1;
-    // The reason is asked of the host again: the open's own errno may be
-    // gone by now.
-    int fd = open(path, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK);
-    int reason = fd < 0 ? errno : 0;
-    if (fd >= 0) close(fd);
-    int length =
-        std::snprintf(programState.messageText, sizeof programState.messageText, "?Open failed for file %s", path);
-    if (reason && length > 0 && (size_t)length < sizeof programState.messageText)
-        std::snprintf(programState.messageText + length, sizeof programState.messageText - (size_t)length, ": %s",
-                      std::strerror(reason));
-    ShowQuestionBox(GetFocus(), programState.messageText);
+    std::fprintf(stderr, "kov: %s: %s\n", TextToUtf8(path).c_str(), FolderOpenFailureReason());
     return 0;
-}
-
-int KovCreateTarget()
-{
-    size_t shown = ConsoleMessageBoxes().size();
-    ConsoleSetQuiet(true);
-    errno = 0;
-    int created = CreateExtractTarget();
-    int reason = errno;
-    ConsoleSetQuiet(false);
-    const std::vector<ConsoleMessageBox>& boxes = ConsoleMessageBoxes();
-    for (size_t i = shown; i < boxes.size(); i++) {
-        bool last = i + 1 == boxes.size();
-        // A box that gives the system's reason on its second line already
-        // says why, on one line here as every kov message.
-        std::string text = TextToUtf8(boxes[i].text.c_str());
-        std::string::size_type lineBreak = text.find('\n');
-        if (lineBreak != std::string::npos)
-            std::fprintf(stderr, "%s: %s\n", text.substr(0, lineBreak).c_str(), text.c_str() + lineBreak + 1);
-        else if (last && reason)
-            std::fprintf(stderr, "%s: %s\n", text.c_str(), std::strerror(reason));
-        else
-            std::fprintf(stderr, "%s\n", text.c_str());
-    }
-    return created;
 }
 
 DosStream* KovTemporaryBeside(const char* name, char* temporary, size_t room)
@@ -390,6 +363,7 @@ int main(int argc, char** argv)
     }
     const KovCommand* c = FindCommand(first);
     if (!c) return KovUsageError(nullptr, "unknown command '%s'", first);
+    SetFailureTeller(KovTellError);
     ReadProfile();
     const char* problem = ProfileProblem();
     if (problem && !(kovPrintHandedOver && c->run == KovPrint))

@@ -112,13 +112,14 @@ bool KovProgressOption(int c);
 // ---- Messages ---------------------------------------------------------------
 // "kov: NAME: " and strerror(error) on standard error.
 void KovHostError(const char* name, int error);
+// A failure of the program's steps as kov tells it: "kov: FILE: reason" on
+// standard error, the reason the host's (its errno) or else the program's
+// text, FILE the open folder where the step names no file of its own. Every
+// failure box of the program comes here instead.
+void KovTellError(const StoreError* error);
 // Puts `path` in currentFileName and opens it as the folder, for writing or
-// only for reading; shows "?Open failed for file %s" and the host's reason
-// when it cannot.
+// only for reading; tells why when it cannot.
 int KovOpenFolder(const char* path, bool forWriting);
-// Creates extractTarget.name as CreateExtractTarget does; a failure shows the
-// program's own text with the host's reason after it.
-int KovCreateTarget();
 // A new temporary file beside `name`, its path in `temporary` (`room` bytes),
 // open for writing and reading back; nullptr after telling the host's reason
 // for `name`.

@@ -1,6 +1,4 @@
 // kov check FOLDER: walks the whole folder file and reports every damage.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -50,12 +48,7 @@ int KovCheck(int argc, char** argv)
     // The check reads the file itself, not a loaded index, and never writes.
     DosStream* s = DosIsRegularFile(folder) ? DosStreamOpen(folder, "rb") : nullptr;
     if (!s) {
-        int fd = open(folder, O_RDONLY | O_NONBLOCK);
-        int reason = fd < 0 ? errno : EISDIR;
-        if (fd >= 0) close(fd);
-        std::snprintf(programState.messageText, sizeof programState.messageText, "?Open failed for file %s: %s", folder,
-                      std::strerror(reason));
-        ShowQuestionBox(GetFocus(), programState.messageText);
+        KovHostError(folder, errno);
         return KOV_FAILED;
     }
     // Under the shared lock, so that an add going on is never taken for damage.

@@ -99,7 +99,7 @@ int ExtractToStandardOutput(const DocNode* node, const char* name)
     if (!KovPrivateDirectory(dir, sizeof dir)) return KOV_FAILED;
     JoinPath(dir, name, extractTarget.name, sizeof extractTarget.name);
     int status = KOV_FAILED;
-    if (KovCreateTarget() && CopyIntoTarget(node, name, LocateOnDrive) == EXTRACT_COPIED) {
+    if (CreateExtractTarget() && CopyIntoTarget(node, name, LocateOnDrive) == EXTRACT_COPIED) {
         FILE* in = std::fopen(extractTarget.name, "rb");
         if (in) {
             char buffer[65536];
@@ -124,7 +124,7 @@ int ExtractTo(const DocNode* node, const char* target, const char* name)
 {
     if (std::strcmp(target, "-") == 0) return ExtractToStandardOutput(node, name);
     std::snprintf(extractTarget.name, sizeof extractTarget.name, "%s", target);
-    if (!KovCreateTarget()) return KOV_FAILED;
+    if (!CreateExtractTarget()) return KOV_FAILED;
     return CopyIntoTarget(node, name, LocateOnDrive) == EXTRACT_COPIED ? KOV_OK : KOV_FAILED;
 }
 

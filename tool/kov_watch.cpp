@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/console.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/text.h"
 #include "state/state.h"
@@ -322,17 +321,12 @@ int KeepFolderCurrent(Watch* w)
     return OpenWatchedFolder(w);
 }
 
-// The texts of the message boxes an add showed, on one line: the program's
-// reason for a refused add.
-std::string ShownMessages()
+// The program's reason for a refused add, as it noted it.
+std::string AddFailureReason()
 {
-    std::string reason;
-    for (const ConsoleMessageBox& box : ConsoleMessageBoxes()) {
-        if (!reason.empty()) reason += "; ";
-        for (char c : TextToUtf8(box.text.c_str())) reason.push_back(c == '\n' ? ' ' : c);
-    }
-    ConsoleResetMessageBoxes();
-    return reason.empty() ? "see above" : reason;
+    if (lastStoreError.step == STEP_NONE) return "see above";
+    if (lastStoreError.hostErrno) return std::strerror(lastStoreError.hostErrno);
+    return TextToUtf8(lastStoreError.text);
 }
 
 // Files the file open at `fd` under the name `path`, with its message
@@ -348,18 +342,18 @@ int FileQuietly(const std::string& path, int fd, std::string* reason)
         if (copy >= 0) close(copy);
         return 0;
     }
-    ConsoleResetMessageBoxes();
-    ConsoleSetQuiet(true);
+    ClearStoreError();
+    SetFailureTeller(nullptr);
+    HoldMessages();
     int filed = KovFileOpenDocument(path.c_str(), source);
-    ConsoleSetQuiet(false);
+    SetFailureTeller(KovTellError);
     DosStreamClose(source);
     if (!filed) {
-        *reason = ShownMessages();
+        DropHeldMessages();
+        *reason = AddFailureReason();
         return 0;
     }
-    for (const ConsoleMessageBox& box : ConsoleMessageBoxes())
-        std::fprintf(stderr, "%s\n", TextToUtf8(box.text.c_str()).c_str());
-    ConsoleResetMessageBoxes();
+    TellHeldMessages();
     return 1;
 }
 

@@ -111,7 +111,7 @@ TEST_F(KovFolder, BadUsageAndMissingDocuments)
         {{"view", "F.KOV", "1", "--width", "0"}, 2, "--width takes a number"},
         {{"view", "F.KOV", "one"}, 2, "'one' is no document ID"},
         {{"view", "F.KOV", "9"}, 1, "?No document 9 in F.KOV"},
-        {{"search", "MISSING.KOV", "x"}, 1, "?Open failed for file MISSING.KOV"},
+        {{"search", "MISSING.KOV", "x"}, 1, "kov: MISSING.KOV: No such file or directory"},
     };
     for (const UsageCase& c : cases) {
         KovResult r = RunKov(dir, c.args);

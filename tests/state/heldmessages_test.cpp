@@ -62,4 +62,20 @@ TEST_F(HeldMessagesTest, AFloodKeepsTheFirstBoxesWhichSayWhatWentWrongFirst)
     for (size_t k = 0; k < shown.size(); k++) EXPECT_EQ(shown[k], "?box " + std::to_string(k));
 }
 
+// A dropped hold tells nothing of what it held, also of the holds inside it,
+// and the next box shows at once.
+TEST_F(HeldMessagesTest, ADroppedHoldTellsNothingOfWhatItHeld)
+{
+    HoldMessages();
+    ShowQuestionBox(0, "?refused");
+    HoldMessages();
+    ShowDiskError(STEP_ADD_DATA_WRITE, 0);
+    TellHeldMessages();
+    DropHeldMessages();
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    ShowQuestionBox(0, "?now");
+    TellHeldMessages();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"?now"});
+}
+
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(KovTest, NewAddListExtractDeleteRoundTrip)
     EXPECT_EQ(made.out, "LETTERS.KOV\n");
     EXPECT_EQ(std::filesystem::file_size(Path("LETTERS.KOV")), (uintmax_t)FOLDER_FRESH_SIZE);
     EXPECT_EQ(Kov({"new", "LETTERS.KOV"}).err,
-              "?Open Failed, File already exits - LETTERS.KOV\nFile exists\n");
+              "kov: LETTERS.KOV: File exists\n");
 
     std::string report(70000, 'r');
     for (size_t i = 0; i < report.size(); i++) report[i] = (char)(i % 251);
@@ -239,10 +239,10 @@ TEST_F(KovTest, NewAddListExtractDeleteRoundTrip)
     WriteFile(Path("out/A.TXT"), "mine");
     KovRun again = Kov({"extract", "../LETTERS.KOV", "1"}, "out");
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "?Open Failed, File already exits - A.TXT: File exists\n");
+    EXPECT_EQ(again.err, "kov: A.TXT: File exists\n");
     EXPECT_EQ(ReadFile(Path("out/A.TXT")), "mine");
     EXPECT_EQ(Kov({"extract", "LETTERS.KOV", "1", "-o", "out/missing/A.TXT"}).err,
-              "?Open Failed for file - out/missing/A.TXT: No such file or directory\n");
+              "kov: out/missing/A.TXT: No such file or directory\n");
     ASSERT_EQ(Kov({"extract", "LETTERS.KOV", "1", "-o", "out/alpha"}).status, 0);
     EXPECT_EQ(ReadFile(Path("out/alpha")), "alpha");
 
@@ -354,7 +354,7 @@ TEST_F(KovTest, DamagedFoldersAreReportedAndLeftAlone)
 
     KovRun absent = Kov({"list", "NONE.KOV"});
     EXPECT_EQ(absent.status, 1);
-    EXPECT_EQ(absent.err, "?Open failed for file NONE.KOV: No such file or directory\n");
+    EXPECT_EQ(absent.err, "kov: NONE.KOV: No such file or directory\n");
 }
 
 struct Case {
@@ -697,7 +697,7 @@ TEST_F(KovCommands, NamesThroughTheOneDecoding)
     // Messages and the names kov prints are UTF-8 too.
     KovRun exists = Kov({"extract", "F.KOV", "1", "-o", "caf\xe9.txt"});
     EXPECT_EQ(exists.status, 1);
-    EXPECT_EQ(exists.err, "?Open Failed, File already exits - caf\xc3\xa9.txt: File exists\n");
+    EXPECT_EQ(exists.err, "kov: caf\xc3\xa9.txt: File exists\n");
     EXPECT_EQ(Kov({"add", "F.KOV", "caf\xe9.txt"}).out, "3\tcaf\xc3\xa9.txt\n");
 }
 
@@ -731,7 +731,7 @@ TEST_F(KovCommands, Info)
              "\"deleted\": 1, \"blocks\": 1, \"size\": " +
              size + ", \"external\": 0}\n",
          ""},
-        {{"info", "NONE.KOV"}, 1, "", "?Open failed for file NONE.KOV: No such file or directory\n"},
+        {{"info", "NONE.KOV"}, 1, "", "kov: NONE.KOV: No such file or directory\n"},
         {{"info"}, 2, "", "kov: info takes one FOLDER\nTry 'kov info --help'.\n"},
     });
 }
@@ -752,8 +752,8 @@ TEST_F(KovCommands, ExtractManyIntoADirectory)
         {{"extract", "F.KOV", "--all", "--deleted", "--directory=out"},
          1,
          "out/A-1.TXT\nout/-dash.txt\nout/mail-3.txt\n",
-         "?Open Failed, File already exits - out/A-4.TXT: File exists\n"
-         "?Open Failed, File already exits - out/B-5.TXT: File exists\n"},
+         "kov: out/A-4.TXT: File exists\n"
+         "kov: out/B-5.TXT: File exists\n"},
         {{"extract", "F.KOV", "2", "9", "-d", "out"},
          1,
          "",

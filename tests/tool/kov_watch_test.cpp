@@ -758,7 +758,7 @@ TEST_F(KovWatchTest, BadUsage)
     EXPECT_EQ(Kov({"watch", "nowhere", "F.KOV", "--once"}, nullptr, &err), 1);
     EXPECT_NE(err.find("nowhere: No such file or directory"), std::string::npos) << err;
     EXPECT_EQ(Kov({"watch", "in", "NONE.KOV", "--once"}, nullptr, &err), 1);
-    EXPECT_NE(err.find("?Open failed for file NONE.KOV"), std::string::npos) << err;
+    EXPECT_NE(err.find("kov: NONE.KOV: No such file or directory"), std::string::npos) << err;
 }
 
 }  // namespace
