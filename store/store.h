@@ -279,6 +279,11 @@ int RepairFolder(DosStream* damaged, const char* name, DosStream* target, void (
 // entry, marked, with size 0 and no bytes. -1 also when the folder is damaged
 // (nothing is written then).
 int CompactFolder(DosStream* folder, DosStream* target, bool purgeDeleted, RewriteResult* result);
+// Compacts the open folder, `name` as it was opened: CompactFolder into a new
+// file beside it, which takes the folder's name in one step while the folder
+// is locked. 0 when it did; -1 when the folder is unchanged, the step that
+// failed (STEP_COMPACT_...) and the host's errno noted as lastStoreError.
+int CompactFolderFile(const char* name, bool purgeDeleted, RewriteResult* result);
 
 // ---- Checking a folder ----------------------------------------------------
 // Walks the whole folder file and hands each damage it finds, as one text, to

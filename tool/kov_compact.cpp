@@ -1,7 +1,6 @@
 // kov compact FOLDER [--purge-deleted]: rewrites a sound folder without the
 // bytes nothing points at (and, when asked, without those of deleted
-// documents) into a temporary file beside it, syncs it and puts it in the
-// folder's place in one step, under the folder's exclusive lock. IDs stay.
+// documents), as the store's compaction does it. IDs stay.
 
 #include <cerrno>
 #include <cstdio>
@@ -60,31 +59,12 @@ int KovCompact(int argc, char** argv)
         KovHostError(name, EACCES);
         return KOV_FAILED;
     }
-    DosStream* folder = folderState.folderStream;
-    char temporary[HOST_PATH_ROOM + 16];
-    DosStream* out = KovTemporaryBeside(name, temporary, sizeof temporary);
-    if (!out) return KOV_FAILED;
-    if (LockFolder(folder) != 0) {
-        int reason = errno;
-        UnlockFolderThenTell(folder);
-        KovHostError(name, reason);
-        DosStreamClose(out);
-        DosRemoveFile(temporary);
-        return KOV_FAILED;
-    }
-    int64_t before = DosStreamSize(folder);
+    int64_t before = DosStreamSize(folderState.folderStream);
     RewriteResult result;
-    int written = CompactFolder(folder, out, purge, &result);
-    int closed = DosStreamClose(out);
-    // The new file takes the folder's name while the old one is still locked,
-    // so that no writer files into the old one after it was read.
-    int replaced = written == 0 && closed == 0 ? DosReplaceFile(temporary, name) : -1;
-    int reason = errno ? errno : EIO;
-    UnlockFolderThenTell(folder);
-    if (replaced != 0) {
-        DosRemoveFile(temporary);
-        if (written != 0 && CheckFolder(folder, name, nullptr) > 0) return RefuseDamaged(name);
-        KovHostError(name, reason);
+    if (CompactFolderFile(name, purge, &result) != 0) {
+        if (lastStoreError.step == STEP_COMPACT_WRITE && CheckFolder(folderState.folderStream, name, nullptr) > 0)
+            return RefuseDamaged(name);
+        KovHostError(name, lastStoreError.hostErrno);
         return KOV_FAILED;
     }
     std::printf("%s: %d documents, %lld bytes, was %lld\n", name, result.saved, (long long)result.bytes,

@@ -623,7 +623,7 @@ TEST_F(CrashSweep, ANewFolderIsWholeOrAbsent)
         });
 }
 
-// Compaction as kov compact does it: written beside, synced, moved over the
+// Compaction as kov compact runs it: written beside, synced, moved over the
 // folder under its lock.
 TEST_F(CrashSweep, CompactionLeavesTheOldFolderOrTheNew)
 {
@@ -633,16 +633,8 @@ TEST_F(CrashSweep, CompactionLeavesTheOldFolderOrTheNew)
         "compact",
         [&] {
             OpenTheFolder();
-            char temporary[HOST_PATH_ROOM + 16];
-            int fd = -1;
-            if (DosCreateTemporaryBeside(folder.c_str(), temporary, sizeof temporary, &fd) != DOS_CREATE_OK)
-                return;
-            DosStream* out = DosStreamFromFd(fd, "rb+");
-            DosLock(folderState.folderStream);
             RewriteResult result;
-            int written = CompactFolder(folderState.folderStream, out, true, &result);
-            if (DosStreamClose(out) == 0 && written == 0) DosReplaceFile(temporary, folder.c_str());
-            DosUnlock(folderState.folderStream);
+            CompactFolderFile(folder.c_str(), true, &result);
         },
         [&](const std::string& how) { VerifyFolder(folder, how); });
 }

@@ -93,6 +93,48 @@ TEST_F(StoreErrorTest, AnOpenThatFailsIsNotedWithTheFileAndTheHostsReason)
     EXPECT_EQ(std::string(lastStoreError.text), "?Open failed for file " + Path("NOISE.KOV"));
 }
 
+struct CompactFailure {
+    const char* what;
+    DosFaultKind fault;  // DOS_FAULT_KINDS for none
+    bool elsewhere;      // named in a directory that is not there
+    int step;
+    int hostErrno;
+};
+
+// A compaction that fails leaves the folder as it was and no file beside it.
+TEST_F(StoreErrorTest, EachFailingStepOfACompactionIsNotedWithItsErrno)
+{
+    const CompactFailure cases[] = {
+        {"the file beside", DOS_FAULT_KINDS, true, STEP_COMPACT_TEMPORARY, ENOENT},
+        {"the lock", DOS_FAULT_LOCK, false, STEP_COMPACT_LOCK, ENOLCK},
+        {"the new folder's writes", DOS_FAULT_WRITE, false, STEP_COMPACT_WRITE, EIO},
+    };
+    NewFolder();
+    ASSERT_EQ(Add("FIRST.TXT", "first"), 0);
+    CloseFolder();
+    WriteFile(folder, ReadFile(folder) + std::string(300, 'k'));
+    const std::string before = ReadFile(folder);
+    for (const CompactFailure& c : cases) {
+        Reopen();
+        ClearStoreError();
+        std::string name = c.elsewhere ? Path("gone/FOLDER.KOV") : folder;
+        if (c.fault != DOS_FAULT_KINDS) DosFailAt(c.fault, 1);
+        RewriteResult result;
+        EXPECT_EQ(CompactFolderFile(name.c_str(), false, &result), -1) << c.what;
+        DosResetFaults();
+        EXPECT_EQ(lastStoreError.step, c.step) << c.what;
+        EXPECT_EQ(lastStoreError.hostErrno, c.hostErrno) << c.what;
+        EXPECT_EQ(std::string(lastStoreError.file), name) << c.what;
+        EXPECT_TRUE(ReadFile(folder) == before) << c.what;
+        EXPECT_EQ(DirEntries(dir), (std::vector<std::string>{"FIRST.TXT", "FOLDER.KOV"})) << c.what;
+        CloseFolder();
+    }
+    Reopen();
+    RewriteResult result;
+    EXPECT_EQ(CompactFolderFile(folder.c_str(), false, &result), 0);
+    EXPECT_EQ(FileSize(folder), (long)before.size() - 300);
+}
+
 std::vector<StoreError> told;
 void Keep(const StoreError* error)
 {
