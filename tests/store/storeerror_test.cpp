@@ -19,6 +19,7 @@ struct AddFailure {
     DosFaultKind fault;
     long n;
     bool orphanedTail;  // bytes a killed add left at the end
+    bool external;      // the document stays on its External Volume
     int step;
     int hostErrno;
     const char* box;
@@ -27,13 +28,16 @@ struct AddFailure {
 TEST_F(StoreErrorTest, EachFailingStepOfAnAddIsNotedWithItsErrnoAndSpot)
 {
     const AddFailure cases[] = {
-        {"the lock", DOS_FAULT_LOCK, 1, false, STEP_ADD_LOCK, ENOLCK, "Crash ?Disk Error -  1."},
-        {"the cut of a killed add's bytes", DOS_FAULT_WRITE, 1, true, STEP_ADD_DROP_TAIL, EIO,
+        {"the lock", DOS_FAULT_LOCK, 1, false, false, STEP_ADD_LOCK, ENOLCK, "Crash ?Disk Error -  1."},
+        {"the cut of a killed add's bytes", DOS_FAULT_WRITE, 1, true, false, STEP_ADD_DROP_TAIL, EIO,
          "Crash ?Disk Error -  2."},
-        {"the copy", DOS_FAULT_WRITE, 1, false, STEP_ADD_DATA_WRITE, EIO, "Crash ?Disk Error -  6."},
-        {"the sync of the bytes", DOS_FAULT_SYNC, 1, false, STEP_ADD_DATA_SYNC, EIO, "Crash ?Disk Error -  9."},
-        {"the sync of lastDocId", DOS_FAULT_SYNC, 2, false, STEP_ADD_ID_WRITE, EIO, "Crash ?Disk Error -  10."},
-        {"the sync of the entry", DOS_FAULT_SYNC, 3, false, STEP_ADD_ENTRY_WRITE, EIO,
+        {"the copy", DOS_FAULT_WRITE, 1, false, false, STEP_ADD_DATA_WRITE, EIO, "Crash ?Disk Error -  6."},
+        {"the VolumeRef", DOS_FAULT_WRITE, 1, false, true, STEP_ADD_REF_WRITE, EIO, "Crash ?Disk Error -  8."},
+        {"the sync of the bytes", DOS_FAULT_SYNC, 1, false, false, STEP_ADD_DATA_SYNC, EIO,
+         "Crash ?Disk Error -  9."},
+        {"the sync of lastDocId", DOS_FAULT_SYNC, 2, false, false, STEP_ADD_ID_WRITE, EIO,
+         "Crash ?Disk Error -  10."},
+        {"the sync of the entry", DOS_FAULT_SYNC, 3, false, false, STEP_ADD_ENTRY_WRITE, EIO,
          "Crash ?Disk Error -  11."},
     };
     for (const AddFailure& c : cases) {
@@ -47,9 +51,14 @@ TEST_F(StoreErrorTest, EachFailingStepOfAnAddIsNotedWithItsErrnoAndSpot)
         WriteFile(Path("NEXT.TXT"), "next");
         ConsoleResetMessageBoxes();
         ClearStoreError();
+        if (c.external) {
+            DosSetTestVolumeLabel("ARCHIVE1");
+            optionState.SettingsFlags |= SF_EXTERNAL_VOLUME;
+        }
         DosFailAt(c.fault, c.n);
         int result = Add("NEXT.TXT", "next");
         DosResetFaults();
+        optionState.SettingsFlags &= (WORD)~SF_EXTERNAL_VOLUME;
         EXPECT_EQ(result, -1) << c.what;
         EXPECT_EQ(lastStoreError.step, c.step) << c.what;
         EXPECT_EQ(lastStoreError.hostErrno, c.hostErrno) << c.what;
