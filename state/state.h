@@ -170,30 +170,30 @@ void WritePathKey(const char* key, const char* path);
 // are numbered on, apart from the boxes' numbers.
 enum StoreStep {
     STEP_NONE = 0,
-    STEP_ADD_LOCK = 1,         // the add's lock and its seek to the end
-    STEP_ADD_DROP_TAIL = 2,    // cutting off the bytes a killed add left
-    STEP_ADD_BLOCK_WRITE = 3,  // a new index block, written and synced
-    STEP_ADD_BLOCK_LINK = 4,   // the old last block's link to it
-    STEP_ADD_DATA_SEEK = 5,    // the seek to the end before the copy
-    STEP_ADD_DATA_WRITE = 6,   // the copy of the document and its trailer
-    STEP_ADD_REF_SEEK = 7,     // the seek to the end before a VolumeRef
-    STEP_ADD_REF_WRITE = 8,    // the VolumeRef text and its trailer
-    STEP_ADD_DATA_SYNC = 9,    // the bytes synced before an entry points at them
-    STEP_ADD_ID_WRITE = 10,    // lastDocId, written and synced
-    STEP_ADD_ENTRY_WRITE = 11, // the index entry, written and synced
-    STEP_NEW_FOLDER_WRITE = 12,  // a new folder's header and first block
-    STEP_EXTRACT_COPY = 13,    // a document's bytes into the target
-    STEP_EXTRACT_CLOSE = 14,   // the target closed
-    STEP_FOLDER_OPEN = 20,     // the folder file opened
-    STEP_SOURCE_OPEN = 21,     // the document to add opened
-    STEP_CREATE_NEW = 22,      // a new file made: an extraction's target, a folder
-    STEP_REFUSED = 23,         // what a step was given refused: a damaged, read-only,
-                               // replaced or full folder, a source it cannot take
+    STEP_ADD_LOCK = 1,            // the add's lock and its seek to the end
+    STEP_ADD_DROP_TAIL = 2,       // cutting off the bytes a killed add left
+    STEP_ADD_BLOCK_WRITE = 3,     // a new index block, written and synced
+    STEP_ADD_BLOCK_LINK = 4,      // the old last block's link to it
+    STEP_ADD_DATA_SEEK = 5,       // the seek to the end before the copy
+    STEP_ADD_DATA_WRITE = 6,      // the copy of the document and its trailer
+    STEP_ADD_REF_SEEK = 7,        // the seek to the end before a VolumeRef
+    STEP_ADD_REF_WRITE = 8,       // the VolumeRef text and its trailer
+    STEP_ADD_DATA_SYNC = 9,       // the bytes synced before an entry points at them
+    STEP_ADD_ID_WRITE = 10,       // lastDocId, written and synced
+    STEP_ADD_ENTRY_WRITE = 11,    // the index entry, written and synced
+    STEP_NEW_FOLDER_WRITE = 12,   // a new folder's header and first block
+    STEP_EXTRACT_COPY = 13,       // a document's bytes into the target
+    STEP_EXTRACT_CLOSE = 14,      // the target closed
+    STEP_FOLDER_OPEN = 20,        // the folder file opened
+    STEP_SOURCE_OPEN = 21,        // the document to add opened
+    STEP_CREATE_NEW = 22,         // a new file made: an extraction's target, a folder
+    STEP_REFUSED = 23,            // what a step was given refused: a damaged, read-only,
+                                  // replaced or full folder, a source it cannot take
     STEP_COMPACT_TEMPORARY = 30,  // the new folder created beside the old
-    STEP_COMPACT_LOCK = 31,    // the folder locked
-    STEP_COMPACT_WRITE = 32,   // the new folder written and synced
-    STEP_COMPACT_CLOSE = 33,   // the new folder closed
-    STEP_COMPACT_REPLACE = 34, // the new folder put in the old one's place
+    STEP_COMPACT_LOCK = 31,       // the folder locked
+    STEP_COMPACT_WRITE = 32,      // the new folder written and synced
+    STEP_COMPACT_CLOSE = 33,      // the new folder closed
+    STEP_COMPACT_REPLACE = 34,    // the new folder put in the old one's place
 };
 
 // What failed last: the step (a StoreStep, or the number of a FailureBox),

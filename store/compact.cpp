@@ -22,7 +22,8 @@ DosStream* CreateBeside(const char* name, char* temporary, int room)
 {
     int fd = -1;
     DosStream* out = nullptr;
-    if (DosCreateTemporaryBeside(name, temporary, room, &fd) == DOS_CREATE_OK) out = DosStreamFromFd(fd, "rb+");
+    if (DosCreateTemporaryBeside(name, temporary, room, &fd) == DOS_CREATE_OK)
+        out = DosStreamFromFd(fd, "rb+");
     if (!out && fd >= 0) {
         int reason = errno;
         close(fd);

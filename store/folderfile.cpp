@@ -27,7 +27,8 @@ void NoteOpenFailure(int error)
     if (error == 0) return;
     char text[MESSAGE_TEXT_ROOM];
     std::snprintf(text, sizeof text, "?Open failed for file %s", folderState.currentFileName);
-    NoteStoreError(STEP_FOLDER_OPEN, error == FOLDER_NOT_A_FOLDER ? 0 : error, folderState.currentFileName, text);
+    NoteStoreError(STEP_FOLDER_OPEN, error == FOLDER_NOT_A_FOLDER ? 0 : error, folderState.currentFileName,
+                   text);
 }
 
 // Opens currentFileName; a folder that cannot be written but can be read

@@ -62,7 +62,8 @@ int KovCompact(int argc, char** argv)
     int64_t before = DosStreamSize(folderState.folderStream);
     RewriteResult result;
     if (CompactFolderFile(name, purge, &result) != 0) {
-        if (lastStoreError.step == STEP_COMPACT_WRITE && CheckFolder(folderState.folderStream, name, nullptr) > 0)
+        if (lastStoreError.step == STEP_COMPACT_WRITE &&
+            CheckFolder(folderState.folderStream, name, nullptr) > 0)
             return RefuseDamaged(name);
         KovHostError(name, lastStoreError.hostErrno);
         return KOV_FAILED;

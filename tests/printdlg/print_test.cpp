@@ -227,7 +227,8 @@ TEST_F(PrintTest, KovPrintsTheSamePagesWithoutWindows)
     EXPECT_EQ(usage.status, 2) << usage.text;
     CommandOutput missing = RunCommand(kov + "NOSUCH.KOV --pdf '" + Path("x.pdf") + "'");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.text.find("kov: NOSUCH.KOV: No such file or directory"), std::string::npos) << missing.text;
+    EXPECT_NE(missing.text.find("kov: NOSUCH.KOV: No such file or directory"), std::string::npos)
+        << missing.text;
     EXPECT_FALSE(Exists("x.pdf"));
 }
 

@@ -357,7 +357,8 @@ TEST_F(AddDocumentTest, AWriteThatFailsPartWayLeavesEveryEarlierDocumentLoadable
         if (result == 0) break;
         failures++;
         const int step = lastStoreError.step;
-        EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  " + std::to_string(step) + "."}) << n;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  " + std::to_string(step) + "."})
+            << n;
         EXPECT_EQ(lastStoreError.hostErrno, EIO) << n;
         if (steps.empty() || steps.back() != step) steps.push_back(step);
         Reopen();

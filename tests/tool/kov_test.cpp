@@ -206,8 +206,7 @@ TEST_F(KovTest, NewAddListExtractDeleteRoundTrip)
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out, "LETTERS.KOV\n");
     EXPECT_EQ(std::filesystem::file_size(Path("LETTERS.KOV")), (uintmax_t)FOLDER_FRESH_SIZE);
-    EXPECT_EQ(Kov({"new", "LETTERS.KOV"}).err,
-              "kov: LETTERS.KOV: File exists\n");
+    EXPECT_EQ(Kov({"new", "LETTERS.KOV"}).err, "kov: LETTERS.KOV: File exists\n");
 
     std::string report(70000, 'r');
     for (size_t i = 0; i < report.size(); i++) report[i] = (char)(i % 251);
