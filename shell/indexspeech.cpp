@@ -112,6 +112,12 @@ int SelectedRow(HWND)
     return folderState.folderOpen && row >= 0 && row < folderState.docCount ? row : -1;
 }
 
+int CurrentColumn(HWND)
+{
+    int column = indexView.cursorColumn;
+    return column >= 0 && column < ColumnCount(optionState.SettingsFlags) ? column : 0;
+}
+
 int RowDescription(HWND, int row, char* out, int room)
 {
     HGLOBAL handle = NodeAt(row);
@@ -129,10 +135,8 @@ BOOL CellRect(HWND window, int row, int column, RECT* rect)
     int screenRow = row < 0 ? 0 : row - indexView.topIndex + 1;
     if (screenRow < 0 || screenRow > indexView.visibleRows) return FALSE;
     if (row >= 0 && screenRow == 0) return FALSE;
-    char header[DOC_LINE_ROOM];
-    int start = 0;
-    for (int c = 0; c < column; c++) start += BuildColumnHeader(optionState.SettingsFlags, c, header);
-    int width = BuildColumnHeader(optionState.SettingsFlags, column, header);
+    int start, width;
+    IndexColumnSpan(column, &start, &width);
     if (width == 0) return FALSE;
     int charWidth, lineHeight;
     MeasureIndexCell(window, &charWidth, &lineHeight);
@@ -144,7 +148,8 @@ BOOL CellRect(HWND window, int row, int column, RECT* rect)
 }
 
 const AccessibleTableSource indexSource = {
-    "Documents", RowCount, ColumnCountOfView, ColumnHeader, CellText, SelectedRow, RowDescription, CellRect,
+    "Documents", RowCount,      ColumnCountOfView, ColumnHeader, CellText,
+    SelectedRow, CurrentColumn, RowDescription,    CellRect,
 };
 
 }  // namespace

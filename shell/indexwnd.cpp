@@ -15,6 +15,8 @@
 namespace {
 
 #define DELETED_TEXT_COLOUR RGB(64, 64, 64)
+// Pixel rows of the line that marks the cell cursor.
+#define CELL_CURSOR_HEIGHT 2
 
 struct CharCell {
     int width;
@@ -60,6 +62,25 @@ void InvertRow(HDC dc, CharCell cell, int row)
 {
     RECT bar = {0, row * cell.height, cell.width * indexView.lineWidth, (row + 1) * cell.height};
     InvertRect(dc, &bar);
+}
+
+// The cell cursor: a line under the current column of the selected row,
+// drawn by inverting, so a second call takes it away.
+void InvertCellCursor(HDC dc, CharCell cell, int row)
+{
+    int start, width;
+    IndexColumnSpan(indexView.cursorColumn, &start, &width);
+    if (width == 0) return;
+    RECT line = {(start - indexView.hOffset) * cell.width, (row + 1) * cell.height - CELL_CURSOR_HEIGHT,
+                 (start + width - indexView.hOffset) * cell.width, (row + 1) * cell.height};
+    InvertRect(dc, &line);
+}
+
+// The selection bar with its cell cursor.
+void InvertSelection(HDC dc, CharCell cell, int row)
+{
+    InvertRow(dc, cell, row);
+    InvertCellCursor(dc, cell, row);
 }
 
 // The scroll bars, set at every paint once the rows and columns are known:
@@ -108,7 +129,7 @@ void DrawSelectionBar(HDC dc, CharCell cell)
     int last = indexView.topIndex + indexView.visibleRows - 1;
     if (indexView.selectedIndex < first || indexView.selectedIndex > last) return;
     indexView.highlightRow = indexView.selectedIndex - indexView.topIndex + 1;
-    InvertRow(dc, cell, indexView.highlightRow);
+    InvertSelection(dc, cell, indexView.highlightRow);
 }
 
 void DrawIndex(HWND window, HDC dc)
@@ -154,6 +175,33 @@ int KeepLineFilled(int offset)
     if (offset + indexView.clientColumns > indexView.lineWidth)
         offset = indexView.lineWidth - indexView.clientColumns;
     return offset < 0 ? 0 : offset;
+}
+
+// The columns scroll just enough to show the column of the cell cursor,
+// from its start when it is wider than the window.
+void ShowCursorColumn(HWND window)
+{
+    int start, width;
+    IndexColumnSpan(indexView.cursorColumn, &start, &width);
+    int offset = indexView.hOffset;
+    if (start + width > offset + indexView.clientColumns) offset = start + width - indexView.clientColumns;
+    if (start < offset) offset = start;
+    if (indexView.lineWidth <= indexView.clientColumns) offset = 0;
+    indexView.hOffset = offset < 0 ? 0 : offset;
+    SetScrollPos(window, SB_HORZ, indexView.hOffset, TRUE);
+}
+
+// Left and Right move the cell cursor along the selected row's columns.
+void MoveCellCursor(HWND window, int step)
+{
+    int last = ColumnCount(optionState.SettingsFlags) - 1;
+    int column = indexView.cursorColumn + step;
+    if (column > last) column = last;
+    if (column < 0) column = 0;
+    indexView.cursorColumn = column;
+    ShowCursorColumn(window);
+    InvalidateRect(window, nullptr, FALSE);
+    SetIndexSelection(indexView.selectedIndex);
 }
 
 }  // namespace
@@ -215,8 +263,8 @@ void SelectIndexRow(HWND window, int y)
     int row = y / cell.height;
     if (y >= 0 && row >= 1 && row <= indexView.visibleRows &&
         indexView.topIndex + row - 1 < folderState.docCount) {
-        if (indexView.highlightRow != 0) InvertRow(dc, cell, indexView.highlightRow);
-        InvertRow(dc, cell, row);
+        if (indexView.highlightRow != 0) InvertSelection(dc, cell, indexView.highlightRow);
+        InvertSelection(dc, cell, row);
         indexView.highlightRow = row;
         SetIndexSelection(indexView.topIndex + row - 1);
     }
@@ -276,6 +324,8 @@ BOOL IndexKey(HWND window, WPARAM key)
     case VK_NEXT: MoveIndexSelection(window, (selected < 0 ? 0 : selected) + page); return TRUE;
     case VK_HOME: MoveIndexSelection(window, 0); return TRUE;
     case VK_END: MoveIndexSelection(window, folderState.docCount - 1); return TRUE;
+    case VK_LEFT: MoveCellCursor(window, -1); return TRUE;
+    case VK_RIGHT: MoveCellCursor(window, 1); return TRUE;
     }
     return FALSE;
 }
@@ -296,9 +346,18 @@ void ResetIndexScroll()
 {
     indexView.topIndex = 0;
     indexView.hOffset = 0;
+    indexView.cursorColumn = 0;
     if (!programState.mainWindow) return;
     SetScrollPos(programState.mainWindow, SB_VERT, 0, TRUE);
     SetScrollPos(programState.mainWindow, SB_HORZ, 0, TRUE);
+}
+
+void IndexColumnSpan(int column, int* start, int* width)
+{
+    char header[DOC_LINE_ROOM];
+    *start = 0;
+    for (int c = 0; c < column; c++) *start += BuildColumnHeader(optionState.SettingsFlags, c, header);
+    *width = BuildColumnHeader(optionState.SettingsFlags, column, header);
 }
 
 void MeasureIndexCell(HWND window, int* width, int* height)

@@ -17,10 +17,14 @@ void SelectIndexRow(HWND window, int y);
 // The wheel's distance (WHEEL_DELTA a notch), sideways for a sideways wheel.
 void WheelIndexView(HWND window, int delta, bool sideways);
 // Up, Down, Page Up, Page Down, Home and End move the selection and keep it
-// in view; TRUE when the key was one of them.
+// in view, Left and Right the cell cursor along its columns, scrolling them
+// sideways into view; TRUE when the key was one of them.
 BOOL IndexKey(HWND window, WPARAM key);
 // Both scroll ranges 0 to 0, which hides the bars.
 void HideScrollBars(HWND window);
+// Where a present column lies in the document line: its first character
+// and its width (its header's), 0 wide for no such column.
+void IndexColumnSpan(int column, int* start, int* width);
 // The fixed font's cell as the view measures it: a character's width and
 // the line height.
 void MeasureIndexCell(HWND window, int* width, int* height);

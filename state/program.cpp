@@ -10,7 +10,7 @@ const WORD versionMinor = 17;
 const WORD versionRelease = 1;
 
 ProgramState programState;
-IndexView indexView = {0, 0, 0, -1, 0, 0, 0};
+IndexView indexView = {0, 0, 0, -1, 0, 0, 0, 0};
 HelpState helpState;
 
 void ResetProgramState()
@@ -20,7 +20,7 @@ void ResetProgramState()
 
 void ResetIndexView()
 {
-    indexView = IndexView{0, 0, 0, -1, 0, 0, 0};
+    indexView = IndexView{0, 0, 0, -1, 0, 0, 0, 0};
 }
 
 void ResetHelpState()

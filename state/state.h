@@ -109,6 +109,7 @@ struct IndexView {
     int highlightRow;   // screen row of the drawn bar, 0 for none
     int lineWidth;      // width of a DocumentLine (each paint)
     int clientColumns;  // characters across the client area (each paint)
+    int cursorColumn;   // column of the cell cursor on the selected row
 };
 extern IndexView indexView;
 // At the top, nothing selected.

@@ -110,6 +110,7 @@ public:
     PaintedTable(QWidget* client, HWND hwnd) : QAccessibleWidget(client, QAccessible::Table), hwnd_(hwnd)
     {
         announced_ = SelectedRow();
+        announcedColumn_ = CurrentColumn();
     }
     ~PaintedTable() override
     {
@@ -176,27 +177,41 @@ public:
     {
         DropCells();
         announced_ = SelectedRow();
+        announcedColumn_ = CurrentColumn();
         QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&event);
+    }
+    // The column of the selected row's cell that has the keyboard.
+    int CurrentColumn() const
+    {
+        const AccessibleTableSource* source = Source();
+        int column = source && source->currentColumn ? source->currentColumn(hwnd_) : 0;
+        return column >= 0 && column < columnCount() ? column : 0;
     }
     void AnnounceSelection(int row)
     {
         if (row >= rowCount()) row = -1;
         int previous = announced_;
+        int column = CurrentColumn();
+        bool moved = previous != row || announcedColumn_ != column;
         announced_ = row;
-        if (previous == row) return;
-        if (previous >= 0 && previous < rowCount() && columnCount() > 0) {
+        announcedColumn_ = column;
+        if (!moved || columnCount() == 0) return;
+        if (previous != row) AnnounceRowChange(previous, row);
+        if (row >= 0 && widget()->hasFocus()) {
+            QAccessibleEvent focus(cellAt(row, column), QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+    void AnnounceRowChange(int previous, int row)
+    {
+        if (previous >= 0 && previous < rowCount()) {
             QAccessibleEvent removed(cellAt(previous, 0), QAccessible::SelectionRemove);
             QAccessible::updateAccessibility(&removed);
         }
-        if (row >= 0 && columnCount() > 0) {
-            QAccessibleInterface* cell = cellAt(row, 0);
-            QAccessibleEvent selected(cell, QAccessible::Selection);
+        if (row >= 0) {
+            QAccessibleEvent selected(cellAt(row, 0), QAccessible::Selection);
             QAccessible::updateAccessibility(&selected);
-            if (widget()->hasFocus()) {
-                QAccessibleEvent focus(cell, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focus);
-            }
         }
         QAccessibleEvent within(this, QAccessible::SelectionWithin);
         QAccessible::updateAccessibility(&within);
@@ -228,7 +243,7 @@ public:
     QAccessibleInterface* focusChild() const override
     {
         int row = SelectedRow();
-        return row >= 0 && columnCount() > 0 ? cellAt(row, 0) : nullptr;
+        return row >= 0 && columnCount() > 0 ? cellAt(row, CurrentColumn()) : nullptr;
     }
     QString text(QAccessible::Text kind) const override
     {
@@ -354,6 +369,7 @@ private:
 
     HWND hwnd_;
     int announced_ = -1;
+    int announcedColumn_ = 0;
     mutable std::unordered_map<long long, QAccessible::Id> cells_;
 };
 
@@ -407,7 +423,7 @@ QAccessible::State TableCell::state() const
     state.focusable = true;
     if (isSelected()) {
         state.selected = true;
-        if (column_ == 0 && table_->HasFocus()) state.focused = true;
+        if (column_ == table_->CurrentColumn() && table_->HasFocus()) state.focused = true;
     }
     return state;
 }

@@ -18,6 +18,8 @@ struct AccessibleTableSource {
     int (*cellText)(HWND window, int row, int column, char* out, int room);
     // The selected row, -1 for none.
     int (*selectedRow)(HWND window);
+    // The column of the selected row's cell that has the keyboard.
+    int (*currentColumn)(HWND window);
     // What sets the row apart besides its cells, empty for nothing.
     int (*rowDescription)(HWND window, int row, char* out, int room);
     // Where the cell is drawn in the client area (row -1 for the column
@@ -28,7 +30,8 @@ struct AccessibleTableSource {
 // The window's client area is shown to screen readers as this table (null
 // for none). The source must outlive the window or the next call.
 void SetAccessibleTable(HWND window, const AccessibleTableSource* source);
-// The selection moved to row (-1 for none): screen readers hear of it.
+// The selection moved to row (-1 for none), or the keyboard to another cell
+// of the selected row: screen readers hear of it.
 void NotifyAccessibleSelection(HWND window, int row);
 // The rows or the columns changed (another folder, other columns, a row
 // added or marked): what a screen reader holds of the table is dropped.

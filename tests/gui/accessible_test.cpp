@@ -174,6 +174,39 @@ TEST_F(AccessibleIndexTest, TheKeysMoveTheSelectedAndFocusedRow)
     }
 }
 
+// Left and Right give the keyboard to the next cell of the selected row;
+// the Subject column, cut by the right edge of a window 100 characters
+// wide, scrolls into view whole.
+TEST_F(AccessibleIndexTest, LeftAndRightFocusTheCellsOfTheSelectedRow)
+{
+    StartWithThree();
+    QAccessibleInterface* table = Table();
+    QAccessibleTableInterface* t = table->tableInterface();
+    ClickRow(1);
+    EXPECT_GT(t->cellAt(1, 6)->rect().right(), table->rect().right());
+    const struct {
+        int key;
+        int column;
+    } moves[] = {{VK_RIGHT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 3}, {VK_RIGHT, 4}, {VK_RIGHT, 5},
+                 {VK_RIGHT, 6}, {VK_RIGHT, 6}, {VK_LEFT, 5},  {VK_RIGHT, 6}};
+    for (const auto& move : moves) {
+        TestKey(programState.mainWindow, move.key);
+        TestProcessEvents();
+        EXPECT_EQ(table->focusChild(), t->cellAt(1, move.column)) << move.column;
+        EXPECT_TRUE(t->cellAt(1, move.column)->state().focused) << move.column;
+        EXPECT_FALSE(t->cellAt(1, 0)->state().focused) << move.column;
+        EXPECT_EQ(t->selectedRows(), QList<int>{1});
+    }
+    EXPECT_LE(t->cellAt(1, 6)->rect().right(), table->rect().right());
+    EXPECT_TRUE(t->cellAt(1, 0)->state().offscreen);
+    // The row moves, the column stays.
+    TestKey(programState.mainWindow, VK_UP);
+    TestProcessEvents();
+    EXPECT_EQ(table->focusChild(), t->cellAt(0, 6));
+    EXPECT_EQ(Name(t->cellAt(0, 6)), "Subject 1");
+    EXPECT_EQ(Name(t->cellAt(0, 6)->tableCellInterface()->columnHeaderCells().value(0)), "Subject");
+}
+
 TEST_F(AccessibleIndexTest, TheColumnsAreThoseOfTheOptionWord)
 {
     StartWithThree(SF_COL_ID | SF_COL_SUBJECT | SF_SEARCH_INDEX);

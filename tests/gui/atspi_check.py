@@ -205,6 +205,34 @@ def check_table(table, listing):
     return t
 
 
+def focused_in(events_seen, name):
+    return any(e[1] == name and (e[0].startswith("focus") or e[0] == "object:state-changed:focused")
+               for e in events_seen)
+
+
+def check_cell_cursor(top, table, t):
+    """Right walks the cells of the selected row to the Subject column, which
+    scrolls into view whole; each cell has the keyboard in turn and knows its
+    column's header. Left brings the cursor back to the ID column."""
+    subject = t.getAccessibleAt(0, 6)
+    for column in range(1, 7):
+        events.clear()
+        keys(top, "Right")
+        cell = t.getAccessibleAt(0, column)
+        poll("Right to focus column %d" % (column + 1), lambda: cell.getState().contains(pyatspi.STATE_FOCUSED)
+             and focused_in(events, cell.name))
+        if t.getColumnHeader(t.getColumnAtIndex(cell.getIndexInParent())).name != HEADERS[column]:
+            fail("the cell of column %d does not name its header %r" % (column + 1, HEADERS[column]))
+    x, _, w, _ = subject.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    tx, _, tw, _ = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if w <= 0 or x < tx or x + w > tx + tw:
+        fail("the Subject cell lies at %d..%d, outside the view %d..%d" % (x, x + w, tx, tx + tw))
+    for column in range(5, -1, -1):
+        keys(top, "Left")
+    first = t.getAccessibleAt(0, 0)
+    poll("Left to bring the cursor back", lambda: first.getState().contains(pyatspi.STATE_FOCUSED))
+
+
 def main():
     folder, listing_file = sys.argv[1], sys.argv[2]
     with open(listing_file, encoding="utf-8") as f:
@@ -268,6 +296,7 @@ def main():
                                                       e[0] == "object:state-changed:focused") for e in events))
     keys(top, "Home")
     poll("Home to select the first row", lambda: list(t.getSelectedRows()) == [0])
+    check_cell_cursor(top, table, t)
 
     # The viewer of the selected document: its lines are list items.
     keys(top, "alt+v")

@@ -78,6 +78,17 @@ QImage Inverted(QImage image)
     return image;
 }
 
+// A row as the selection bar shows it: inverted, but for the cell cursor's
+// line (its two lowest pixel rows) under the characters first to end - 1.
+QImage Selected(const QImage& row, int first, int end, int charWidth)
+{
+    QImage bar = Inverted(row);
+    for (int y = row.height() - 2; y < row.height(); y++)
+        for (int x = first * charWidth; x < end * charWidth && x < row.width(); x++)
+            bar.setPixel(x, y, row.pixel(x, y));
+    return bar;
+}
+
 TEST_F(IndexViewTest, HeaderAndOneRowPerDocumentOnWhiteOverTheGreyBackground)
 {
     StartWith(NumberedDocuments(3));
@@ -219,13 +230,14 @@ TEST_F(IndexViewTest, ClickSelectsAndMovesTheBarWithoutTouchingOtherRows)
     Click(2);
     EXPECT_EQ(indexView.selectedIndex, 1);
     EXPECT_EQ(indexView.highlightRow, 2);
-    EXPECT_EQ(Row(2), Inverted(before[2]));
+    // The cell cursor stands on the ID column, characters 0 to 7.
+    EXPECT_EQ(Row(2), Selected(before[2], 0, 8, cell.width));
     EXPECT_EQ(Row(3), before[3]);
 
     Click(4);
     EXPECT_EQ(indexView.selectedIndex, 3);
     EXPECT_EQ(Row(2), before[2]);
-    EXPECT_EQ(Row(4), Inverted(before[4]));
+    EXPECT_EQ(Row(4), Selected(before[4], 0, 8, cell.width));
 
     // The header row and the rows below the last document select nothing.
     for (int r : {0, 6, rows}) {
@@ -349,6 +361,41 @@ TEST_F(IndexViewTest, KeysMoveTheSelectionAndEnterViewsIt)
     TestProcessEvents();
     EXPECT_EQ(TestDialogLog(), std::vector<std::string>{"VIEWBOX"});
     EXPECT_EQ(TestProblems(), std::vector<std::string>{});
+}
+
+// Left and Right move the cell cursor along the columns of the selected
+// row and scroll the columns just enough to show it, from its start when
+// it is wider than the window; the cursor is a line under its cell.
+TEST_F(IndexViewTest, LeftAndRightMoveTheCellCursorAndScrollItIntoView)
+{
+    StartWith(NumberedDocuments(3));
+    QImage unselected = Row(2);
+    Click(2);
+    // The columns start at 0, 8, 21, 32, 41, 62 and 83; the line is 124 wide.
+    const struct {
+        int key;
+        int column, offset;
+    } steps[] = {
+        {VK_LEFT, 0, 0},   {VK_RIGHT, 1, 0},  {VK_RIGHT, 2, 0},  {VK_RIGHT, 3, 1}, {VK_RIGHT, 4, 22},
+        {VK_RIGHT, 5, 43}, {VK_RIGHT, 6, 83}, {VK_RIGHT, 6, 83}, {VK_LEFT, 5, 62}, {VK_LEFT, 4, 41},
+        {VK_LEFT, 3, 32},  {VK_LEFT, 2, 21},  {VK_LEFT, 1, 8},   {VK_LEFT, 0, 0},  {VK_RIGHT, 1, 0},
+    };
+    for (const auto& s : steps) {
+        TestKey(programState.mainWindow, s.key);
+        TestProcessEvents();
+        EXPECT_EQ(indexView.cursorColumn, s.column) << s.key;
+        EXPECT_EQ(indexView.hOffset, s.offset) << s.key;
+        EXPECT_EQ(GetScrollPos(programState.mainWindow, SB_HORZ), s.offset) << s.key;
+        EXPECT_EQ(indexView.selectedIndex, 1) << s.key;
+    }
+    // The cursor under the Name column, characters 8 to 20.
+    EXPECT_EQ(Row(2), Selected(unselected, 8, 21, cell.width));
+    // A click on another row takes the bar and the cursor along.
+    QImage other = Row(3);
+    Click(3);
+    EXPECT_EQ(Row(2), unselected);
+    EXPECT_EQ(Row(3), Selected(other, 8, 21, cell.width));
+    EXPECT_EQ(indexView.cursorColumn, 1);
 }
 
 }  // namespace
