@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/kernel/kernel.h"
+#include "platform/user/helptext.h"
 #include "platform/user/seams.h"
 #include "platform/user/user.h"
 
@@ -53,7 +54,9 @@ QString FindHelpFile(const char* file)
 void FollowLink(const QUrl& link)
 {
     QUrl target = browser->source().resolved(link);
-    if (target.isLocalFile()) browser->setSource(target, QTextDocument::HtmlResource);
+    if (!target.isLocalFile()) return;
+    browser->setSource(target, QTextDocument::HtmlResource);
+    HelpTextMoved(browser, target.fragment());
 }
 
 void MakeViewer()
@@ -72,6 +75,7 @@ void MakeViewer()
                                                                   : browser->documentTitle());
     });
     layout->addWidget(browser);
+    ExposeHelpText(browser);
     // Escape closes help, as it closes a dialog.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), viewer);
     QObject::connect(escape, &QShortcut::activated, viewer, [] { viewer->close(); });
@@ -103,6 +107,7 @@ BOOL ShowHelp(const char* file, const QString& topic)
         if (!topic.isEmpty()) url.setFragment(topic);
         browser->setSource(url, QTextDocument::HtmlResource);
     }
+    HelpTextMoved(browser, topic);
     FitModality();
     viewer->show();
     viewer->raise();

@@ -233,6 +233,35 @@ def check_cell_cursor(top, table, t):
     poll("Left to bring the cursor back", lambda: first.getState().contains(pyatspi.STATE_FOCUSED))
 
 
+def focused_part(helpwin):
+    return next((n for n in walk(helpwin) if n.getRoleName() in ("paragraph", "link")
+                 and n.getState().contains(pyatspi.STATE_FOCUSED)), None)
+
+
+def check_help(top):
+    """F1 opens the help at its first topic, a paragraph of its own; Tab moves
+    to a link, which has the keyboard; Shift+F1 and a command open the help
+    at that command's topic."""
+    keys(top, "F1")
+    helpwin = poll("the help window", lambda: window("Quorvane Help"))
+    first = poll("the first topic to have the keyboard", lambda: focused_part(helpwin))
+    if not first.name.startswith("Quorvane Help") or "Contents" in first.name:
+        fail("the help opens on %r" % first.name[:200])
+    if find(helpwin, "link", name="Search") is None:
+        fail("the help's contents have no link named Search")
+    keys(helpwin, "Tab")
+    poll("Tab to give the first link the keyboard", lambda: (focused_part(helpwin) or first).name == "New Folder")
+    keys(helpwin, "Escape")
+    poll("the help window to close", lambda: window("Quorvane Help") is None)
+    keys(top, "shift+F1", "alt+s")
+    helpwin = poll("the help window for Search", lambda: window("Quorvane Help"))
+    topic = poll("the Search topic to have the keyboard", lambda: focused_part(helpwin))
+    if not topic.name.startswith("Search\n") or "Open Folder" in topic.name:
+        fail("context help for Search opens on %r" % topic.name[:200])
+    keys(helpwin, "Escape")
+    poll("the help window to close", lambda: window("Quorvane Help") is None)
+
+
 def main():
     folder, listing_file = sys.argv[1], sys.argv[2]
     with open(listing_file, encoding="utf-8") as f:
@@ -259,11 +288,9 @@ def main():
 
     # The help window that opens at the first start can be read.
     helpwin = poll("the Getting Started window", lambda: window("Getting Started with Quorvane"))
-    text = poll("the help text", lambda: next(
-        (n.queryText().getText(0, -1) for n in walk(helpwin)
-         if "Text" in pyatspi.utils.listInterfaces(n) and "Press F1" in n.queryText().getText(0, -1)), None))
-    if "Choose File, New Folder" not in " ".join(text.split()):
-        fail("the help text reads %r" % text[:200])
+    text = poll("the help text", lambda: find(helpwin, "paragraph", contains="Press F1"))
+    if not text.name.startswith("Getting Started\nChoose File, New Folder"):
+        fail("the help's one topic reads %r" % text.name[:200])
 
     # A click on the third document selects it; screen readers hear so.
     activate(top)
@@ -443,6 +470,8 @@ def main():
         e[0] == "announced" and e[1].startswith("View Document - 2 of 2, ") and "Mixed" in e[1] for e in events))
     keys(window("View Document - 2 of 2"), "Escape")
     poll("the viewer to close", lambda: window("View Document - 2 of 2") is None)
+
+    check_help(top)
 
     keys(top, "alt+f", "x")
     poll("the program to end", lambda: application() is None)
