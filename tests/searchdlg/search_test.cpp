@@ -1,6 +1,8 @@
 // The Search command as a user meets it: the string, the options, the list of
 // hits and what becomes of the documents picked there.
 #include "resources/KOV.h"
+#include <QApplication>
+#include <QPushButton>
 #include "tests/support/programfixture.h"
 #include "tests/support/dialogs.h"
 
@@ -553,6 +555,23 @@ TEST_F(SearchTest, AStringTypedInUtf8FindsBothEncodings)
     EXPECT_EQ(lines, (std::vector<std::string>{"       1 J\xc3\xbcrgen M\xc3\xbcller" + std::string(7, ' '),
                                                "       2 J\xfcrgen M\xfcller" + std::string(7, ' '),
                                                Line(3, "Ann"), Line(4, "Bob")}));
+}
+
+// Each button of the dialog has its access key, Alt and the underlined
+// letter; the buttons' texts are otherwise as they were.
+TEST_F(SearchTest, TheButtonsHaveAccessKeys)
+{
+    StartOn(NumberedDocuments(1));
+    std::vector<std::string> keys;
+    TestOnDialog("SRCHBOX", [&keys](TestDialog& d) {
+        for (QPushButton* button : QApplication::activeModalWidget()->findChildren<QPushButton*>())
+            keys.push_back(button->text().toStdString() + " " + button->shortcut().toString().toStdString());
+        d.click(IDC_CANCELBTN);
+    });
+    Search();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"&Cancel Alt+C", "&Extract Alt+E", "&Find Alt+F", "&View Alt+V"}));
 }
 
 }  // namespace
