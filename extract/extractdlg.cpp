@@ -117,11 +117,11 @@ void InitExtract(HWND dialog, int mode)
     if (mode == ExtractSelectedNow) ConfirmExtract(dialog);
 }
 
+// The focus stays on the box: a keyboard user ticking it goes on from there.
 void ToggleLaunch(HWND dialog)
 {
     optionState.pendingSettings ^= SF_LAUNCH;
     ShowLaunchMark(dialog);
-    SelectTargetField(dialog);
 }
 
 BOOL ExtractCommand(HWND dialog, WPARAM id, LPARAM lParam)
@@ -134,10 +134,7 @@ BOOL ExtractCommand(HWND dialog, WPARAM id, LPARAM lParam)
         if (HIWORD(lParam) != BN_CLICKED) return FALSE;
         ToggleLaunch(dialog);
         return TRUE;
-    case IDC_EX_NOTMODIFIED:
-        if (HIWORD(lParam) != BN_CLICKED) return FALSE;
-        SelectTargetField(dialog);
-        return TRUE;
+    case IDC_EX_NOTMODIFIED: return HIWORD(lParam) == BN_CLICKED;
     }
     return FALSE;
 }

@@ -252,12 +252,14 @@ TEST_F(ExtractTest, TheLaunchBoxIsKeptEvenWhenTheDialogIsCancelled)
     MakeFolder("F.KOV", 1);
     TestOnDialog("EXTRACT", [](TestDialog& d) {
         EXPECT_EQ(0, d.checked(IDC_EX_LAUNCH));
+        EXPECT_EQ(IDC_EX_TARGET, d.focus());
         d.click(IDC_EX_LAUNCH);
         EXPECT_EQ(1, d.checked(IDC_EX_LAUNCH));
-        EXPECT_EQ(IDC_EX_TARGET, d.focus());
+        // A box ticked keeps the focus, for the keyboard to go on from it.
+        EXPECT_EQ(IDC_EX_LAUNCH, d.focus());
         d.click(IDC_EX_NOTMODIFIED);
         EXPECT_EQ(0, d.checked(IDC_EX_NOTMODIFIED));
-        EXPECT_EQ(IDC_EX_TARGET, d.focus());
+        EXPECT_EQ(IDC_EX_NOTMODIFIED, d.focus());
         d.click(IDC_CANCELBTN);
     });
     EXPECT_EQ(0, ExtractDocument(ExtractSelected));
