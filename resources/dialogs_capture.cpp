@@ -24,8 +24,9 @@ const DLGCONTROL addControls[] = {
     {"EDIT", "", IDC_ADD_FROM, FIELD, 74, 76, 70, 12},
     {"STATIC", "Subject", IDC_ADD_SUBJLABEL, DLG_LTEXT, 6, 90, 65, 10},
     {"EDIT", "", IDC_ADD_SUBJECT, FIELD, 74, 90, 150, 12},
-    {"BUTTON", "Delete Add File", IDC_ADD_DELETE, DLG_CHECKBOX, 30, 118, 70, 10},
+    // In the order they stand on the screen, which is the Tab order.
     {"BUTTON", "External Volume", IDC_ADD_EXTERNAL, DLG_CHECKBOX, 30, 106, 92, 12},
+    {"BUTTON", "Delete Add File", IDC_ADD_DELETE, DLG_CHECKBOX, 30, 118, 70, 10},
     {"BUTTON", "OK", IDC_AFFIRM, DLG_DEFPUSHBUTTON, 234, 86, 30, 15},
     {"BUTTON", "Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 234, 110, 30, 15},
 };

@@ -1,6 +1,9 @@
 // The Add Document dialog: what it shows for the chosen file, when it files
 // by itself, its two options excluding each other and committed only on OK,
 // and the date and fields it hands to AddDocument.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <utime.h>
 
 #include <cstring>
@@ -380,6 +383,30 @@ TEST_F(AddDialogTest, AFilledFieldShowsWhatTheFolderKeeps)
     EXPECT_EQ(shownTo, pendingAdd.to);
     EXPECT_EQ("Bob" + std::string(16, ' '), shownFrom);
     EXPECT_EQ(shownFrom, pendingAdd.from);
+}
+
+// Tab goes through the controls in the order they stand on the screen:
+// External Volume stands above Delete Add File.
+TEST_F(AddDialogTest, TabFollowsTheScreen)
+{
+    Choose("note.txt", TEXT_FILE, 1);
+    std::vector<std::string> visited;
+    TestOnDialog("ADD", [&visited](TestDialog& d) {
+        d.type(IDC_ADD_SUBJECT, "Tab from here");
+        QWidget* at = nullptr;
+        for (QLineEdit* field : QApplication::activeModalWidget()->findChildren<QLineEdit*>())
+            if (field->text() == "Tab from here") at = field;
+        ASSERT_NE(at, nullptr);
+        while (visited.size() < 4) {
+            at = at->nextInFocusChain();
+            if (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisible()) continue;
+            auto* button = qobject_cast<QAbstractButton*>(at);
+            visited.push_back(button ? button->text().toStdString() : "?");
+        }
+        d.click(IDC_CANCELBTN);
+    });
+    RunAdd();
+    EXPECT_EQ(visited, (std::vector<std::string>{"External Volume", "Delete Add File", "OK", "Cancel"}));
 }
 
 TEST_F(AddDialogTest, CancelAndEscapeEndWithZero)
