@@ -37,6 +37,29 @@ void SetCheck(HWND dialog, int id, WORD bit)
     CheckDlgButton(dialog, id, (optionState.pendingSettings & bit) ? BST_CHECKED : BST_UNCHECKED);
 }
 
+// A field the reader padded with blanks is shown without them.
+void ShowField(HWND dialog, int id, const char* field)
+{
+    char value[64];
+    CopyFieldValue(field, value, sizeof value);
+    SetDlgItemText(dialog, id, value);
+}
+
+// The field's text as the user left it. One left as it was shown keeps the
+// reader's padded value, as much of it as the room takes, so that the
+// folder holds the same bytes as when the padding was shown.
+void TakeField(HWND dialog, int id, char* field, int room)
+{
+    char typed[64], shown[64];
+    GetDlgItemText(dialog, id, typed, room);
+    CopyFieldValue(field, shown, sizeof shown);
+    if (std::strcmp(typed, shown) == 0) {
+        field[room - 1] = 0;
+        return;
+    }
+    std::memcpy(field, typed, std::strlen(typed) + 1);
+}
+
 // Reads the file (a path on a drive letter through the drive table) and
 // shows its size, date and fields as far as they could be read; for a file
 // that cannot be opened the size stays empty.
@@ -59,9 +82,9 @@ void ShowChosenFile(HWND dialog, const char* fullName)
     // The folder keeps years since 1900; the user sees and types the full year.
     std::snprintf(text, sizeof text, "%d/%d/%d", pendingAdd.month, pendingAdd.day, pendingAdd.year + 1900);
     SetDlgItemText(dialog, IDC_ADD_DATE, text);
-    SetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to);
-    SetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from);
-    SetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject);
+    ShowField(dialog, IDC_ADD_TO, pendingAdd.to);
+    ShowField(dialog, IDC_ADD_FROM, pendingAdd.from);
+    ShowField(dialog, IDC_ADD_SUBJECT, pendingAdd.subject);
 }
 
 // The rooms the folder keeps To, From and Subject in: each field takes at
@@ -101,9 +124,9 @@ void ConfirmAdd(HWND dialog)
     char date[250];
     GetDlgItemText(dialog, IDC_ADD_DATE, date, sizeof date);
     if (!DateFieldSettled(dialog, date)) return;
-    GetDlgItemText(dialog, IDC_ADD_TO, pendingAdd.to, TO_ROOM);
-    GetDlgItemText(dialog, IDC_ADD_FROM, pendingAdd.from, FROM_ROOM);
-    GetDlgItemText(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, SUBJECT_ROOM);
+    TakeField(dialog, IDC_ADD_TO, pendingAdd.to, TO_ROOM);
+    TakeField(dialog, IDC_ADD_FROM, pendingAdd.from, FROM_ROOM);
+    TakeField(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, SUBJECT_ROOM);
     programState.dialogResult = 1;
     CommitPendingSettings();
     EndDialog(dialog, 1);

@@ -51,6 +51,13 @@ void SetNumber(HWND dialog, int id, unsigned long value)
     SetDlgItemText(dialog, id, text);
 }
 
+void SetFieldValue(HWND dialog, int id, const char* field)
+{
+    char value[64];
+    CopyFieldValue(field, value, sizeof value);
+    SetDlgItemText(dialog, id, value);
+}
+
 void ShowDocument(HWND dialog, const DocNode* node)
 {
     SetNumber(dialog, IDC_EX_ID, node->docId);
@@ -61,9 +68,9 @@ void ShowDocument(HWND dialog, const DocNode* node)
     // The folder keeps years since 1900; the user reads the full year.
     std::snprintf(text, sizeof text, "%i/%i/%i", node->month, node->day, node->year + 1900);
     SetDlgItemText(dialog, IDC_EX_DATE, text);
-    SetDlgItemText(dialog, IDC_EX_TO, node->to);
-    SetDlgItemText(dialog, IDC_EX_FROM, node->from);
-    SetDlgItemText(dialog, IDC_EX_SUBJECT, node->subject);
+    SetFieldValue(dialog, IDC_EX_TO, node->to);
+    SetFieldValue(dialog, IDC_EX_FROM, node->from);
+    SetFieldValue(dialog, IDC_EX_SUBJECT, node->subject);
 }
 
 void ProposeTarget(HWND dialog, const DocNode* node)

@@ -173,3 +173,12 @@ int BuildColumnText(const DocNode* node, WORD flags, int column, char* out)
     const Column* c = PresentColumn(flags, column);
     return c ? ColumnText(node, c->bit, out, DOC_LINE_ROOM) : 0;
 }
+
+void CopyFieldValue(const char* field, char* out, int room)
+{
+    if (room <= 0) return;
+    int length = (int)strnlen(field, (size_t)room - 1);
+    while (length > 0 && field[length - 1] == ' ') length--;
+    std::memcpy(out, field, (size_t)length);
+    out[length] = 0;
+}

@@ -301,3 +301,7 @@ int BuildDocumentLine(const DocNode* node, WORD flags, char* out);
 int ColumnCount(WORD flags);
 int BuildColumnHeader(WORD flags, int column, char* out);
 int BuildColumnText(const DocNode* node, WORD flags, int column, char* out);
+// A To, From or Subject field as a dialog shows it: its text without the
+// blanks that pad it to its width (the document line pads its columns, a
+// field's value is what was typed or read), into `out` of `room` bytes.
+void CopyFieldValue(const char* field, char* out, int room);

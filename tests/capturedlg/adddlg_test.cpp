@@ -102,16 +102,35 @@ TEST_F(AddDialogTest, ATextFileWaitsForTheUserEvenWithAutoAccept)
         EXPECT_EQ(Path("note.txt"), d.text(IDC_ADD_NAME));
         EXPECT_EQ(std::to_string(std::strlen(TEXT_FILE)), d.text(IDC_ADD_SIZE));
         EXPECT_EQ("6/15/1993", d.text(IDC_ADD_DATE));  // the full year
-        EXPECT_EQ("Jane Smith", Trimmed(d.text(IDC_ADD_TO).c_str()));
+        // The fields show their values without the blanks the reader padded
+        // them with.
+        EXPECT_EQ("Jane Smith", d.text(IDC_ADD_TO));
         EXPECT_EQ("", d.text(IDC_ADD_FROM));
-        EXPECT_EQ("Lunch", Trimmed(d.text(IDC_ADD_SUBJECT).c_str()));
+        EXPECT_EQ("Lunch", d.text(IDC_ADD_SUBJECT));
         d.type(IDC_ADD_FROM, "Me");
         d.click(IDC_AFFIRM);
     });
     EXPECT_EQ(1, RunAdd());
     EXPECT_EQ(0, pendingAdd.autoAccept);
     EXPECT_STREQ("Me", pendingAdd.from);
-    EXPECT_EQ("Lunch", Trimmed(pendingAdd.subject));
+    // The fields left as shown keep the reader's padded value, as far as
+    // their room goes: 19 and 39 characters.
+    EXPECT_STREQ("Jane Smith         ", pendingAdd.to);
+    EXPECT_EQ(std::string("Lunch") + std::string(34, ' '), pendingAdd.subject);
+}
+
+// A value typed in place of the shown one is taken as typed, blanks and all.
+TEST_F(AddDialogTest, ATypedValueIsTakenAsTyped)
+{
+    Choose("note.txt", TEXT_FILE, 1);
+    TestOnDialog("ADD", [](TestDialog& d) {
+        d.type(IDC_ADD_TO, "Jane");
+        d.type(IDC_ADD_SUBJECT, "Lunch ");
+        d.click(IDC_AFFIRM);
+    });
+    EXPECT_EQ(1, RunAdd());
+    EXPECT_STREQ("Jane", pendingAdd.to);
+    EXPECT_STREQ("Lunch ", pendingAdd.subject);
 }
 
 TEST_F(AddDialogTest, ShowsTheIdTheDocumentWillGet)
@@ -381,8 +400,9 @@ TEST_F(AddDialogTest, AFilledFieldShowsWhatTheFolderKeeps)
     EXPECT_EQ(1, RunAdd());
     EXPECT_EQ("Hausverwaltung M\xc3\xbcl", shownTo);
     EXPECT_EQ(shownTo, pendingAdd.to);
-    EXPECT_EQ("Bob" + std::string(16, ' '), shownFrom);
-    EXPECT_EQ(shownFrom, pendingAdd.from);
+    // Shown without its padding, kept with it as far as the room goes.
+    EXPECT_EQ("Bob", shownFrom);
+    EXPECT_EQ("Bob" + std::string(16, ' '), pendingAdd.from);
 }
 
 // Tab goes through the controls in the order they stand on the screen:

@@ -84,6 +84,34 @@ TEST_F(ExtractTest, TheDateShowsTheFullYear)
     }
 }
 
+// A reader pads the fields it fills with blanks, and the folder keeps
+// them so: the dialog shows the values without the padding, and a blank
+// inside a value stays.
+TEST_F(ExtractTest, TheFieldsShowTheirValuesWithoutTheirPadding)
+{
+    MakeFolder("F.KOV", 0);
+    WriteFile(Path("MEMO.TXT"), "memo");
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "MEMO.TXT");
+    std::memset(&pendingAdd, 0, sizeof pendingAdd);
+    std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "%-20s", "Zed");
+    std::snprintf(pendingAdd.from, sizeof pendingAdd.from, "%-20s", "Ann  Lee");
+    std::snprintf(pendingAdd.subject, sizeof pendingAdd.subject, "%-40s", "Budget");
+    pendingAdd.month = 3;
+    pendingAdd.day = 5;
+    pendingAdd.year = 93;
+    ASSERT_EQ(AddDocument(), 0);
+    indexView.selectedIndex = 0;
+    TestOnDialog("EXTRACT", [](TestDialog& d) {
+        EXPECT_EQ("Zed", d.text(IDC_EX_TO));
+        EXPECT_EQ("Ann  Lee", d.text(IDC_EX_FROM));
+        EXPECT_EQ("Budget", d.text(IDC_EX_SUBJECT));
+        d.click(IDC_CANCELBTN);
+    });
+    ExtractDocument(ExtractSelected);
+    EXPECT_EQ(TestProblems(), std::vector<std::string>{});
+}
+
 TEST_F(ExtractTest, ANameThatExistsIsNamedAndTheDialogComesBack)
 {
     MakeFolder("F.KOV", 0);
