@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstring>
@@ -440,18 +441,26 @@ QList<QAccessibleInterface*> TableCell::columnHeaderCells() const
 }
 
 // When the client area takes the keyboard, screen readers are told which
-// row holds it, as an item view tells of its current item.
+// cell holds it, as an item view tells of its current item. Qt tells of the
+// client area's own focus after its focus-in event (coming back from a menu
+// or a dialog too): the cell is told after that, so that a reader ends on
+// the row instead of the bare table.
+void AnnounceFocusedCell(QObject* client)
+{
+    if (!QAccessible::isActive() || !static_cast<QWidget*>(client)->hasFocus()) return;
+    if (PaintedTable* table = dynamic_cast<PaintedTable*>(QAccessible::queryAccessibleInterface(client)))
+        if (QAccessibleInterface* cell = table->focusChild()) {
+            QAccessibleEvent focus(cell, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+}
+
 class FocusWatcher : public QObject {
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn && QAccessible::isActive())
-            if (PaintedTable* table =
-                    dynamic_cast<PaintedTable*>(QAccessible::queryAccessibleInterface(object)))
-                if (QAccessibleInterface* cell = table->focusChild()) {
-                    QAccessibleEvent focus(cell, QAccessible::Focus);
-                    QAccessible::updateAccessibility(&focus);
-                }
+            QTimer::singleShot(0, object, [object] { AnnounceFocusedCell(object); });
         return false;
     }
 };

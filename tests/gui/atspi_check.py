@@ -233,6 +233,22 @@ def check_cell_cursor(top, table, t):
     poll("Left to bring the cursor back", lambda: first.getState().contains(pyatspi.STATE_FOCUSED))
 
 
+def last_focus(events_seen):
+    focus = [e[1] for e in events_seen if e[0].startswith("focus") or
+             (e[0] == "object:state-changed:focused" and e[2] == 1)]
+    return focus[-1] if focus else None
+
+
+def check_focus_returns(top):
+    """Back from a menu, the keyboard ends on the selected row's cell, not on
+    the bare table, so that a reader says the row."""
+    events.clear()
+    keys(top, "alt+f")
+    time.sleep(0.3)
+    xdotool("key", "--delay", "80", "Escape", "Escape")
+    poll("the selected row's cell to have the keyboard after the menu", lambda: last_focus(events) == "1")
+
+
 def focused_part(helpwin):
     return next((n for n in walk(helpwin) if n.getRoleName() in ("paragraph", "link")
                  and n.getState().contains(pyatspi.STATE_FOCUSED)), None)
@@ -472,6 +488,7 @@ def main():
     poll("the viewer to close", lambda: window("View Document - 2 of 2") is None)
 
     check_help(top)
+    check_focus_returns(top)
 
     keys(top, "alt+f", "x")
     poll("the program to end", lambda: application() is None)
