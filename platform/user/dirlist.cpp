@@ -2,6 +2,8 @@
 // of a directory that match a pattern, its subdirectories as "[name]" and
 // the drives of the drive table as "[-a-]", and makes the directory current;
 // DlgDirSelect reads the chosen line back as a name, "name/" or "a:".
+#include <QWidget>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/gdi/qtext.h"
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
 
@@ -98,6 +101,37 @@ bool ReadDirectory(const std::string& pattern, UINT types, bool atRoot, Listing*
     return true;
 }
 
+// The text that stands before the path as its heading ("Files in"),
+// without the mark of its mnemonic; empty for none.
+std::string PathHeading(Window* dialog, Window* pathText)
+{
+    for (size_t i = 1; i < dialog->controls.size(); i++) {
+        if (dialog->controls[i] != pathText->hwnd) continue;
+        Window* before = LookupWindow(dialog->controls[i - 1]);
+        if (!before || before->control != CK_TEXT) return std::string();
+        std::string heading;
+        for (size_t k = 0; k < before->title.size(); k++)
+            if (before->title[k] != '&' || (k + 1 < before->title.size() && before->title[k + 1] == '&'))
+                heading += before->title[k];
+        return heading;
+    }
+    return std::string();
+}
+
+// The list is named by the directory it lists, with the heading the path
+// stands under ("Files in /home/me"), so that a screen reader says where it
+// is on coming to the list and hears when it moves to another directory.
+void NameListByDirectory(HWND dialog, int listBox, int staticPath, const char* directory)
+{
+    Window* d = LookupWindow(dialog);
+    Window* list = d ? DialogItem(d, listBox) : nullptr;
+    Window* pathText = d && staticPath ? DialogItem(d, staticPath) : nullptr;
+    if (!list || !list->widget) return;
+    std::string heading = pathText ? PathHeading(d, pathText) : std::string();
+    std::string name = heading.empty() ? directory : heading + " " + directory;
+    list->widget->setAccessibleName(TextFromBytes(name.c_str()));
+}
+
 }  // namespace
 
 int DlgDirList(HWND dialog, LPSTR path, int listBox, int staticPath, UINT types)
@@ -133,6 +167,7 @@ int DlgDirList(HWND dialog, LPSTR path, int listBox, int staticPath, UINT types)
             SendDlgItemMessage(dialog, listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
     if (staticPath) SetDlgItemText(dialog, staticPath, current);
+    if (listBox) NameListByDirectory(dialog, listBox, staticPath, current);
     // The path is left holding the bare pattern, where it fits.
     if (path && pattern.size() <= std::strlen(path)) std::strcpy(path, pattern.c_str());
     return TRUE;

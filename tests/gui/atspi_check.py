@@ -8,6 +8,7 @@ LISTING is `kov list` of the folder: what the document lines show, which the
 index view's cells must say column by column.  Exits 0 when every check
 holds; otherwise names the first that failed.
 """
+import os
 import re
 import subprocess
 import sys
@@ -247,6 +248,15 @@ def check_focus_returns(top):
     time.sleep(0.3)
     xdotool("key", "--delay", "80", "Escape", "Escape")
     poll("the selected row's cell to have the keyboard after the menu", lambda: last_focus(events) == "1")
+
+
+def check_file_list(top, folder_dir):
+    """The Open Folder chooser's list is named by the directory it lists."""
+    keys(top, "alt+f", "o")
+    chooser = poll("the Open Folder chooser", lambda: window("Open Folder"))
+    poll("the file list named by its directory", lambda: find(chooser, "list", name="Files in " + folder_dir))
+    keys(chooser, "Escape")
+    poll("the chooser to close", lambda: window("Open Folder") is None)
 
 
 def focused_part(helpwin):
@@ -489,6 +499,7 @@ def main():
 
     check_help(top)
     check_focus_returns(top)
+    check_file_list(top, os.getcwd())
 
     keys(top, "alt+f", "x")
     poll("the program to end", lambda: application() is None)

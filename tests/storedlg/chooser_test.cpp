@@ -1,6 +1,8 @@
 // The two file choosers over "OpenBox": listing, typed patterns and the
 // extension they bring, navigation by list lines, accepting by Open and by a
 // double click, and Open Folder giving back the Add chooser's pattern.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +210,26 @@ TEST_F(ChooserTest, ListLinesNavigateIntoDirectoriesAndDrives)
     EXPECT_EQ(1, programState.dialogResult);
     EXPECT_STREQ("C.DOC", folderState.currentFileName);
     EXPECT_EQ(Path("DATA"), chooserState.chosenDirectory);
+}
+
+// The list of files is named by the directory it lists, under the heading
+// the directory stands beside, and renamed when it lists another.
+TEST_F(ChooserTest, TheListIsNamedByItsDirectory)
+{
+    std::vector<std::string> names;
+    auto listName = [] {
+        auto* list = QApplication::activeModalWidget()->findChild<QAbstractItemView*>();
+        return list ? list->accessibleName().toStdString() : std::string("<no list>");
+    };
+    TestOnDialog("OpenBox", [&](TestDialog& d) {
+        names.push_back(listName());
+        d.select(IDC_OPEN_LIST, LineOf(d, "[LETTERS]"));
+        d.click(IDC_AFFIRM);
+        names.push_back(listName());
+        d.click(IDC_CANCELBTN);
+    });
+    Run("OpenBox", OPEN);
+    EXPECT_EQ(names, (std::vector<std::string>{"Files in " + here, "Files in " + here + "/LETTERS"}));
 }
 
 TEST_F(ChooserTest, ADoubleClickAcceptsWithAutoAcceptAndOpenWithout)
