@@ -3,6 +3,7 @@
 // and message boxes first, takes Enter and Escape as the dialog manager
 // does, and asks dialogs for their cursor.
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 
@@ -123,6 +124,20 @@ int GetKeyState(int virtualKey)
     return down ? -128 : 0;
 }
 
+// A dialog's control that gets the focus otherwise than by the mouse (the
+// first control as the dialog opens, the program's SetFocus) shows its focus
+// ring, as a Tab would have left it: keyboard users see where they are from
+// the start.
+void ShowFocusRing(QObject* target, Qt::FocusReason reason)
+{
+    if (!target->isWidgetType() || reason == Qt::MouseFocusReason) return;
+    QWidget* widget = static_cast<QWidget*>(target);
+    Window* top = LookupWindow(WindowOfWidget(widget->window()));
+    if (!top || top->kind != WK_DIALOG || widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    widget->update();
+}
+
 bool FilterApplicationEvent(QObject* target, QEvent* event)
 {
     switch (event->type()) {
@@ -135,6 +150,7 @@ bool FilterApplicationEvent(QObject* target, QEvent* event)
     case QEvent::Wheel: NoteModifiers(static_cast<QInputEvent*>(event)->modifiers()); break;
     case QEvent::FocusIn:
         if (HWND hwnd = WindowOfWidget(target)) NoteFocus(hwnd);
+        ShowFocusRing(target, static_cast<QFocusEvent*>(event)->reason());
         return false;
     default: break;
     }

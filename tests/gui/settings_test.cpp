@@ -1,6 +1,8 @@
 // The Settings dialog: every box shows and flips its bit, the double-click
 // pair, OK writing only a change, Cancel dropping every click.
 #include "resources/KOV.h"
+#include <QApplication>
+#include <QWidget>
 #include "tests/support/programfixture.h"
 
 #include "platform/user/user.h"
@@ -123,6 +125,25 @@ TEST_F(SettingsTest, CancelDropsEveryClick)
         EXPECT_EQ(optionState.SettingsFlags, SF_FIRST_START);
     }
     EXPECT_FALSE(Exists("WIN.INI"));
+}
+
+// The first box has the focus as the dialog opens, and shows its ring: the
+// window is drawn as after a move by the keyboard.
+TEST_F(SettingsTest, TheFirstBoxShowsItsFocusRingWhenTheDialogOpens)
+{
+    Start();
+    bool ringAtOpen = false;
+    int focusAtOpen = 0;
+    TestOnDialog("SETTINGS", [&](TestDialog& d) {
+        TestProcessEvents();
+        focusAtOpen = d.focus();
+        QWidget* box = QApplication::focusWidget();
+        ringAtOpen = box && box->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+        d.click(IDC_CANCELBTN);
+    });
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SETTINGS));
+    EXPECT_EQ(focusAtOpen, IDC_SET_ID);
+    EXPECT_TRUE(ringAtOpen);
 }
 
 }  // namespace
