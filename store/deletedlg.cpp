@@ -1,8 +1,10 @@
 // Delete Document (DELETE over "DELBOX"): marks the document whose ID is
 // typed as deleted.
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/user/accessible.h"
 #include "platform/user/user.h"
 #include "resources/KOV.h"
 #include "store/storedlg.h"
@@ -23,6 +25,15 @@ int TypedNumber(const char* text)
     return (int)value;
 }
 
+// A screen reader hears what was done, in the main window the dialog
+// leaves the keyboard to: the screen shows it only as grey italics.
+void AnnounceDeleted(int docId)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Document %d deleted", docId);
+    AnnounceText(programState.mainWindow, text);
+}
+
 // Ends with 1 once a document was found at the position, even when its mark
 // could not be written (that failure has been shown); with no document
 // there, or no folder open, as Cancel.
@@ -35,6 +46,7 @@ void DeleteTypedDocument(HWND dialog)
     ReloadChangedFolder();
     int marked = folderState.folderOpen ? MarkDocumentDeleted(docId) : 0;
     EndDialog(dialog, marked == 0 ? DELETE_NONE : DELETE_DONE);
+    if (marked == 1) AnnounceDeleted(docId);
 }
 
 }  // namespace

@@ -259,6 +259,16 @@ def check_file_list(top, folder_dir):
     poll("the chooser to close", lambda: window("Open Folder") is None)
 
 
+def check_delete_announced(top):
+    """Deleting a document is said to a screen reader: the screen shows it
+    only as grey italics."""
+    events.clear()
+    keys(top, "alt+f", "d")
+    box = poll("the Delete dialog", lambda: window("Delete Document"))
+    keys(box, "1", "Tab", "Tab", "space")
+    poll("the deletion to be announced", lambda: ("announced", "Document 1 deleted", 1) in events)
+
+
 def focused_part(helpwin):
     return next((n for n in walk(helpwin) if n.getRoleName() in ("paragraph", "link")
                  and n.getState().contains(pyatspi.STATE_FOCUSED)), None)
@@ -500,6 +510,7 @@ def main():
     check_help(top)
     check_focus_returns(top)
     check_file_list(top, os.getcwd())
+    check_delete_announced(top)
 
     keys(top, "alt+f", "x")
     poll("the program to end", lambda: application() is None)
