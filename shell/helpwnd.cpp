@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/kernel/kernel.h"
+#include "platform/user/accessible.h"
 #include "platform/user/user.h"
 #include "resources/KOV.h"
 #include "shell/shell.h"
@@ -57,7 +58,8 @@ void InstallHelpHook()
     helpState.hookProc = MakeProcInstance(reinterpret_cast<FARPROC>(MESSAGEHOOK), programState.appInstance);
     helpState.hook = SetWindowsHook(WH_MSGFILTER, reinterpret_cast<HOOKPROC>(helpState.hookProc));
     helpState.helpCursor = LoadCursor(programState.appInstance, "HelpCursor");
-    if (!helpState.helpCursor) MessageBox(programState.mainWindow, "Failed to load HelpCurosr", nullptr, MB_OK);
+    if (!helpState.helpCursor)
+        MessageBox(programState.mainWindow, "Failed to load HelpCurosr", nullptr, MB_OK);
 }
 
 void StartHelp()
@@ -75,6 +77,11 @@ void StartHelp()
     helpState.helpUsed = 1;
     CopyHelpName(helpState.currentHelpFile, "kov_strt.hlp");
     WinHelp(programState.mainWindow, "kov_strt.hlp", HELP_INDEX, 0);
+}
+
+void AnnounceStartHelp()
+{
+    AnnounceText(programState.mainWindow, "Getting Started with Quorvane is open beside this window");
 }
 
 void EndHelp()

@@ -84,6 +84,9 @@ void FollowTimer(WPARAM id);
 // ---- Help (helpwnd.cpp) -----------------------------------------------------
 void InstallHelpHook();
 void StartHelp();
+// The main window, shown after the start-up help, takes the keyboard: a
+// screen reader is told that the help is there beside it.
+void AnnounceStartHelp();
 void EndHelp();
 LRESULT HelpKey(HWND window, WPARAM key, LPARAM lParam);
 LRESULT HelpSetCursor(HWND window, WPARAM wParam, LPARAM lParam);

@@ -95,6 +95,7 @@ BOOL StartQuorvane(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show)
     ShowOpenFolderTitle();
     ShowWindow(programState.mainWindow, show);
     UpdateWindow(programState.mainWindow);
+    AnnounceStartHelp();
     return TRUE;
 }
 

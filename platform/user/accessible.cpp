@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <cstring>
@@ -498,6 +499,40 @@ PaintedTable* TableOf(HWND hwnd)
     return dynamic_cast<PaintedTable*>(QAccessible::queryAccessibleInterface(w->client));
 }
 
+void ShowAnnouncement(QWidget* top, const QString& text)
+{
+    for (QWidget* old : top->findChildren<QWidget*>(QLatin1String(kAnnouncement), Qt::FindDirectChildrenOnly))
+        delete old;
+    auto* announcement = new QWidget(top);
+    announcement->setObjectName(QLatin1String(kAnnouncement));
+    announcement->setFocusPolicy(Qt::NoFocus);
+    announcement->setAttribute(Qt::WA_TransparentForMouseEvents);
+    announcement->setAccessibleName(text);
+    announcement->setGeometry(0, 0, 1, 1);
+    announcement->show();
+}
+
+// Waits for the window's first activation, says the text after it (after
+// the focus that activation brings), and goes.
+class AnnounceWhenActive : public QObject {
+public:
+    AnnounceWhenActive(const QString& text, QObject* parent) : QObject(parent), text_(text) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowActivate) return false;
+        object->removeEventFilter(this);
+        QTimer::singleShot(
+            0, object, [top = static_cast<QWidget*>(object), text = text_] { ShowAnnouncement(top, text); });
+        deleteLater();
+        return false;
+    }
+
+private:
+    QString text_;
+};
+
 }  // namespace
 
 void SetAccessibleTable(HWND hwnd, const AccessibleTableSource* source)
@@ -532,16 +567,17 @@ void NotifyAccessibleTableChanged(HWND hwnd)
 void AnnounceText(HWND window, const char* text)
 {
     Window* w = LookupWindow(window);
-    if (!w || !w->widget || !text || !QAccessible::isActive()) return;
+    if (!w || !w->widget || !text) return;
     InstallFactory();
     QWidget* top = w->widget->window();
-    for (QWidget* old : top->findChildren<QWidget*>(QLatin1String(kAnnouncement), Qt::FindDirectChildrenOnly))
-        delete old;
-    auto* announcement = new QWidget(top);
-    announcement->setObjectName(QLatin1String(kAnnouncement));
-    announcement->setFocusPolicy(Qt::NoFocus);
-    announcement->setAttribute(Qt::WA_TransparentForMouseEvents);
-    announcement->setAccessibleName(TextFromBytes(text));
-    announcement->setGeometry(0, 0, 1, 1);
-    announcement->show();
+    QString said = TextFromBytes(text);
+    // A window not on the screen yet (the main window as the program starts,
+    // perhaps before a screen reader is connected) tells it once it has come
+    // up and taken the keyboard; the text stays there for a reader that
+    // comes later.
+    if (!top->windowHandle() || !top->windowHandle()->isExposed()) {
+        top->installEventFilter(new AnnounceWhenActive(said, top));
+        return;
+    }
+    if (QAccessible::isActive()) ShowAnnouncement(top, said);
 }

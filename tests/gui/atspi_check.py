@@ -310,6 +310,9 @@ def main():
     top = poll("the main window", lambda: window(main_title))
     table = poll("the index view's table", lambda: find(top, "table", name="Documents"))
     t = check_table(table, listing)
+    # The main window, up after the start-up help, says that the help is there.
+    poll("the start-up help to be announced", lambda: find(
+        top, "notification", name="Getting Started with Quorvane is open beside this window"))
     if t.getAccessibleAt(2, 5).name != "José":
         fail("the Windows-1252 From field reads %r" % t.getAccessibleAt(2, 5).name)
     if t.getAccessibleAt(2, 4).name != "Zoë":
