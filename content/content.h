@@ -25,7 +25,16 @@ enum ContentKind {
     KIND_JPEG,
 };
 
+// A zip is told by the names in its central directory, read from its end:
+// an OOXML file holds "[Content_Types].xml", an ODF file a "mimetype" that
+// says so, wherever they stand among its entries.
 ContentKind ContentKindOf(const unsigned char* bytes, size_t size);
+// The same for a document of `size` bytes at `pos` of `file`, of which
+// `head` holds the first `headLength` (all of them, or enough to tell the
+// kinds by their first bytes): a zip's central directory is read from the
+// stream, a bounded few reads, and the stream is left anywhere.
+ContentKind ContentKindOfStored(DosStream* file, int64_t pos, uint64_t size, const unsigned char* head,
+                                size_t headLength);
 // A short lower-case name for messages and listings ("pdf", "docx/xlsx/pptx" ...).
 const char* ContentKindName(ContentKind kind);
 // Answers 1 for the kinds whose text is costly (PDF, zipped XML, images),

@@ -95,12 +95,6 @@ struct DecodedImage {
 DecodedImage DecodePng(const unsigned char* bytes, size_t size, const TextWork& work);
 DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork& work);
 
-// Answers 1 when the zip held in memory has entry `name` (and, with
-// firstBytes, reads its first `want` bytes); *opened tells whether libzip
-// could open the zip at all.
-int ZipHasEntry(const unsigned char* bytes, size_t size, const char* name, std::string* firstBytes,
-                size_t want, int* opened);
-
 // ---- The version of the readers' text -------------------------------------
 // Raised whenever a reader would make other text of the same bytes.
 #define CONTENT_TEXT_VERSION 1

@@ -1,9 +1,15 @@
 // The kind of a document, told by its first bytes (and, for zips, by the
-// entries that name the format), never by its name alone.
-#include <cctype>
-#include <cstring>
+// entries of its central directory that name the format), never by its name
+// alone. It loads no reader: a search tells every document's kind cheaply.
+#include <strings.h>
+#include <zlib.h>
 
-#include "content/readers.h"
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
 
 namespace {
 
@@ -80,9 +86,10 @@ bool IsMail(const unsigned char* bytes, size_t size)
 
 const char kOdfType[] = "application/vnd.oasis.opendocument.";
 
-// A zip that libzip cannot open (cut short, damaged) is still known by the
-// name of its first entry, which both formats put first: OOXML writers
-// "[Content_Types].xml", ODF "mimetype", stored, its text right after.
+// A zip that has no central directory to be found (cut short, damaged) is
+// still known by the name of its first entry, which both formats put first:
+// OOXML writers "[Content_Types].xml", ODF "mimetype", stored, its text
+// right after.
 ContentKind FirstEntryKind(const unsigned char* bytes, size_t size)
 {
     if (size < 30) return KIND_OTHER;
@@ -98,18 +105,177 @@ ContentKind FirstEntryKind(const unsigned char* bytes, size_t size)
     return KIND_OTHER;
 }
 
-ContentKind ZipKind(const unsigned char* bytes, size_t size)
+// ---- A zip's central directory, read from its end ---------------------------
+// Where a zip's bytes are: all in memory, or `size` of them at `pos` of an
+// open stream (read a few times, each read bounded).
+struct ZipBytes {
+    const unsigned char* bytes;
+    DosStream* file;
+    int64_t pos;
+    uint64_t size;
+};
+
+// No more of a central directory is read than this: a million entries.
+const uint64_t kDirectoryLimit = 64ull << 20;
+
+// Bytes [offset, offset + n) of the zip, in place or read into *room; NULL
+// when they lie past its end or cannot be read.
+const unsigned char* BytesAt(const ZipBytes& zip, uint64_t offset, size_t n, std::vector<unsigned char>* room)
 {
-    std::string mimetype;
-    int opened = 0;
-    // Without the readers the zip's own first entry still tells most files.
-    const ContentReaders* readers = LoadContentReaders(nullptr);
-    if (!readers) return FirstEntryKind(bytes, size);
-    if (readers->zipHasEntry(bytes, size, "[Content_Types].xml", nullptr, 0, &opened)) return KIND_OOXML;
-    if (!opened) return FirstEntryKind(bytes, size);
-    if (readers->zipHasEntry(bytes, size, "mimetype", &mimetype, 128, &opened) &&
-        mimetype.compare(0, sizeof kOdfType - 1, kOdfType) == 0)
+    if (offset > zip.size || n > zip.size - offset) return nullptr;
+    if (zip.bytes) return zip.bytes + offset;
+    room->resize(n ? n : 1);
+    if (DosSeek(zip.file, zip.pos + (int64_t)offset, SEEK_SET) != 0 ||
+        DosRead(zip.file, room->data(), n) != n)
+        return nullptr;
+    return room->data();
+}
+
+uint64_t Le(const unsigned char* p, int n)
+{
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; i--) v = (v << 8) | p[i];
+    return v;
+}
+
+struct Directory {
+    uint64_t offset, size;  // of the central directory
+    int64_t shift;          // to add to the offsets it names
+};
+
+// The record of a zip64 end of central directory, named by its locator
+// (right before the ordinary record).
+void ReadZip64End(const ZipBytes& zip, const unsigned char* locator, Directory* dir)
+{
+    std::vector<unsigned char> room;
+    const unsigned char* record = BytesAt(zip, Le(locator + 8, 8), 56, &room);
+    if (!record || memcmp(record, "PK\6\6", 4) != 0) return;
+    dir->size = Le(record + 40, 8);
+    dir->offset = Le(record + 48, 8);
+}
+
+bool DirectoryStartsAt(const ZipBytes& zip, uint64_t offset)
+{
+    std::vector<unsigned char> room;
+    const unsigned char* first = BytesAt(zip, offset, 4, &room);
+    return first && memcmp(first, "PK\1\2", 4) == 0;
+}
+
+// The central directory named by the end record, which lies in the zip's
+// last 64 KiB and 22 bytes (its comment after it).
+bool FindDirectory(const ZipBytes& zip, Directory* dir)
+{
+    size_t tail = (size_t)std::min<uint64_t>(zip.size, 22 + 65535);
+    std::vector<unsigned char> room;
+    const unsigned char* t = tail >= 22 ? BytesAt(zip, zip.size - tail, tail, &room) : nullptr;
+    if (!t) return false;
+    for (size_t i = tail - 22 + 1; i-- > 0;) {
+        const unsigned char* end = t + i;
+        // The record's comment runs at most to the end of the file.
+        if (memcmp(end, "PK\5\6", 4) != 0 || i + 22 + Le(end + 20, 2) > tail) continue;
+        dir->size = Le(end + 12, 4);
+        dir->offset = Le(end + 16, 4);
+        dir->shift = 0;
+        uint64_t at = zip.size - tail + i;
+        if ((dir->size == 0xFFFFFFFF || dir->offset == 0xFFFFFFFF) && i >= 20 &&
+            memcmp(end - 20, "PK\6\7", 4) == 0)
+            ReadZip64End(zip, end - 20, dir);
+        // A directory that is not where its record says (bytes put before
+        // the zip, or its offset written wrong) is taken from right before
+        // the record.
+        if (!DirectoryStartsAt(zip, dir->offset) && dir->size <= at &&
+            DirectoryStartsAt(zip, at - dir->size)) {
+            dir->shift = (int64_t)(at - dir->size) - (int64_t)dir->offset;
+            dir->offset = at - dir->size;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Where the "mimetype" entry's bytes are, from its central entry.
+struct MimetypeEntry {
+    bool found = false;
+    int method = 0;
+    uint64_t packedSize = 0, local = 0;
+};
+
+// The first bytes of the mimetype entry: stored, or deflated (a few
+// writers pack it although the format says not to).
+std::string MimetypeText(const ZipBytes& zip, const MimetypeEntry& entry)
+{
+    std::vector<unsigned char> room;
+    const unsigned char* local = BytesAt(zip, entry.local, 30, &room);
+    if (!local || memcmp(local, "PK\3\4", 4) != 0) return std::string();
+    uint64_t data = entry.local + 30 + Le(local + 26, 2) + Le(local + 28, 2);
+    size_t n = (size_t)std::min<uint64_t>(entry.packedSize, 256);
+    const unsigned char* packed = BytesAt(zip, data, n, &room);
+    if (!packed) return std::string();
+    if (entry.method == 0) return std::string((const char*)packed, n);
+    if (entry.method != 8) return std::string();
+    char out[128];
+    z_stream s;
+    memset(&s, 0, sizeof s);
+    if (inflateInit2(&s, -15) != Z_OK) return std::string();
+    s.next_in = (Bytef*)packed;
+    s.avail_in = (uInt)n;
+    s.next_out = (Bytef*)out;
+    s.avail_out = sizeof out;
+    inflate(&s, Z_SYNC_FLUSH);
+    std::string text(out, sizeof out - s.avail_out);
+    inflateEnd(&s);
+    return text;
+}
+
+// The kind of a zip by the names of its central directory: OOXML when it
+// holds "[Content_Types].xml" (part names are told apart without case), ODF
+// when its "mimetype" says so, wherever they stand. -1 when no central
+// directory is to be had.
+int DirectoryKind(const ZipBytes& zip)
+{
+    Directory dir;
+    if (!FindDirectory(zip, &dir)) return -1;
+    size_t want = (size_t)std::min(dir.size, kDirectoryLimit);
+    std::vector<unsigned char> room;
+    const unsigned char* d = BytesAt(zip, dir.offset, want, &room);
+    if (!d) return -1;
+    MimetypeEntry mimetype;
+    static const char types[] = "[Content_Types].xml";
+    for (size_t p = 0; p + 46 <= want && memcmp(d + p, "PK\1\2", 4) == 0;) {
+        size_t nameLength = Le(d + p + 28, 2);
+        if (p + 46 + nameLength > want) break;
+        const char* name = (const char*)d + p + 46;
+        if (nameLength == sizeof types - 1 && strncasecmp(name, types, nameLength) == 0) return KIND_OOXML;
+        if (nameLength == 8 && memcmp(name, "mimetype", 8) == 0 && !mimetype.found) {
+            mimetype.found = true;
+            mimetype.method = (int)Le(d + p + 10, 2);
+            mimetype.packedSize = Le(d + p + 20, 4);
+            mimetype.local = (uint64_t)((int64_t)Le(d + p + 42, 4) + dir.shift);
+        }
+        p += 46 + nameLength + Le(d + p + 30, 2) + Le(d + p + 32, 2);
+    }
+    if (mimetype.found && MimetypeText(zip, mimetype).compare(0, sizeof kOdfType - 1, kOdfType) == 0)
         return KIND_ODF;
+    return KIND_OTHER;
+}
+
+// A zip's kind by its central directory, else by its first entry.
+ContentKind ZipKind(const unsigned char* head, size_t headLength, const ZipBytes& zip)
+{
+    int kind = DirectoryKind(zip);
+    return kind >= 0 ? (ContentKind)kind : FirstEntryKind(head, headLength);
+}
+
+ContentKind KindOf(const unsigned char* head, size_t headLength, const ZipBytes& zip)
+{
+    if (!head || headLength == 0 || zip.size == 0) return KIND_OTHER;
+    if (IsPdf(head, headLength)) return KIND_PDF;
+    if (StartsWith(head, headLength, "PK\x03\x04", 4)) return ZipKind(head, headLength, zip);
+    if (StartsWith(head, headLength, "II*\0", 4) || StartsWith(head, headLength, "MM\0*", 4))
+        return KIND_TIFF;
+    if (StartsWith(head, headLength, "\x89PNG\r\n\x1a\n", 8)) return KIND_PNG;
+    if (StartsWith(head, headLength, "\xff\xd8\xff", 3)) return KIND_JPEG;
+    if (IsMail(head, headLength)) return KIND_MAIL;
     return KIND_OTHER;
 }
 
@@ -117,14 +283,14 @@ ContentKind ZipKind(const unsigned char* bytes, size_t size)
 
 ContentKind ContentKindOf(const unsigned char* bytes, size_t size)
 {
-    if (!bytes || size == 0) return KIND_OTHER;
-    if (IsPdf(bytes, size)) return KIND_PDF;
-    if (StartsWith(bytes, size, "PK\x03\x04", 4)) return ZipKind(bytes, size);
-    if (StartsWith(bytes, size, "II*\0", 4) || StartsWith(bytes, size, "MM\0*", 4)) return KIND_TIFF;
-    if (StartsWith(bytes, size, "\x89PNG\r\n\x1a\n", 8)) return KIND_PNG;
-    if (StartsWith(bytes, size, "\xff\xd8\xff", 3)) return KIND_JPEG;
-    if (IsMail(bytes, size)) return KIND_MAIL;
-    return KIND_OTHER;
+    return KindOf(bytes, size, ZipBytes{bytes, nullptr, 0, bytes ? size : 0});
+}
+
+ContentKind ContentKindOfStored(DosStream* file, int64_t pos, uint64_t size, const unsigned char* head,
+                                size_t headLength)
+{
+    if (headLength >= size) return ContentKindOf(head, (size_t)size);
+    return KindOf(head, headLength, ZipBytes{nullptr, file, pos, size});
 }
 
 const char* ContentKindName(ContentKind kind)

@@ -17,7 +17,6 @@ const ContentReaders readers = {
     MakeZipText,
     MakeMailText,
     MakeImageText,
-    ZipHasEntry,
     Counts,
 };
 

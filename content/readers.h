@@ -14,7 +14,7 @@
 #define CONTENT_READERS_LIBRARY "libquorvane-readers.so"
 #define CONTENT_READERS_ENTRY "QuorvaneContentReaders"
 // Raised whenever the table below changes.
-#define CONTENT_READERS_VERSION 2
+#define CONTENT_READERS_VERSION 3
 
 struct ContentReaders {
     int version;
@@ -31,8 +31,6 @@ struct ContentReaders {
                          DocumentText* out);
     void (*makeImageText)(const unsigned char* bytes, size_t size, ContentKind kind,
                           const TextOptions& options, DocumentText* out);
-    int (*zipHasEntry)(const unsigned char* bytes, size_t size, const char* name, std::string* firstBytes,
-                       size_t want, int* opened);
     ContentCounts (*counts)();
 };
 

@@ -235,15 +235,6 @@ std::vector<std::string> OoxmlTextParts(ZipDoc* doc)
 
 }  // namespace
 
-int ZipHasEntry(const unsigned char* bytes, size_t size, const char* name, std::string* firstBytes,
-                size_t want, int* opened)
-{
-    ZipDoc doc;
-    *opened = OpenZip(bytes, size, &doc);
-    if (!*opened) return 0;
-    return ReadEntry(&doc, name, firstBytes, want);
-}
-
 int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std::string* title,
                   std::string* author, std::string* reason)
 {

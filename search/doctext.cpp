@@ -18,7 +18,7 @@
 int StoredDocumentText(DosStream* folder, DWORD dataPos, DWORD size, const BYTE* head, size_t headLength,
                        std::string* text)
 {
-    if (size == 0 || ContentKindOf(head, headLength) == KIND_OTHER) return 0;
+    if (size == 0 || ContentKindOfStored(folder, dataPos, size, head, headLength) == KIND_OTHER) return 0;
     std::vector<unsigned char> bytes(head, head + headLength);
     if (headLength < size) {
         bytes.resize(size);

@@ -80,8 +80,8 @@ struct TextDocument {
     DWORD size;
 };
 
-// The first pass over a document's text: NEEDS_TEXT when its first bytes
-// name a kind with a text of its own; else the bytes are searched, from
+// The first pass over a document's text: NEEDS_TEXT when its kind (by its
+// first bytes, a zip's by its central directory) has a text of its own; else the bytes are searched, from
 // memory when the first bytes are all of them.
 Verdict SearchStoredBytes(DWORD dataPos, DWORD size, const char* text, bool matchCase)
 {
@@ -89,7 +89,7 @@ Verdict SearchStoredBytes(DWORD dataPos, DWORD size, const char* text, bool matc
     DWORD n = size < DOCUMENT_KIND_HEAD ? size : DOCUMENT_KIND_HEAD;
     DosStream* folder = folderState.folderStream;
     if (n > 0 && DosSeek(folder, dataPos, SEEK_SET) == 0 && DosRead(folder, head, n) == n) {
-        if (ContentKindOf(head, n) != KIND_OTHER) return NEEDS_TEXT;
+        if (ContentKindOfStored(folder, dataPos, size, head, n) != KIND_OTHER) return NEEDS_TEXT;
         if (n == size) return TextContains((const char*)head, n, text, matchCase) ? FOUND : NOT_FOUND;
     }
     return StoredTextHolds(folder, dataPos, size, text, matchCase) ? FOUND : NOT_FOUND;

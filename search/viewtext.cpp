@@ -101,13 +101,12 @@ void CutStoredBytes(const DocNode* node, ViewCut* cut, int64_t start, DWORD rema
         if (asText) {
             asText = false;
             std::string text;
-            if (ContentKindOf(viewChunk, got) != KIND_OTHER) {
-                if (StoredDocumentText(folder, node->dataPos, node->size, viewChunk, got, &text)) {
-                    CutViewBytes(cut, (const BYTE*)text.data(), text.size());
-                    return;
-                }
-                if (DosSeek(folder, start + (int64_t)got, SEEK_SET) != 0) return;
+            if (StoredDocumentText(folder, node->dataPos, node->size, viewChunk, got, &text)) {
+                CutViewBytes(cut, (const BYTE*)text.data(), text.size());
+                return;
             }
+            // Telling the kind may have read elsewhere in the folder.
+            if (DosSeek(folder, start + (int64_t)got, SEEK_SET) != 0) return;
         }
         CutViewBytes(cut, viewChunk, got);
         remaining -= (DWORD)got;

@@ -63,6 +63,48 @@ TEST_F(KindTest, ZipsAreToldByTheEntriesThatNameTheirFormat)
     EXPECT_EQ(Kind(MakeZip({{"mimetype", "application/epub+zip", true}}, dir)), KIND_OTHER);
 }
 
+// A zip's archive comment follows its end record: the record is looked for
+// backwards from the end.
+std::string WithComment(std::string zip, const std::string& comment)
+{
+    zip[zip.size() - 2] = (char)(comment.size() & 0xFF);
+    zip[zip.size() - 1] = (char)(comment.size() >> 8);
+    return zip + comment;
+}
+
+TEST_F(KindTest, ZipsAreToldWhereverTheirNamingEntryStands)
+{
+    const std::string odf = "application/vnd.oasis.opendocument.text";
+    std::string filler(70000, 'x');
+    struct {
+        const char* name;
+        std::vector<ZipPart> parts;
+        ContentKind kind;
+    } cases[] = {
+        {"content types last",
+         {{"word/document.xml", "<w:document/>", false}, {"[Content_Types].xml", "<Types/>", false}},
+         KIND_OOXML},
+        {"content types after a large entry",
+         {{"a.bin", filler, true}, {"[Content_Types].xml", "<Types/>", false}},
+         KIND_OOXML},
+        {"content types in another case",
+         {{"x.xml", "<x/>", false}, {"[content_types].XML", "<Types/>", false}},
+         KIND_OOXML},
+        {"mimetype last", {{"content.xml", "<x/>", false}, {"mimetype", odf, true}}, KIND_ODF},
+        {"mimetype deflated", {{"content.xml", "<x/>", false}, {"mimetype", odf, false}}, KIND_ODF},
+        {"mimetype of another format",
+         {{"content.xml", "<x/>", false}, {"mimetype", "application/epub+zip", true}},
+         KIND_OTHER},
+        {"mimetype in a folder", {{"x/mimetype", odf, true}}, KIND_OTHER},
+        {"plain zip", {{"a.txt", "[Content_Types].xml mimetype", true}}, KIND_OTHER},
+    };
+    for (const auto& c : cases) {
+        std::string zip = MakeZip(c.parts, dir);
+        EXPECT_EQ(Kind(zip), c.kind) << c.name;
+        EXPECT_EQ(Kind(WithComment(zip, "made by hand PK\x05\x06")), c.kind) << c.name << ", with a comment";
+    }
+}
+
 TEST_F(KindTest, ADamagedOfficeFileIsStillKnownByItsFirstEntry)
 {
     // The central directory is gone, so libzip opens neither; the first

@@ -95,6 +95,39 @@ TEST_F(SearchTextTest, TodaysKindsAreSearchedByTheirText)
     EXPECT_EQ(Search("FlateDecode"), "");
 }
 
+TEST_F(SearchTextTest, AZipIsSearchedAsItsKindWhateverTheOrderOfItsMembers)
+{
+    // Larger than the first bytes read to tell a kind, its content types
+    // and mimetype last, the rest compressed: only the text holds the words.
+    std::string picture;
+    for (int i = 0; i < 100000; i++) picture += (char)((i * 7919) % 251);
+    std::string document = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                           "<w:body><w:p><w:r><w:t>Lighthouse keeper</w:t></w:r></w:p></w:body></w:document>";
+    Add("late.docx", MakeZip({{"word/media/image1.png", picture, true},
+                              {"word/document.xml", document, false},
+                              {"[Content_Types].xml", "<Types/>", false}},
+                             dir));  // 1
+    std::string content = "<office:document-content><office:body><office:text><text:p>Lighthouse lamp</text:p>"
+                          "</office:text></office:body></office:document-content>";
+    Add("late.odt", MakeZip({{"Pictures/1.png", picture, true},
+                             {"content.xml", content, false},
+                             {"mimetype", "application/vnd.oasis.opendocument.text", true}},
+                            dir));  // 2
+    Add("plain.zip", MakeZip({{"a.bin", picture, true}, {"notes.txt", "lighthouse in plain bytes", true}},
+                             dir));  // 3
+    EXPECT_EQ(Search("lighthouse"), "1 2 3 ");
+    EXPECT_EQ(Search("lighthouse keeper"), "1 ");
+    EXPECT_EQ(Search("lighthouse lamp"), "2 ");
+    // A plain zip is searched by its bytes; the others' bytes are not.
+    EXPECT_EQ(Search("notes.txt"), "3 ");
+    EXPECT_EQ(Search("document.xml"), "");
+    EXPECT_EQ(Search("mimetype"), "");
+    KovResult r = RunKov(dir, {"text", "F.KOV", "1"});
+    EXPECT_EQ(r.out, "Lighthouse keeper\n") << r.err;
+    r = RunKov(dir, {"text", "F.KOV", "2"});
+    EXPECT_EQ(r.out, "Lighthouse lamp\n") << r.err;
+}
+
 TEST_F(SearchTextTest, SecondSearchMakesNoTextAndIndexHitsComeFirst)
 {
     PdfSpec spec;
