@@ -142,7 +142,8 @@ TextOptions ProfileTextOptions();
 
 // Makes the text of a document of the given kind: PDF pages (pages without
 // text are rendered at 300 dpi and read by OCR), the paragraphs of OOXML and
-// ODF files, the decoded text parts of a mail with its main headers, and OCR
+// ODF files (a spreadsheet's sheets by name, a line for each row of cells
+// joined by tabs; slides with their tables and notes), the decoded text parts of a mail with its main headers, and OCR
 // of TIFF (fax G3/G4 too), PNG and JPEG images. Every other kind answers
 // TEXT_BYTES.
 DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKind kind,

@@ -97,7 +97,7 @@ DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork&
 
 // ---- The version of the readers' text -------------------------------------
 // Raised whenever a reader would make other text of the same bytes.
-#define CONTENT_TEXT_VERSION 1
+#define CONTENT_TEXT_VERSION 2
 // What the text made of a document depends on: CONTENT_TEXT_VERSION and the
 // versions of the libraries the readers were built with. The cache serves
 // text only to the version that made it, so an upgrade makes text afresh.

@@ -10,6 +10,19 @@
 #include "tests/support/files.h"
 #include "tests/support/kovrun.h"
 
+// The IDs a kov search --format=tsv found, each followed by a blank.
+inline std::string FoundIds(const KovResult& r)
+{
+    std::string ids;
+    size_t at = r.out.find('\n');
+    while (at != std::string::npos && at + 1 < r.out.size()) {
+        size_t tab = r.out.find('\t', at + 1);
+        ids += r.out.substr(at + 1, tab - at - 1) + " ";
+        at = r.out.find('\n', at + 1);
+    }
+    return ids;
+}
+
 class KovFolderTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -13,6 +13,7 @@
 #include "search/search.h"
 #include "state/state.h"
 #include "store/store.h"
+#include "tests/content/kovfolder.h"
 #include "tests/support/kovrun.h"
 
 namespace {
@@ -45,15 +46,7 @@ protected:
     {
         std::vector<std::string> args{"search", "F.KOV", "--text", "--format=tsv", "--", text};
         args.insert(args.begin() + 3, matchCase ? "--case" : "-i");
-        KovResult r = RunKov(dir, args);
-        std::string ids;
-        size_t at = r.out.find('\n');
-        while (at != std::string::npos && at + 1 < r.out.size()) {
-            size_t tab = r.out.find('\t', at + 1);
-            ids += r.out.substr(at + 1, tab - at - 1) + " ";
-            at = r.out.find('\n', at + 1);
-        }
-        return ids;
+        return FoundIds(RunKov(dir, args));
     }
     void OpenInProcess()
     {
@@ -101,14 +94,16 @@ TEST_F(SearchTextTest, AZipIsSearchedAsItsKindWhateverTheOrderOfItsMembers)
     // and mimetype last, the rest compressed: only the text holds the words.
     std::string picture;
     for (int i = 0; i < 100000; i++) picture += (char)((i * 7919) % 251);
-    std::string document = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                           "<w:body><w:p><w:r><w:t>Lighthouse keeper</w:t></w:r></w:p></w:body></w:document>";
+    std::string document =
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:p><w:r><w:t>Lighthouse keeper</w:t></w:r></w:p></w:body></w:document>";
     Add("late.docx", MakeZip({{"word/media/image1.png", picture, true},
                               {"word/document.xml", document, false},
                               {"[Content_Types].xml", "<Types/>", false}},
                              dir));  // 1
-    std::string content = "<office:document-content><office:body><office:text><text:p>Lighthouse lamp</text:p>"
-                          "</office:text></office:body></office:document-content>";
+    std::string content =
+        "<office:document-content><office:body><office:text><text:p>Lighthouse lamp</text:p>"
+        "</office:text></office:body></office:document-content>";
     Add("late.odt", MakeZip({{"Pictures/1.png", picture, true},
                              {"content.xml", content, false},
                              {"mimetype", "application/vnd.oasis.opendocument.text", true}},

@@ -183,6 +183,36 @@ std::string HeadersDocx(const std::string& dir, int)
     return MakeZip(parts, dir);
 }
 
+// One shared string of 1 MiB in 200,000 cells: 200 GB of text from 7 MB.
+std::string SharedStringXlsx(const std::string& dir, int)
+{
+    std::string strings = "<sst><si><t>" + std::string(1 << 20, 'b') + "</t></si></sst>";
+    std::string rows = "<row><c t=\"inlineStr\"><is><t>Opening cell</t></is></c></row>";
+    for (int r = 0; r < 2000; r++) rows += "<row>" + Repeated("<c t=\"s\"><v>0</v></c>", 100) + "</row>";
+    return MakeZip(
+        {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"Big\" r:id=\"rId1\"/></sheets></workbook>",
+          false},
+         {"xl/sharedStrings.xml", strings, false},
+         {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>", false},
+         {"[Content_Types].xml", "<Types/>", false}},
+        dir);
+}
+
+// A cell repeated across every column of every row of a sheet.
+std::string RepeatedCellsOds(const std::string& dir, int)
+{
+    std::string body =
+        "<office:body><office:spreadsheet><table:table table:name=\"Everywhere\">"
+        "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
+        "table:number-columns-repeated=\"16384\"><text:p>Spreadsheet</text:p></table:table-cell></"
+        "table:table-row>"
+        "</table:table></office:spreadsheet></office:body>";
+    return MakeZip(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
+         {"content.xml", "<office:document-content>" + body + "</office:document-content>", false}},
+        dir);
+}
+
 // ---- PDF ------------------------------------------------------------------
 std::string ScannedPdf(int pages)
 {
@@ -247,6 +277,10 @@ const HostileCase kCases[] = {
     {"eight odt of repeated spaces indexed at once", SpacesOdt, "TextMaxMiB=16\r\n", 8, 0, "text cut at 16 MiB",
      "Opening", ""},
     {"docx of eight large headers", HeadersDocx, "", 1, 0, "text cut at 64 MiB", "Body", ""},
+    {"xlsx of a long shared string in many cells", SharedStringXlsx, "", 1, 0, "text cut at 64 MiB", "Opening",
+     ""},
+    {"ods of a cell repeated over a whole sheet", RepeatedCellsOds, "", 1, 0, "text cut at 64 MiB", "Everywhere",
+     ""},
     // A busy machine may not read even the first page in 3 seconds.
     {"pdf of 10,000 scanned pages", [](const std::string&, int) { return ScannedPdf(10000); },
      "TextMaxSeconds=3\r\n", 1, kTextOrNone, "after 3 seconds", "Scanned", ""},
