@@ -64,7 +64,19 @@ const KovCommand kovTextCommand = {
     KovText,
     "FOLDER ID",
     "a document's text: PDF pages, Office and OpenDocument paragraphs,\n"
-    "      mail bodies decoded, scans read by OCR; other files as stored",
+    "      sheets and slides, mail bodies decoded, scans read by OCR; other\n"
+    "      files as stored",
+    "  PDF: the text of each page; a page without text is read by OCR.\n"
+    "  .docx: the paragraphs, then headers, footers, footnotes and endnotes.\n"
+    "  .odt: the paragraphs and headings, a table a line a row, cells joined by tabs.\n"
+    "  .xlsx, .ods: each sheet's name on a line, then a line a row: its cells'\n"
+    "  values joined by tabs (strings, numbers, TRUE or FALSE, dates as YYYY-MM-DD).\n"
+    "  .pptx, .odp: each slide's text, a table a line a row, then its notes.\n"
+    "  Mail: From, To, Cc, Subject and Date, every text part decoded, then each\n"
+    "  message it forwards the same way.\n"
+    "  Scans (TIFF, fax G3/G4, PNG, JPEG): their words read by OCR.\n"
+    "  Any other file: its stored bytes (bytes that are not UTF-8 read as\n"
+    "  Windows-1252).\n"
     "  The text made of a PDF, Office, OpenDocument file or scan is kept in the cache\n"
     "  ($XDG_CACHE_HOME/quorvane/text, at most TextCacheMiB= of [KOV], default 512).\n"
     "  OCR reads the languages of OcrLanguages= of [KOV] (default eng, e.g. eng+deu).\n"
