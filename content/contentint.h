@@ -15,6 +15,10 @@
 void AppendUtf8(std::string* out, unsigned long c);
 // UTF-16 code units (surrogate pairs joined, a lone surrogate U+FFFD) to UTF-8.
 std::string Utf16ToUtf8(const unsigned short* units, size_t count);
+// Whether the bytes are well-formed UTF-8; and the bytes made so, each
+// byte that begins no well-formed character turned into U+FFFD.
+bool IsWellFormedUtf8(const char* bytes, size_t n);
+std::string WellFormedUtf8(const char* bytes, size_t n);
 // Copies `value` into a room of `room` bytes, cut at a character boundary,
 // line breaks and tabs turned into blanks and the ends trimmed.
 void CopyField(char* room, size_t roomSize, const std::string& value);

@@ -185,7 +185,7 @@ std::string CellValue(const pugi::xml_node& cell, const Workbook& book)
 void AppendSheet(ZipDoc* doc, const std::string& name, const std::string& part, const Workbook& book,
                  const TextWork& work, std::string* text, bool* cut)
 {
-    if (!name.empty() && (!AppendWithin(text, name, work) || !AppendWithin(text, "\n", 1, work))) {
+    if (!name.empty() && (!AppendXmlText(text, name, work) || !AppendWithin(text, "\n", 1, work))) {
         *cut = true;
         return;
     }
@@ -208,7 +208,7 @@ void AppendSheet(ZipDoc* doc, const std::string& name, const std::string& part, 
         }
         if (line.empty()) continue;
         line += '\n';
-        if (!AppendWithin(text, line, work)) {
+        if (!AppendXmlText(text, line, work)) {
             *cut = true;
             return;
         }
@@ -249,7 +249,7 @@ int AppendStringsAlone(ZipDoc* doc, const TextWork& work, std::string* text, boo
     ReadSharedStrings(doc, "xl/sharedStrings.xml", work, &book, cut);
     for (std::string& s : book.strings) {
         std::replace(s.begin(), s.end(), '\n', ' ');
-        if (!AppendWithin(text, s + "\n", work)) {
+        if (!AppendXmlText(text, s + "\n", work)) {
             *cut = true;
             break;
         }

@@ -53,3 +53,53 @@ void CopyField(char* room, size_t roomSize, const std::string& value)
     v.copy(room, n);
     room[n] = 0;
 }
+
+namespace {
+
+// The length of the well-formed character at s[i], 0 when none begins there.
+size_t CharacterLength(const unsigned char* s, size_t i, size_t n)
+{
+    unsigned char c = s[i];
+    if (c < 0x80) return 1;
+    size_t more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    if (more == 0 || n - i - 1 < more) return 0;
+    for (size_t k = 1; k <= more; k++)
+        if ((s[i + k] & 0xC0) != 0x80) return 0;
+    unsigned char d = s[i + 1];
+    // Overlong forms, surrogates and values past U+10FFFF.
+    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
+        (c == 0xF4 && d > 0x8F))
+        return 0;
+    return more + 1;
+}
+
+}  // namespace
+
+bool IsWellFormedUtf8(const char* bytes, size_t n)
+{
+    const unsigned char* s = (const unsigned char*)bytes;
+    for (size_t i = 0; i < n;) {
+        size_t length = CharacterLength(s, i, n);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string WellFormedUtf8(const char* bytes, size_t n)
+{
+    const unsigned char* s = (const unsigned char*)bytes;
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n;) {
+        size_t length = CharacterLength(s, i, n);
+        if (length == 0) {
+            AppendUtf8(&out, 0xFFFD);
+            i++;
+        } else {
+            out.append(bytes + i, length);
+            i += length;
+        }
+    }
+    return out;
+}

@@ -115,7 +115,7 @@ struct Walk {
 
 void Add(Walk* w, const char* piece, size_t length)
 {
-    if (!AppendWithin(w->text, piece, length, w->work)) w->cut = true;
+    if (!AppendXmlText(w->text, piece, length, w->work)) w->cut = true;
 }
 
 void Add(Walk* w, const std::string& piece)
@@ -368,6 +368,17 @@ int LoadPart(ZipDoc* doc, const std::string& name, const TextWork& work, pugi::x
     return parsed || !*whole;
 }
 
+int AppendXmlText(std::string* text, const char* piece, size_t length, const TextWork& work)
+{
+    if (IsWellFormedUtf8(piece, length)) return AppendWithin(text, piece, length, work);
+    return AppendWithin(text, WellFormedUtf8(piece, length), work);
+}
+
+int AppendXmlText(std::string* text, const std::string& piece, const TextWork& work)
+{
+    return AppendXmlText(text, piece.data(), piece.size(), work);
+}
+
 const char* LocalName(const pugi::xml_node& node)
 {
     const char* name = node.name();
@@ -497,6 +508,8 @@ int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std
     if (Blank(*title)) *title = ElementValue(tree, "dc:subject");
     if (kind == KIND_ODF) *author = ElementValue(tree, "meta:initial-creator");
     if (Blank(*author)) *author = ElementValue(tree, "dc:creator");
+    *title = WellFormedUtf8(title->data(), title->size());
+    *author = WellFormedUtf8(author->data(), author->size());
     return 1;
 }
 

@@ -30,6 +30,11 @@ int HasEntry(ZipDoc* doc, const std::string& name);
 int LoadPart(ZipDoc* doc, const std::string& name, const TextWork& work, pugi::xml_document* tree,
              bool* whole);
 
+// AppendWithin for the character data of a part, which is UTF-8 only when
+// its writer made it so: a byte that begins no character becomes U+FFFD.
+int AppendXmlText(std::string* text, const char* piece, size_t length, const TextWork& work);
+int AppendXmlText(std::string* text, const std::string& piece, const TextWork& work);
+
 // "c" of "x:c" and of "c".
 const char* LocalName(const pugi::xml_node& node);
 bool IsLocal(const pugi::xml_node& node, const char* name);

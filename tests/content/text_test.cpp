@@ -82,6 +82,35 @@ TEST_F(TextTest, SpreadsheetStringsOnePerLine)
     EXPECT_EQ(t.text, "Tenant\nwarehouse\n");
 }
 
+// A part that says it is UTF-8 yet holds other bytes: each byte that begins
+// no character is shown as U+FFFD, in the text and in the fields alike.
+TEST_F(TextTest, BytesOfAPartThatAreNoUtf8BecomeReplacementCharacters)
+{
+    const std::string bad = "Caf\xe9 \xed\xa0\x80 \xf0\x9f\x98\x80 ends \xc3";
+    const std::string shown =
+        "Caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd \xf0\x9f\x98\x80 ends \xef\xbf\xbd";
+    std::string docx = MakeDocx({{bad}}, bad, "", "", dir);
+    DocumentText t = TextOf(docx, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    EXPECT_EQ(t.text, shown + "\n");
+    ContentFields fields;
+    ASSERT_EQ(ReadContentFields((const unsigned char*)docx.data(), docx.size(), &fields), 1);
+    EXPECT_EQ(std::string(fields.subject), shown);
+
+    std::string xlsx =
+        MakeZip({{"[Content_Types].xml", "<Types/>", false},
+                 {"xl/workbook.xml",
+                  "<workbook><sheets><sheet name=\"S\xff\" r:id=\"r\"/></sheets></workbook>", false},
+                 {"xl/worksheets/sheet1.xml",
+                  "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>" + bad +
+                      "</t></is></c></row></sheetData></worksheet>",
+                  false}},
+                dir);
+    t = TextOf(xlsx, options);
+    ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
+    EXPECT_EQ(t.text, "S\xef\xbf\xbd\n" + shown + "\n");
+}
+
 TEST_F(TextTest, OdtParagraphsHeadingsAndSpaces)
 {
     std::string odt = MakeOdt(
