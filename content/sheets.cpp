@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "content/zipxml.h"
 
@@ -91,18 +93,16 @@ void ReadStyles(ZipDoc* doc, const std::string& part, const TextWork& work, Work
     bool whole = true;
     if (!LoadPart(doc, part, work, &tree, &whole)) return;
     pugi::xml_node sheet = LocalChild(tree, "styleSheet");
-    std::vector<std::pair<long, int>> custom;
+    std::map<long, int> custom;
     for (pugi::xml_node format : LocalChild(sheet, "numFmts").children())
         if (IsLocal(format, "numFmt"))
-            custom.push_back({format.attribute("numFmtId").as_llong(-1),
-                              CustomFormat(format.attribute("formatCode").value())});
+            custom[format.attribute("numFmtId").as_llong(-1)] =
+                CustomFormat(format.attribute("formatCode").value());
     for (pugi::xml_node style : LocalChild(sheet, "cellXfs").children()) {
         if (!IsLocal(style, "xf")) continue;
         long id = style.attribute("numFmtId").as_llong(0);
-        int shows = BuiltinFormat(id);
-        for (const auto& c : custom)
-            if (c.first == id) shows = c.second;
-        book->styles.push_back(shows);
+        auto own = custom.find(id);
+        book->styles.push_back(own != custom.end() ? own->second : BuiltinFormat(id));
     }
 }
 
@@ -219,25 +219,39 @@ struct Sheet {
     std::string name, part;
 };
 
+// The link a sheet names, its attribute "id" of the relationships'
+// namespace ("r:id" as most write it).
+std::string LinkId(const pugi::xml_node& sheet)
+{
+    for (pugi::xml_attribute a : sheet.attributes()) {
+        const char* colon = strchr(a.name(), ':');
+        if (colon && !strcmp(colon, ":id")) return a.value();
+    }
+    return std::string();
+}
+
 // The sheets in the workbook's order, each with its part; worksheets the
 // workbook does not name come after them, by their numbers.
 std::vector<Sheet> WorkbookSheets(ZipDoc* doc, const pugi::xml_node& workbook,
                                   const std::vector<PartLink>& links)
 {
+    std::map<std::string, std::string> targets;
+    for (const PartLink& link : links) targets.insert({link.id, link.target});
     std::vector<Sheet> sheets;
+    std::set<std::string> named;
     for (pugi::xml_node sheet : LocalChild(workbook, "sheets").children()) {
         if (!IsLocal(sheet, "sheet")) continue;
-        std::string id = sheet.attribute("r:id").value();
-        std::string part;
-        for (const PartLink& link : links)
-            if (link.id == id) part = link.target;
+        auto target = targets.find(LinkId(sheet));
+        // Without its link, a sheet's part is taken to be numbered as it stands.
+        std::string part = target != targets.end()
+                               ? target->second
+                               : "xl/worksheets/sheet" + std::to_string(sheets.size() + 1) + ".xml";
+        if (!HasEntry(doc, part)) part.clear();
         sheets.push_back({sheet.attribute("name").value(), part});
+        named.insert(part);
     }
-    for (const std::string& part : NumberedParts(doc, "xl/worksheets/sheet")) {
-        bool named = false;
-        for (const Sheet& s : sheets) named = named || s.part == part;
-        if (!named) sheets.push_back({std::string(), part});
-    }
+    for (const std::string& part : NumberedParts(doc, "xl/worksheets/sheet"))
+        if (!named.count(part)) sheets.push_back({std::string(), part});
     return sheets;
 }
 

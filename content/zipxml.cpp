@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 std::atomic<unsigned long> contentZipOpens{0};
 
@@ -284,17 +285,17 @@ int AppendPartText(ZipDoc* doc, const TextPart& part, const Vocabulary& vocab, c
 void AddSlides(ZipDoc* doc, const TextWork& work, std::vector<TextPart>* parts)
 {
     std::vector<std::string> notes = NumberedParts(doc, "ppt/notesSlides/notesSlide");
-    std::vector<bool> taken(notes.size(), false);
+    std::map<std::string, bool> taken;
+    for (const std::string& name : notes) taken[name] = false;
     for (const std::string& slide : NumberedParts(doc, "ppt/slides/slide")) {
         parts->push_back({slide, false});
-        std::string own = LinkedPart(PartLinks(doc, slide, work), "/notesSlide");
-        auto at = std::find(notes.begin(), notes.end(), own);
-        if (at == notes.end() || taken[(size_t)(at - notes.begin())]) continue;
-        taken[(size_t)(at - notes.begin())] = true;
-        parts->push_back({own, true});
+        auto own = taken.find(LinkedPart(PartLinks(doc, slide, work), "/notesSlide"));
+        if (own == taken.end() || own->second) continue;
+        own->second = true;
+        parts->push_back({own->first, true});
     }
-    for (size_t i = 0; i < notes.size(); i++)
-        if (!taken[i]) parts->push_back({notes[i], true});
+    for (const std::string& name : notes)
+        if (!taken[name]) parts->push_back({name, true});
 }
 
 std::vector<TextPart> OoxmlTextParts(ZipDoc* doc, const TextWork& work)
