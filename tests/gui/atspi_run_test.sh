@@ -2,15 +2,16 @@
 # The real program as a screen reader reads it: under Xvfb with a session
 # bus of its own and the accessibility bus, on a small folder made with kov,
 # read with an AT-SPI client (atspi_check.py) that also drives it.
-#   atspi_run_test.sh QUORVANE KOV     (runs itself under xvfb-run and
+#   atspi_run_test.sh QUORVANE KOV     (runs itself under its own Xvfb and
 #                                       dbus-run-session)
 set -eu
 
 program=$(readlink -f "$1")
 kov=$(readlink -f "$2")
 here=$(dirname "$(readlink -f "$0")")
+. "$here/xvfb_lib.sh"
 if [ -z "${QUORVANE_UNDER_XVFB:-}" ]; then
-    QUORVANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    with_own_xvfb "$0" "$@"
 fi
 if [ -z "${QUORVANE_UNDER_DBUS:-}" ]; then
     QUORVANE_UNDER_DBUS=1 exec dbus-run-session -- "$0" "$@"

@@ -4,7 +4,7 @@
 # the folder can be locked while it is up (no lock is held over a box), and
 # once it is answered the folder is sound and takes the next Add. The file system is a small tmpfs of the
 # test's own; where the test may not mount one it is skipped (77).
-#   xvfb_diskfull_test.sh QUORVANE KOV        (runs itself under xvfb-run)
+#   xvfb_diskfull_test.sh QUORVANE KOV        (runs itself under its own Xvfb)
 set -eu
 
 program=$(readlink -f "$1")
@@ -22,7 +22,7 @@ work=$(mktemp -d)
 full="$work/full"
 mkdir "$full"
 app=
-trap 'kill ${wm:-} $app 2>/dev/null || true; umount -l "$full" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; umount -l "$full" 2>/dev/null || true; rm -rf "$work"' EXIT
 if ! mount -t tmpfs -o size=512k tmpfs "$full" 2>/dev/null; then
     echo "SKIP: no tmpfs may be mounted here"
     exit 77

@@ -4,7 +4,7 @@
 # with a directory in the chooser (which moves the working directory); then
 # a folder named on the command line by a path relative to where the
 # program starts, and an Add and a Delete into it.
-#   xvfb_firsthour_test.sh QUORVANE KOV        (runs itself under xvfb-run)
+#   xvfb_firsthour_test.sh QUORVANE KOV        (runs itself under its own Xvfb)
 set -eu
 
 program=$(readlink -f "$1")
@@ -14,7 +14,7 @@ run_under_xvfb "$0" "$@"
 
 work=$(mktemp -d)
 app=
-trap 'kill ${wm:-} $app 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 export QUORVANE_WININI="$work/WIN.INI"
 export XDG_RUNTIME_DIR="$work"

@@ -4,7 +4,7 @@
 # outside, and the window shows each change on its own, without a key or a
 # click. Each change must show in the screenshots; the last view must be the
 # one the window paints afresh.
-#   xvfb_follow_test.sh QUORVANE KOV     (runs itself under xvfb-run)
+#   xvfb_follow_test.sh QUORVANE KOV     (runs itself under its own Xvfb)
 set -eu
 
 program=$(readlink -f "$1")

@@ -3,10 +3,37 @@
 # $work (its scratch directory, where out.log is the program's output) and
 # calls start_window_manager.
 
+# Runs the command under an X server of its own and ends the server after
+# it, with the command's status. The server picks a free display itself and
+# writes its number (-displayfd): xvfb-run -a looks for a free number before
+# it starts the server, so two tests that start together may take the same
+# one, and one then talks to the other's screen and window manager.
+with_own_xvfb() {
+    displayfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+    xvfb=$!
+    deadline=$(($(date +%s) + 30))
+    while [ ! -s "$displayfile" ]; do
+        if ! kill -0 "$xvfb" 2>/dev/null || [ "$(date +%s)" -ge "$deadline" ]; then
+            echo "FAIL: Xvfb did not start" >&2
+            rm -f "$displayfile"
+            exit 1
+        fi
+        sleep 0.1
+    done
+    display=$(tr -d '\n' <"$displayfile")
+    rm -f "$displayfile"
+    status=0
+    DISPLAY=":$display" XAUTHORITY=/dev/null QUORVANE_UNDER_XVFB=1 "$@" || status=$?
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    exit "$status"
+}
+
 # Runs the calling script again under its own X server, unless it is there.
 run_under_xvfb() {
     if [ -z "${QUORVANE_UNDER_XVFB:-}" ]; then
-        QUORVANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+        with_own_xvfb "$@"
     fi
     # The real display, whatever platform the other tests were given.
     unset QT_QPA_PLATFORM

@@ -2,7 +2,7 @@
 # The real program under Xvfb, driven with xdotool as a user would: make a
 # folder from the File menu, add a file through the Add chooser, leave, and
 # check the folder file.
-#   xvfb_run_test.sh QUORVANE        (runs itself under xvfb-run)
+#   xvfb_run_test.sh QUORVANE        (runs itself under its own Xvfb)
 set -eu
 
 program=$(readlink -f "$1")
@@ -10,7 +10,7 @@ program=$(readlink -f "$1")
 run_under_xvfb "$0" "$@"
 
 work=$(mktemp -d)
-trap 'kill "$wm" "$app" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 export QUORVANE_WININI="$work/WIN.INI"
 export XDG_RUNTIME_DIR="$work"
