@@ -21,7 +21,7 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             libpoppler-cpp-dev libzip-dev libpugixml-dev libgmime-3.0-dev \
             libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr \
             libpng-dev libjpeg-dev \
-            libxxhash-dev zlib1g-dev qpdf imagemagick libicu-dev \
+            libxxhash-dev zlib1g-dev qpdf imagemagick libicu-dev libxapian-dev \
             at-spi2-core dbus-daemon python3-pyatspi
 
 # Only the fuzz build needs these; make fuzz installs them as deps does.

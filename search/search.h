@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win.h"
 #include "store/store.h"
@@ -170,3 +171,48 @@ void WaitForTextCache();
 // joined; later documents are not handed to it. Set to run at the
 // program's end (AtProgramEnd) once a worker has been started.
 void StopTextCache();
+
+// ---- The word index -------------------------------------------------------
+// Every document's words (its text and its fields) in an index of its own
+// beside the text cache, in words/ of $XDG_CACHE_HOME/quorvane/, one index a
+// folder, known by the folder's absolute path: a compaction or a repair,
+// which put a new file in the old one's place, keep it. It is never stored
+// in the folder. Words are folded by case and accents and stemmed by the
+// language of [KOV] Languages (a Snowball name as english or french, or the
+// first of OcrLanguages: eng, fra, deu ...; english by default).
+
+// One document a query found.
+struct WordHit {
+    size_t folder;  // which of the folders asked about
+    WORD docId;
+    double weight;  // BM25, comparable across the folders of one query
+    std::string fileName, to, from, subject;  // UTF-8
+    std::string date;                         // YYYY-MM-DD, empty for none
+    // The text around the words found, each of them between the marks.
+    std::string snippet;
+};
+
+// Brings the word index of the open folder up to date with its documents:
+// those added, deleted or changed since (by this program or another
+// writer) are indexed again or dropped; a missing or damaged index is made
+// anew. Reads the folder under its shared lock. Answers 1 when the index is
+// up to date, 0 when it could not be (the reason in *error).
+int UpdateWordIndex(std::string* error);
+
+// What a query of the word index asks for.
+struct WordQuery {
+    std::string text;  // the user's query
+    size_t limit;      // the most hits to answer
+    std::string markBegin, markEnd;  // around each word found in a snippet
+    size_t snippetLength;            // bytes of text around them
+};
+
+// Runs `query` over the word indexes of `folderPaths` (each brought up to
+// date by UpdateWordIndex before), the hits in order of rank across all of
+// them. Answers the hits' count; -1 when an index cannot be opened, -2 when
+// the query cannot be read (the reason in *error).
+int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& query,
+              std::vector<WordHit>* hits, std::string* error);
+
+// The directory of the word index of the folder at `folderPath` (absolute).
+std::string WordIndexDirectory(const char* folderPath);

@@ -1,0 +1,544 @@
+// The word index of a folder: Xapian over every document's text and
+// fields, beside the text cache, brought up to date from the folder's
+// DocList whenever it differs from what the index holds.
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+#include <xapian.h>
+#include <xxhash.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "content/content.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/text.h"
+#include "search/search.h"
+#include "state/state.h"
+
+namespace {
+
+// The values each indexed document keeps: its date as YYYYMMDD (for date:
+// ranges) and the stamp of the DocNode it was made from.
+constexpr Xapian::valueno kDateSlot = 0;
+constexpr Xapian::valueno kStampSlot = 1;
+// The index's metadata: the stamp of the whole folder as last indexed.
+const char* const kFolderStampKey = "folder-stamp";
+// What it was made by and for: an index of another format or language is
+// made anew.
+const char* const kFormatKey = "format";
+const char* const kLanguageKey = "language";
+// Raised when what an index holds changes its meaning: every index made
+// before is then made anew.
+const char* const kIndexFormat = "words-1";
+
+// Field prefixes, at index and at query time.
+struct FieldPrefix {
+    const char* name;    // as typed: name:, to:, from:, subject:
+    const char* prefix;  // of its terms
+};
+const FieldPrefix kFields[] = {{"name", "XN"}, {"to", "XT"}, {"from", "XF"}, {"subject", "S"}};
+const char* const kIdPrefix = "Q";
+
+// Snowball's stemmer with every word folded first by case and accents
+// ("Chaudière" and "chaudiere" are one word). Xapian asks a stemmer of its
+// own for every word it indexes, parses or marks in a snippet, so one fold
+// serves all three.
+struct FoldingStem : Xapian::StemImplementation {
+    Xapian::Stem snowball;
+    std::unique_ptr<icu::Transliterator> strip;
+    std::string operator()(const std::string& word) override
+    {
+        icu::UnicodeString u = icu::UnicodeString::fromUTF8(word);
+        if (strip) strip->transliterate(u);
+        u.foldCase();
+        std::string folded;
+        u.toUTF8String(folded);
+        return snowball(folded);
+    }
+    std::string get_description() const override
+    {
+        return "folded " + snowball.get_description();
+    }
+};
+
+// Tesseract's names of the languages Snowball stems.
+const struct {
+    const char* ocr;
+    const char* snowball;
+} kOcrLanguages[] = {{"eng", "english"},   {"fra", "french"},  {"deu", "german"},  {"spa", "spanish"},
+                     {"ita", "italian"},   {"nld", "dutch"},   {"por", "portuguese"}, {"swe", "swedish"},
+                     {"nor", "norwegian"}, {"dan", "danish"},  {"fin", "finnish"}, {"rus", "russian"},
+                     {"hun", "hungarian"}, {"ron", "romanian"}, {"tur", "turkish"}};
+
+// The stemmer's language: [KOV] Languages when Snowball knows it, else the
+// first of OcrLanguages that it knows, else English.
+std::string StemLanguage()
+{
+    char value[128];
+    GetProfileString("KOV", "Languages", "", value, sizeof value);
+    if (value[0]) {
+        std::string first(value, strcspn(value, "+, "));
+        try {
+            Xapian::Stem probe(first);
+            return first;
+        } catch (const Xapian::Error&) {
+        }
+    }
+    std::string ocr = ProfileTextOptions().ocrLanguages;
+    for (size_t at = 0; at < ocr.size();) {
+        size_t end = ocr.find('+', at);
+        if (end == std::string::npos) end = ocr.size();
+        std::string name = ocr.substr(at, end - at);
+        for (const auto& l : kOcrLanguages)
+            if (name == l.ocr) return l.snowball;
+        at = end + 1;
+    }
+    return "english";
+}
+
+Xapian::Stem FoldingStemmer(const std::string& language)
+{
+    FoldingStem* stem = new FoldingStem;
+    stem->snowball = Xapian::Stem(language);
+    UErrorCode status = U_ZERO_ERROR;
+    stem->strip.reset(
+        icu::Transliterator::createInstance("NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) stem->strip.reset();
+    return Xapian::Stem(stem);
+}
+
+std::string Hex64(XXH64_hash_t h)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)h);
+    return text;
+}
+
+// A document as the index takes it from the DocList.
+struct IndexedDocument {
+    WORD docId;
+    bool external;
+    DWORD dataPos;
+    DWORD size;
+    std::string fields[4];  // name, to, from, subject: UTF-8
+    std::string date;       // YYYYMMDD, empty for none
+    std::string stamp;      // changes whenever any of the above does
+};
+
+std::string DateKey(const DocNode* node)
+{
+    if (node->year < 0 || node->year > 255 || node->month < 1 || node->month > 12 || node->day < 1 ||
+        node->day > 31)
+        return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", 1900 + node->year, node->month, node->day);
+    return text;
+}
+
+// A stored field as UTF-8, without the NUL and the blanks that pad it.
+std::string FieldText(const char* field, size_t room)
+{
+    size_t length = strnlen(field, room);
+    while (length > 0 && field[length - 1] == ' ') length--;
+    return TextToUtf8(field, length);
+}
+
+// Every document neither deleted nor unreadable, with its stamp: its ID,
+// flags, size and fields. Where it lies is left out, so that a compaction,
+// which moves the documents, keeps the index.
+std::vector<IndexedDocument> FolderDocuments()
+{
+    std::vector<IndexedDocument> docs;
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
+        if (node->flags & FLAG_DELETED) continue;
+        IndexedDocument d;
+        d.docId = node->docId;
+        d.external = (node->flags & FLAG_EXTERNAL) != 0;
+        d.dataPos = node->dataPos;
+        d.size = node->size;
+        d.fields[0] = FieldText(node->fileName, sizeof node->fileName);
+        d.fields[1] = FieldText(node->to, sizeof node->to);
+        d.fields[2] = FieldText(node->from, sizeof node->from);
+        d.fields[3] = FieldText(node->subject, sizeof node->subject);
+        d.date = DateKey(node);
+        std::string key = std::to_string(d.docId) + '\n' + std::to_string(node->flags) + '\n' +
+                          std::to_string(d.size) + '\n' + d.date;
+        for (const std::string& f : d.fields) key += '\n' + f;
+        d.stamp = Hex64(XXH64(key.data(), key.size(), 0));
+        docs.push_back(std::move(d));
+    }
+    return docs;
+}
+
+// The stamp of the whole folder: of its documents' stamps, the language
+// and the index's format; the index holds it once brought up to date.
+std::string IndexStampOf(const std::vector<IndexedDocument>& docs, const std::string& language)
+{
+    XXH64_state_t* state = XXH64_createState();
+    XXH64_reset(state, 0);
+    XXH64_update(state, kIndexFormat, std::strlen(kIndexFormat));
+    XXH64_update(state, language.data(), language.size());
+    for (const IndexedDocument& d : docs) XXH64_update(state, d.stamp.data(), d.stamp.size());
+    std::string stamp = Hex64(XXH64_digest(state));
+    XXH64_freeState(state);
+    return stamp + "-" + std::to_string(docs.size());
+}
+
+// The root of the word indexes: words/ beside the text cache's directory,
+// a directory of the user's own.
+std::string WordsRoot()
+{
+    std::string text = TextCacheDirectory(ProfileTextOptions());
+    if (text.empty()) return text;
+    std::filesystem::path parent = std::filesystem::path(text).parent_path();
+    return (parent / "words").string();
+}
+
+// What a stored document puts into the index's record: its fields, then
+// its text, so that a snippet needs no folder.
+std::string RecordData(const IndexedDocument& d, const std::string& text)
+{
+    std::string data;
+    for (const std::string& f : d.fields) data += f + '\0';
+    data += d.date + '\0';
+    return data + text;
+}
+
+Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocument& d, const std::string& text)
+{
+    Xapian::Document doc;
+    words->set_document(doc);
+    words->index_text(text);
+    for (size_t i = 0; i < 4; i++) {
+        words->increase_termpos();
+        words->index_text(d.fields[i], 1, kFields[i].prefix);
+        // The fields are words of the document too, so that a plain word
+        // finds them and a subject's words weigh in the rank.
+        words->increase_termpos();
+        words->index_text(d.fields[i]);
+    }
+    doc.add_boolean_term(kIdPrefix + std::to_string(d.docId));
+    if (!d.date.empty()) doc.add_value(kDateSlot, d.date);
+    doc.add_value(kStampSlot, d.stamp);
+    doc.set_data(RecordData(d, text));
+    return doc;
+}
+
+// Reads a document's stored bytes through the open folder's stream.
+bool ReadStored(const IndexedDocument& d, std::vector<unsigned char>* bytes)
+{
+    bytes->resize(d.size);
+    if (d.size == 0) return true;
+    DosStream* s = folderState.folderStream;
+    return DosSeek(s, d.dataPos, SEEK_SET) == 0 && DosRead(s, bytes->data(), d.size) == d.size;
+}
+
+// Indexes `docs` (their text made on every core, through the cache) into
+// `db`, each in the place of the record it had. Answers false when the
+// index refused one (the reason in *error).
+bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocument>& docs,
+                    const Xapian::Stem& stem, std::string* error)
+{
+    Xapian::TermGenerator words;
+    words.set_stemmer(stem);
+    words.set_stemming_strategy(Xapian::TermGenerator::STEM_ALL_Z);
+    std::vector<std::string> plain(docs.size());
+    std::mutex reading;
+    std::atomic<int> cancel{0};
+    MakeManyDocumentTexts(
+        docs.size(),
+        [&](size_t i, std::vector<unsigned char>* bytes) {
+            if (docs[i].external) {
+                bytes->clear();
+                return 1;
+            }
+            std::lock_guard<std::mutex> lock(reading);
+            if (!ReadStored(docs[i], bytes)) return 0;
+            // A kind without a text of its own is indexed by its bytes.
+            if (ContentKindOf(bytes->data(), bytes->size()) == KIND_OTHER)
+                TextToUtf8((const char*)bytes->data(), bytes->size(), &plain[i]);
+            return 1;
+        },
+        [&](size_t i, const DocumentText& made) {
+            if (cancel) return;
+            if (made.status != TEXT_MADE && plain[i].empty() && !docs[i].external && docs[i].size) {
+                // A costly kind whose text could not be made is read by its
+                // bytes, as the text search reads it.
+                std::vector<unsigned char> bytes;
+                std::lock_guard<std::mutex> lock(reading);
+                if (ReadStored(docs[i], &bytes)) TextToUtf8((const char*)bytes.data(), bytes.size(), &plain[i]);
+            }
+            const std::string& text = made.status == TEXT_MADE ? made.text : plain[i];
+            try {
+                db->replace_document(docs[i].docId, IndexDocument(&words, docs[i], text));
+            } catch (const Xapian::Error& e) {
+                *error = e.get_msg();
+                cancel = 1;
+            }
+            std::string().swap(plain[i]);
+        },
+        ProfileTextOptions(), &cancel);
+    return !cancel;
+}
+
+// Drops from `db` the documents the folder no longer has or whose stamp
+// changed, and answers those of `docs` to index.
+std::vector<IndexedDocument> StaleDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocument>& docs)
+{
+    std::map<Xapian::docid, std::string> held;
+    for (Xapian::ValueIterator v = db->valuestream_begin(kStampSlot); v != db->valuestream_end(kStampSlot); ++v)
+        held[v.get_docid()] = *v;
+    std::vector<IndexedDocument> stale;
+    for (const IndexedDocument& d : docs) {
+        auto it = held.find(d.docId);
+        bool same = it != held.end() && it->second == d.stamp;
+        // What is left in `held` is no longer in the folder; a changed
+        // document is replaced where it is.
+        if (it != held.end()) held.erase(it);
+        if (!same) stale.push_back(d);
+    }
+    for (const auto& gone : held) db->delete_document(gone.first);
+    return stale;
+}
+
+// 1 when the index at `dir` holds `stamp`; 0 when it holds another or is
+// missing or damaged.
+int IndexCurrent(const std::string& dir, const std::string& stamp)
+{
+    try {
+        Xapian::Database db(dir);
+        return db.get_metadata(kFolderStampKey) == stamp;
+    } catch (const Xapian::Error&) {
+        return 0;
+    }
+}
+
+// Brings the index at `dir` to the folder's `docs` and stamp: 1 done, 0
+// failed, -1 when the index is damaged or made for another language or
+// format, or cannot be written, and is to be made anew. The reason is in *error.
+int RefreshOnce(const std::string& dir, const std::vector<IndexedDocument>& docs, const std::string& stamp,
+                const std::string& language, std::string* error)
+{
+    try {
+        Xapian::WritableDatabase db(dir, Xapian::DB_CREATE_OR_OPEN);
+        if (db.get_doccount() == 0 && db.get_metadata(kFormatKey).empty()) {
+            db.set_metadata(kFormatKey, kIndexFormat);
+            db.set_metadata(kLanguageKey, language);
+        }
+        if (db.get_metadata(kFormatKey) != kIndexFormat || db.get_metadata(kLanguageKey) != language) {
+            *error = "the index was made for another language or by another version";
+            return -1;
+        }
+        std::vector<IndexedDocument> stale = StaleDocuments(&db, docs);
+        if (!IndexDocuments(&db, stale, FoldingStemmer(language), error)) return 0;
+        db.set_metadata(kFolderStampKey, stamp);
+        db.commit();
+        return 1;
+    } catch (const Xapian::DatabaseLockError&) {
+        *error = "another program is bringing the word index up to date; try again";
+        return 0;
+    } catch (const Xapian::Error& e) {
+        // Damage, a file cut short, a disk that filled: the index is only
+        // a cache of the folder, made anew at no loss.
+        *error = e.get_msg();
+        return -1;
+    }
+}
+
+// The same, an index to be made anew removed and made once.
+bool RefreshIndex(const std::string& dir, const std::vector<IndexedDocument>& docs, const std::string& stamp,
+                  const std::string& language, std::string* error)
+{
+    int done = RefreshOnce(dir, docs, stamp, language, error);
+    if (done >= 0) return done == 1;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return RefreshOnce(dir, docs, stamp, language, error) == 1;
+}
+
+// The root of the indexes, made when missing; false when it is not ours
+// alone (the reason in *error).
+bool OwnWordsRoot(const std::string& root, std::string* error)
+{
+    if (root.empty()) {
+        *error = "no home directory is known";
+        return false;
+    }
+    int fd = -1;
+    DosOwnResult result = DosOpenOwnDirectory(root.c_str(), true, &fd);
+    if (result == DOS_OWN_OK) {
+        DosCloseOwn(fd);
+        return true;
+    }
+    *error = root + (result == DOS_OWN_NOT_OURS ? ": it belongs to another user"
+                     : result == DOS_OWN_OPEN   ? ": others may write in it"
+                                                : ": it is no directory of the user's own");
+    return false;
+}
+
+// date:2024-01..2024-06, date:2024 and the like as ranges of YYYYMMDD: a
+// beginning takes the first day of what it names, an end the last.
+std::string DateBound(const std::string& text, bool end)
+{
+    if (text.empty()) return text;
+    std::string digits;
+    for (char c : text)
+        if (c != '-') digits += c;
+    if (digits.size() == 4) digits += end ? "1231" : "0101";
+    if (digits.size() == 6) digits += end ? "31" : "01";
+    return digits;
+}
+
+// The length of a date as typed at `at`: digits and dashes.
+size_t DateLength(const std::string& query, size_t at)
+{
+    size_t n = 0;
+    while (at + n < query.size() && (std::isdigit((unsigned char)query[at + n]) || query[at + n] == '-')) n++;
+    return n;
+}
+
+std::string DateRanges(const std::string& query)
+{
+    std::string out;
+    for (size_t i = 0; i < query.size();) {
+        bool wordStart = i == 0 || query[i - 1] == ' ' || query[i - 1] == '(';
+        if (wordStart && query.compare(i, 5, "date:") == 0) {
+            size_t at = i + 5, n = DateLength(query, at);
+            std::string from = query.substr(at, n), to = from;
+            at += n;
+            bool range = query.compare(at, 2, "..") == 0;
+            if (range) {
+                at += 2;
+                n = DateLength(query, at);
+                to = query.substr(at, n);
+                at += n;
+            }
+            if (!from.empty() || range) {
+                out += "date:" + DateBound(from, false) + ".." + DateBound(to, true);
+                i = at;
+                continue;
+            }
+        }
+        out += query[i++];
+    }
+    return out;
+}
+
+Xapian::Query ParseQuery(const std::string& text, const Xapian::Stem& stem, Xapian::RangeProcessor* dates)
+{
+    Xapian::QueryParser parser;
+    parser.set_stemmer(stem);
+    parser.set_stemming_strategy(Xapian::QueryParser::STEM_ALL_Z);
+    parser.set_default_op(Xapian::Query::OP_AND);
+    for (const FieldPrefix& f : kFields) parser.add_prefix(f.name, f.prefix);
+    parser.add_boolean_prefix("id", kIdPrefix);
+    parser.add_rangeprocessor(dates);
+    unsigned flags = Xapian::QueryParser::FLAG_PHRASE | Xapian::QueryParser::FLAG_BOOLEAN |
+                     Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_PURE_NOT;
+    return parser.parse_query(DateRanges(text), flags);
+}
+
+// A text as a hit shows it: on one line, every control character (C0, DEL,
+// C1) a blank and blanks in a row one, so that only the marks reach a terminal as they are.
+std::string Shown(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++) {
+        unsigned char c = (unsigned char)text[i];
+        bool c1 = c == 0xC2 && i + 1 < text.size() && (unsigned char)text[i + 1] >= 0x80 &&
+                  (unsigned char)text[i + 1] < 0xA0;
+        if (c < 0x20 || c == 0x7F || c1 || c == ' ') {
+            // Runs of blanks as one.
+            if (out.empty() || out.back() != ' ') out.push_back(' ');
+            if (c1) i++;
+        } else {
+            out.push_back((char)c);
+        }
+    }
+    return out;
+}
+
+// The fields and text of a record's data.
+void ReadRecord(const std::string& data, WordHit* hit, std::string* text)
+{
+    std::string* parts[] = {&hit->fileName, &hit->to, &hit->from, &hit->subject, &hit->date};
+    size_t at = 0;
+    for (std::string* part : parts) {
+        size_t end = data.find('\0', at);
+        if (end == std::string::npos) end = data.size();
+        *part = Shown(data.substr(at, end - at));
+        at = end < data.size() ? end + 1 : end;
+    }
+    if (hit->date.size() == 8) hit->date = hit->date.substr(0, 4) + "-" + hit->date.substr(4, 2) + "-" + hit->date.substr(6);
+    *text = Shown(data.substr(at));
+}
+
+
+}  // namespace
+
+std::string WordIndexDirectory(const char* folderPath)
+{
+    std::string root = WordsRoot();
+    if (root.empty()) return root;
+    return root + "/" + Hex64(XXH64(folderPath, std::strlen(folderPath), 0));
+}
+
+int UpdateWordIndex(std::string* error)
+{
+    std::string root = WordsRoot();
+    if (!OwnWordsRoot(root, error)) return 0;
+    std::string dir = WordIndexDirectory(folderState.folderPath);
+    std::string language = StemLanguage();
+    DosStream* folder = folderState.folderStream;
+    LockFolderShared(folder);
+    std::vector<IndexedDocument> docs = FolderDocuments();
+    std::string stamp = IndexStampOf(docs, language);
+    bool done = IndexCurrent(dir, stamp) || RefreshIndex(dir, docs, stamp, language, error);
+    UnlockFolderThenTell(folder);
+    return done ? 1 : 0;
+}
+
+int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& query, std::vector<WordHit>* hits,
+              std::string* error)
+{
+    hits->clear();
+    try {
+        Xapian::Database all;
+        for (const std::string& path : folderPaths) all.add_database(Xapian::Database(WordIndexDirectory(path.c_str())));
+        Xapian::Stem stem = FoldingStemmer(StemLanguage());
+        Xapian::RangeProcessor dates(kDateSlot, "date:");
+        Xapian::Enquire enquire(all);
+        enquire.set_query(ParseQuery(query.text, stem, &dates));
+        Xapian::MSet found = enquire.get_mset(0, (Xapian::doccount)query.limit);
+        size_t shards = folderPaths.size();
+        for (Xapian::MSetIterator m = found.begin(); m != found.end(); ++m) {
+            WordHit hit;
+            Xapian::docid id = *m;
+            hit.folder = (id - 1) % shards;
+            hit.docId = (WORD)((id - 1) / shards + 1);
+            hit.weight = m.get_weight();
+            std::string text;
+            ReadRecord(m.get_document().get_data(), &hit, &text);
+            if (text.empty()) text = hit.subject;
+            hit.snippet = found.snippet(text, query.snippetLength, stem,
+                                        Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE,
+                                        query.markBegin, query.markEnd, "...");
+            hits->push_back(std::move(hit));
+        }
+    } catch (const Xapian::QueryParserError& e) {
+        *error = "the query cannot be read: " + e.get_msg();
+        return -2;
+    } catch (const Xapian::Error& e) {
+        *error = e.get_msg();
+        return -1;
+    }
+    return (int)hits->size();
+}
