@@ -39,7 +39,7 @@ namespace {
 
 const KovCommand* const commands[] = {
     &kovNewCommand,   &kovListCommand,   &kovAddCommand,     &kovExtractCommand, &kovDeleteCommand,
-    &kovCheckCommand, &kovRepairCommand, &kovCompactCommand, &kovSearchCommand,  &kovViewCommand,
+    &kovCheckCommand, &kovRepairCommand, &kovCompactCommand, &kovSearchCommand,  &kovFindCommand,    &kovViewCommand,
     &kovTextCommand,  &kovIndexCommand,  &kovWatchCommand,   &kovPrintCommand,   &kovInfoCommand,
 };
 

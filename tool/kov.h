@@ -23,6 +23,7 @@ int KovExtract(int argc, char** argv);
 int KovDelete(int argc, char** argv);
 int KovCheck(int argc, char** argv);
 int KovSearch(int argc, char** argv);
+int KovFind(int argc, char** argv);
 int KovView(int argc, char** argv);
 int KovPrint(int argc, char** argv);
 // The code of print's --pdf, for kov and its helper alike.
@@ -74,7 +75,7 @@ struct KovCommand {
 
 // Each command, in the order of kov --help.
 extern const KovCommand kovNewCommand, kovListCommand, kovAddCommand, kovExtractCommand, kovDeleteCommand,
-    kovCheckCommand, kovRepairCommand, kovCompactCommand, kovSearchCommand, kovViewCommand, kovTextCommand,
+    kovCheckCommand, kovRepairCommand, kovCompactCommand, kovSearchCommand, kovFindCommand, kovViewCommand, kovTextCommand,
     kovIndexCommand, kovWatchCommand, kovPrintCommand, kovInfoCommand;
 
 // getopt_long over a command's arguments by the options of the command
@@ -158,6 +159,8 @@ struct KovOutput {
     bool raw;             // the stored bytes as they are, not decoded to UTF-8
     bool source = false;  // each record also names the file it was filed from
 };
+// `text` as a JSON string, quoted, appended to `out`.
+void KovAppendJsonString(const std::string& text, std::string* out);
 // "columns", "tsv" or "json"; 0 when the text is none of them.
 int KovParseFormat(const char* text, KovFormat* format);
 // The options of the commands that print records (list, search): --format,

@@ -167,6 +167,11 @@ bool firstRecord = true;
 
 }  // namespace
 
+void KovAppendJsonString(const std::string& text, std::string* out)
+{
+    AppendJsonString(text, out);
+}
+
 int KovParseFormat(const char* text, KovFormat* format)
 {
     if (std::strcmp(text, "columns") == 0)
