@@ -185,6 +185,8 @@ _kov()
     # add takes any number of files after the folder, extract any number of IDs.
     [[ $command == add && $position -ge 1 ]] && argument=FILE
     [[ $command == extract && $position -ge 1 ]] && argument=ID
+    # find takes any number of folders before its query.
+    [[ $command == find ]] && argument=FOLDER
     case $argument in
     COMMAND) _kov_add -W "${commands% help}" -- "$cur" ;;
     INBOX)

@@ -76,7 +76,7 @@ check() {
 
 folders='LETTERS.KOV Mixed.Kov My Letters.KOV more.kov.d old.kov sub'
 # command line | expected completions
-check 'kov ' '--help --version -h add check compact delete extract help index info list new print repair search text view watch'
+check 'kov ' '--help --version -h add check compact delete extract find help index info list new print repair search text view watch'
 check 'kov rep' 'repair'
 check 'kov repair L' 'LETTERS.KOV'
 check 'kov repair LETTERS.KOV --output o' 'old.kov'
@@ -105,6 +105,8 @@ check 'kov delete My\ Letters.KOV ' '1 17 2'
 check 'kov view --width 60 LETTERS.KOV ' '1 17 2'
 check 'kov view LETTERS.KOV 2 ' ''
 check 'kov search LETTERS.KOV ' ''
+check 'kov find LETTERS.KOV --l' '--limit'
+check 'kov find LETTERS.KOV o' 'old.kov'
 check 'kov print LETTERS.KOV --pdf r' 'report.pdf'
 check 'kov delete absent.kov ' ''
 check 'kov frobnicate ' ''
@@ -128,7 +130,7 @@ check 'kov info LETTERS.KOV --format=' '--format=columns --format=json --format=
 check 'kov list LETTERS.KOV --columns=id,s' '--columns=id,size --columns=id,subject' ''
 check 'kov extract LETTERS.KOV 1 ' '1 17 2'
 check 'kov extract LETTERS.KOV --all -d s' 'sub'
-check 'kov help ' 'add check compact delete extract index info list new print repair search text view watch'
+check 'kov help ' 'add check compact delete extract find index info list new print repair search text view watch'
 check 'kov info ' "$folders"
 
 # Each command's options are the words kov help --complete gives it, its
