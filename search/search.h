@@ -216,3 +216,6 @@ int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& quer
 
 // The directory of the word index of the folder at `folderPath` (absolute).
 std::string WordIndexDirectory(const char* folderPath);
+// Removes that index (one found damaged by a query); the next
+// UpdateWordIndex makes it anew.
+void DropWordIndex(const char* folderPath);

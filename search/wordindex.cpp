@@ -466,19 +466,22 @@ std::string Shown(const std::string& text)
     return out;
 }
 
-// The fields and text of a record's data.
-void ReadRecord(const std::string& data, WordHit* hit, std::string* text)
+// The fields and text of a record's data; false when it holds no such
+// record (the index is damaged).
+bool ReadRecord(const std::string& data, WordHit* hit, std::string* text)
 {
     std::string* parts[] = {&hit->fileName, &hit->to, &hit->from, &hit->subject, &hit->date};
     size_t at = 0;
     for (std::string* part : parts) {
         size_t end = data.find('\0', at);
-        if (end == std::string::npos) end = data.size();
+        if (end == std::string::npos) return false;
         *part = Shown(data.substr(at, end - at));
-        at = end < data.size() ? end + 1 : end;
+        at = end + 1;
     }
+    if (!hit->date.empty() && hit->date.size() != 8) return false;
     if (hit->date.size() == 8) hit->date = hit->date.substr(0, 4) + "-" + hit->date.substr(4, 2) + "-" + hit->date.substr(6);
     *text = Shown(data.substr(at));
+    return true;
 }
 
 
@@ -489,6 +492,13 @@ std::string WordIndexDirectory(const char* folderPath)
     std::string root = WordsRoot();
     if (root.empty()) return root;
     return root + "/" + Hex64(XXH64(folderPath, std::strlen(folderPath), 0));
+}
+
+void DropWordIndex(const char* folderPath)
+{
+    std::string dir = WordIndexDirectory(folderPath);
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
 }
 
 int UpdateWordIndex(std::string* error)
@@ -526,7 +536,10 @@ int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& quer
             hit.docId = (WORD)((id - 1) / shards + 1);
             hit.weight = m.get_weight();
             std::string text;
-            ReadRecord(m.get_document().get_data(), &hit, &text);
+            if (!ReadRecord(m.get_document().get_data(), &hit, &text)) {
+                *error = "the word index is damaged";
+                return -1;
+            }
             if (text.empty()) text = hit.subject;
             hit.snippet = found.snippet(text, query.snippetLength, stem,
                                         Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE,

@@ -163,6 +163,13 @@ int KovFind(int argc, char** argv)
     std::vector<WordHit> hits;
     std::string error;
     int found = FindWords(paths, query, &hits, &error);
+    if (found == -1) {
+        // An index damaged past what its update reads: made anew, once.
+        for (const std::string& path : paths) DropWordIndex(path.c_str());
+        paths.clear();
+        if (!UpdateFolders(argv + optind, folders, &paths)) return KOV_FAILED;
+        found = FindWords(paths, query, &hits, &error);
+    }
     if (found < 0) {
         std::fprintf(stderr, "kov: %s\n", error.c_str());
         return found == -2 ? KOV_USAGE : KOV_FAILED;

@@ -179,6 +179,16 @@ TEST_F(KovFind, ADamagedOrDeletedIndexIsMadeAnew)
     std::vector<std::string> indexes = DirEntries(IndexRoot());
     ASSERT_EQ(indexes.size(), 1u);
     std::string index = IndexRoot() + "/" + indexes[0];
+    // Each of its tables cut short in turn, as a full disk leaves it, then
+    // all of them replaced.
+    for (const char* table : {"postlist.glass", "termlist.glass", "docdata.glass", "position.glass"}) {
+        std::string bytes = ReadFile(index + "/" + table);
+        ASSERT_GT(bytes.size(), 20u) << table;
+        WriteFile(index + "/" + table, bytes.substr(0, bytes.size() / 2));
+        KovResult r = RunKov(dir, {"find", "F.KOV", "toner", "--format=json"});
+        EXPECT_EQ(r.status, 0) << table << ": " << r.err;
+        EXPECT_NE(r.out.find("\"subject\":\"Toner order\""), std::string::npos) << table << ": " << r.out;
+    }
     for (const std::string& file : DirEntries(index)) WriteFile(index + "/" + file, "not an index");
     EXPECT_EQ(Sorted(Found("toner")), (std::vector<std::string>{"1", "2"}));
     RemoveTree(IndexRoot());
