@@ -209,8 +209,9 @@ struct WordQuery {
 
 // Runs `query` over the word indexes of `folderPaths` (each brought up to
 // date by UpdateWordIndex before), the hits in order of rank across all of
-// them. Answers the hits' count; -1 when an index cannot be opened, -2 when
-// the query cannot be read (the reason in *error).
+// them. Answers the hits' count; -1 when an index cannot be opened or is
+// damaged, -2 when the query cannot be read, -3 when another program
+// changed an index during the query (the reason in *error).
 int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& query,
               std::vector<WordHit>* hits, std::string* error);
 

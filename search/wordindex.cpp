@@ -327,7 +327,9 @@ int RefreshOnce(const std::string& dir, const std::vector<IndexedDocument>& docs
                 const std::string& language, std::string* error)
 {
     try {
-        Xapian::WritableDatabase db(dir, Xapian::DB_CREATE_OR_OPEN);
+        // Another kov at the same index is waited for; what it indexed is
+        // then found up to date.
+        Xapian::WritableDatabase db(dir, Xapian::DB_CREATE_OR_OPEN | Xapian::DB_RETRY_LOCK);
         if (db.get_doccount() == 0 && db.get_metadata(kFormatKey).empty()) {
             db.set_metadata(kFormatKey, kIndexFormat);
             db.set_metadata(kLanguageKey, language);
@@ -341,8 +343,9 @@ int RefreshOnce(const std::string& dir, const std::vector<IndexedDocument>& docs
         db.set_metadata(kFolderStampKey, stamp);
         db.commit();
         return 1;
-    } catch (const Xapian::DatabaseLockError&) {
-        *error = "another program is bringing the word index up to date; try again";
+    } catch (const Xapian::DatabaseLockError& e) {
+        // Never made anew under another program's hands.
+        *error = e.get_msg();
         return 0;
     } catch (const Xapian::Error& e) {
         // Damage, a file cut short, a disk that filled: the index is only
@@ -549,6 +552,9 @@ int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& quer
     } catch (const Xapian::QueryParserError& e) {
         *error = "the query cannot be read: " + e.get_msg();
         return -2;
+    } catch (const Xapian::DatabaseModifiedError& e) {
+        *error = "the word index changed during the query: " + e.get_msg();
+        return -3;
     } catch (const Xapian::Error& e) {
         *error = e.get_msg();
         return -1;
