@@ -320,6 +320,32 @@ int IndexCurrent(const std::string& dir, const std::string& stamp)
     }
 }
 
+// Past this many documents indexed at once, the index is compacted after:
+// the tables of a fresh index are about half empty blocks.
+constexpr size_t kCompactAfter = 1000;
+
+// Writes a compacted copy of the index beside it and puts it in its place.
+// The index stays sound when this fails: it is only larger.
+void CompactIndex(Xapian::WritableDatabase* db, const std::string& dir)
+{
+    std::string compacted = dir + ".compact", old = dir + ".old";
+    std::error_code ignored;
+    std::filesystem::remove_all(compacted, ignored);
+    try {
+        db->compact(compacted);
+    } catch (const Xapian::Error&) {
+        std::filesystem::remove_all(compacted, ignored);
+        return;
+    }
+    db->close();
+    std::filesystem::remove_all(old, ignored);
+    std::error_code failed;
+    std::filesystem::rename(dir, old, failed);
+    if (!failed) std::filesystem::rename(compacted, dir, failed);
+    if (failed) std::filesystem::rename(old, dir, ignored);
+    std::filesystem::remove_all(failed ? compacted : old, ignored);
+}
+
 // Brings the index at `dir` to the folder's `docs` and stamp: 1 done, 0
 // failed, -1 when the index is damaged or made for another language or
 // format, or cannot be written, and is to be made anew. The reason is in *error.
@@ -342,6 +368,7 @@ int RefreshOnce(const std::string& dir, const std::vector<IndexedDocument>& docs
         if (!IndexDocuments(&db, stale, FoldingStemmer(language), error)) return 0;
         db.set_metadata(kFolderStampKey, stamp);
         db.commit();
+        if (stale.size() >= kCompactAfter) CompactIndex(&db, dir);
         return 1;
     } catch (const Xapian::DatabaseLockError& e) {
         // Never made anew under another program's hands.

@@ -196,6 +196,24 @@ TEST_F(KovFind, ADamagedOrDeletedIndexIsMadeAnew)
     EXPECT_TRUE(Exists(index));
 }
 
+TEST_F(KovFind, AnIndexMadeOfManyDocumentsIsCompactedInItsPlace)
+{
+    std::string many = dir + "/many";
+    ASSERT_EQ(RunCommand("mkdir '" + many + "'").status, 0);
+    for (int i = 0; i < 1200; i++)
+        WriteFile(many + "/N" + std::to_string(i) + ".TXT", "note number n" + std::to_string(i) + " of many\n");
+    KovResult r = RunKov(dir, {"add", "F.KOV", "-r", "many", "--no-progress"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> hit = Found("n777");
+    ASSERT_EQ(hit.size(), 1u);
+    EXPECT_EQ(Found("number").size(), 20u);
+    EXPECT_EQ(DirEntries(IndexRoot()).size(), 1u);
+    // Brought up to date again after the compaction.
+    ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", hit[0]}).status, 0);
+    EXPECT_TRUE(Found("n777").empty());
+    EXPECT_EQ(Found("toner -n777").size(), 2u);
+}
+
 TEST_F(KovFind, SeveralFoldersAreRankedTogether)
 {
     ASSERT_EQ(RunKov(dir, {"new", "G.KOV"}).status, 0);
