@@ -1,18 +1,19 @@
 // The word index of a folder: Xapian over every document's text and
 // fields, beside the text cache, brought up to date from the folder's
 // DocList whenever it differs from what the index holds.
-#include <unicode/translit.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <xapian.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <mutex>
 
 #include "content/content.h"
@@ -35,7 +36,7 @@ const char* const kFormatKey = "format";
 const char* const kLanguageKey = "language";
 // Raised when what an index holds changes its meaning: every index made
 // before is then made anew.
-const char* const kIndexFormat = "words-1";
+const char* const kIndexFormat = "words-2";
 
 // Field prefixes, at index and at query time.
 struct FieldPrefix {
@@ -51,15 +52,33 @@ const char* const kIdPrefix = "Q";
 // serves all three.
 struct FoldingStem : Xapian::StemImplementation {
     Xapian::Stem snowball;
-    std::unique_ptr<icu::Transliterator> strip;
+    const icu::Normalizer2* decompose = nullptr;
     std::string operator()(const std::string& word) override
     {
-        icu::UnicodeString u = icu::UnicodeString::fromUTF8(word);
-        if (strip) strip->transliterate(u);
-        u.foldCase();
+        return snowball(Folded(word));
+    }
+    // The word's characters decomposed, their accents (the non-spacing
+    // marks) left out, then folded by case; a word of plain ASCII only
+    // lower-cased, which is the same.
+    std::string Folded(const std::string& word) const
+    {
+        bool ascii = std::all_of(word.begin(), word.end(), [](char c) { return (unsigned char)c < 0x80; });
+        if (ascii || !decompose) {
+            std::string lower = word;
+            for (char& c : lower)
+                if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
+            return lower;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString parts = decompose->normalize(icu::UnicodeString::fromUTF8(word), status), kept;
+        if (U_FAILURE(status)) parts = icu::UnicodeString::fromUTF8(word);
+        for (int32_t i = 0; i < parts.length(); i = parts.moveIndex32(i, 1)) {
+            UChar32 c = parts.char32At(i);
+            if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
+        }
         std::string folded;
-        u.toUTF8String(folded);
-        return snowball(folded);
+        kept.foldCase().toUTF8String(folded);
+        return folded;
     }
     std::string get_description() const override
     {
@@ -107,9 +126,8 @@ Xapian::Stem FoldingStemmer(const std::string& language)
     FoldingStem* stem = new FoldingStem;
     stem->snowball = Xapian::Stem(language);
     UErrorCode status = U_ZERO_ERROR;
-    stem->strip.reset(
-        icu::Transliterator::createInstance("NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
-    if (U_FAILURE(status)) stem->strip.reset();
+    stem->decompose = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) stem->decompose = nullptr;
     return Xapian::Stem(stem);
 }
 
@@ -572,7 +590,7 @@ int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& quer
             }
             if (text.empty()) text = hit.subject;
             hit.snippet = found.snippet(text, query.snippetLength, stem,
-                                        Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE,
+                                        Xapian::MSet::SNIPPET_EXHAUSTIVE,
                                         query.markBegin, query.markEnd, "...");
             hits->push_back(std::move(hit));
         }
