@@ -167,7 +167,7 @@ std::string FieldText(const char* field, size_t room)
     return TextToUtf8(field, length);
 }
 
-// Every document neither deleted nor unreadable, with its stamp: its ID,
+// Every document not deleted, with its stamp: of its ID,
 // flags, size and fields. Where it lies is left out, so that a compaction,
 // which moves the documents, keeps the index.
 std::vector<IndexedDocument> FolderDocuments()
