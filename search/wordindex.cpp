@@ -36,7 +36,7 @@ const char* const kFormatKey = "format";
 const char* const kLanguageKey = "language";
 // Raised when what an index holds changes its meaning: every index made
 // before is then made anew.
-const char* const kIndexFormat = "words-2";
+const char* const kIndexFormat = "words-3";
 
 // Field prefixes, at index and at query time.
 struct FieldPrefix {
@@ -140,13 +140,15 @@ std::string Hex64(XXH64_hash_t h)
 
 // A document as the index takes it from the DocList.
 struct IndexedDocument {
-    WORD docId;
-    bool external;
-    DWORD dataPos;
-    DWORD size;
+    DocNode node;       // its entry, as the DocList holds it
+    std::string stamp;  // 8 bytes, which change whenever its entry does
+};
+
+// What the index's record of a document shows of it, made only for the
+// documents to index.
+struct IndexedFields {
     std::string fields[4];  // name, to, from, subject: UTF-8
     std::string date;       // YYYYMMDD, empty for none
-    std::string stamp;      // changes whenever any of the above does
 };
 
 std::string DateKey(const DocNode* node)
@@ -167,30 +169,57 @@ std::string FieldText(const char* field, size_t room)
     return TextToUtf8(field, length);
 }
 
-// Every document not deleted, with its stamp: of its ID,
-// flags, size and fields. Where it lies is left out, so that a compaction,
-// which moves the documents, keeps the index.
+IndexedFields FieldsOf(const DocNode& node)
+{
+    IndexedFields f;
+    f.fields[0] = FieldText(node.fileName, sizeof node.fileName);
+    f.fields[1] = FieldText(node.to, sizeof node.to);
+    f.fields[2] = FieldText(node.from, sizeof node.from);
+    f.fields[3] = FieldText(node.subject, sizeof node.subject);
+    f.date = DateKey(&node);
+    return f;
+}
+
+// The stamp of an entry: of its ID, flags, size, date and fields as
+// stored. Where it lies is left out, so that a compaction, which moves the
+// documents, keeps the index. Made for every document at every query, so
+// of the bytes as they are.
+std::string EntryStamp(const DocNode& node)
+{
+    char key[128];
+    size_t n = 0;
+    auto add = [&](const void* bytes, size_t length) {
+        std::memcpy(key + n, bytes, length);
+        n += length;
+    };
+    add(&node.docId, sizeof node.docId);
+    add(&node.flags, sizeof node.flags);
+    add(&node.size, sizeof node.size);
+    add(&node.year, sizeof node.year);
+    add(&node.month, sizeof node.month);
+    add(&node.day, sizeof node.day);
+    // Each text with its end, so that no two entries run together alike.
+    add(node.to, strnlen(node.to, sizeof node.to));
+    add("", 1);
+    add(node.from, strnlen(node.from, sizeof node.from));
+    add("", 1);
+    add(node.subject, strnlen(node.subject, sizeof node.subject));
+    add("", 1);
+    add(node.fileName, strnlen(node.fileName, sizeof node.fileName));
+    XXH64_canonical_t canonical;
+    XXH64_canonicalFromHash(&canonical, XXH64(key, n, 0));
+    return std::string((const char*)canonical.digest, sizeof canonical.digest);
+}
+
+// Every document not deleted, with its stamp.
 std::vector<IndexedDocument> FolderDocuments()
 {
     std::vector<IndexedDocument> docs;
+    docs.reserve(folderState.docCount);
     DocWalk walk;
     for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
         if (node->flags & FLAG_DELETED) continue;
-        IndexedDocument d;
-        d.docId = node->docId;
-        d.external = (node->flags & FLAG_EXTERNAL) != 0;
-        d.dataPos = node->dataPos;
-        d.size = node->size;
-        d.fields[0] = FieldText(node->fileName, sizeof node->fileName);
-        d.fields[1] = FieldText(node->to, sizeof node->to);
-        d.fields[2] = FieldText(node->from, sizeof node->from);
-        d.fields[3] = FieldText(node->subject, sizeof node->subject);
-        d.date = DateKey(node);
-        std::string key = std::to_string(d.docId) + '\n' + std::to_string(node->flags) + '\n' +
-                          std::to_string(d.size) + '\n' + d.date;
-        for (const std::string& f : d.fields) key += '\n' + f;
-        d.stamp = Hex64(XXH64(key.data(), key.size(), 0));
-        docs.push_back(std::move(d));
+        docs.push_back({*node, EntryStamp(*node)});
     }
     return docs;
 }
@@ -221,7 +250,7 @@ std::string WordsRoot()
 
 // What a stored document puts into the index's record: its fields, then
 // its text, so that a snippet needs no folder.
-std::string RecordData(const IndexedDocument& d, const std::string& text)
+std::string RecordData(const IndexedFields& d, const std::string& text)
 {
     std::string data;
     for (const std::string& f : d.fields) data += f + '\0';
@@ -229,8 +258,9 @@ std::string RecordData(const IndexedDocument& d, const std::string& text)
     return data + text;
 }
 
-Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocument& d, const std::string& text)
+Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocument& entry, const std::string& text)
 {
+    IndexedFields d = FieldsOf(entry.node);
     Xapian::Document doc;
     words->set_document(doc);
     words->index_text(text);
@@ -242,15 +272,15 @@ Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocume
         words->increase_termpos();
         words->index_text(d.fields[i]);
     }
-    doc.add_boolean_term(kIdPrefix + std::to_string(d.docId));
+    doc.add_boolean_term(kIdPrefix + std::to_string(entry.node.docId));
     if (!d.date.empty()) doc.add_value(kDateSlot, d.date);
-    doc.add_value(kStampSlot, d.stamp);
+    doc.add_value(kStampSlot, entry.stamp);
     doc.set_data(RecordData(d, text));
     return doc;
 }
 
 // Reads a document's stored bytes through the open folder's stream.
-bool ReadStored(const IndexedDocument& d, std::vector<unsigned char>* bytes)
+bool ReadStored(const DocNode& d, std::vector<unsigned char>* bytes)
 {
     bytes->resize(d.size);
     if (d.size == 0) return true;
@@ -273,12 +303,12 @@ bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocum
     MakeManyDocumentTexts(
         docs.size(),
         [&](size_t i, std::vector<unsigned char>* bytes) {
-            if (docs[i].external) {
+            if (docs[i].node.flags & FLAG_EXTERNAL) {
                 bytes->clear();
                 return 1;
             }
             std::lock_guard<std::mutex> lock(reading);
-            if (!ReadStored(docs[i], bytes)) return 0;
+            if (!ReadStored(docs[i].node, bytes)) return 0;
             // A kind without a text of its own is indexed by its bytes.
             if (ContentKindOf(bytes->data(), bytes->size()) == KIND_OTHER)
                 TextToUtf8((const char*)bytes->data(), bytes->size(), &plain[i]);
@@ -286,16 +316,17 @@ bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocum
         },
         [&](size_t i, const DocumentText& made) {
             if (cancel) return;
-            if (made.status != TEXT_MADE && plain[i].empty() && !docs[i].external && docs[i].size) {
+            const DocNode& node = docs[i].node;
+            if (made.status != TEXT_MADE && plain[i].empty() && !(node.flags & FLAG_EXTERNAL) && node.size) {
                 // A costly kind whose text could not be made is read by its
                 // bytes, as the text search reads it.
                 std::vector<unsigned char> bytes;
                 std::lock_guard<std::mutex> lock(reading);
-                if (ReadStored(docs[i], &bytes)) TextToUtf8((const char*)bytes.data(), bytes.size(), &plain[i]);
+                if (ReadStored(node, &bytes)) TextToUtf8((const char*)bytes.data(), bytes.size(), &plain[i]);
             }
             const std::string& text = made.status == TEXT_MADE ? made.text : plain[i];
             try {
-                db->replace_document(docs[i].docId, IndexDocument(&words, docs[i], text));
+                db->replace_document(node.docId, IndexDocument(&words, docs[i], text));
             } catch (const Xapian::Error& e) {
                 *error = e.get_msg();
                 cancel = 1;
@@ -315,7 +346,7 @@ std::vector<IndexedDocument> StaleDocuments(Xapian::WritableDatabase* db, const 
         held[v.get_docid()] = *v;
     std::vector<IndexedDocument> stale;
     for (const IndexedDocument& d : docs) {
-        auto it = held.find(d.docId);
+        auto it = held.find(d.node.docId);
         bool same = it != held.end() && it->second == d.stamp;
         // What is left in `held` is no longer in the folder; a changed
         // document is replaced where it is.
