@@ -74,12 +74,18 @@ int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title, s
 int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std::string* title,
                   std::string* author, std::string* reason);
 
-void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out);
-void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+// The text of a document of `kind` within what is left of `work`: the one
+// choice of reader by kind.
+void MakeTextWithin(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+                    const TextWork& work, DocumentText* out);
+
+void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, const TextWork& work,
                  DocumentText* out);
-void MakeMailText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out);
+void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, const TextWork& work,
+                 DocumentText* out);
+void MakeMailText(const unsigned char* bytes, size_t size, const TextWork& work, DocumentText* out);
 void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
-                   DocumentText* out);
+                   const TextWork& work, DocumentText* out);
 
 // OCR of one 8-bit grey image at `dpi`; answers 1 and appends its text, or
 // 0 with the reason. Each thread keeps its own engine. The recognition

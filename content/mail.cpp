@@ -267,9 +267,8 @@ void ReadMessage(GMimeMessage* message, const TextWork& work, DocumentText* out)
 
 }  // namespace
 
-void MakeMailText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out)
+void MakeMailText(const unsigned char* bytes, size_t size, const TextWork& work, DocumentText* out)
 {
-    TextWork work = StartTextWork(options);
     InitGMime();
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer((const char*)bytes, size);
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);

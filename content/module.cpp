@@ -1,7 +1,15 @@
-// The one export of the readers' library: its table.
+// The one export of the readers' library: its table, and the one choice of
+// reader by kind.
 #include "content/readers.h"
 
 namespace {
+
+void MakeText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+              DocumentText* out)
+{
+    TextWork work = StartTextWork(options);
+    MakeTextWithin(bytes, size, kind, options, work, out);
+}
 
 ContentCounts Counts()
 {
@@ -13,14 +21,26 @@ const ContentReaders readers = {
     sizeof(ContentReaders),
     ReadPdfFields,
     ReadZipFields,
-    MakePdfText,
-    MakeZipText,
-    MakeMailText,
-    MakeImageText,
+    MakeText,
     Counts,
 };
 
 }  // namespace
+
+void MakeTextWithin(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+                    const TextWork& work, DocumentText* out)
+{
+    switch (kind) {
+    case KIND_PDF: MakePdfText(bytes, size, options, work, out); break;
+    case KIND_OOXML:
+    case KIND_ODF: MakeZipText(bytes, size, kind, work, out); break;
+    case KIND_MAIL: MakeMailText(bytes, size, work, out); break;
+    case KIND_TIFF:
+    case KIND_PNG:
+    case KIND_JPEG: MakeImageText(bytes, size, kind, options, work, out); break;
+    default: break;
+    }
+}
 
 extern "C" __attribute__((visibility("default"))) const ContentReaders* QuorvaneContentReaders()
 {

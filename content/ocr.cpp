@@ -288,9 +288,8 @@ int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPe
 }
 
 void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
-                   DocumentText* out)
+                   const TextWork& work, DocumentText* out)
 {
-    TextWork work = StartTextWork(options);
     out->ocr = 1;
     // A TIFF may hold many pages (a fax); the other kinds hold one image.
     if (kind == KIND_TIFF)

@@ -225,9 +225,9 @@ std::string BoundBefore(int i, const TextWork& work)
 
 }  // namespace
 
-void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* out)
+void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, const TextWork& work,
+                 DocumentText* out)
 {
-    TextWork work = StartTextWork(options);
     std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, &out->reason);
     if (!doc) {
         out->status = TEXT_FAILED;

@@ -14,7 +14,7 @@
 #define CONTENT_READERS_LIBRARY "libquorvane-readers.so"
 #define CONTENT_READERS_ENTRY "QuorvaneContentReaders"
 // Raised whenever the table below changes.
-#define CONTENT_READERS_VERSION 3
+#define CONTENT_READERS_VERSION 4
 
 struct ContentReaders {
     int version;
@@ -23,14 +23,9 @@ struct ContentReaders {
                          std::string* reason);
     int (*readZipFields)(const unsigned char* bytes, size_t size, ContentKind kind, std::string* title,
                          std::string* author, std::string* reason);
-    void (*makePdfText)(const unsigned char* bytes, size_t size, const TextOptions& options,
-                        DocumentText* out);
-    void (*makeZipText)(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
-                        DocumentText* out);
-    void (*makeMailText)(const unsigned char* bytes, size_t size, const TextOptions& options,
-                         DocumentText* out);
-    void (*makeImageText)(const unsigned char* bytes, size_t size, ContentKind kind,
-                          const TextOptions& options, DocumentText* out);
+    // The text of a document of any kind that has one.
+    void (*makeText)(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+                     DocumentText* out);
     ContentCounts (*counts)();
 };
 

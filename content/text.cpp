@@ -27,16 +27,7 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
             out.status = TEXT_FAILED;
             return out;
         }
-        switch (kind) {
-        case KIND_PDF: readers->makePdfText(bytes, size, options, &out); break;
-        case KIND_OOXML:
-        case KIND_ODF: readers->makeZipText(bytes, size, kind, options, &out); break;
-        case KIND_MAIL: readers->makeMailText(bytes, size, options, &out); break;
-        case KIND_TIFF:
-        case KIND_PNG:
-        case KIND_JPEG: readers->makeImageText(bytes, size, kind, options, &out); break;
-        default: break;
-        }
+        readers->makeText(bytes, size, kind, options, &out);
     } catch (...) {
         out.status = TEXT_FAILED;
         out.text.clear();

@@ -514,10 +514,9 @@ int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std
     return 1;
 }
 
-void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
+void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, const TextWork& work,
                  DocumentText* out)
 {
-    TextWork work = StartTextWork(options);
     contentZipOpens++;
     ZipDoc doc;
     if (!OpenZip(bytes, size, &doc)) {
