@@ -18,7 +18,7 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
             fonts-dejavu-core xvfb xauth xdotool openbox poppler-utils \
             xdg-utils desktop-file-utils appstream shared-mime-info \
             libglib2.0-bin groff-base qt6-wayland bash-completion \
-            libpoppler-cpp-dev libzip-dev libpugixml-dev libgmime-3.0-dev \
+            libpoppler-cpp-dev libzip-dev libpugixml-dev libgmime-3.0-dev libxml2-dev \
             libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr \
             libpng-dev libjpeg-dev \
             libxxhash-dev zlib1g-dev qpdf imagemagick libicu-dev libxapian-dev \

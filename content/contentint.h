@@ -87,6 +87,12 @@ void MakeMailText(const unsigned char* bytes, size_t size, const TextWork& work,
 void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
                    const TextWork& work, DocumentText* out);
 
+// Appends the words of the UTF-8 `html` as a mail reader shows them, ending
+// on a line of its own. Answers 1 when all of them fitted, 0 when the text
+// reached its cap and -1 when the work's seconds ran out; the words past
+// that point are not read.
+int AppendHtmlText(const std::string& html, const TextWork& work, std::string* text);
+
 // OCR of one 8-bit grey image at `dpi`; answers 1 and appends its text, or
 // 0 with the reason. Each thread keeps its own engine. The recognition
 // stops when the work's seconds are spent (TextTimeUp tells afterwards).

@@ -5,7 +5,6 @@
 // message that carries it.
 #include <gmime/gmime.h>
 
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -82,55 +81,6 @@ std::string PartText(GMimePart* part)
     return WithLineFeeds(ToUtf8(raw, SourceCharset(charset)));
 }
 
-// HTML reduced to its words: tags dropped, a block ending a line, the few
-// entities mail writers use most turned into their characters.
-std::string HtmlWords(const std::string& html)
-{
-    static const struct {
-        const char* name;
-        const char* text;
-    } entities[] = {{"&nbsp;", " "}, {"&amp;", "&"},   {"&lt;", "<"},
-                    {"&gt;", ">"},   {"&quot;", "\""}, {"&#39;", "'"}};
-    std::string out;
-    size_t i = 0;
-    while (i < html.size()) {
-        char c = html[i];
-        if (c == '<') {
-            size_t e = html.find('>', i);
-            if (e == std::string::npos) break;
-            std::string tag = html.substr(i + 1, e - i - 1);
-            for (char& t : tag) t = (char)tolower((unsigned char)t);
-            if (tag.compare(0, 5, "style") == 0 || tag.compare(0, 6, "script") == 0) {
-                std::string close = "</" + tag.substr(0, tag[1] == 't' ? 5 : 6);
-                size_t end = html.find(close, e);
-                e = end == std::string::npos ? html.size() - 1 : html.find('>', end);
-                if (e == std::string::npos) break;
-            } else if (tag == "br" || tag == "br/" || tag == "/p" || tag == "/div" || tag == "/tr" ||
-                       tag == "/li" || tag.compare(0, 2, "/h") == 0) {
-                out.push_back('\n');
-            }
-            i = e + 1;
-            continue;
-        }
-        if (c == '&') {
-            bool done = false;
-            for (const auto& en : entities) {
-                size_t n = strlen(en.name);
-                if (html.compare(i, n, en.name) == 0) {
-                    out += en.text;
-                    i += n;
-                    done = true;
-                    break;
-                }
-            }
-            if (done) continue;
-        }
-        out.push_back(c);
-        i++;
-    }
-    return out;
-}
-
 // GMime reads a header's raw bytes by the fallback charsets, but still
 // hands on some that are no UTF-8 (after a stray CR, for one): those are
 // read as Windows-1252, as a body without a charset is.
@@ -159,7 +109,7 @@ const int kMailDepth = 100;
 // forwards, each with the depth it lies at.
 struct MessageParts {
     std::string plain;
-    std::string html;
+    std::string html;  // made text
     std::vector<std::pair<GMimeMessage*, int>> forwarded;
 };
 
@@ -167,8 +117,19 @@ struct MessageParts {
 struct MailRead {
     const TextWork* work;
     bool cut;      // the text reached its cap
+    bool timeUp;   // the document's seconds ran out
     bool tooDeep;  // a part lay deeper than kMailDepth
 };
+
+// HTML made text; the reading stops at the cap or when time runs out.
+std::string HtmlText(const std::string& html, MailRead* read)
+{
+    std::string text;
+    int whole = AppendHtmlText(html, *read->work, &text);
+    if (whole == 0) read->cut = true;
+    if (whole < 0) read->timeUp = true;
+    return text;
+}
 
 // Appends what fits under the cap. Once the text is cut no more parts are
 // read, but what was read of this message still is its text.
@@ -186,7 +147,7 @@ void AppendLine(std::string* into, const std::string& text, MailRead* read)
 
 void CollectParts(GMimeObject* part, int depth, MessageParts* parts, MailRead* read)
 {
-    if (read->cut) return;
+    if (read->cut || read->timeUp) return;
     if (depth > kMailDepth) {
         read->tooDeep = true;
         return;
@@ -206,8 +167,10 @@ void CollectParts(GMimeObject* part, int depth, MessageParts* parts, MailRead* r
     if (!GMIME_IS_PART(part)) return;
     GMimeContentType* type = g_mime_object_get_content_type(part);
     if (!type || !g_mime_content_type_is_type(type, "text", "*")) return;
-    bool html = g_mime_content_type_is_type(type, "text", "html");
-    AppendLine(html ? &parts->html : &parts->plain, PartText(GMIME_PART(part)), read);
+    if (g_mime_content_type_is_type(type, "text", "html"))
+        AppendLine(&parts->html, HtmlText(PartText(GMIME_PART(part)), read), read);
+    else
+        AppendLine(&parts->plain, PartText(GMIME_PART(part)), read);
 }
 
 // A message's main headers and words, then those of each message it
@@ -230,10 +193,10 @@ void AppendMessageText(GMimeMessage* message, int depth, std::string* text, Mail
     if (body) CollectParts(body, depth + 1, &parts, read);
     // A message that says the same in plain text and HTML is read once; one
     // that has only HTML is read from its HTML.
-    AppendLine(text, head + (parts.plain.empty() ? HtmlWords(parts.html) : parts.plain), read);
+    AppendLine(text, head + (parts.plain.empty() ? parts.html : parts.plain), read);
     if (!text->empty() && text->back() != '\n') AppendText(text, "\n", read);
     for (const auto& forwarded : parts.forwarded) {
-        if (read->cut) return;
+        if (read->cut || read->timeUp) return;
         AppendText(text, "\n", read);
         AppendMessageText(forwarded.first, forwarded.second, text, read);
     }
@@ -252,12 +215,12 @@ void ReadMessage(GMimeMessage* message, const TextWork& work, DocumentText* out)
         out->status = TEXT_BYTES;
         return;
     }
-    MailRead read{&work, false, false};
+    MailRead read{&work, false, false, false};
     AppendMessageText(message, 0, &out->text, &read);
     std::string deep =
         read.tooDeep ? "parts nested more than " + std::to_string(kMailDepth) + " deep not read" : "";
-    if (read.cut) {
-        CutText(out, SizeNote(work));
+    if (read.cut || read.timeUp) {
+        CutText(out, read.cut ? SizeNote(work) : SecondsNote(work));
         if (out->status == TEXT_MADE && !deep.empty()) out->note += "; " + deep;
         return;
     }

@@ -1,6 +1,6 @@
 // The libraries under the readers have their say about a damaged file
 // (Poppler's syntax errors, Leptonica's and libtiff's complaints,
-// Tesseract's remarks) in a log beside the text cache, never on standard
+// Tesseract's remarks, libxml2's) in a log beside the text cache, never on standard
 // error, where a hostile file could pour out lines for as long as it is
 // read. A document has its first few lines logged; the log is emptied when
 // it passes its bound.
@@ -11,7 +11,12 @@
 
 #include <cstring>
 #include <ctime>
+#include <cstdarg>
+#include <cstdio>
 #include <leptonica/allheaders.h>
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <mutex>
 #include <poppler-global.h>
 
@@ -96,6 +101,24 @@ void FromLeptonica(const char* message)
     LogLibraryMessage("leptonica", message);
 }
 
+void FromLibxml(void*, const char* format, ...)
+{
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    LogLibraryMessage("libxml2", message);
+}
+
+// libxml2 keeps its handlers for each thread: the default of new threads,
+// and this thread's own.
+void QuietLibxml()
+{
+    xmlSetGenericErrorFunc(nullptr, FromLibxml);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+}
+
 }  // namespace
 
 void QuietLibraries()
@@ -105,7 +128,13 @@ void QuietLibraries()
         poppler::set_debug_error_function(FromPoppler, nullptr);
         leptSetStderrHandler(FromLeptonica);
         setMsgSeverity(L_SEVERITY_WARNING);
+        // libxml2 sets up its globals once here, before any worker asks
+        // for its own: two threads that both did would each make them.
+        xmlInitParser();
+        xmlThrDefSetGenericErrorFunc(nullptr, FromLibxml);
+        xmlThrDefSetStructuredErrorFunc(nullptr, nullptr);
     });
+    QuietLibxml();
 }
 
 void LogDocumentMessages(const TextOptions& options)
