@@ -105,11 +105,11 @@ void AppendAddresses(std::string* out, const char* name, InternetAddressList* li
 // message they are in; deeper ones are passed over and the text says so.
 const int kMailDepth = 100;
 
-// What one message holds of its own: its text parts, and the messages it
-// forwards, each with the depth it lies at.
+// What one message holds of its own: the words of the parts a mail reader
+// shows, in the order they lie, and the messages it forwards, each with the
+// depth it lies at.
 struct MessageParts {
-    std::string plain;
-    std::string html;  // made text
+    std::string body;
     std::vector<std::pair<GMimeMessage*, int>> forwarded;
 };
 
@@ -145,7 +145,64 @@ void AppendLine(std::string* into, const std::string& text, MailRead* read)
     AppendText(into, text, read);
 }
 
-void CollectParts(GMimeObject* part, int depth, MessageParts* parts, MailRead* read)
+bool IsType(GMimeObject* part, const char* type, const char* subtype)
+{
+    GMimeContentType* contentType = g_mime_object_get_content_type(part);
+    return contentType && g_mime_content_type_is_type(contentType, type, subtype);
+}
+
+// How plain the words a part shows are: 0 for plain text, 1 for HTML, 2
+// for any other text, -1 for none. A multipart is as plain as what it
+// shows: an alternative its plainest part, any other its first part that
+// shows words (the HTML that its pictures go with).
+int Plainness(GMimeObject* part, int depth)
+{
+    if (depth > kMailDepth) return -1;
+    if (GMIME_IS_MULTIPART(part)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(part);
+        bool alternative = IsType(part, "multipart", "alternative");
+        int best = -1;
+        int count = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < count; i++) {
+            int rank = Plainness(g_mime_multipart_get_part(multipart, i), depth + 1);
+            if (rank >= 0 && !alternative) return rank;
+            if (rank >= 0 && (best < 0 || rank < best)) best = rank;
+        }
+        return best;
+    }
+    if (!GMIME_IS_PART(part)) return -1;
+    if (IsType(part, "text", "plain")) return 0;
+    if (IsType(part, "text", "html")) return 1;
+    return IsType(part, "text", "*") ? 2 : -1;
+}
+
+// The alternative a mail reader shows as text: the plainest, the first of
+// equals; -1 when none shows words.
+int PlainestAlternative(GMimeMultipart* alternatives, int depth)
+{
+    int chosen = -1, best = 0;
+    int count = g_mime_multipart_get_count(alternatives);
+    for (int i = 0; i < count; i++) {
+        int rank = Plainness(g_mime_multipart_get_part(alternatives, i), depth + 1);
+        if (rank >= 0 && (chosen < 0 || rank < best)) {
+            chosen = i;
+            best = rank;
+        }
+    }
+    return chosen;
+}
+
+// The words of a text part: an HTML part made text, any other as it stands.
+void AppendTextPart(GMimePart* part, std::string* body, MailRead* read)
+{
+    std::string text = PartText(part);
+    if (IsType(GMIME_OBJECT(part), "text", "html")) text = HtmlText(text, read);
+    AppendLine(body, text, read);
+}
+
+// Walks the parts below `part`; `shown` is false inside an alternative a
+// mail reader does not show.
+void CollectParts(GMimeObject* part, int depth, bool shown, MessageParts* parts, MailRead* read)
 {
     if (read->cut || read->timeUp) return;
     if (depth > kMailDepth) {
@@ -154,23 +211,20 @@ void CollectParts(GMimeObject* part, int depth, MessageParts* parts, MailRead* r
     }
     if (GMIME_IS_MULTIPART(part)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(part);
+        int chosen = IsType(part, "multipart", "alternative") ? PlainestAlternative(multipart, depth) : -1;
         int count = g_mime_multipart_get_count(multipart);
         for (int i = 0; i < count; i++)
-            CollectParts(g_mime_multipart_get_part(multipart, i), depth + 1, parts, read);
+            CollectParts(g_mime_multipart_get_part(multipart, i), depth + 1,
+                         shown && (chosen < 0 || i == chosen), parts, read);
         return;
     }
     if (GMIME_IS_MESSAGE_PART(part)) {
         GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
-        if (message) parts->forwarded.emplace_back(message, depth + 1);
+        if (message && shown) parts->forwarded.emplace_back(message, depth + 1);
         return;
     }
-    if (!GMIME_IS_PART(part)) return;
-    GMimeContentType* type = g_mime_object_get_content_type(part);
-    if (!type || !g_mime_content_type_is_type(type, "text", "*")) return;
-    if (g_mime_content_type_is_type(type, "text", "html"))
-        AppendLine(&parts->html, HtmlText(PartText(GMIME_PART(part)), read), read);
-    else
-        AppendLine(&parts->plain, PartText(GMIME_PART(part)), read);
+    if (shown && GMIME_IS_PART(part) && IsType(part, "text", "*"))
+        AppendTextPart(GMIME_PART(part), &parts->body, read);
 }
 
 // A message's main headers and words, then those of each message it
@@ -190,10 +244,8 @@ void AppendMessageText(GMimeMessage* message, int depth, std::string* text, Mail
     if (!head.empty()) head.push_back('\n');
     MessageParts parts;
     GMimeObject* body = g_mime_message_get_mime_part(message);
-    if (body) CollectParts(body, depth + 1, &parts, read);
-    // A message that says the same in plain text and HTML is read once; one
-    // that has only HTML is read from its HTML.
-    AppendLine(text, head + (parts.plain.empty() ? parts.html : parts.plain), read);
+    if (body) CollectParts(body, depth + 1, true, &parts, read);
+    AppendLine(text, head + parts.body, read);
     if (!text->empty() && text->back() != '\n') AppendText(text, "\n", read);
     for (const auto& forwarded : parts.forwarded) {
         if (read->cut || read->timeUp) return;

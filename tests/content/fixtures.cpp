@@ -306,6 +306,53 @@ std::string MakeOdt(const std::string& bodyXml, const std::string& title, const 
                    dir);
 }
 
+std::string Base64(const std::string& in)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        unsigned v = (unsigned char)in[i] << 16;
+        if (i + 1 < in.size()) v |= (unsigned char)in[i + 1] << 8;
+        if (i + 2 < in.size()) v |= (unsigned char)in[i + 2];
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < in.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? alphabet[v & 63] : '=';
+        if (out.size() % 78 == 76) out += "\r\n";
+    }
+    return out;
+}
+
+std::string MimePart(const std::string& headers, const std::string& body)
+{
+    return headers + "\r\n" + body + "\r\n";
+}
+
+std::string Multipart(const std::string& subtype, const std::vector<std::string>& parts)
+{
+    static int boundaries = 0;
+    std::string boundary = "=_part" + std::to_string(++boundaries);
+    std::string body = "This is a multi-part message in MIME format.\r\n";
+    for (const std::string& part : parts) body += "--" + boundary + "\r\n" + part;
+    body += "--" + boundary + "--\r\n";
+    return MimePart("Content-Type: multipart/" + subtype + "; boundary=\"" + boundary + "\"\r\n", body);
+}
+
+std::string Attachment(const std::string& contentType, const std::string& fileName, const std::string& bytes)
+{
+    return MimePart(
+        "Content-Type: " + contentType + "; name=\"" + fileName +
+            "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" +
+            fileName + "\"\r\n",
+        Base64(bytes));
+}
+
+std::string MailMessage(const std::string& subject, const std::string& part)
+{
+    return "From: Green Gardens <office@gardens.example>\r\nTo: Anna Berg <anna@example.org>\r\nSubject: " +
+           subject + "\r\nDate: Mon, 4 Jan 2027 09:00:00 +0100\r\nMIME-Version: 1.0\r\n" + part;
+}
+
 GreyImage RenderTextImage(const std::string& line)
 {
     PdfObjects o;

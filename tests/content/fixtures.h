@@ -49,6 +49,21 @@ std::string MakeDocx(const std::vector<std::vector<std::string>>& paragraphs, co
 std::string MakeOdt(const std::string& bodyXml, const std::string& title, const std::string& subject,
                     const std::string& initialCreator, const std::string& creator, const std::string& dir);
 
+// ---- Mail -----------------------------------------------------------------
+// Base64 in lines of 76, as mail writes it.
+std::string Base64(const std::string& in);
+// A MIME part: its header lines, each ended by CR LF, and its body.
+std::string MimePart(const std::string& headers, const std::string& body);
+// A multipart of `subtype` ("mixed", "alternative", "related") around the
+// parts, each with a boundary of its own.
+std::string Multipart(const std::string& subtype, const std::vector<std::string>& parts);
+// A file attached as mail writers attach it: base64, named in its
+// Content-Disposition.
+std::string Attachment(const std::string& contentType, const std::string& fileName, const std::string& bytes);
+// A message from Green Gardens to Anna Berg with `subject`, whose body is
+// `part`.
+std::string MailMessage(const std::string& subject, const std::string& part);
+
 // ---- Scans ----------------------------------------------------------------
 struct GreyImage {
     std::vector<unsigned char> pixels;  // width * height, one byte each

@@ -122,23 +122,6 @@ TEST_F(TextTest, OdtParagraphsHeadingsAndSpaces)
     EXPECT_EQ(t.text, "Minutes\nThe warehouse roof\nleaks\nA   B\tC\n");
 }
 
-std::string Base64(const std::string& in)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < in.size(); i += 3) {
-        unsigned v = (unsigned char)in[i] << 16;
-        if (i + 1 < in.size()) v |= (unsigned char)in[i + 1] << 8;
-        if (i + 2 < in.size()) v |= (unsigned char)in[i + 2];
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += i + 1 < in.size() ? alphabet[(v >> 6) & 63] : '=';
-        out += i + 2 < in.size() ? alphabet[v & 63] : '=';
-        if (out.size() % 77 == 76) out += "\r\n";
-    }
-    return out;
-}
-
 struct MailCase {
     const char* name;
     std::string mail;
