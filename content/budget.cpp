@@ -80,6 +80,11 @@ std::string PixelsNote(long long width, long long height, const TextWork& work)
            Thousands(work.budget.maxMegapixels) + " megapixels)";
 }
 
+std::string TooLargeReason(const std::string& note)
+{
+    return "too large: " + (note.compare(0, 9, "text cut ") == 0 ? note.substr(9) : note);
+}
+
 void CutText(DocumentText* out, const std::string& note)
 {
     bool any = out->text.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
@@ -89,9 +94,8 @@ void CutText(DocumentText* out, const std::string& note)
         return;
     }
     // Nothing was made before the bound: "too large: after 300 seconds".
-    std::string why = note.compare(0, 9, "text cut ") == 0 ? note.substr(9) : note;
     out->status = TEXT_FAILED;
     out->text.clear();
     out->note.clear();
-    out->reason = "too large: " + why;
+    out->reason = TooLargeReason(note);
 }

@@ -37,8 +37,8 @@ ContentKind ContentKindOfStored(DosStream* file, int64_t pos, uint64_t size, con
                                 size_t headLength);
 // A short lower-case name for messages and listings ("pdf", "docx/xlsx/pptx" ...).
 const char* ContentKindName(ContentKind kind);
-// Answers 1 for the kinds whose text is costly (PDF, zipped XML, images),
-// which the cache keeps.
+// Answers 1 for the kinds whose text is costly (PDF, zipped XML, mail,
+// whose attachments are read too, images), which the cache keeps.
 int ContentKindCached(ContentKind kind);
 
 // ---- Fields from document properties --------------------------------------
@@ -143,9 +143,10 @@ TextOptions ProfileTextOptions();
 // Makes the text of a document of the given kind: PDF pages (pages without
 // text are rendered at 300 dpi and read by OCR), the paragraphs of OOXML and
 // ODF files (a spreadsheet's sheets by name, a line for each row of cells
-// joined by tabs; slides with their tables and notes), the decoded text parts of a mail with its main headers, and OCR
-// of TIFF (fax G3/G4 too), PNG and JPEG images. Every other kind answers
-// TEXT_BYTES.
+// joined by tabs; slides with their tables and notes), the decoded text
+// parts of a mail with its main headers and the text of the files attached
+// to it, and OCR of TIFF (fax G3/G4 too), PNG and JPEG images. Every other
+// kind answers TEXT_BYTES.
 DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKind kind,
                               const TextOptions& options);
 

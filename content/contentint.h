@@ -23,6 +23,11 @@ std::string WellFormedUtf8(const char* bytes, size_t n);
 // line breaks and tabs turned into blanks and the ends trimmed.
 void CopyField(char* room, size_t roomSize, const std::string& value);
 
+// The kind of bytes by their content: ContentKindOf, handed to the readers
+// so that the parts a document holds are told by the one routine the rest
+// of the program uses.
+typedef ContentKind (*ContentKindRoutine)(const unsigned char* bytes, size_t size);
+
 // ---- The budget of one document -------------------------------------------
 // What one reader may still spend on the document it reads; each reader
 // makes one at its start, which also sends the libraries' messages of this
@@ -51,6 +56,8 @@ std::string PixelsNote(long long width, long long height, const TextWork& work);
 // Ends a document cut short by a bound: the text so far with `note`, or,
 // when there is none, a "too large" failure that says why.
 void CutText(DocumentText* out, const std::string& note);
+// The reason CutText gives a document cut at `note` before any text.
+std::string TooLargeReason(const std::string& note);
 // A number with thousands marked: 2,000.
 std::string Thousands(long long n);
 
@@ -75,15 +82,17 @@ int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std
                   std::string* author, std::string* reason);
 
 // The text of a document of `kind` within what is left of `work`: the one
-// choice of reader by kind.
-void MakeTextWithin(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
-                    const TextWork& work, DocumentText* out);
+// choice of reader by kind. `kindOf` tells the kinds of the parts a
+// document holds (a mail's attachments).
+void MakeTextWithin(const unsigned char* bytes, size_t size, ContentKind kind, ContentKindRoutine kindOf,
+                    const TextOptions& options, const TextWork& work, DocumentText* out);
 
 void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, const TextWork& work,
                  DocumentText* out);
 void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, const TextWork& work,
                  DocumentText* out);
-void MakeMailText(const unsigned char* bytes, size_t size, const TextWork& work, DocumentText* out);
+void MakeMailText(const unsigned char* bytes, size_t size, ContentKindRoutine kindOf, const TextOptions& options,
+                  const TextWork& work, DocumentText* out);
 void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
                    const TextWork& work, DocumentText* out);
 
@@ -113,7 +122,7 @@ DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork&
 
 // ---- The version of the readers' text -------------------------------------
 // Raised whenever a reader would make other text of the same bytes.
-#define CONTENT_TEXT_VERSION 2
+#define CONTENT_TEXT_VERSION 3
 // What the text made of a document depends on: CONTENT_TEXT_VERSION and the
 // versions of the libraries the readers were built with. The cache serves
 // text only to the version that made it, so an upgrade makes text afresh.

@@ -309,6 +309,6 @@ const char* ContentKindName(ContentKind kind)
 
 int ContentKindCached(ContentKind kind)
 {
-    return kind == KIND_PDF || kind == KIND_OOXML || kind == KIND_ODF || kind == KIND_TIFF ||
-           kind == KIND_PNG || kind == KIND_JPEG;
+    return kind == KIND_PDF || kind == KIND_OOXML || kind == KIND_ODF || kind == KIND_MAIL ||
+           kind == KIND_TIFF || kind == KIND_PNG || kind == KIND_JPEG;
 }

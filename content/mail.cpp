@@ -1,8 +1,9 @@
 // Internet mail through GMime: the main header fields (their encoded words
-// decoded) and every text part's body, its transfer encoding undone
-// (base64, quoted-printable) and its charset turned into UTF-8; a forwarded
-// message (a message/rfc822 part) the same way, after the words of the
-// message that carries it.
+// decoded) and the words of the parts a mail reader shows, each part's
+// transfer encoding undone (base64, quoted-printable) and its charset
+// turned into UTF-8; then, in the order they lie, each forwarded message (a
+// message/rfc822 part) the same way and each attached file that a reader
+// here knows, its text under a line that names it.
 #include <gmime/gmime.h>
 
 #include <mutex>
@@ -67,8 +68,8 @@ std::string WithLineFeeds(const std::string& text)
     return out;
 }
 
-// The body of one leaf part, decoded.
-std::string PartText(GMimePart* part)
+// The bytes of one leaf part, its transfer encoding undone.
+std::string PartBytes(GMimePart* part)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content) return std::string();
@@ -77,6 +78,12 @@ std::string PartText(GMimePart* part)
     GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
     std::string raw(bytes ? (const char*)bytes->data : "", bytes ? bytes->len : 0);
     g_object_unref(mem);
+    return raw;
+}
+
+// The text of a part's bytes by its charset.
+std::string DecodedText(GMimePart* part, const std::string& raw)
+{
     const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
     return WithLineFeeds(ToUtf8(raw, SourceCharset(charset)));
 }
@@ -105,20 +112,40 @@ void AppendAddresses(std::string* out, const char* name, InternetAddressList* li
 // message they are in; deeper ones are passed over and the text says so.
 const int kMailDepth = 100;
 
-// What one message holds of its own: the words of the parts a mail reader
-// shows, in the order they lie, and the messages it forwards, each with the
-// depth it lies at.
-struct MessageParts {
-    std::string body;
-    std::vector<std::pair<GMimeMessage*, int>> forwarded;
+// A part read after the words of the message that holds it: a forwarded
+// message, or an attached file (a GMimePart), with the depth it lies at.
+struct LaterPart {
+    GMimeObject* part;
+    int depth;
 };
 
-// The reading of one mail: its budget, and what was left out.
+// What one message holds of its own: the words of the parts a mail reader
+// shows, in the order they lie, and the parts read after them.
+struct MessageParts {
+    std::string body;
+    std::vector<LaterPart> later;
+};
+
+// Where a part lies: its depth, whether a mail reader shows it (it is not
+// in an alternative passed over), and whether it is in a multipart/related,
+// whose pictures belong to its HTML.
+struct PartPlace {
+    int depth;
+    bool shown;
+    bool related;
+};
+
+// The reading of one mail: its budget, the readers of its attachments, and
+// what was left out.
 struct MailRead {
     const TextWork* work;
-    bool cut;      // the text reached its cap
-    bool timeUp;   // the document's seconds ran out
-    bool tooDeep;  // a part lay deeper than kMailDepth
+    const TextOptions* options;
+    ContentKindRoutine kindOf;
+    bool cut;                        // the text reached its cap
+    bool timeUp;                     // the document's seconds ran out
+    bool tooDeep;                    // a part lay deeper than kMailDepth
+    bool ocr;                        // an attachment was read by OCR
+    std::vector<std::string> notes;  // of attachments cut short or not read
 };
 
 // HTML made text; the reading stops at the cap or when time runs out.
@@ -151,6 +178,13 @@ bool IsType(GMimeObject* part, const char* type, const char* subtype)
     return contentType && g_mime_content_type_is_type(contentType, type, subtype);
 }
 
+// A file sent with the message rather than words of it: a part marked as
+// an attachment, or one that is not text.
+bool IsAttachment(GMimeObject* part)
+{
+    return GMIME_IS_PART(part) && (g_mime_part_is_attachment(GMIME_PART(part)) || !IsType(part, "text", "*"));
+}
+
 // How plain the words a part shows are: 0 for plain text, 1 for HTML, 2
 // for any other text, -1 for none. A multipart is as plain as what it
 // shows: an alternative its plainest part, any other its first part that
@@ -170,7 +204,7 @@ int Plainness(GMimeObject* part, int depth)
         }
         return best;
     }
-    if (!GMIME_IS_PART(part)) return -1;
+    if (!GMIME_IS_PART(part) || IsAttachment(part)) return -1;
     if (IsType(part, "text", "plain")) return 0;
     if (IsType(part, "text", "html")) return 1;
     return IsType(part, "text", "*") ? 2 : -1;
@@ -193,42 +227,127 @@ int PlainestAlternative(GMimeMultipart* alternatives, int depth)
 }
 
 // The words of a text part: an HTML part made text, any other as it stands.
-void AppendTextPart(GMimePart* part, std::string* body, MailRead* read)
+std::string TextPartWords(GMimePart* part, const std::string& raw, MailRead* read)
 {
-    std::string text = PartText(part);
-    if (IsType(GMIME_OBJECT(part), "text", "html")) text = HtmlText(text, read);
-    AppendLine(body, text, read);
+    std::string text = DecodedText(part, raw);
+    return IsType(GMIME_OBJECT(part), "text", "html") ? HtmlText(text, read) : text;
 }
 
-// Walks the parts below `part`; `shown` is false inside an alternative a
-// mail reader does not show.
-void CollectParts(GMimeObject* part, int depth, bool shown, MessageParts* parts, MailRead* read)
+// Walks the parts below `part`: the words of those shown go to the body,
+// forwarded messages and attached files (wherever they lie) are read later.
+void CollectParts(GMimeObject* part, PartPlace place, MessageParts* parts, MailRead* read)
 {
     if (read->cut || read->timeUp) return;
-    if (depth > kMailDepth) {
+    if (place.depth > kMailDepth) {
         read->tooDeep = true;
         return;
     }
     if (GMIME_IS_MULTIPART(part)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(part);
-        int chosen = IsType(part, "multipart", "alternative") ? PlainestAlternative(multipart, depth) : -1;
+        int chosen =
+            IsType(part, "multipart", "alternative") ? PlainestAlternative(multipart, place.depth) : -1;
+        bool related = IsType(part, "multipart", "related");
         int count = g_mime_multipart_get_count(multipart);
-        for (int i = 0; i < count; i++)
-            CollectParts(g_mime_multipart_get_part(multipart, i), depth + 1,
-                         shown && (chosen < 0 || i == chosen), parts, read);
+        for (int i = 0; i < count; i++) {
+            PartPlace below{place.depth + 1, place.shown && (chosen < 0 || i == chosen), related};
+            CollectParts(g_mime_multipart_get_part(multipart, i), below, parts, read);
+        }
         return;
     }
     if (GMIME_IS_MESSAGE_PART(part)) {
         GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
-        if (message && shown) parts->forwarded.emplace_back(message, depth + 1);
+        if (message) parts->later.push_back(LaterPart{GMIME_OBJECT(message), place.depth + 1});
         return;
     }
-    if (shown && GMIME_IS_PART(part) && IsType(part, "text", "*"))
-        AppendTextPart(GMIME_PART(part), &parts->body, read);
+    if (!GMIME_IS_PART(part)) return;
+    if (!IsAttachment(part)) {
+        if (place.shown) {
+            GMimePart* leaf = GMIME_PART(part);
+            AppendLine(&parts->body, TextPartWords(leaf, PartBytes(leaf), read), read);
+        }
+        return;
+    }
+    // A picture of the HTML beside it is no file of its own.
+    if (place.related && !g_mime_part_is_attachment(GMIME_PART(part))) return;
+    parts->later.push_back(LaterPart{part, place.depth});
 }
 
-// A message's main headers and words, then those of each message it
-// forwards, a blank line before each.
+// The name a mail reader gives an attached file: its file name, else its
+// type.
+std::string AttachmentName(GMimePart* part)
+{
+    const char* fileName = g_mime_part_get_filename(part);
+    std::string name;
+    if (fileName && *fileName) {
+        name = ToUtf8(fileName, std::string());
+    } else {
+        GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(part));
+        char* mimeType = type ? g_mime_content_type_get_mime_type(type) : nullptr;
+        name = mimeType ? mimeType : "attachment";
+        g_free(mimeType);
+    }
+    char room[256];
+    CopyField(room, sizeof room, name);
+    return room;
+}
+
+// Appends the words of an attached file under the line that names it, on
+// lines of their own, without the blank lines at their end.
+void AppendNamed(std::string* text, const std::string& nameLine, const std::string& words, MailRead* read)
+{
+    size_t end = words.find_last_not_of(" \t\r\n\f\v");
+    if (end == std::string::npos) return;
+    AppendText(text, nameLine + words.substr(0, end + 1) + "\n", read);
+}
+
+// True when the reader of an attachment stopped at `note`, a bound of the
+// whole mail's.
+bool StoppedAt(const DocumentText& made, const std::string& note)
+{
+    return made.status == TEXT_MADE ? made.note == note : made.reason == TooLargeReason(note);
+}
+
+// An attached document of a kind the readers know, read by its reader
+// within what the mail's budget has left: the text's room, its seconds.
+void AppendDocument(const std::string& bytes, ContentKind kind, const std::string& name,
+                    const std::string& nameLine, std::string* text, MailRead* read)
+{
+    size_t used = text->size() + nameLine.size();
+    if (used >= read->work->textCap) {
+        read->cut = true;
+        return;
+    }
+    TextWork within = *read->work;
+    within.textCap -= used;
+    DocumentText made{TEXT_BYTES, kind, std::string(), std::string(), std::string(), 0, 0};
+    MakeTextWithin((const unsigned char*)bytes.data(), bytes.size(), kind, read->kindOf, *read->options,
+                   within, &made);
+    if (made.ocr) read->ocr = true;
+    if (StoppedAt(made, SizeNote(within))) read->cut = true;
+    if (StoppedAt(made, SecondsNote(within))) read->timeUp = true;
+    if (made.status == TEXT_FAILED && !read->cut && !read->timeUp)
+        read->notes.push_back(name + " not read: " + made.reason);
+    if (made.status != TEXT_MADE) return;
+    if (!made.note.empty() && !read->cut && !read->timeUp) read->notes.push_back(name + ": " + made.note);
+    AppendNamed(text, nameLine, made.text, read);
+}
+
+// An attached file: a document of a kind the readers know by its content,
+// else a text file (or a mail saved as a file) by its words.
+void AppendAttachment(GMimePart* part, std::string* text, MailRead* read)
+{
+    std::string bytes = PartBytes(part);
+    ContentKind kind = read->kindOf((const unsigned char*)bytes.data(), bytes.size());
+    std::string name = AttachmentName(part);
+    std::string nameLine = "\n--- " + name + " ---\n";
+    if (kind != KIND_OTHER && kind != KIND_MAIL)
+        AppendDocument(bytes, kind, name, nameLine, text, read);
+    else if (kind == KIND_MAIL || IsType(GMIME_OBJECT(part), "text", "*"))
+        AppendNamed(text, nameLine, TextPartWords(part, bytes, read), read);
+}
+
+// A message's main headers and words, then each message it forwards (a
+// blank line before it) and each file it carries, in the order they lie.
 void AppendMessageText(GMimeMessage* message, int depth, std::string* text, MailRead* read)
 {
     if (depth > kMailDepth) {
@@ -244,18 +363,40 @@ void AppendMessageText(GMimeMessage* message, int depth, std::string* text, Mail
     if (!head.empty()) head.push_back('\n');
     MessageParts parts;
     GMimeObject* body = g_mime_message_get_mime_part(message);
-    if (body) CollectParts(body, depth + 1, true, &parts, read);
+    if (body) CollectParts(body, PartPlace{depth + 1, true, false}, &parts, read);
     AppendLine(text, head + parts.body, read);
     if (!text->empty() && text->back() != '\n') AppendText(text, "\n", read);
-    for (const auto& forwarded : parts.forwarded) {
+    for (const LaterPart& later : parts.later) {
         if (read->cut || read->timeUp) return;
-        AppendText(text, "\n", read);
-        AppendMessageText(forwarded.first, forwarded.second, text, read);
+        if (TextTimeUp(*read->work)) {
+            read->timeUp = true;
+            return;
+        }
+        if (GMIME_IS_MESSAGE(later.part)) {
+            AppendText(text, "\n", read);
+            AppendMessageText(GMIME_MESSAGE(later.part), later.depth, text, read);
+        } else {
+            AppendAttachment(GMIME_PART(later.part), text, read);
+        }
     }
 }
 
+// The note of a mail: the bound it was cut at, the attachments cut short
+// or not read, the parts too deep; "" when it is whole.
+std::string MailNote(const MailRead& read)
+{
+    std::vector<std::string> notes;
+    if (read.cut || read.timeUp) notes.push_back(read.cut ? SizeNote(*read.work) : SecondsNote(*read.work));
+    notes.insert(notes.end(), read.notes.begin(), read.notes.end());
+    if (read.tooDeep)
+        notes.push_back("parts nested more than " + std::to_string(kMailDepth) + " deep not read");
+    std::string note;
+    for (const std::string& n : notes) note += (note.empty() ? "" : "; ") + n;
+    return note;
+}
+
 // The text of a parsed message, or TEXT_BYTES for one without MIME headers.
-void ReadMessage(GMimeMessage* message, const TextWork& work, DocumentText* out)
+void ReadMessage(GMimeMessage* message, MailRead* read, DocumentText* out)
 {
     // A message without MIME headers is plain text as it stands (a memo with
     // To, From and Subject lines, an old mail): its stored bytes are its text,
@@ -267,22 +408,21 @@ void ReadMessage(GMimeMessage* message, const TextWork& work, DocumentText* out)
         out->status = TEXT_BYTES;
         return;
     }
-    MailRead read{&work, false, false, false};
-    AppendMessageText(message, 0, &out->text, &read);
-    std::string deep =
-        read.tooDeep ? "parts nested more than " + std::to_string(kMailDepth) + " deep not read" : "";
-    if (read.cut || read.timeUp) {
-        CutText(out, read.cut ? SizeNote(work) : SecondsNote(work));
-        if (out->status == TEXT_MADE && !deep.empty()) out->note += "; " + deep;
+    AppendMessageText(message, 0, &out->text, read);
+    out->ocr = read->ocr;
+    if (read->cut || read->timeUp) {
+        CutText(out, read->cut ? SizeNote(*read->work) : SecondsNote(*read->work));
+        if (out->status == TEXT_MADE) out->note = MailNote(*read);
         return;
     }
     out->status = TEXT_MADE;
-    out->note = deep;
+    out->note = MailNote(*read);
 }
 
 }  // namespace
 
-void MakeMailText(const unsigned char* bytes, size_t size, const TextWork& work, DocumentText* out)
+void MakeMailText(const unsigned char* bytes, size_t size, ContentKindRoutine kindOf,
+                  const TextOptions& options, const TextWork& work, DocumentText* out)
 {
     InitGMime();
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer((const char*)bytes, size);
@@ -297,7 +437,8 @@ void MakeMailText(const unsigned char* bytes, size_t size, const TextWork& work,
     GMimeMessage* message = g_mime_parser_construct_message(parser, parsing);
     g_object_unref(parser);
     if (message) {
-        ReadMessage(message, work, out);
+        MailRead read{&work, &options, kindOf, false, false, false, false, {}};
+        ReadMessage(message, &read, out);
         g_object_unref(message);
     } else {
         out->status = TEXT_FAILED;

@@ -4,11 +4,11 @@
 
 namespace {
 
-void MakeText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
-              DocumentText* out)
+void MakeText(const unsigned char* bytes, size_t size, ContentKind kind, ContentKindRoutine kindOf,
+              const TextOptions& options, DocumentText* out)
 {
     TextWork work = StartTextWork(options);
-    MakeTextWithin(bytes, size, kind, options, work, out);
+    MakeTextWithin(bytes, size, kind, kindOf, options, work, out);
 }
 
 ContentCounts Counts()
@@ -27,14 +27,14 @@ const ContentReaders readers = {
 
 }  // namespace
 
-void MakeTextWithin(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
-                    const TextWork& work, DocumentText* out)
+void MakeTextWithin(const unsigned char* bytes, size_t size, ContentKind kind, ContentKindRoutine kindOf,
+                    const TextOptions& options, const TextWork& work, DocumentText* out)
 {
     switch (kind) {
     case KIND_PDF: MakePdfText(bytes, size, options, work, out); break;
     case KIND_OOXML:
     case KIND_ODF: MakeZipText(bytes, size, kind, work, out); break;
-    case KIND_MAIL: MakeMailText(bytes, size, work, out); break;
+    case KIND_MAIL: MakeMailText(bytes, size, kindOf, options, work, out); break;
     case KIND_TIFF:
     case KIND_PNG:
     case KIND_JPEG: MakeImageText(bytes, size, kind, options, work, out); break;

@@ -24,8 +24,8 @@ struct ContentReaders {
     int (*readZipFields)(const unsigned char* bytes, size_t size, ContentKind kind, std::string* title,
                          std::string* author, std::string* reason);
     // The text of a document of any kind that has one.
-    void (*makeText)(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
-                     DocumentText* out);
+    void (*makeText)(const unsigned char* bytes, size_t size, ContentKind kind, ContentKindRoutine kindOf,
+                     const TextOptions& options, DocumentText* out);
     ContentCounts (*counts)();
 };
 

@@ -27,7 +27,7 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
             out.status = TEXT_FAILED;
             return out;
         }
-        readers->makeText(bytes, size, kind, options, &out);
+        readers->makeText(bytes, size, kind, ContentKindOf, options, &out);
     } catch (...) {
         out.status = TEXT_FAILED;
         out.text.clear();

@@ -74,11 +74,18 @@ TEST_F(CacheTest, TheXdgCacheHomeHoldsItByDefault)
         setenv("XDG_CACHE_HOME", saved.c_str(), 1);
 }
 
-TEST_F(CacheTest, MailAndPlainTextAreNotCached)
+// A mail may carry documents that are costly to read: its text is kept.
+TEST_F(CacheTest, MailIsCachedAndPlainTextIsNot)
 {
-    CachedTextOf("From: a@b.example\r\nSubject: x\r\nMIME-Version: 1.0\r\n\r\nbody\r\n", options);
     CachedTextOf("plain words\n", options);
     EXPECT_TRUE(Entries().empty());
+    std::string mail = "From: a@b.example\r\nSubject: x\r\nMIME-Version: 1.0\r\n\r\nbody\r\n";
+    DocumentText first = CachedTextOf(mail, options);
+    EXPECT_EQ(first.fromCache, 0);
+    EXPECT_EQ(Entries().size(), 1u);
+    DocumentText again = CachedTextOf(mail, options);
+    EXPECT_EQ(again.fromCache, 1);
+    EXPECT_EQ(again.text, first.text);
 }
 
 TEST_F(CacheTest, AnEntryMadeForOtherBytesIsNeverUsed)
