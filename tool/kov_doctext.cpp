@@ -64,21 +64,25 @@ const KovCommand kovTextCommand = {
     KovText,
     "FOLDER ID",
     "a document's text: PDF pages, Office and OpenDocument paragraphs,\n"
-    "      sheets and slides, mail bodies decoded, scans read by OCR; other\n"
-    "      files as stored",
+    "      sheets and slides, mail as mail readers show it with its attachments'\n"
+    "      text, scans read by OCR; other files as stored",
     "  PDF: the text of each page; a page without text is read by OCR.\n"
     "  .docx: the paragraphs, then headers, footers, footnotes and endnotes.\n"
     "  .odt: the paragraphs and headings, a table a line a row, cells joined by tabs.\n"
     "  .xlsx, .ods: each sheet's name on a line, then a line a row: its cells'\n"
     "  values joined by tabs (strings, numbers, TRUE or FALSE, dates as YYYY-MM-DD).\n"
     "  .pptx, .odp: each slide's text, a table a line a row, then its notes.\n"
-    "  Mail: From, To, Cc, Subject and Date, every text part decoded, then each\n"
-    "  message it forwards the same way.\n"
+    "  Mail: From, To, Cc, Subject and Date, then the parts a mail reader shows:\n"
+    "  the plainest alternative (plain text, else the HTML's words), every text\n"
+    "  part of a mixed or related multipart; then, in their order, each message it\n"
+    "  forwards the same way and each attached PDF, Office, OpenDocument, picture\n"
+    "  (by OCR) or text file, its text under a line naming it (--- invoice.pdf ---).\n"
     "  Scans (TIFF, fax G3/G4, PNG, JPEG): their words read by OCR.\n"
     "  Any other file: its stored bytes (bytes that are not UTF-8 read as\n"
     "  Windows-1252).\n"
-    "  The text made of a PDF, Office, OpenDocument file or scan is kept in the cache\n"
-    "  ($XDG_CACHE_HOME/quorvane/text, at most TextCacheMiB= of [KOV], default 512).\n"
+    "  The text made of a PDF, Office, OpenDocument file, mail or scan is kept in the\n"
+    "  cache ($XDG_CACHE_HOME/quorvane/text, at most TextCacheMiB= of [KOV], default\n"
+    "  512).\n"
     "  OCR reads the languages of OcrLanguages= of [KOV] (default eng, e.g. eng+deu).\n"
     "  A document whose text cannot be made (damaged, encrypted) fails with the reason.\n",
     nullptr,
