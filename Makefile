@@ -32,11 +32,12 @@ FUZZ_TARGETS := folder readers textsearch viewcut winini pdf office mail image
 # included), with FUZZ_LIMITS_target for a target that needs other bounds.
 # The document readers get inputs of up to 64 KiB; OCR of a page takes
 # seconds under the sanitizers, on one thread (OMP_THREAD_LIMIT), so that
-# an input's time is its own.
+# an input's time is its own. A mail's attachments go to those same readers,
+# so mail has their bounds.
 FUZZ_LIMITS        := -timeout=10 -rss_limit_mb=2048
 FUZZ_LIMITS_pdf    := -timeout=30 -rss_limit_mb=2560 -max_len=65536
 FUZZ_LIMITS_office := -timeout=10 -rss_limit_mb=2560 -max_len=65536
-FUZZ_LIMITS_mail   := -timeout=10 -rss_limit_mb=2048 -max_len=65536
+FUZZ_LIMITS_mail   := -timeout=30 -rss_limit_mb=2560 -max_len=65536
 FUZZ_LIMITS_image  := -timeout=30 -rss_limit_mb=2560 -max_len=65536
 fuzz_limits = $(or $(FUZZ_LIMITS_$(1)),$(FUZZ_LIMITS))
 SECONDS     ?= 60
