@@ -217,6 +217,15 @@ int GetVolumeLabel(char* label);
 // Room for a VolumeRef text and its NUL: a label, ":" and a host directory.
 #define VOLUME_REF_ROOM (HOST_PATH_ROOM + 32)
 
+// The ID of the first document of the open folder whose stored bytes are
+// exactly those of `source` (a file read from its start), 0 when there is
+// none: the sizes are compared first, then the bytes up to the first
+// difference. With `storedName` (12 characters, as BuildStoredFileName makes
+// them) only a document of that stored name counts. External Volume
+// documents hold no bytes, and deleted ones are no longer filed: neither
+// counts. `source` is left at its start.
+WORD FindFiledCopy(DosStream* source, const char* storedName = nullptr);
+
 // Marks the document whose ID is `docId` as deleted, in its node and in its
 // slot. 1 when it was marked, 0 when there is no such document, -1 when one
 // was found but the mark failed (already reported).
