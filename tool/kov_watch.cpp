@@ -41,6 +41,7 @@ struct WatchOptions {
     double poll = 0.0;    // seconds between scans; 0: inotify where it works
     bool once = false;
     bool deleteFiled = false;
+    bool allowDuplicates = false;
     KovOutput out = {KOV_COLUMNS, false, 0, true, false, true};
 };
 
@@ -253,45 +254,24 @@ void PutFailed(Watch* w, const std::string& name, Waiting* waiting, const std::s
     LeaveStuck(w, name, waiting, back);
 }
 
-// 1 when the file at `fd` holds exactly the `size` stored bytes of `node`.
-int SameBytes(int fd, const DocNode* node)
+// The ID of a document of the folder that holds the bytes of the file at
+// `fd`, 0 when there is none; with `path`, only one of its stored name.
+// Every document of that size is compared, however long ago it was filed,
+// so that a file that could not be moved out of the inbox is never filed
+// twice.
+WORD FiledCopyOf(int fd, const char* path)
 {
-    DosStream* s = folderState.folderStream;
-    if (DosSeek(s, node->dataPos, SEEK_SET) != 0 || lseek(fd, 0, SEEK_SET) != 0) return 0;
-    std::vector<unsigned char> mine(1 << 16), stored(1 << 16);
-    for (DWORD left = node->size; left > 0;) {
-        size_t n = left < mine.size() ? left : mine.size();
-        if (read(fd, mine.data(), n) != (ssize_t)n) return 0;
-        if (DosRead(s, stored.data(), n) != n || std::memcmp(mine.data(), stored.data(), n) != 0) return 0;
-        left -= (DWORD)n;
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DosStream* source = copy >= 0 ? DosStreamFromFd(copy, "rb") : nullptr;
+    if (!source) {
+        if (copy >= 0) close(copy);
+        return 0;
     }
-    char extra;
-    return read(fd, &extra, 1) == 0;
-}
-
-// The ID of a document of the folder with the stored name, size and bytes
-// of the file at `fd`, 0 when there is none. Every document of that size is
-// compared, however long ago it was filed (newest first, where a file a
-// stopped watch left lies), so that a file that could not be moved out of
-// the inbox is never filed twice.
-WORD FiledBefore(const std::string& path, int fd, off_t size)
-{
     char stored[12];
-    BuildStoredFileName(path.c_str(), stored);
-    HGLOBAL h = folderState.docTail;
-    while (h) {
-        const DocNode* node = (const DocNode*)GlobalLock(h);
-        if (!node) return 0;
-        WORD id = 0;
-        if (!(node->flags & (FLAG_DELETED | FLAG_EXTERNAL)) && (off_t)node->size == size &&
-            std::memcmp(node->fileName, stored, sizeof stored) == 0 && SameBytes(fd, node))
-            id = node->docId;
-        HGLOBAL previous = node->prev;
-        GlobalUnlock(h);
-        if (id) return id;
-        h = previous;
-    }
-    return 0;
+    if (path) BuildStoredFileName(path, stored);
+    WORD id = FindFiledCopy(source, path ? stored : nullptr);
+    DosStreamClose(source);
+    return id;
 }
 
 // Opens the folder for writing and notes which file it is.
@@ -384,12 +364,18 @@ void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
         return;
     }
     if (waiting->foundAtStart || waiting->filedAs) {
-        WORD id = FiledBefore(path, fd, waiting->size);
+        WORD id = FiledCopyOf(fd, path.c_str());
         if (id) {
             std::fprintf(stderr, "kov: %s: filed before as document %u; not filed again\n", path.c_str(), id);
             PutAway(w, name, waiting);
             return;
         }
+    }
+    // Any other file of bytes filed already is a copy, filed only when allowed.
+    WORD copyOf = w->o.allowDuplicates ? 0 : FiledCopyOf(fd, nullptr);
+    if (copyOf) {
+        PutFailed(w, name, waiting, "already filed as ID " + std::to_string(copyOf));
+        return;
     }
     std::string reason;
     if (!FileQuietly(path, fd, &reason)) {
@@ -652,7 +638,7 @@ int ParseSeconds(const char* text, double least, double* seconds)
     return 1;
 }
 
-enum { OPT_SETTLE = 256, OPT_POLL, OPT_ONCE, OPT_DELETE, OPT_FORMAT };
+enum { OPT_SETTLE = 256, OPT_POLL, OPT_ONCE, OPT_DELETE, OPT_FORMAT, OPT_ALLOW_DUPLICATES };
 
 const KovOption watchOptions[] = {
     {"settle", OPT_SETTLE, "S", "seconds without a change before a file is filed (default 2)"},
@@ -663,6 +649,9 @@ const KovOption watchOptions[] = {
     {"delete", OPT_DELETE, nullptr,
      "delete each file once its document is synced, instead of\n"
      "moving it into Filed/"},
+    {"allow-duplicates", OPT_ALLOW_DUPLICATES, nullptr,
+     "file a file whose bytes are those of a document filed\n"
+     "already (by default it moves into Failed/ with the ID)"},
     {"format", OPT_FORMAT, "FORMAT", "columns (the default), tsv or json (one object per line)"},
 };
 
@@ -680,6 +669,7 @@ int ParseWatchOptions(int argc, char** argv, WatchOptions* o)
             break;
         case OPT_ONCE: o->once = true; break;
         case OPT_DELETE: o->deleteFiled = true; break;
+        case OPT_ALLOW_DUPLICATES: o->allowDuplicates = true; break;
         case OPT_FORMAT:
             if (!KovParseFormat(optarg, &o->out.format))
                 return KovUsageError(argv[0], "--format takes columns, tsv or json");
@@ -696,7 +686,7 @@ int ParseWatchOptions(int argc, char** argv, WatchOptions* o)
 const KovCommand kovWatchCommand = {
     "watch",
     KovWatch,
-    "INBOX FOLDER [--settle=S] [--poll=S] [--once] [--delete] [--format=FORMAT]",
+    "INBOX FOLDER [--settle=S] [--poll=S] [--once] [--delete] [--allow-duplicates] [--format=FORMAT]",
     "file every file that lands in the directory INBOX, once it has settled",
     "  Each regular file in INBOX is filed as add files it, once no change was seen\n"
     "  for the settling time, its size and modification time stay the same and no\n"
@@ -711,7 +701,9 @@ const KovCommand kovWatchCommand = {
     "  filed once settled, a link swapped in is never filed or moved. A file filed by\n"
     "  a watch stopped before it moved the file, or one that could not be moved, is\n"
     "  recognised (a document of the same name, size and bytes, however old) and\n"
-    "  moved, not filed again. Each filed document is printed as list prints it, then\n"
+    "  moved, not filed again. Any other file whose bytes are those of a document\n"
+    "  filed already moves into INBOX/Failed/ (\"already filed as ID 3\"), unless\n"
+    "  --allow-duplicates. Each filed document is printed as list prints it, then\n"
     "  the name of the file it was filed from (a last column, the key \"source\").\n",
     watchOptions,
     std::size(watchOptions),

@@ -401,9 +401,9 @@ TEST_F(KovWatchTest, WritersOfAFileTheWatchDoesNotOwn)
 
     // Both files are root's; the first is written by a process of the
     // watch's user, the second by this one, which the watch cannot see.
-    const std::string whole = "first half, second half\n";
+    // Each begins with its name: bytes the folder holds already are not filed.
     for (const char* name : {"seen.pdf", "unseen.pdf"}) {
-        WriteFile(In(name), "first half, ");
+        WriteFile(In(name), std::string(name) + ": first half, ");
         ASSERT_EQ(chmod(In(name).c_str(), 0666), 0);
     }
     int opened[2];
@@ -429,8 +429,8 @@ TEST_F(KovWatchTest, WritersOfAFileTheWatchDoesNotOwn)
     ASSERT_TRUE(WaitFor([&] { return CountFiles(In("Filed")) == 2; })) << ReadFile(Path(".watch-err"));
     EXPECT_EQ(Stop(), 0);
     std::map<std::string, std::string> stored = StoredByName();
-    EXPECT_EQ(stored["seen.pdf"], whole);
-    EXPECT_EQ(stored["unseen.pdf"], whole);
+    EXPECT_EQ(stored["seen.pdf"], "seen.pdf: first half, second half\n");
+    EXPECT_EQ(stored["unseen.pdf"], "unseen.pdf: first half, second half\n");
     std::string err = ReadFile(Path(".watch-err"));
     size_t told = err.find("ten times the settling time");
     EXPECT_NE(told, std::string::npos) << err;
@@ -542,26 +542,31 @@ TEST_F(KovWatchTest, PollingFindsAndSettlesFiles)
 
 // A watch stopped after the document was synced but before its file was
 // moved: the next one moves the file and does not file it again. A file of
-// the same name whose bytes differ is a new document.
+// the same name whose bytes differ is a new document; the bytes of one filed
+// under another name are a copy, which goes to Failed/ unless allowed.
 TEST_F(KovWatchTest, FileFiledBeforeAKillIsMovedNotFiledAgain)
 {
     WriteFile(In("invoice.txt"), "Invoice 2026-118\n");
     WriteFile(Path("invoice.txt"), "Invoice 2026-119\n");
     ASSERT_EQ(Kov({"add", "F.KOV", "in/invoice.txt"}), 0);
     ASSERT_EQ(Kov({"add", "F.KOV", "invoice.txt"}), 0);
-    WriteFile(In("other.txt"), "Invoice 2026-119\n");
+    WriteFile(In("other.txt"), "Invoice 2026-120\n");
+    WriteFile(In("copy.txt"), "Invoice 2026-119\n");
     std::string out, err;
-    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--format=tsv"}, &out, &err), 0) << err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--format=tsv"}, &out, &err), 1) << err;
     EXPECT_NE(err.find("filed before as document 1"), std::string::npos) << err;
+    EXPECT_NE(err.find("in/copy.txt: not filed (already filed as ID 2): moved to Failed/copy.txt"), std::string::npos)
+        << err;
     EXPECT_EQ(out.find("\n3\tother.txt\t17\t"), out.find('\n')) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
     EXPECT_EQ(Documents().size(), 3u);
     EXPECT_TRUE(fs::exists(In("Filed/invoice.txt")));
     EXPECT_TRUE(fs::exists(In("Filed/other.txt")));
+    EXPECT_TRUE(fs::exists(In("Failed/copy.txt")));
 
     // The same bytes under the same name dropped again later, while the
-    // watch runs, are a new document.
-    Start();
+    // watch runs, are a copy too: filed as a new document when allowed.
+    Start({"--allow-duplicates"});
     WriteFile(In("invoice.txt"), "Invoice 2026-118\n");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(In("Filed/invoice-2.txt")); }))
         << ReadFile(Path(".watch-err"));
@@ -676,6 +681,41 @@ TEST_F(KovWatchTest, UnfileableFileGoesToFailed)
     EXPECT_TRUE(fs::exists(In("Failed/locked.txt")));
     EXPECT_TRUE(fs::exists(In("Filed/open.txt")));
     EXPECT_EQ(Documents().size(), 1u);
+}
+
+// A file whose bytes a document of the folder holds goes to Failed/ with
+// that document's ID; the same size with other bytes, or the bytes of a
+// deleted document, is filed; --allow-duplicates files the copy too.
+TEST_F(KovWatchTest, CopiesOfFiledDocumentsGoToFailed)
+{
+    WriteFile(Path("kept.txt"), "Receipt 0042, paid\n");
+    WriteFile(Path("gone.txt"), "Receipt 0043, void\n");
+    ASSERT_EQ(Kov({"add", "F.KOV", "kept.txt", "gone.txt"}), 0);
+    ASSERT_EQ(Kov({"delete", "F.KOV", "2"}), 0);
+    struct Case {
+        const char* name;
+        const char* bytes;
+        bool filed;
+    } cases[] = {
+        {"scan.txt", "Receipt 0042, paid\n", false},
+        {"near.txt", "Receipt 0042, pain\n", true},  // same size, last byte but one differs
+        {"again.txt", "Receipt 0043, void\n", true},
+    };
+    for (const Case& c : cases) WriteFile(In(c.name), c.bytes);
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(In(std::string(c.filed ? "Filed/" : "Failed/") + c.name)), true) << err;
+    }
+    EXPECT_NE(err.find("in/scan.txt: not filed (already filed as ID 1): moved to Failed/scan.txt"), std::string::npos)
+        << err;
+    EXPECT_EQ(Documents().size(), 4u);
+
+    WriteFile(In("scan.txt"), "Receipt 0042, paid\n");
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--allow-duplicates"}, nullptr, &err), 0) << err;
+    EXPECT_TRUE(fs::exists(In("Filed/scan.txt"))) << err;
+    EXPECT_EQ(Documents().size(), 5u);
 }
 
 // A file still empty once it has settled holds no document; one that is
