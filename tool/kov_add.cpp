@@ -32,6 +32,7 @@ struct AddOptions {
     const char* date;
     bool external;
     bool deleteAdded;
+    bool skipDuplicates;
 };
 
 // "M/D/Y", each a 16-bit number; false when the text is not of that form.
@@ -202,28 +203,47 @@ void RemoveStandardInput(const char* tempDir)
     if (tempDir[0]) std::filesystem::remove_all(tempDir, ignored);
 }
 
-// Files `file` (named `shown` in messages); 1 when filed, 0 when not
-// (reported).
-int FileOne(const char* file, const char* shown, const AddOptions* o)
+// The ID of a document filed already with the bytes of `file`, told on
+// standard error; 0 when there is none (or the file cannot be read: the add
+// says why).
+WORD ToldFiledCopy(const char* file, const char* shown, const AddOptions* o)
+{
+    DosStream* source = DosStreamOpen(file, "rb");
+    WORD id = source ? FindFiledCopy(source) : 0;
+    if (source) DosStreamClose(source);
+    if (id)
+        std::fprintf(stderr, "kov: %s: already filed as ID %u%s\n", TextToUtf8(shown).c_str(), (unsigned)id,
+                     o->skipDuplicates ? "; skipped" : "");
+    return id;
+}
+
+enum FileResult { FILE_FAILED = 0, FILE_FILED, FILE_SKIPPED };
+
+// Files `file` (named `shown` in messages); FILE_FAILED when not filed
+// (reported), FILE_SKIPPED for a copy that --skip-duplicates leaves out.
+FileResult FileOne(const char* file, const char* shown, const AddOptions* o)
 {
     // The host's reason for a file that cannot be read, before the program's
     // own add would only say that the open failed.
     int fd = open(file, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         KovHostError(shown, errno);
-        return 0;
+        return FILE_FAILED;
     }
     close(fd);
+    if (ToldFiledCopy(file, shown, o) && o->skipDuplicates) return FILE_SKIPPED;
     DescribeFile(file, o);
     ChooseFile(file);
-    return AddDocument() == 0;
+    return AddDocument() == 0 ? FILE_FILED : FILE_FAILED;
 }
 
-// Files one source; 1 when filed (its ID printed), 0 when not (reported).
+// Files one source; 1 when filed (its ID printed) or skipped as a copy, 0
+// when not (reported).
 int AddOne(const Source& source, const AddOptions* o, const char* stdinPath)
 {
     const char* file = source.standardInput ? stdinPath : source.path.c_str();
-    if (!FileOne(file, source.path.c_str(), o)) return 0;
+    FileResult result = FileOne(file, source.path.c_str(), o);
+    if (result != FILE_FILED) return result == FILE_SKIPPED;
     DocNode* node = (DocNode*)GlobalLock(folderState.docTail);
     if (node) {
         std::printf("%u\t%s\n", (unsigned)node->docId, TextToUtf8(source.path.c_str()).c_str());
@@ -232,7 +252,7 @@ int AddOne(const Source& source, const AddOptions* o, const char* stdinPath)
     return 1;
 }
 
-enum { OPT_TO = 256, OPT_FROM, OPT_SUBJECT, OPT_DATE, OPT_NAME, OPT_EXTERNAL, OPT_DELETE_ADDED };
+enum { OPT_TO = 256, OPT_FROM, OPT_SUBJECT, OPT_DATE, OPT_NAME, OPT_EXTERNAL, OPT_DELETE_ADDED, OPT_SKIP_DUPLICATES };
 
 const KovOption addOptions[] = {
     {"to", OPT_TO, "TEXT", nullptr},
@@ -250,6 +270,9 @@ const KovOption addOptions[] = {
      "record the file as lying on an External Volume\n"
      "(its volume label and directory) instead of copying it"},
     {"delete-added", OPT_DELETE_ADDED, nullptr, "delete each source file once it is filed"},
+    {"skip-duplicates", OPT_SKIP_DUPLICATES, nullptr,
+     "leave out a file whose bytes are those of a document\n"
+     "filed already (each is told, and filed, without it)"},
     {"recursive", 'r', nullptr,
      "file the files under each directory, in sorted order\n"
      "(a directory without -r is refused)"},
@@ -274,7 +297,10 @@ const KovCommand kovAddCommand = {
     "FOLDER FILE... [OPTIONS]",
     "file documents into the folder",
     "  Each FILE in turn; the ID of each filed document is printed with its file.\n"
-    "  FILE \"-\" is standard input. Control characters are not checked in names.\n",
+    "  FILE \"-\" is standard input. Control characters are not checked in names.\n"
+    "  A file whose bytes are those of a document filed already is told on standard\n"
+    "  error (\"kov: FILE: already filed as ID 3\"); a skipped one leaves the exit\n"
+    "  status as it is.\n",
     addOptions,
     std::size(addOptions),
     "  Only --external and --delete-added decide; the SETTINGS key is not consulted\n"
@@ -307,6 +333,7 @@ int ParseAddOptions(int argc, char** argv, AddRun* run)
         case OPT_NAME: run->stdinName = optarg; break;
         case OPT_EXTERNAL: o.external = true; break;
         case OPT_DELETE_ADDED: o.deleteAdded = true; break;
+        case OPT_SKIP_DUPLICATES: o.skipDuplicates = true; break;
         case 'r': run->recursive = true; break;
         case 'k': run->keepGoing = true; break;
         case 'h': return KovCommandHelp(argv[0]);
@@ -394,7 +421,7 @@ int FileSources(const std::vector<Source>& sources, const AddRun& run, const cha
 
 int KovFileOpenDocument(const char* file, DosStream* source)
 {
-    static const AddOptions fromTheFile = {nullptr, nullptr, nullptr, nullptr, false, false};
+    static const AddOptions fromTheFile = {nullptr, nullptr, nullptr, nullptr, false, false, false};
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
     DWORD size;
     ReadOpenAddFileFields(source, file, &size);
@@ -405,7 +432,7 @@ int KovFileOpenDocument(const char* file, DosStream* source)
 
 int KovAdd(int argc, char** argv)
 {
-    AddRun run = {{nullptr, nullptr, nullptr, nullptr, false, false}, "STDIN", false, false};
+    AddRun run = {{nullptr, nullptr, nullptr, nullptr, false, false, false}, "STDIN", false, false};
     int status = ParseAddOptions(argc, argv, &run);
     if (status >= 0) return status;
     int stdinCount = 0;

@@ -797,7 +797,7 @@ TEST_F(KovCommands, AddFromStandardInputDirectoriesAndKeepGoing)
          1,
          "6\ttree/B.TXT\n7\ttree/b/a.txt\n",
          "kov: gone.txt: No such file or directory\nkov: tree: is a directory (-r files the files under "
-         "it)\n"},
+         "it)\nkov: tree/B.TXT: already filed as ID 3\nkov: tree/b/a.txt: already filed as ID 4\n"},
         {{"add", "F.KOV", "gone.txt", "tree/B.TXT"}, 1, "", "kov: gone.txt: No such file or directory\n"},
         {{"add", "F.KOV", "-", "-"},
          2,
@@ -822,6 +822,46 @@ TEST_F(KovCommands, AddFromStandardInputDirectoriesAndKeepGoing)
     KovRun self = Kov({"add", "self/G.KOV", "-r", "self"});
     EXPECT_EQ(self.status, 0) << self.err;
     EXPECT_EQ(self.out, "1\tself/x.txt\n");
+}
+
+// A file whose bytes are filed already is told on standard error with the
+// ID of the first such document, and filed anyway unless --skip-duplicates,
+// which leaves it out and keeps the exit status; within one -r run the
+// second of two equal files is a copy of the first. The same size with
+// other bytes, or the bytes of a deleted document, is no copy.
+TEST_F(KovCommands, AddTellsCopiesAndSkipsThemWhenAsked)
+{
+    WriteFile(Path("WIN.INI"), "[KOV]\nSETTINGS=3\n");
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    WriteFile(Path("bill.txt"), "Gas bill, March\n");
+    WriteFile(Path("copy.txt"), "Gas bill, March\n");
+    WriteFile(Path("near.txt"), "Gas bill, Merch\n");
+    WriteFile(Path("old.txt"), "Water, February\n");
+    std::filesystem::create_directories(Path("scans"));
+    WriteFile(Path("scans/1.txt"), "Scanned letter\n");
+    WriteFile(Path("scans/2.txt"), "Scanned letter\n");
+    ASSERT_EQ(Kov({"add", "F.KOV", "bill.txt", "old.txt"}).status, 0);
+    ASSERT_EQ(Kov({"delete", "F.KOV", "2"}).status, 0);
+    Expect({
+        {{"add", "F.KOV", "copy.txt"}, 0, "3\tcopy.txt\n", "kov: copy.txt: already filed as ID 1\n"},
+        {{"add", "F.KOV", "--skip-duplicates", "copy.txt", "near.txt", "old.txt"},
+         0,
+         "4\tnear.txt\n5\told.txt\n",
+         "kov: copy.txt: already filed as ID 1; skipped\n"},
+        {{"add", "F.KOV", "-r", "scans"}, 0, "6\tscans/1.txt\n7\tscans/2.txt\n",
+         "kov: scans/2.txt: already filed as ID 6\n"},
+        {{"add", "F.KOV", "-r", "--skip-duplicates", "scans"},
+         0,
+         "",
+         "kov: scans/1.txt: already filed as ID 6; skipped\nkov: scans/2.txt: already filed as ID 6; skipped\n"},
+        // A skip is no failure: the file that fails still sets the status.
+        {{"add", "F.KOV", "-k", "--skip-duplicates", "copy.txt", "gone.txt"},
+         1,
+         "",
+         "kov: gone.txt: No such file or directory\nkov: copy.txt: already filed as ID 1; skipped\n"},
+    });
+    KovRun listed = Kov({"list", "F.KOV", "--format=tsv", "--columns=id"});
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 8) << listed.out;
 }
 
 TEST_F(KovCommands, FailedWritesToStandardOutput)
@@ -859,7 +899,8 @@ TEST_F(KovCommands, ProgressOnlyWhenAsked)
     EXPECT_NE(shown.err.find("\rextract: 0/2 files"), std::string::npos) << shown.err;
     EXPECT_NE(shown.err.find("\rextract: 2/2 files"), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.find('\n'), std::string::npos);
-    EXPECT_EQ(Kov({"add", "F.KOV", "A.TXT", "--progress", "--no-progress"}).err, "");
+    WriteFile(Path("B.TXT"), "beta");
+    EXPECT_EQ(Kov({"add", "F.KOV", "B.TXT", "--progress", "--no-progress"}).err, "");
     // The check's line counts the folder file's bytes, redrawn in place too.
     KovRun checked = Kov({"check", "F.KOV", "--progress"});
     EXPECT_EQ(checked.status, 0);
