@@ -119,11 +119,39 @@ bool DateFieldSettled(HWND dialog, const char* date)
     return false;
 }
 
+// The ID of a document of the open folder that holds the chosen file's
+// bytes, 0 when there is none or the file cannot be read (the add says why).
+WORD FiledCopyOfChosenFile()
+{
+    char name[HOST_PATH_ROOM * 2 + 2], path[HOST_PATH_ROOM];
+    JoinPath(chooserState.chosenDirectory, folderState.currentFileName, name, sizeof name);
+    if (!DosResolvePath(name, path, sizeof path) || !DosIsRegularFile(path)) return 0;
+    DosStream* file = DosStreamOpen(path, "rb");
+    if (!file) return 0;
+    WORD id = FindFiledCopy(file);
+    DosStreamClose(file);
+    return id;
+}
+
+// A file whose bytes are filed already is filed again only when the user
+// says Yes; No leaves the dialog open, to Cancel or to file it after all.
+bool CopyAccepted(HWND dialog)
+{
+    WORD id = FiledCopyOfChosenFile();
+    if (!id) return true;
+    std::snprintf(programState.messageText, sizeof programState.messageText,
+                  "?Already filed as ID %u - file it again?", (unsigned)id);
+    if (ShowMessage(dialog, programState.messageText, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+    SetFocus(GetDlgItem(dialog, IDC_CANCELBTN));
+    return false;
+}
+
 void ConfirmAdd(HWND dialog)
 {
     char date[250];
     GetDlgItemText(dialog, IDC_ADD_DATE, date, sizeof date);
     if (!DateFieldSettled(dialog, date)) return;
+    if (!CopyAccepted(dialog)) return;
     TakeField(dialog, IDC_ADD_TO, pendingAdd.to, TO_ROOM);
     TakeField(dialog, IDC_ADD_FROM, pendingAdd.from, FROM_ROOM);
     TakeField(dialog, IDC_ADD_SUBJECT, pendingAdd.subject, SUBJECT_ROOM);

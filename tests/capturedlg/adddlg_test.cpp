@@ -456,3 +456,37 @@ TEST_F(AddDialogTest, ShowsTheHelpCursorWhileHelpModeIsOn)
 }
 
 }  // namespace
+
+// The bytes of a document filed already are told at OK with that document's
+// ID: No leaves the dialog open on Cancel, Yes files them. The same size
+// with other bytes files at once; a mail file that files by itself asks too.
+TEST_F(AddDialogTest, TheBytesOfAFiledDocumentAskBeforeTheyAreFiledAgain)
+{
+    MakeFolder("F.KOV", 2);  // D1.TXT "document 1", D2.TXT "document 2"
+    const std::string copyBox = "?Already filed as ID 2 - file it again?|Error|36";
+    Choose("copy.txt", "document 2", 0);
+    TestAnswerMessageBoxes({IDNO, IDYES});
+    TestOnDialog("ADD", [](TestDialog& d) {
+        d.click(IDC_AFFIRM);
+        EXPECT_EQ(IDC_CANCELBTN, d.focus()) << "No keeps the dialog, on Cancel";
+        d.click(IDC_AFFIRM);
+    });
+    EXPECT_EQ(1, RunAdd());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{copyBox, copyBox}));
+
+    Choose("near.txt", "document 3", 0);  // same size as both, other bytes
+    TestOnDialog("ADD", [](TestDialog& d) { d.click(IDC_AFFIRM); });
+    EXPECT_EQ(1, RunAdd());
+    EXPECT_EQ(Boxes().size(), 2u) << "no box for other bytes";
+
+    std::string fileMail = MAIL_FILE;
+    WriteFile(Path("FILED.MSG"), fileMail);
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "FILED.MSG");
+    std::memset(&pendingAdd, 0, sizeof pendingAdd);
+    ASSERT_EQ(AddDocument(), 0);  // ID 3
+    Choose("again.msg", fileMail, 1);
+    TestAnswerMessageBoxes({IDNO});
+    TestOnDialog("ADD", [](TestDialog& d) { d.click(IDC_CANCELBTN); });
+    EXPECT_EQ(0, RunAdd());
+    EXPECT_EQ(Boxes().back(), "?Already filed as ID 3 - file it again?|Error|36");
+}

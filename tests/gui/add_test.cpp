@@ -268,7 +268,7 @@ TEST_F(AddTest, ADroppedDirectoryIsSkippedAndTheFilesAreFiled)
 {
     WriteFile("ONE.MSG", mail);
     std::filesystem::create_directory(dir + "/sub2");
-    WriteFile("TWO.MSG", mail);
+    WriteFile("TWO.MSG", std::string(mail) + "\r\nagain");
     StartWithFolder();
     ASSERT_TRUE(TestDrop(programState.mainWindow, {dir + "/ONE.MSG", dir + "/sub2", dir + "/TWO.MSG"}));
     TestProcessEvents();
@@ -294,7 +294,7 @@ TEST_F(AddTest, ANameThatIsNotUtf8IsFiledByItsOwnBytes)
     const std::string ansi = "caf\xe9.txt";
     const char* text = "To: Ren\xe9\nSubject: Caf\xe9 au lait\n\nbody\n";
     WriteFile(ansi, text);
-    WriteFile("caf\xe9.doc", text);  // the chooser lists *.DOC
+    WriteFile("caf\xe9.doc", std::string(text) + "more\n");  // the chooser lists *.DOC
     StartWithFolder();
     TestOnDialog("ADD", [](TestDialog& d) { d.click(IDC_AFFIRM); });
     ASSERT_TRUE(TestDrop(programState.mainWindow, {dir + "/" + ansi}));
