@@ -18,11 +18,11 @@ namespace {
 // The largest folder a 32-bit position can address.
 const int64_t MAX_FOLDER_SIZE = 0xFFFFFFFFLL;
 
-// Walks the chain to its last block and finds the first free slot there;
-// *slotPos is 0 when the block is full.
-FolderDamage FindFreeSlot(ChainWalk* walk, DWORD* slotPos)
+// Walks the chain from the block at `pos` (the last one, as the check found
+// it) to its end and finds the first free slot in the last block; *slotPos is
+// 0 when that block is full.
+FolderDamage FindFreeSlot(ChainWalk* walk, DWORD pos, DWORD* slotPos)
 {
-    DWORD pos = walk->header.firstBlockPos;
     for (;;) {
         FolderDamage damage = EnterBlock(walk, pos);
         if (damage != DAMAGE_NONE) return damage;
@@ -172,7 +172,7 @@ int CheckBeforeAdd(DosStream* folder, FolderExtent* extent)
     return 0;
 }
 
-void RememberSoundFolder(DosStream* folder, const FolderExtent* extent, WORD docId)
+void RememberSoundFolder(DosStream* folder, const FolderExtent* extent, WORD docId, DWORD lastBlockPos)
 {
     soundFolder.stream = folder;
     soundFolder.fileSize = DosStreamSize(folder);
@@ -181,6 +181,7 @@ void RememberSoundFolder(DosStream* folder, const FolderExtent* extent, WORD doc
     soundFolder.extent.highestId = docId;
     soundFolder.extent.fileSize = soundFolder.fileSize;
     soundFolder.extent.soundEnd = soundFolder.fileSize;
+    soundFolder.extent.lastBlockPos = lastBlockPos;
 }
 
 // Bytes past the last record any entry or the chain reaches are left by adds
@@ -205,7 +206,11 @@ int FileDocument()
     ChainWalk walk;
     DWORD slotPos = 0;
     FolderDamage damage = StartChain(&walk, folder);
-    if (damage == DAMAGE_NONE) damage = FindFreeSlot(&walk, &slotPos);
+    // The check has walked the chain (or the last add here did): the search
+    // starts at its last block, so that an add reads the same few blocks
+    // however many documents the folder holds.
+    DWORD lastBlockPos = extent.lastBlockPos ? extent.lastBlockPos : walk.header.firstBlockPos;
+    if (damage == DAMAGE_NONE) damage = FindFreeSlot(&walk, lastBlockPos, &slotPos);
     if (damage != DAMAGE_NONE) {
         folderState.damaged = 1;
         ShowFolderDamage(GetFocus(), folderState.folderName, damage);
@@ -234,6 +239,7 @@ int FileDocument()
         DWORD blockPos = addindexblock(walk.blockPos);
         if (blockPos == 0) return -1;
         slotPos = blockPos + 4;
+        walk.blockPos = blockPos;
     }
     StoredData stored = {0, 0};
     if (!((flags & FLAG_EXTERNAL) ? StoreVolumeRef(&stored) : StoreDocumentBytes(&stored))) return -1;
@@ -244,7 +250,7 @@ int FileDocument()
     }
     WORD docId = 0;
     if (!WriteIdAndEntry(slotPos, &stored, &extent, &docId)) return -1;
-    RememberSoundFolder(folder, &extent, docId);
+    RememberSoundFolder(folder, &extent, docId, walk.blockPos);
     // Only a document that is safely filed has its source deleted; a source
     // the caller holds open is the caller's to remove, since its name may no
     // longer lead to it.
