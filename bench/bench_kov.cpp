@@ -2,7 +2,9 @@
 // `cp -r` of the same files, `kov list --format=json` of 65,535 documents
 // against today's columns over the same folder, and `kov watch --once` of an
 // inbox where 1,000 files of 4 KiB were dropped at once against `kov add` of
-// the same files in one command. All are whole processes.
+// the same files in one command, and the cost of one more document filed by
+// `kov add -r` into a folder of 50,000 against one of 1,000. All are whole
+// processes.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,10 +17,37 @@ namespace {
 const int EXTRACT_DOCS = 10000;
 const int INBOX_FILES = 1000;
 const long long DOC_BYTES = 4096;
+const int BATCH_FILES = 200;
 
 std::string Kov()
 {
     return KOV_PATH;
+}
+
+// The seconds one more document of a `kov add -r` costs in a folder of
+// `docs` documents: a run of BATCH_FILES files less a run of one, each into
+// a fresh copy of the folder, medians of five.
+double CostOfOneMore(const std::string& dir, int docs, const std::string& src)
+{
+    std::string base = dir + "/BASE" + std::to_string(docs) + ".KOV", f = dir + "/RUN.KOV";
+    WriteFolderOf(base, docs);
+    std::string one = dir + "/one";
+    std::system(("mkdir -p '" + one + "' && cp '" + src + "/D0.TXT' '" + one + "'").c_str());
+    std::string many = dir + "/many";
+    std::system(("mkdir -p '" + many + "' && cd '" + src + "' && ls | head -n " + std::to_string(BATCH_FILES) +
+                 " | xargs cp -t '" + many + "'")
+                    .c_str());
+    auto timed = [&](const std::string& files) {
+        return [&, files] {
+            std::system(("cp '" + base + "' '" + f + "'").c_str());
+            return TimeCommand(Kov() + " add -r '" + f + "' '" + files + "' --no-progress >/dev/null");
+        };
+    };
+    double batch, single;
+    MedianSideBySide(5, timed(many), timed(one), &batch, &single);
+    std::printf("kov add -r into %d documents: %d files %.4f s, 1 file %.4f s\n", docs, BATCH_FILES, batch,
+                single);
+    return (batch - single) / (BATCH_FILES - 1);
 }
 
 }  // namespace
@@ -79,6 +108,9 @@ int main()
     });
     failed |= Verdict("kov watch --once of 1,000 files of 4 KiB dropped at once vs kov add of them", watched,
                       added, 2.0);
+
+    double large = CostOfOneMore(dir, 50000, src), small = CostOfOneMore(dir, 1000, src);
+    failed |= Verdict("one more document filed by kov add -r into 50,000 vs into 1,000", large, small, 1.2);
     std::system(("rm -rf '" + dir + "'").c_str());
     return failed;
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-const int kDocs = FULL_FOLDER_DOCS;
 const int kBlockBytes = 4 + FOLDER_SLOTS_PER_BLOCK * INDEX_ENTRY_SIZE;
 
 void Put16(std::vector<unsigned char>& b, size_t at, unsigned v)
@@ -31,13 +30,18 @@ void Put32(std::vector<unsigned char>& b, size_t at, unsigned long v)
 
 std::vector<long> WriteFullFolder(const std::string& path)
 {
-    int blocks = (kDocs + FOLDER_SLOTS_PER_BLOCK - 1) / FOLDER_SLOTS_PER_BLOCK;
+    return WriteFolderOf(path, FULL_FOLDER_DOCS);
+}
+
+std::vector<long> WriteFolderOf(const std::string& path, int docs)
+{
+    int blocks = (docs + FOLDER_SLOTS_PER_BLOCK - 1) / FOLDER_SLOTS_PER_BLOCK;
     size_t indexEnd = FOLDER_HEADER_SIZE + (size_t)blocks * kBlockBytes;
-    std::vector<unsigned char> b(indexEnd + (size_t)kDocs * 2, 0);
+    std::vector<unsigned char> b(indexEnd + (size_t)docs * 2, 0);
     Put16(b, 0, 1);
     Put32(b, 2, FOLDER_FIRST_BLOCK_POS);
     Put16(b, 6, FOLDER_SLOTS_PER_BLOCK);
-    Put16(b, POS_LAST_DOC_ID, kDocs);
+    Put16(b, POS_LAST_DOC_ID, docs);
     std::vector<long> blockPos;
     for (int k = 0; k < blocks; k++) {
         size_t pos = FOLDER_HEADER_SIZE + (size_t)k * kBlockBytes;
@@ -45,7 +49,7 @@ std::vector<long> WriteFullFolder(const std::string& path)
         Put32(b, pos, k + 1 < blocks ? pos + kBlockBytes : 0);
         for (int s = 0; s < FOLDER_SLOTS_PER_BLOCK; s++) {
             int id = k * FOLDER_SLOTS_PER_BLOCK + s + 1;
-            if (id > kDocs) break;
+            if (id > docs) break;
             size_t e = pos + 4 + (size_t)s * INDEX_ENTRY_SIZE;
             size_t data = indexEnd + (size_t)(id - 1) * 2;
             Put16(b, e, id);
