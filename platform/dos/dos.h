@@ -65,6 +65,14 @@ void DosClearError(DosStream* s);
 int DosFlush(DosStream* s);           // 0 or -1
 int DosSync(DosStream* s);            // flush and fdatasync; 0 or -1
 int64_t DosStreamSize(DosStream* s);  // current length of the file
+// While copying: the first `count` bytes of the file, as reads of `s` bring
+// them in from the file in order from its start, are written to `to` as they
+// come, so that a file read whole for what it says is copied by the same
+// reads. A read of bytes already copied, or one past a gap, copies nothing.
+// DosEndCopyReads stops it and answers how many bytes were copied, -1 when a
+// write to `to` failed.
+void DosCopyReads(DosStream* s, DosStream* to, int64_t count);
+int64_t DosEndCopyReads(DosStream* s);
 int DosStreamFd(DosStream* s);
 // Exclusive advisory lock (flock) for the duration of a write; 0 or -1.
 // Either lock drops what the stream had read, so that what is read under it

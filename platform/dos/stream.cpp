@@ -46,6 +46,9 @@ struct DosStream {
     unsigned char* buffer;
     DosStream* prevOpen;  // every open stream, so a fault can close windows
     DosStream* nextOpen;
+    DosStream* copyTo;    // what the file's bytes read in order are written to
+    int64_t copyEnd;      // how far they are copied
+    int64_t copied;       // how far they have been; -1 once a write failed
 };
 
 namespace {
@@ -194,6 +197,22 @@ bool ToWriting(DosStream* s)
     return true;
 }
 
+// Bytes just read from the file at `at` reach the copy when they continue
+// it; bytes before what it holds, or after a gap, do not.
+void CopyRead(DosStream* s, const unsigned char* p, ssize_t n, int64_t at)
+{
+    if (!s->copyTo || n <= 0 || s->copied < 0 || at > s->copied || at + n <= s->copied) return;
+    int64_t from = s->copied - at;
+    int64_t upTo = at + n < s->copyEnd ? at + n : s->copyEnd;
+    if (upTo <= s->copied) return;
+    size_t count = (size_t)(upTo - s->copied);
+    if (DosWrite(s->copyTo, p + from, count) != count) {
+        s->copied = -1;
+        return;
+    }
+    s->copied = upTo;
+}
+
 // Fills the read buffer from the position on: true when it holds a byte.
 bool Refill(DosStream* s)
 {
@@ -202,6 +221,7 @@ bool Refill(DosStream* s)
     s->w.getNext = s->buffer;
     ssize_t n = ReadAt(s->fd, s->buffer, kBufferSize, s->base);
     if (n > 0) s->fill = (size_t)n;
+    CopyRead(s, s->buffer, n, s->base);
     SetWindow(s);
     if (n < 0) return Fail(s, errno);
     if (n == 0) s->eof = true;
@@ -225,6 +245,7 @@ size_t ReadBytes(DosStream* s, unsigned char* p, size_t n)
             // file, so that the next large one does not go through it too.
             int64_t at = Position(s);
             ssize_t got = ReadAt(s->fd, p + done, n - done, at);
+            CopyRead(s, p + done, got, at);
             s->base = at + (got > 0 ? got : 0);
             s->fill = 0;
             s->w.getNext = s->buffer;
@@ -450,6 +471,20 @@ size_t DosWrite(DosStream* s, const void* buf, size_t n)
         return 0;
     }
     return WriteBytes(s, (const unsigned char*)buf, n);
+}
+
+void DosCopyReads(DosStream* s, DosStream* to, int64_t count)
+{
+    s->copyTo = to;
+    s->copyEnd = count;
+    s->copied = 0;
+}
+
+int64_t DosEndCopyReads(DosStream* s)
+{
+    int64_t copied = s->copied;
+    s->copyTo = nullptr;
+    return copied;
 }
 
 int DosEof(DosStream* s)

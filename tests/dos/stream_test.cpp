@@ -508,3 +508,86 @@ TEST_F(Stream, ABigWriteInTheMiddleKeepsWhatIsAroundIt)
 }
 
 }  // namespace
+
+namespace {
+
+// How a reader goes through the file while its reads are copied.
+enum CopyPattern { SMALL_READS, ONE_LARGE_READ, BACK_THEN_ON, SKIP_AHEAD };
+
+void ReadInPattern(DosStream* s, CopyPattern pattern, size_t size)
+{
+    std::vector<char> buffer(size);
+    switch (pattern) {
+    case SMALL_READS:
+        while (DosRead(s, buffer.data(), 1000) == 1000) {
+        }
+        break;
+    case ONE_LARGE_READ: DosRead(s, buffer.data(), size); break;
+    case BACK_THEN_ON:
+        DosRead(s, buffer.data(), 100);
+        DosSeek(s, 0, SEEK_SET);
+        DosRead(s, buffer.data(), 50);
+        while (DosRead(s, buffer.data(), 4096) > 0) {
+        }
+        break;
+    case SKIP_AHEAD:
+        DosRead(s, buffer.data(), 100);
+        DosSeek(s, DOS_IN_PLACE_MAX + 500, SEEK_SET);
+        DosRead(s, buffer.data(), 100);
+        break;
+    }
+}
+
+}  // namespace
+
+// The bytes a reader reads in order from the start are copied once each, as
+// far as the copy goes, whether they come through the buffer or straight
+// into a large read; a read back copies nothing twice, and a gap ends what
+// is copied.
+TEST_F(Stream, ReadsInOrderAreCopiedOnceAndAGapEndsTheCopy)
+{
+    const size_t size = 2 * DOS_IN_PLACE_MAX + 777;
+    std::string source = RandomBytes(size, 11);
+    struct Case {
+        CopyPattern pattern;
+        int64_t count;
+        int64_t copied;
+    } cases[] = {
+        {SMALL_READS, (int64_t)size, (int64_t)size},
+        {ONE_LARGE_READ, (int64_t)size, (int64_t)size},
+        {BACK_THEN_ON, (int64_t)size, (int64_t)size},
+        {SMALL_READS, 1000, 1000},
+        {SKIP_AHEAD, (int64_t)size, DOS_IN_PLACE_MAX},
+    };
+    std::string copyPath = dir + "/COPY";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << " count " << c.count);
+        DosStream* s = OpenWith(source, "rb");
+        DosStream* sink = DosStreamOpen(copyPath.c_str(), "wb");
+        ASSERT_NE(sink, nullptr);
+        DosCopyReads(s, sink, c.count);
+        ReadInPattern(s, c.pattern, size);
+        EXPECT_EQ(DosEndCopyReads(s), c.copied);
+        EXPECT_EQ(DosStreamClose(sink), 0);
+        EXPECT_EQ(DosStreamClose(s), 0);
+        EXPECT_TRUE(ReadFile(copyPath) == source.substr(0, (size_t)c.copied));
+    }
+}
+
+// A copy that cannot be written says so, and the reads still read the file.
+TEST_F(Stream, ACopyThatCannotBeWrittenAnswersMinusOne)
+{
+    std::string source = RandomBytes(5000, 12);
+    std::string copyPath = dir + "/COPY";
+    WriteFile(copyPath, "");
+    DosStream* s = OpenWith(source, "rb");
+    DosStream* sink = DosStreamOpen(copyPath.c_str(), "rb");
+    ASSERT_NE(sink, nullptr);
+    DosCopyReads(s, sink, (int64_t)source.size());
+    std::vector<char> buffer(source.size());
+    EXPECT_EQ(DosRead(s, buffer.data(), buffer.size()), source.size());
+    EXPECT_EQ(std::string(buffer.data(), buffer.size()), source);
+    EXPECT_EQ(DosEndCopyReads(s), -1);
+    DosStreamClose(sink);
+    DosStreamClose(s);
+}
