@@ -18,6 +18,9 @@ namespace {
 // The caller's open file that the next add files instead of opening the
 // source path (AddOpenDocument); nullptr otherwise.
 DosStream* givenSource;
+// What fills pendingAdd from the source while it is copied
+// (AddDocumentReadingFields); nullptr otherwise.
+void (*fieldsReader)(DosStream* source);
 
 int IsDrivePath(const char* path)
 {
@@ -187,6 +190,14 @@ int AddOpenDocument(DosStream* source)
     return result;
 }
 
+int AddDocumentReadingFields(void (*readFields)(DosStream* source))
+{
+    fieldsReader = readFields;
+    int result = AddDocument();
+    fieldsReader = nullptr;
+    return result;
+}
+
 int OpenAddSource(WORD flags)
 {
     std::memset(&addSource, 0, sizeof addSource);
@@ -225,6 +236,30 @@ void CloseAddSource()
     addSource.stream = nullptr;
 }
 
+namespace {
+
+// The source's bytes appended to the folder: what the fields reader read of
+// them in order on its way, then the rest.
+CopyResult CopySourceBytes(DosStream* folder, DWORD* size)
+{
+    *size = 0;
+    int64_t read = 0;
+    if (fieldsReader) {
+        DosCopyReads(addSource.stream, folder, addSource.size);
+        fieldsReader(addSource.stream);
+        read = DosEndCopyReads(addSource.stream);
+        DosClearError(addSource.stream);
+        if (read < 0) return COPY_WRITE_FAILED;
+        if (DosSeek(addSource.stream, read, SEEK_SET) != 0) return COPY_READ_FAILED;
+    }
+    DWORD rest = 0;
+    CopyResult copied = CopyStreamBytes(addSource.stream, folder, addSource.size - (DWORD)read, &rest);
+    *size = (DWORD)read + rest;
+    return copied;
+}
+
+}  // namespace
+
 int StoreDocumentBytes(StoredData* stored)
 {
     DosStream* folder = folderState.folderStream;
@@ -233,7 +268,7 @@ int StoreDocumentBytes(StoredData* stored)
         return 0;
     }
     DWORD pos = (DWORD)DosTell(folder);
-    CopyResult copied = CopyStreamBytes(addSource.stream, folder, addSource.size, &stored->size);
+    CopyResult copied = CopySourceBytes(folder, &stored->size);
     if (copied == COPY_READ_FAILED || copied == COPY_WRITE_FAILED || DosPutc(folder, DOC_TRAILER) < 0 ||
         DosFlush(folder) != 0 || DosError(folder)) {
         ShowDiskError(STEP_ADD_DATA_WRITE, errno);

@@ -207,6 +207,12 @@ int AddDocument();
 // gives the stored name alone. `source` stays open and the caller's, and so
 // does its removal: Delete Added File removes nothing here.
 int AddOpenDocument(DosStream* source);
+// AddDocument whose pendingAdd fields are filled while the document is
+// filed: `readFields` reads them from the opened source, and the bytes it
+// reads in order from the start are copied into the folder as they come, so
+// that a document read whole for its fields is read once. Not for an
+// External Volume document, which is not copied.
+int AddDocumentReadingFields(void (*readFields)(DosStream* source));
 // Appends a zeroed block and links it from the block at lastBlockPos; the new
 // block's pos, or 0 when it could not be written (reported, nothing linked).
 DWORD addindexblock(DWORD lastBlockPos);

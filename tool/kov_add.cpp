@@ -140,6 +140,19 @@ void DescribeFile(const char* file, const AddOptions* o)
     ConfirmFields(o);
 }
 
+// The file and the options of the add whose fields are read while it is
+// filed.
+const char* describedFile;
+const AddOptions* describedOptions;
+
+void DescribeSource(DosStream* source)
+{
+    std::memset(&pendingAdd, 0, sizeof pendingAdd);
+    DWORD size;
+    ReadOpenAddFileFields(source, describedFile, &size);
+    ConfirmFields(describedOptions);
+}
+
 // A file found for the add: its path as given or found, and whether it is
 // standard input.
 struct Source {
@@ -232,8 +245,15 @@ FileResult FileOne(const char* file, const char* shown, const AddOptions* o)
     }
     close(fd);
     if (ToldFiledCopy(file, shown, o) && o->skipDuplicates) return FILE_SKIPPED;
-    DescribeFile(file, o);
     ChooseFile(file);
+    // A copied document is read once: its fields come from the reads that
+    // copy it.
+    if (!o->external) {
+        describedFile = file;
+        describedOptions = o;
+        return AddDocumentReadingFields(DescribeSource) == 0 ? FILE_FILED : FILE_FAILED;
+    }
+    DescribeFile(file, o);
     return AddDocument() == 0 ? FILE_FILED : FILE_FAILED;
 }
 

@@ -1243,3 +1243,44 @@ TEST_F(KovTest, RepairSavesWhatIsSoundAndCompactTakesBackOrphanedBytes)
 }
 
 }  // namespace
+
+// A document larger than the reads that find its fields is filed whole,
+// byte for byte, whether those reads went through all of it (a text file
+// searched for its header lines, bytes without any), stopped after its
+// first bytes (a Word file) or went back to its start (a mail file), and the
+// fields they found are its own.
+TEST_F(KovTest, AFileReadForItsFieldsIsFiledWhole)
+{
+    std::string filler(700 * 1024 + 13, 0);
+    for (size_t i = 0; i < filler.size(); i++) filler[i] = (char)("0123456789abcdef"[(i * 7919) % 16]);
+    std::string noise(1300 * 1024 + 7, 0);
+    unsigned state = 1;
+    for (char& c : noise) c = (char)((state = state * 1103515245 + 12345) >> 16);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* field;  // a field the reader finds, "" for none
+    } cases[] = {
+        {"HEADERS.TXT", "To: Ann\r\nFrom: Bo\r\nSubject: Big one\r\n\r\n" + filler, "Big one"},
+        {"NOISE.BIN", noise, ""},
+        {"OLD.DOC", std::string("\x9B\xA5", 2) + filler, ""},
+        {"MAIL.MSG", std::string("\x03\x0A", 2) + "To: Cy\r\nSubject: Mailed\r\n\r\n" + filler, "Mailed"},
+    };
+    ASSERT_EQ(Kov({"new", "BIG.KOV"}).status, 0);
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Path(c.name), c.bytes);
+        KovRun added = Kov({"add", "BIG.KOV", c.name});
+        ASSERT_EQ(added.status, 0) << added.err;
+        std::string doc = std::to_string(++id);
+        EXPECT_EQ(added.out, doc + "\t" + c.name + "\n");
+        ASSERT_EQ(Kov({"extract", "BIG.KOV", doc, "-o", std::string("out.") + doc}).status, 0);
+        EXPECT_TRUE(ReadFile(Path("out." + doc)) == c.bytes);
+        if (c.field[0]) {
+            EXPECT_NE(Kov({"list", "BIG.KOV", "--columns", "subject"}).out.find(c.field), std::string::npos);
+        }
+    }
+    KovRun checked = Kov({"check", "BIG.KOV"});
+    EXPECT_EQ(checked.status, 0) << checked.err;
+}
