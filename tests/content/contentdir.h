@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "content/content.h"
 #include "tests/support/files.h"
@@ -23,3 +24,17 @@ protected:
     std::string dir;
     TextOptions options;
 };
+
+// Each of `inOrder` is found in `text`, each after the one before it, and
+// none of `absent` is found anywhere.
+inline void ExpectInOrderAndAbsent(const std::string& text, const std::vector<std::string>& inOrder,
+                                   const std::vector<std::string>& absent)
+{
+    size_t at = 0;
+    for (const std::string& p : inOrder) {
+        size_t found = text.find(p, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << p << "\" after offset " << at << " in\n" << text;
+        at = found + p.size();
+    }
+    for (const std::string& a : absent) EXPECT_EQ(text.find(a), std::string::npos) << a << " in\n" << text;
+}

@@ -49,14 +49,7 @@ TEST_P(MailParts, GiveTheTextAReaderShows)
     const PartsCase& c = GetParam();
     DocumentText t = TextOf(c.mail, options);
     ASSERT_EQ(t.status, TEXT_MADE) << t.reason;
-    size_t at = 0;
-    for (const std::string& p : c.inOrder) {
-        size_t found = t.text.find(p, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << p << "\" after offset " << at << " in\n" << t.text;
-        at = found + p.size();
-    }
-    for (const std::string& a : c.absent)
-        EXPECT_EQ(t.text.find(a), std::string::npos) << a << " in\n" << t.text;
+    ExpectInOrderAndAbsent(t.text, c.inOrder, c.absent);
     EXPECT_EQ(t.note, "");
 }
 
