@@ -9,7 +9,10 @@
 // outdated or half-written entry is made again, never shown. The cache is
 // bounded: after each write the oldest entries (by modification time, which
 // a use renews) go until it fits, and no one entry may take more than a
-// quarter of it. It is ours alone: a directory another user owns or may
+// quarter of it; a use renews an entry's time only when it is more than an
+// hour old, so a search of many documents writes nothing to the entries it
+// used within the hour, and the bound still goes by the hour of last use.
+// It is ours alone: a directory another user owns or may
 // write in is not used, and an entry is read only from a regular file of
 // our own. Nothing here is ever the only copy of anything.
 #include <unistd.h>
@@ -42,6 +45,8 @@ const size_t kHeader = 76;
 const unsigned long kEntryMade = 0, kEntryFailed = 1;
 // A temporary file this old was left by a writer that died.
 const time_t kStaleTemporary = 600;
+// An entry used within this many seconds is not stamped again.
+const int64_t kRenewAfter = 3600;
 
 struct Key {
     unsigned char hash[16];
@@ -116,10 +121,10 @@ long long EntryLimit(const TextOptions& options)
 // Reads the whole entry `name`: only a regular file of our own, never
 // through a link and never waiting on a FIFO planted at its name; a file
 // larger than any entry this cache writes is none of its entries.
-int ReadWholeEntry(int dir, const char* name, long long limit, std::string* out, int* fd)
+int ReadWholeEntry(int dir, const char* name, long long limit, std::string* out, int* fd, int64_t* modified)
 {
     int64_t size = 0;
-    *fd = DosOpenOwnFile(dir, name, limit, &size);
+    *fd = DosOpenOwnFile(dir, name, limit, &size, modified);
     if (*fd < 0) return 0;
     out->resize((size_t)size);
     if (DosReadOwnFile(*fd, &(*out)[0], out->size()) == 0) return 1;
@@ -184,12 +189,14 @@ int ReadEntry(int dir, const Key& key, size_t docSize, const TextOptions& option
 {
     std::string entry;
     int fd = -1;
-    if (!ReadWholeEntry(dir, key.name, EntryLimit(options), &entry, &fd)) return 0;
+    int64_t modified = 0;
+    if (!ReadWholeEntry(dir, key.name, EntryLimit(options), &entry, &fd, &modified)) return 0;
     int found = ParseEntry(entry, key, docSize, options, out);
     // A use makes the entry young again, so the bound trims what is not
-    // read any more. The stamp goes on the file that was read, not on
-    // whatever its name may lead to by now.
-    if (found) DosTouchOwnFile(fd);
+    // read any more; within the hour it is young enough. The stamp goes on
+    // the file that was read, not on whatever its name may lead to by now.
+    int64_t now = (int64_t)time(nullptr) * 1000000000;
+    if (found && now - modified > kRenewAfter * 1000000000) DosTouchOwnFile(fd);
     DosCloseOwn(fd);
     return found;
 }

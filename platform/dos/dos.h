@@ -193,8 +193,9 @@ DosOwnResult DosOpenOwnDirectory(const char* path, bool make, int* fd);
 // without waiting for a writer (a FIFO): only a regular file the user owns,
 // of at most `limit` bytes. Answers its descriptor (its size in *size), or
 // -1 with errno ENOENT, ELOOP for a link, EINVAL for another kind, EPERM for
-// another user's, EFBIG when larger.
-int DosOpenOwnFile(int dirFd, const char* name, int64_t limit, int64_t* size);
+// another user's, EFBIG when larger. Its modification time, in nanoseconds
+// since 1970, goes to *modified where that is given.
+int DosOpenOwnFile(int dirFd, const char* name, int64_t limit, int64_t* size, int64_t* modified = nullptr);
 // Reads the first `n` bytes of the file; 0 when all were read, else -1.
 int DosReadOwnFile(int fd, void* buffer, size_t n);
 // Marks the open file as modified now, to the nanosecond (file systems keep

@@ -69,7 +69,7 @@ DosOwnResult DosOpenOwnDirectory(const char* path, bool make, int* fd)
     return DOS_OWN_OK;
 }
 
-int DosOpenOwnFile(int dirFd, const char* name, int64_t limit, int64_t* size)
+int DosOpenOwnFile(int dirFd, const char* name, int64_t limit, int64_t* size, int64_t* modified)
 {
     if (DosFaultFires(DOS_FAULT_OWN_READ)) return -1;
     int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -90,6 +90,7 @@ int DosOpenOwnFile(int dirFd, const char* name, int64_t limit, int64_t* size)
         return -1;
     }
     *size = (int64_t)st.st_size;
+    if (modified) *modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
     return fd;
 }
 

@@ -161,6 +161,29 @@ TEST_F(CacheTest, AKilledWritersLeftoverIsNeverUsedAndIsSweptWhenStale)
     EXPECT_EQ(ListDir(options.cacheDir), std::vector<std::string>{name});
 }
 
+// A use stamps an entry that was last used more than an hour ago, so the
+// bound trims by last use; one used within the hour is not written again.
+TEST_F(CacheTest, AUseRenewsOnlyAnEntryOlderThanAnHour)
+{
+    std::string pdf = Pdf("Boiler service report");
+    ASSERT_EQ(CachedTextOf(pdf, options).status, TEXT_MADE);
+    ASSERT_EQ(Entries().size(), 1u);
+    std::string entry = options.cacheDir + "/" + Entries()[0];
+    const struct {
+        time_t age;
+        bool renewed;
+    } cases[] = {{60, false}, {3000, false}, {2 * 3600, true}, {30 * 86400, true}};
+    for (const auto& c : cases) {
+        struct timespec stamp[2] = {{time(nullptr) - c.age, 0}, {time(nullptr) - c.age, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.c_str(), stamp, 0), 0);
+        EXPECT_EQ(CachedTextOf(pdf, options).fromCache, 1);
+        struct stat st;
+        ASSERT_EQ(stat(entry.c_str(), &st), 0);
+        bool renewed = st.st_mtim.tv_sec > time(nullptr) - 60;
+        EXPECT_EQ(renewed, c.renewed) << "an entry " << c.age << " s old";
+    }
+}
+
 TEST_F(CacheTest, TheBoundHoldsAndTheOldestGoFirst)
 {
     options.cacheMiB = 1;
