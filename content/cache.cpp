@@ -53,13 +53,10 @@ struct Key {
     char name[33];
 };
 
-Key KeyOf(const unsigned char* bytes, size_t size)
+Key KeyOfHash(const unsigned char* hash)
 {
     Key key;
-    XXH128_hash_t h = XXH3_128bits(bytes, size);
-    XXH128_canonical_t canon;
-    XXH128_canonicalFromHash(&canon, h);
-    memcpy(key.hash, canon.digest, 16);
+    memcpy(key.hash, hash, 16);
     static const char hex[] = "0123456789abcdef";
     for (int i = 0; i < 16; i++) {
         key.name[2 * i] = hex[key.hash[i] >> 4];
@@ -67,6 +64,13 @@ Key KeyOf(const unsigned char* bytes, size_t size)
     }
     key.name[32] = 0;
     return key;
+}
+
+Key KeyOf(const unsigned char* bytes, size_t size)
+{
+    XXH128_canonical_t canon;
+    XXH128_canonicalFromHash(&canon, XXH3_128bits(bytes, size));
+    return KeyOfHash(canon.digest);
 }
 
 void PutU64(std::string* out, unsigned long long v)
@@ -260,6 +264,8 @@ void TellRefusal(const std::string& dir, const std::string& reason)
         fprintf(stderr, "The text cache %s is not used: %s.\n", dir.c_str(), reason.c_str());
 }
 
+}  // namespace
+
 // The cache's directory, opened (and made, for a write) when it is ours
 // alone; -1 when there is none to use, the reason said once.
 int OpenCacheDirectory(const TextOptions& options, bool make)
@@ -275,6 +281,8 @@ int OpenCacheDirectory(const TextOptions& options, bool make)
     if (result != DOS_OWN_MISSING) TellRefusal(dir, RefusalReason(result, errno));
     return -1;
 }
+
+namespace {
 
 // Lists the entries (and removes stale temporaries); answers -1 when the
 // directory cannot be read.
@@ -369,8 +377,10 @@ DocumentText TextThroughCache(const unsigned char* bytes, size_t size, const Tex
     int dir = OpenCacheDirectory(options, false);
     int found = dir >= 0 && ReadEntry(dir, key, size, options, &out);
     DosCloseOwn(dir);
+    out.cacheKey.assign((const char*)key.hash, 16);
     if (found) return out;
     out = MakeDocumentText(bytes, size, kind, options);
+    out.cacheKey.assign((const char*)key.hash, 16);
     // A text cut by its budget is kept like a whole one, and so is a
     // failure that would come again, so the next search need not pay again.
     if (out.status == TEXT_MADE || (out.status == TEXT_FAILED && LastingFailure(out)))
@@ -379,6 +389,27 @@ DocumentText TextThroughCache(const unsigned char* bytes, size_t size, const Tex
 }
 
 }  // namespace
+
+DocumentText CachedTextOfKey(const std::string& key, size_t size, const TextOptions& options, int* found)
+{
+    DocumentText out;
+    out.status = TEXT_BYTES;
+    out.kind = KIND_OTHER;
+    out.fromCache = 0;
+    out.ocr = 0;
+    *found = 0;
+    if (key.size() != 16 || options.cacheMiB <= 0) return out;
+    Key k = KeyOfHash((const unsigned char*)key.data());
+    try {
+        int dir = OpenCacheDirectory(options, false);
+        *found = dir >= 0 && ReadEntry(dir, k, size, options, &out);
+        DosCloseOwn(dir);
+        if (*found) out.cacheKey = key;
+    } catch (...) {
+        *found = 0;
+    }
+    return out;
+}
 
 DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const TextOptions& options)
 {

@@ -5,9 +5,11 @@
 // the platform. No routine throws; each answers by its return value.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,9 @@ struct DocumentText {
     std::string note;
     int fromCache;  // 1 when it came out of the cache
     int ocr;        // 1 when some of it was read by OCR
+    // The 16 bytes that name its entry in the cache (the hash of the
+    // document's bytes) when its kind is one the cache keeps; else empty.
+    std::string cacheKey;
 };
 
 #define CONTENT_DEFAULT_OCR "eng"
@@ -154,6 +159,39 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
 // were read before gets its text back without opening it again.
 DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const TextOptions& options);
 
+// The text of a document whose cache key is known (from a TextKeyMap), out
+// of the cache without its bytes: *found is 1 when the entry for that key
+// and `size` is whole and made for these options; 0 when the bytes are
+// needed after all (no entry, an outdated or damaged one).
+DocumentText CachedTextOfKey(const std::string& key, size_t size, const TextOptions& options, int* found);
+
+// ---- The cache keys of a folder's documents -------------------------------
+// A document's bytes never change once filed and are never moved, so where
+// it lies in its folder file names its cache key for good: a search need
+// not read and hash a document whose text is cached. The map of a folder
+// file lies beside the cache, named by the file's identity (its device,
+// inode and birth, so a compacted or replaced folder has a map of its own);
+// a document is known by its ID, offset, size and a hash of its first
+// bytes, which the search reads anyway to tell its kind. A map that is
+// damaged, foreign or of another file is not used and is made again.
+struct TextPlace {
+    unsigned long long id, offset, size, head;
+};
+struct TextKeyMap {
+    std::string identity;  // of the folder file; empty: nothing is kept
+    std::map<std::array<unsigned long long, 4>, std::string> keys;
+    bool changed = false;  // keys were noted since it was loaded
+};
+// The hash of a document's first bytes, for TextPlace's head.
+unsigned long long TextPlaceHead(const unsigned char* bytes, size_t size);
+TextKeyMap LoadTextKeyMap(const std::string& identity, const TextOptions& options);
+// The key noted for the document at `place`, or nullptr.
+const std::string* TextKeyAt(const TextKeyMap& map, const TextPlace& place);
+void NoteTextKey(TextKeyMap* map, const TextPlace& place, const std::string& key);
+// Writes the map (whole, under a temporary name) when keys were noted;
+// 0 when written or nothing was to be, -1 when it could not be.
+int SaveTextKeyMap(const TextKeyMap& map, const TextOptions& options);
+
 // The cache's directory for these options (created on the first write, mode
 // 0700); empty when no home directory is known, and then nothing is cached.
 std::string TextCacheDirectory(const TextOptions& options);
@@ -177,6 +215,12 @@ size_t MakeManyDocumentTexts(size_t count,
                              const std::function<int(size_t, std::vector<unsigned char>*)>& readBytes,
                              const std::function<void(size_t, const DocumentText&)>& receive,
                              const TextOptions& options, const std::atomic<int>* cancel = nullptr);
+
+// The same pool for texts got another way: `textOf(i)` answers document i's
+// text, called from the workers as readBytes is above.
+size_t MakeManyTexts(size_t count, const std::function<DocumentText(size_t)>& textOf,
+                     const std::function<void(size_t, const DocumentText&)>& receive, const TextOptions& options,
+                     const std::atomic<int>* cancel = nullptr);
 
 // ---- Counts, for tests and benchmarks -------------------------------------
 struct ContentCounts {

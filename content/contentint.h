@@ -131,3 +131,7 @@ const char* ContentReaderVersion();
 extern std::atomic<unsigned long> contentPdfLoads;
 extern std::atomic<unsigned long> contentZipOpens;
 extern std::atomic<unsigned long> contentOcrImages;
+
+// The text cache's directory, opened (and made when `make`) when it is ours
+// alone; -1 when there is none to use, the reason said once. DosCloseOwn it.
+int OpenCacheDirectory(const TextOptions& options, bool make);

@@ -319,7 +319,7 @@ void AppendDocument(const std::string& bytes, ContentKind kind, const std::strin
     }
     TextWork within = *read->work;
     within.textCap -= used;
-    DocumentText made{TEXT_BYTES, kind, std::string(), std::string(), std::string(), 0, 0};
+    DocumentText made{TEXT_BYTES, kind, std::string(), std::string(), std::string(), 0, 0, std::string()};
     MakeTextWithin((const unsigned char*)bytes.data(), bytes.size(), kind, read->kindOf, *read->options,
                    within, &made);
     if (made.ocr) read->ocr = true;

@@ -13,25 +13,33 @@ size_t MakeManyDocumentTexts(size_t count,
                              const std::function<void(size_t, const DocumentText&)>& receive,
                              const TextOptions& options, const std::atomic<int>* cancel)
 {
+    auto textOf = [&](size_t i) {
+        std::vector<unsigned char> bytes;
+        DocumentText text;
+        if (readBytes(i, &bytes)) return CachedDocumentText(bytes.data(), bytes.size(), options);
+        text.status = TEXT_FAILED;
+        text.kind = KIND_OTHER;
+        text.reason = "unreadable";
+        text.fromCache = 0;
+        text.ocr = 0;
+        return text;
+    };
+    return MakeManyTexts(count, textOf, receive, options, cancel);
+}
+
+size_t MakeManyTexts(size_t count, const std::function<DocumentText(size_t)>& textOf,
+                     const std::function<void(size_t, const DocumentText&)>& receive, const TextOptions& options,
+                     const std::atomic<int>* cancel)
+{
     std::atomic<size_t> next{0};
     std::mutex receiving;
     size_t received = 0;
     auto work = [&]() {
-        std::vector<unsigned char> bytes;
         for (;;) {
             if (cancel && cancel->load()) return;
             size_t i = next++;
             if (i >= count) return;
-            DocumentText text;
-            if (readBytes(i, &bytes)) {
-                text = CachedDocumentText(bytes.data(), bytes.size(), options);
-            } else {
-                text.status = TEXT_FAILED;
-                text.kind = KIND_OTHER;
-                text.reason = "unreadable";
-                text.fromCache = 0;
-                text.ocr = 0;
-            }
+            DocumentText text = textOf(i);
             std::lock_guard<std::mutex> lock(receiving);
             receive(i, text);
             received++;

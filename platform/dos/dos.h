@@ -171,6 +171,11 @@ int DosDeviceOf(const char* path, unsigned long long* device);
 BOOL DosPathExists(const char* path);
 // TRUE when `path` names the file open in `s` (the same device and inode).
 BOOL DosIsStreamFile(const char* path, DosStream* s);
+// What tells the file open in `s` from any other: its device, its inode and
+// the time it was made where the file system keeps one (a file that
+// replaces another under its name, even on the same inode, is told apart).
+// Empty when the file cannot be asked.
+std::string DosStreamIdentity(DosStream* s);
 
 // ---- A directory of the user's own ----------------------------------------
 // Files that only this user can have written, such as a cache whose entries

@@ -1,6 +1,8 @@
 // The host's file calls that the program makes outside its streams: removing
 // a file, resolving a path, the device and identity of a file.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <climits>
@@ -38,6 +40,16 @@ BOOL DosIsStreamFile(const char* path, DosStream* s)
     struct stat file, open;
     if (!s || stat(path, &file) != 0 || fstat(DosStreamFd(s), &open) != 0) return FALSE;
     return file.st_dev == open.st_dev && file.st_ino == open.st_ino;
+}
+
+std::string DosStreamIdentity(DosStream* s)
+{
+    struct statx st;
+    if (!s || statx(DosStreamFd(s), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0) return std::string();
+    std::string id = std::to_string(makedev(st.stx_dev_major, st.stx_dev_minor)) + ":" + std::to_string(st.stx_ino);
+    if (st.stx_mask & STATX_BTIME)
+        id += ":" + std::to_string(st.stx_btime.tv_sec) + "." + std::to_string(st.stx_btime.tv_nsec);
+    return id;
 }
 
 BOOL DosPathExists(const char* path)
