@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -78,30 +79,39 @@ struct TextDocument {
     size_t position;  // in the DocList
     DWORD dataPos;
     DWORD size;
+    TextPlace place;  // for the map of cache keys
 };
 
 // The first pass over a document's text: NEEDS_TEXT when its kind (by its
-// first bytes, a zip's by its central directory) has a text of its own; else the bytes are searched, from
-// memory when the first bytes are all of them.
-Verdict SearchStoredBytes(DWORD dataPos, DWORD size, const char* text, bool matchCase)
+// first bytes, a zip's by its central directory) has a text of its own
+// (the hash of its first bytes then in *head); else the bytes are
+// searched, from memory when the first bytes are all of them.
+Verdict SearchStoredBytes(DWORD dataPos, DWORD size, const char* text, bool matchCase, unsigned long long* head)
 {
-    static BYTE head[DOCUMENT_KIND_HEAD];
+    static BYTE first[DOCUMENT_KIND_HEAD];
     DWORD n = size < DOCUMENT_KIND_HEAD ? size : DOCUMENT_KIND_HEAD;
     DosStream* folder = folderState.folderStream;
-    if (n > 0 && DosSeek(folder, dataPos, SEEK_SET) == 0 && DosRead(folder, head, n) == n) {
-        if (ContentKindOfStored(folder, dataPos, size, head, n) != KIND_OTHER) return NEEDS_TEXT;
-        if (n == size) return TextContains((const char*)head, n, text, matchCase) ? FOUND : NOT_FOUND;
+    if (n > 0 && DosSeek(folder, dataPos, SEEK_SET) == 0 && DosRead(folder, first, n) == n) {
+        if (ContentKindOfStored(folder, dataPos, size, first, n) != KIND_OTHER) {
+            *head = TextPlaceHead(first, n);
+            return NEEDS_TEXT;
+        }
+        if (n == size) return TextContains((const char*)first, n, text, matchCase) ? FOUND : NOT_FOUND;
     }
     return StoredTextHolds(folder, dataPos, size, text, matchCase) ? FOUND : NOT_FOUND;
 }
 
-// Makes the text of each document of `docs` on every core and searches it;
-// each verdict becomes FOUND, NOT_FOUND, or NEEDS_BYTES when no text could
-// be made. The calling thread reports the progress meanwhile; a stop leaves
-// the documents not yet done NEEDS_TEXT.
-void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
-                     std::vector<Verdict>* verdicts, const FindProgress* progress)
+// Searches the text `textOf` answers of each document of `docs` on every
+// core; each verdict becomes FOUND, NOT_FOUND, NEEDS_BYTES when no text
+// could be made, or stays NEEDS_TEXT when `textOf` had none (a key whose
+// entry is gone: it sets its bool). The key of each text made is noted in `keys`. The
+// calling thread reports the progress meanwhile; a stop leaves the
+// documents not yet done NEEDS_TEXT.
+void SearchTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
+                 const std::function<DocumentText(size_t, bool*)>& textOf, std::vector<Verdict>* verdicts,
+                 TextKeyMap* keys, const FindProgress* progress)
 {
+    std::vector<char> missed(docs.size(), 0);
     std::mutex lock;
     std::condition_variable changed;
     size_t done = 0;
@@ -109,28 +119,27 @@ void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bo
     for (const TextDocument& d : docs) bytes += d.size;
     bool finished = false;
     std::atomic<int> cancel{0};
-    TextOptions textOptions = ProfileTextOptions();
     std::thread maker([&] {
-        MakeManyDocumentTexts(
+        MakeManyTexts(
             docs.size(),
-            [&](size_t i, std::vector<unsigned char>* stored) {
-                // The folder has one stream: the workers take turns with it.
-                std::lock_guard<std::mutex> reading(lock);
-                stored->resize(docs[i].size);
-                DosStream* folder = folderState.folderStream;
-                return DosSeek(folder, docs[i].dataPos, SEEK_SET) == 0 &&
-                       DosRead(folder, stored->data(), docs[i].size) == docs[i].size;
+            [&](size_t i) {
+                bool miss = false;
+                DocumentText made = textOf(i, &miss);
+                missed[i] = miss;
+                return made;
             },
             [&](size_t i, const DocumentText& made) {
-                Verdict v = made.status != TEXT_MADE                                            ? NEEDS_BYTES
+                Verdict v = missed[i]                  ? NEEDS_TEXT
+                            : made.status != TEXT_MADE ? NEEDS_BYTES
                             : TextContains(made.text.data(), made.text.size(), text, matchCase) ? FOUND
                                                                                                 : NOT_FOUND;
                 std::lock_guard<std::mutex> counting(lock);
                 (*verdicts)[docs[i].position] = v;
+                NoteTextKey(keys, docs[i].place, made.cacheKey);
                 done++;
                 bytesDone += docs[i].size;
             },
-            textOptions, &cancel);
+            ProfileTextOptions(), &cancel);
         std::lock_guard<std::mutex> ending(lock);
         finished = true;
         changed.notify_all();
@@ -149,6 +158,76 @@ void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bo
     }
     waiting.unlock();
     maker.join();
+}
+
+// Makes the text of each document of `docs` from its stored bytes (or
+// finds it in the cache by them) and searches it, under the folder's lock.
+void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
+                     std::vector<Verdict>* verdicts, TextKeyMap* keys, const FindProgress* progress)
+{
+    std::mutex reading;
+    TextOptions options = ProfileTextOptions();
+    auto textOf = [&](size_t i, bool*) {
+        std::vector<unsigned char> stored(docs[i].size);
+        bool read;
+        {
+            // The folder has one stream: the workers take turns with it.
+            std::lock_guard<std::mutex> turn(reading);
+            DosStream* folder = folderState.folderStream;
+            read = DosSeek(folder, docs[i].dataPos, SEEK_SET) == 0 &&
+                   DosRead(folder, stored.data(), docs[i].size) == docs[i].size;
+        }
+        if (read) return CachedDocumentText(stored.data(), stored.size(), options);
+        DocumentText failed;
+        failed.status = TEXT_FAILED;
+        failed.kind = KIND_OTHER;
+        failed.reason = "unreadable";
+        failed.fromCache = 0;
+        failed.ocr = 0;
+        return failed;
+    };
+    SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress);
+}
+
+// Searches the cached text of each document of `docs` whose key the map
+// holds, without the folder: a document whose entry is not there (any
+// more) stays NEEDS_TEXT.
+void SearchKeyedTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
+                      std::vector<Verdict>* verdicts, TextKeyMap* keys, const FindProgress* progress)
+{
+    TextOptions options = ProfileTextOptions();
+    auto textOf = [&](size_t i, bool* miss) {
+        int found = 0;
+        const std::string* key = TextKeyAt(*keys, docs[i].place);
+        DocumentText got = CachedTextOfKey(key ? *key : std::string(), docs[i].size, options, &found);
+        got.cacheKey.clear();
+        *miss = !found;
+        return got;
+    };
+    SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress);
+}
+
+// The documents of `docs` whose verdict is still NEEDS_TEXT.
+std::vector<TextDocument> StillNeedText(const std::vector<TextDocument>& docs, const std::vector<Verdict>& verdicts)
+{
+    std::vector<TextDocument> left;
+    for (const TextDocument& d : docs)
+        if (verdicts[d.position] == NEEDS_TEXT) left.push_back(d);
+    return left;
+}
+
+// The documents without a text of their own are searched by their bytes.
+void SearchNeededBytes(const std::vector<HGLOBAL>& handles, std::vector<Verdict>* verdicts, const char* wanted,
+                       bool matchCase)
+{
+    for (size_t i = 0; i < handles.size(); i++) {
+        if ((*verdicts)[i] != NEEDS_BYTES) continue;
+        const DocNode* node = (const DocNode*)GlobalLock(handles[i]);
+        if (!node) continue;
+        bool holds = StoredTextHolds(folderState.folderStream, node->dataPos, node->size, wanted, matchCase);
+        GlobalUnlock(handles[i]);
+        (*verdicts)[i] = holds ? FOUND : NOT_FOUND;
+    }
 }
 
 void AppendHit(HGLOBAL document)
@@ -205,6 +284,9 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
 
     // The stored texts are read under the folder's shared lock, so that a
     // writer's half-made add is never read; without one it reads as before.
+    // A document whose text is cached under a key the map holds needs only
+    // its first bytes from the folder: its text is read and searched after
+    // the lock is given back.
     DosStream* folder = folderState.folderStream;
     bool locked = folder && (options & SF_SEARCH_TEXT);
     if (locked) LockFolderShared(folder);
@@ -218,33 +300,48 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
     DocWalk walk;
     for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
         Verdict v = NOT_FOUND;
+        unsigned long long head = 0;
         if (node->flags & FLAG_DELETED)
             v = NOT_FOUND;
         else if (IndexHolds(node, form, options, &fieldForm))
             v = FOUND;
         else if ((options & SF_SEARCH_TEXT) && !(node->flags & FLAG_EXTERNAL))
-            v = SearchStoredBytes(node->dataPos, node->size, wanted, matchCase);
-        if (v == NEEDS_TEXT) textDocs.push_back({handles.size(), node->dataPos, node->size});
+            v = SearchStoredBytes(node->dataPos, node->size, wanted, matchCase, &head);
+        if (v == NEEDS_TEXT)
+            textDocs.push_back({handles.size(), node->dataPos, node->size, {node->docId, node->dataPos, node->size, head}});
         handles.push_back(walk.handle);
         verdicts.push_back(v);
     }
-    if (!textDocs.empty()) SearchMadeTexts(textDocs, wanted, matchCase, &verdicts, progress);
+    TextKeyMap keys;
+    if (!textDocs.empty()) keys = LoadTextKeyMap(DosStreamIdentity(folder), ProfileTextOptions());
+    std::vector<TextDocument> keyed, unkeyed;
+    for (const TextDocument& d : textDocs) (TextKeyAt(keys, d.place) ? keyed : unkeyed).push_back(d);
+    if (!unkeyed.empty()) SearchMadeTexts(unkeyed, wanted, matchCase, &verdicts, &keys, progress);
+    SearchNeededBytes(handles, &verdicts, wanted, matchCase);
+    if (locked) UnlockFolderThenTell(folder);
+
+    if (!keyed.empty()) {
+        SearchKeyedTexts(keyed, wanted, matchCase, &verdicts, &keys, progress);
+        // What the cache no longer held, or holds as no text, is read from
+        // the folder after all.
+        std::vector<TextDocument> left = StillNeedText(keyed, verdicts);
+        bool bytesNeeded = false;
+        for (const TextDocument& d : keyed) bytesNeeded |= verdicts[d.position] == NEEDS_BYTES;
+        if (!left.empty() || bytesNeeded) {
+            if (locked) LockFolderShared(folder);
+            if (!left.empty()) SearchMadeTexts(left, wanted, matchCase, &verdicts, &keys, progress);
+            SearchNeededBytes(handles, &verdicts, wanted, matchCase);
+            if (locked) UnlockFolderThenTell(folder);
+        }
+    }
+    SaveTextKeyMap(keys, ProfileTextOptions());
 
     int found = 0;
     for (size_t i = 0; i < handles.size(); i++) {
-        if (verdicts[i] == NEEDS_BYTES) {
-            const DocNode* node = (const DocNode*)GlobalLock(handles[i]);
-            if (!node) continue;
-            bool holds =
-                StoredTextHolds(folderState.folderStream, node->dataPos, node->size, wanted, matchCase);
-            GlobalUnlock(handles[i]);
-            verdicts[i] = holds ? FOUND : NOT_FOUND;
-        }
         if (verdicts[i] == FOUND) {
             found++;
             AppendHit(handles[i]);
         }
     }
-    if (locked) UnlockFolderThenTell(folder);
     return found;
 }

@@ -182,4 +182,95 @@ TEST_F(SearchTextTest, SearchThatMakesTextReportsAndStops)
     FreeHitList();
 }
 
+// The maps of cache keys in the cache directory.
+std::vector<std::string> KeyMaps(const std::string& dir)
+{
+    std::vector<std::string> maps;
+    for (const std::string& n : ListDir(dir + "/cache/quorvane/text"))
+        if (n.compare(0, 5, "keys-") == 0) maps.push_back(dir + "/cache/quorvane/text/" + n);
+    return maps;
+}
+
+std::string OnePagePdf(const std::string& words)
+{
+    PdfSpec spec;
+    spec.pageLines = {words};
+    return MakePdf(spec);
+}
+
+// A warm search goes by the map of cache keys; whatever befalls the folder
+// (a delete, a compaction, a repair, another folder put in its place, a
+// damaged or planted map), its hits are those of a search without any map.
+TEST_F(SearchTextTest, TheMapOfCacheKeysNeverGivesAnotherDocumentsText)
+{
+    Add("a.pdf", OnePagePdf("alpha invoice"));    // 1
+    Add("b.pdf", OnePagePdf("bravo invoice"));    // 2
+    Add("c.pdf", OnePagePdf("charlie receipt"));  // 3
+    const char* words[] = {"alpha", "bravo", "charlie", "invoice", "receipt", "delta"};
+    auto expect = [&](const std::vector<std::string>& hits, const std::string& step) {
+        for (size_t i = 0; i < std::size(words); i++) EXPECT_EQ(Search(words[i]), hits[i]) << step << ": " << words[i];
+    };
+    // The second search of each word goes by the map the first one made.
+    expect({"1 ", "2 ", "3 ", "1 2 ", "3 ", ""}, "cold");
+    ASSERT_EQ(KeyMaps(dir).size(), 1u);
+    expect({"1 ", "2 ", "3 ", "1 2 ", "3 ", ""}, "warm");
+
+    ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "2"}).status, 0);
+    Add("d.pdf", OnePagePdf("delta invoice"));  // 4
+    expect({"1 ", "", "3 ", "1 4 ", "3 ", "4 "}, "after a delete and an add");
+
+    KovResult compact = RunKov(dir, {"compact", "F.KOV", "--purge-deleted"});
+    ASSERT_EQ(compact.status, 0) << compact.err;
+    expect({"1 ", "", "3 ", "1 4 ", "3 ", "4 "}, "after a compaction");
+
+    KovResult repair = RunKov(dir, {"repair", "F.KOV", "-o", "R.KOV"});
+    ASSERT_EQ(repair.status, 0) << repair.err;
+    ASSERT_EQ(rename((dir + "/R.KOV").c_str(), (dir + "/F.KOV").c_str()), 0);
+    expect({"1 ", "", "3 ", "1 4 ", "3 ", "4 "}, "after a repair");
+
+    // Another folder of the same documents in another order takes its name.
+    ASSERT_EQ(RunKov(dir, {"new", "G.KOV"}).status, 0);
+    for (const char* name : {"c.pdf", "d.pdf", "a.pdf"}) ASSERT_EQ(RunKov(dir, {"add", "G.KOV", name}).status, 0);
+    ASSERT_EQ(rename((dir + "/G.KOV").c_str(), (dir + "/F.KOV").c_str()), 0);
+    expect({"3 ", "", "1 ", "2 3 ", "1 ", "2 "}, "in a folder put in its place");
+}
+
+TEST_F(SearchTextTest, ADamagedOrPlantedMapIsNotTrustedAndIsMadeAgain)
+{
+    Add("a.pdf", OnePagePdf("alpha invoice"));
+    Add("b.pdf", OnePagePdf("bravo invoice"));
+    ASSERT_EQ(Search("alpha"), "1 ");
+    std::vector<std::string> maps = KeyMaps(dir);
+    ASSERT_EQ(maps.size(), 1u);
+    std::string good = ReadFile(maps[0]);
+
+    // The map of a folder holding the same documents the other way round.
+    ASSERT_EQ(RunKov(dir, {"new", "G.KOV"}).status, 0);
+    for (const char* name : {"b.pdf", "a.pdf"}) ASSERT_EQ(RunKov(dir, {"add", "G.KOV", name}).status, 0);
+    ASSERT_EQ(RunKov(dir, {"search", "G.KOV", "--text", "alpha"}).status, 0);
+    std::string other;
+    for (const std::string& m : KeyMaps(dir))
+        if (m != maps[0]) other = ReadFile(m);
+    ASSERT_FALSE(other.empty());
+
+    // Keys swapped within a map, whose checksum then fails.
+    std::string swapped = good;
+    size_t key = swapped.size() - 8 - 16;
+    swapped[key] ^= 0x55;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"cut short", good.substr(0, good.size() / 2)},
+                 {"a key changed", swapped},
+                 {"another folder's map", other},
+                 {"no map at all", "QVKEYS1\n"},
+                 {"empty", ""}};
+    for (const auto& c : cases) {
+        WriteFile(maps[0], c.bytes);
+        EXPECT_EQ(Search("alpha"), "1 ") << c.what;
+        EXPECT_EQ(Search("bravo"), "2 ") << c.what;
+        EXPECT_EQ(ReadFile(maps[0]), good) << c.what << ": the map is made again";
+    }
+}
+
 }  // namespace
