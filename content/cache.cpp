@@ -390,21 +390,20 @@ DocumentText TextThroughCache(const unsigned char* bytes, size_t size, const Tex
 
 }  // namespace
 
-DocumentText CachedTextOfKey(const std::string& key, size_t size, const TextOptions& options, int* found)
+DocumentText CachedTextOfKey(const TextKeyMap& map, const TextPlace& place, const TextOptions& options,
+                             int* found)
 {
+    const std::string* known = TextKeyAt(map, place);
     DocumentText out;
     out.status = TEXT_BYTES;
     out.kind = KIND_OTHER;
     out.fromCache = 0;
     out.ocr = 0;
     *found = 0;
-    if (key.size() != 16 || options.cacheMiB <= 0) return out;
-    Key k = KeyOfHash((const unsigned char*)key.data());
+    if (!known || known->size() != 16 || map.dir < 0 || options.cacheMiB <= 0) return out;
+    Key k = KeyOfHash((const unsigned char*)known->data());
     try {
-        int dir = OpenCacheDirectory(options, false);
-        *found = dir >= 0 && ReadEntry(dir, k, size, options, &out);
-        DosCloseOwn(dir);
-        if (*found) out.cacheKey = key;
+        *found = ReadEntry(map.dir, k, (size_t)place.size, options, &out);
     } catch (...) {
         *found = 0;
     }

@@ -159,12 +159,6 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
 // were read before gets its text back without opening it again.
 DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const TextOptions& options);
 
-// The text of a document whose cache key is known (from a TextKeyMap), out
-// of the cache without its bytes: *found is 1 when the entry for that key
-// and `size` is whole and made for these options; 0 when the bytes are
-// needed after all (no entry, an outdated or damaged one).
-DocumentText CachedTextOfKey(const std::string& key, size_t size, const TextOptions& options, int* found);
-
 // ---- The cache keys of a folder's documents -------------------------------
 // A document's bytes never change once filed and are never moved, so where
 // it lies in its folder file names its cache key for good: a search need
@@ -181,6 +175,7 @@ struct TextKeyMap {
     std::string identity;  // of the folder file; empty: nothing is kept
     std::map<std::array<unsigned long long, 4>, std::string> keys;
     bool changed = false;  // keys were noted since it was loaded
+    int dir = -1;          // the cache's directory, held open while it is used
 };
 // The hash of a document's first bytes, for TextPlace's head.
 unsigned long long TextPlaceHead(const unsigned char* bytes, size_t size);
@@ -188,9 +183,17 @@ TextKeyMap LoadTextKeyMap(const std::string& identity, const TextOptions& option
 // The key noted for the document at `place`, or nullptr.
 const std::string* TextKeyAt(const TextKeyMap& map, const TextPlace& place);
 void NoteTextKey(TextKeyMap* map, const TextPlace& place, const std::string& key);
-// Writes the map (whole, under a temporary name) when keys were noted;
-// 0 when written or nothing was to be, -1 when it could not be.
-int SaveTextKeyMap(const TextKeyMap& map, const TextOptions& options);
+// The text of the document at `place` out of the cache by the key the map
+// holds, without its bytes: *found is 1 when the entry for that key and
+// size is whole and made for these options; 0 when the bytes are needed
+// after all (no key, no entry, an outdated or damaged one). Safe to call
+// from several threads at once while no key is noted.
+DocumentText CachedTextOfKey(const TextKeyMap& map, const TextPlace& place, const TextOptions& options,
+                             int* found);
+// Writes the map (whole, under a temporary name) when keys were noted, and
+// closes its directory: the map is done with. 0 when written or nothing
+// was to be, -1 when it could not be.
+int SaveTextKeyMap(TextKeyMap* map, const TextOptions& options);
 
 // The cache's directory for these options (created on the first write, mode
 // 0700); empty when no home directory is known, and then nothing is cached.

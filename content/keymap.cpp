@@ -76,11 +76,10 @@ TextKeyMap LoadTextKeyMap(const std::string& identity, const TextOptions& option
     TextKeyMap map;
     if (identity.empty() || options.cacheMiB <= 0) return map;
     map.identity = identity;
-    int dir = OpenCacheDirectory(options, false);
-    if (dir < 0) return map;
+    map.dir = OpenCacheDirectory(options, false);
+    if (map.dir < 0) return map;
     int64_t size = 0;
-    int fd = DosOpenOwnFile(dir, MapName(identity).c_str(), kMapLimit, &size);
-    DosCloseOwn(dir);
+    int fd = DosOpenOwnFile(map.dir, MapName(identity).c_str(), kMapLimit, &size);
     if (fd < 0) return map;
     std::string bytes((size_t)size, '\0');
     if (DosReadOwnFile(fd, &bytes[0], bytes.size()) == 0 && !ParseMap(bytes, identity, &map)) {
@@ -107,9 +106,10 @@ void NoteTextKey(TextKeyMap* map, const TextPlace& place, const std::string& key
     map->changed = true;
 }
 
-int SaveTextKeyMap(const TextKeyMap& map, const TextOptions& options)
+namespace {
+
+int WriteMap(const TextKeyMap& map, const TextOptions& options)
 {
-    if (!map.changed || map.identity.empty() || options.cacheMiB <= 0) return 0;
     std::string bytes(kMapMagic, 8);
     PutU64(&bytes, map.identity.size());
     bytes += map.identity;
@@ -120,11 +120,25 @@ int SaveTextKeyMap(const TextKeyMap& map, const TextOptions& options)
     }
     PutU64(&bytes, XXH3_64bits(bytes.data(), bytes.size()));
     if ((int64_t)bytes.size() > kMapLimit) return -1;
-    int dir = OpenCacheDirectory(options, true);
+    // The directory is made by the first entry written, after the map
+    // was loaded.
+    int dir = map.dir >= 0 ? map.dir : OpenCacheDirectory(options, true);
     if (dir < 0) return -1;
     std::string name = MapName(map.identity);
     std::string temporary = ".tmp-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(mapCounter++);
     int placed = DosPlaceOwnFile(dir, temporary.c_str(), name.c_str(), bytes.data(), bytes.size());
-    DosCloseOwn(dir);
+    if (dir != map.dir) DosCloseOwn(dir);
     return placed;
+}
+
+}  // namespace
+
+int SaveTextKeyMap(TextKeyMap* map, const TextOptions& options)
+{
+    int saved = 0;
+    if (map->changed && !map->identity.empty() && options.cacheMiB > 0) saved = WriteMap(*map, options);
+    map->changed = false;
+    DosCloseOwn(map->dir);
+    map->dir = -1;
+    return saved;
 }

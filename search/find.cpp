@@ -198,8 +198,7 @@ void SearchKeyedTexts(const std::vector<TextDocument>& docs, const char* text, b
     TextOptions options = ProfileTextOptions();
     auto textOf = [&](size_t i, bool* miss) {
         int found = 0;
-        const std::string* key = TextKeyAt(*keys, docs[i].place);
-        DocumentText got = CachedTextOfKey(key ? *key : std::string(), docs[i].size, options, &found);
+        DocumentText got = CachedTextOfKey(*keys, docs[i].place, options, &found);
         got.cacheKey.clear();
         *miss = !found;
         return got;
@@ -334,7 +333,7 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
             if (locked) UnlockFolderThenTell(folder);
         }
     }
-    SaveTextKeyMap(keys, ProfileTextOptions());
+    SaveTextKeyMap(&keys, ProfileTextOptions());
 
     int found = 0;
     for (size_t i = 0; i < handles.size(); i++) {
