@@ -9,12 +9,18 @@
 //   bench_content make DIR    writes DIR/pdf/*.pdf and DIR/page.png
 //   bench_content pdf DIR     the text of every PDF in DIR, on every core
 //   bench_content ocr IMAGE   the OCR text of one image
+//   bench_content warm N      a repeated search for a word one of N one-page
+//                             PDFs holds, with the cache filled, against
+//                             rg -i -c over one file of their texts
+//   bench_content make DIR N  writes DIR/pdf/*.pdf, N one-page PDFs, the
+//                             middle one with the rare word
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -41,17 +47,28 @@ std::string PageText(int doc, int page)
     return text;
 }
 
-void MakeFiles(const std::string& dir)
+// The word that only the middle document of a warm search's folder holds.
+const char kRareWord[] = "zeppelin";
+
+// Writes `count` PDFs into dir/pdf: of 1 to 3 pages, or of one page each
+// with the rare word in the middle one.
+void MakePdfs(const std::string& dir, int count, bool onePage)
 {
     mkdir(dir.c_str(), 0755);
     mkdir((dir + "/pdf").c_str(), 0755);
-    for (int i = 0; i < kPdfs; i++) {
+    for (int i = 0; i < count; i++) {
         PdfSpec spec;
-        for (int p = 0; p < 1 + i % 3; p++) spec.pageLines.push_back(PageText(i, p));
+        for (int p = 0; p < (onePage ? 1 : 1 + i % 3); p++) spec.pageLines.push_back(PageText(i, p));
+        if (onePage && i == count / 2) spec.pageLines[0] += std::string("The ") + kRareWord + " hangar\n";
         char name[64];
-        snprintf(name, sizeof name, "/pdf/doc%04d.pdf", i);
+        snprintf(name, sizeof name, "/pdf/doc%05d.pdf", i);
         WriteFile(dir + name, MakePdf(spec));
     }
+}
+
+void MakeFiles(const std::string& dir)
+{
+    MakePdfs(dir, kPdfs, false);
     // A letter page of 24 lines, as a scanner saves it.
     PdfSpec letter;
     letter.pageLines = {PageText(1, 0)};
@@ -114,8 +131,42 @@ int OcrOne(const std::string& path)
 
 }  // namespace
 
+// The warm search of a rare word over `count` one-page PDFs filed in one
+// folder, the cache filled by a first search, against rg -i -c over one
+// file holding the texts pdftotext makes of them.
+int WarmSearch(int count)
+{
+    std::string dir = ScratchDir();
+    MakePdfs(dir, count, true);
+    std::string kov = std::string("XDG_CACHE_HOME='") + dir + "/cache' '" + KOV_PATH + "'";
+    std::string folder = "'" + dir + "/F.KOV'";
+    std::string search = kov + " search " + folder + " --text -i " + kRareWord + " >/dev/null";
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::string texts = "cd '" + dir + "/pdf' && ls | xargs -P " + std::to_string(cores) +
+                        " -n 64 sh -c 'for f; do pdftotext \"$f\" \"$f.txt\"; done' sh && cat *.txt > '" + dir +
+                        "/texts'";
+    if (TimeCommand(kov + " new " + folder + " >/dev/null") < 0 ||
+        TimeCommand("cd '" + dir + "/pdf' && " + kov + " add " + folder + " *.pdf >/dev/null") < 0 ||
+        TimeCommand(search) < 0 || TimeCommand(texts) < 0) {
+        RemoveTree(dir);
+        return 1;
+    }
+    std::string rg = std::string("rg -i -c ") + kRareWord + " '" + dir + "/texts' >/dev/null";
+    double mine = 0, peer = 0;
+    MedianSideBySide(5, [&] { return TimeCommand(search); }, [&] { return TimeCommand(rg); }, &mine, &peer);
+    std::string what = "warm kov search --text of a rare word, " + std::to_string(count) + " PDFs (rg -i -c)";
+    int rc = Verdict(what.c_str(), mine, peer, 1.2);
+    RemoveTree(dir);
+    return rc;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && strcmp(argv[1], "warm") == 0) return WarmSearch(atoi(argv[2]));
+    if (argc == 4 && strcmp(argv[1], "make") == 0) {
+        MakePdfs(argv[2], atoi(argv[3]), true);
+        return 0;
+    }
     if (argc == 3 && strcmp(argv[1], "make") == 0) {
         MakeFiles(argv[2]);
         return 0;
@@ -123,7 +174,7 @@ int main(int argc, char** argv)
     if (argc == 3 && strcmp(argv[1], "pdf") == 0) return ExtractAll(argv[2]);
     if (argc == 3 && strcmp(argv[1], "ocr") == 0) return OcrOne(argv[2]);
     if (argc != 1) {
-        fprintf(stderr, "usage: %s [make DIR | pdf DIR | ocr IMAGE]\n", argv[0]);
+        fprintf(stderr, "usage: %s [make DIR [N] | pdf DIR | ocr IMAGE | warm N]\n", argv[0]);
         return 2;
     }
     std::string dir = ScratchDir();
