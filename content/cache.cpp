@@ -415,12 +415,17 @@ DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const T
     try {
         return TextThroughCache(bytes, size, options);
     } catch (...) {
-        DocumentText out;
-        out.status = TEXT_FAILED;
-        out.kind = ContentKindOf(bytes, size);
-        out.reason = "out of memory";
-        out.fromCache = 0;
-        out.ocr = 0;
-        return out;
+        return FailedDocumentText(ContentKindOf(bytes, size), "out of memory");
     }
+}
+
+DocumentText FailedDocumentText(ContentKind kind, const char* reason)
+{
+    DocumentText out;
+    out.status = TEXT_FAILED;
+    out.kind = kind;
+    out.reason = reason;
+    out.fromCache = 0;
+    out.ocr = 0;
+    return out;
 }

@@ -155,6 +155,10 @@ TextOptions ProfileTextOptions();
 DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKind kind,
                               const TextOptions& options);
 
+// The text of a document whose text could not be made: TEXT_FAILED for
+// `reason` ("unreadable", "out of memory").
+DocumentText FailedDocumentText(ContentKind kind, const char* reason);
+
 // The same, through the cache for the costly kinds: a document whose bytes
 // were read before gets its text back without opening it again.
 DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const TextOptions& options);

@@ -15,14 +15,8 @@ size_t MakeManyDocumentTexts(size_t count,
 {
     auto textOf = [&](size_t i) {
         std::vector<unsigned char> bytes;
-        DocumentText text;
         if (readBytes(i, &bytes)) return CachedDocumentText(bytes.data(), bytes.size(), options);
-        text.status = TEXT_FAILED;
-        text.kind = KIND_OTHER;
-        text.reason = "unreadable";
-        text.fromCache = 0;
-        text.ocr = 0;
-        return text;
+        return FailedDocumentText(KIND_OTHER, "unreadable");
     };
     return MakeManyTexts(count, textOf, receive, options, cancel);
 }

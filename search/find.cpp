@@ -178,13 +178,7 @@ void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bo
                    DosRead(folder, stored.data(), docs[i].size) == docs[i].size;
         }
         if (read) return CachedDocumentText(stored.data(), stored.size(), options);
-        DocumentText failed;
-        failed.status = TEXT_FAILED;
-        failed.kind = KIND_OTHER;
-        failed.reason = "unreadable";
-        failed.fromCache = 0;
-        failed.ocr = 0;
-        return failed;
+        return FailedDocumentText(KIND_OTHER, "unreadable");
     };
     SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress);
 }
