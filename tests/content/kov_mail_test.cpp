@@ -71,19 +71,6 @@ std::vector<KovMailCase> Cases(const std::string& dir)
     };
 }
 
-// The IDs kov search --text finds, each followed by a blank.
-std::string Found(const KovResult& r)
-{
-    std::string ids;
-    size_t at = r.out.find('\n');
-    while (at != std::string::npos && at + 1 < r.out.size()) {
-        size_t tab = r.out.find('\t', at + 1);
-        ids += r.out.substr(at + 1, tab - at - 1) + " ";
-        at = r.out.find('\n', at + 1);
-    }
-    return ids;
-}
-
 TEST_F(KovMailTest, TextShowsAndSearchFindsWhatMailReadersShow)
 {
     std::vector<KovMailCase> cases = Cases(dir);
@@ -99,12 +86,12 @@ TEST_F(KovMailTest, TextShowsAndSearchFindsWhatMailReadersShow)
         for (const std::string& w : c.shown) {
             EXPECT_NE(text.out.find(w), std::string::npos) << w << " in\n" << text.out;
             KovResult found = RunKov(dir, {"search", "F.KOV", "--text", "--format=tsv", "--", w});
-            EXPECT_EQ(Found(found), id + " ") << w;
+            EXPECT_EQ(FoundIds(found), id + " ") << w;
         }
         for (const std::string& w : c.absent) {
             EXPECT_EQ(text.out.find(w), std::string::npos) << w << " in\n" << text.out;
             KovResult found = RunKov(dir, {"search", "F.KOV", "--text", "--format=tsv", "--", w});
-            EXPECT_EQ(Found(found), "") << w;
+            EXPECT_EQ(FoundIds(found), "") << w;
         }
     }
 }
