@@ -85,6 +85,15 @@ std::string TooLargeReason(const std::string& note)
     return "too large: " + (note.compare(0, 9, "text cut ") == 0 ? note.substr(9) : note);
 }
 
+void FailText(DocumentText* out, int failure, const std::string& reason)
+{
+    out->status = TEXT_FAILED;
+    out->failure = failure;
+    out->reason = reason;
+    out->text.clear();
+    out->note.clear();
+}
+
 void CutText(DocumentText* out, const std::string& note)
 {
     bool any = out->text.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
@@ -94,8 +103,5 @@ void CutText(DocumentText* out, const std::string& note)
         return;
     }
     // Nothing was made before the bound: "too large: after 300 seconds".
-    out->status = TEXT_FAILED;
-    out->text.clear();
-    out->note.clear();
-    out->reason = TooLargeReason(note);
+    FailText(out, TEXT_FAILURE_TOO_LARGE, TooLargeReason(note));
 }

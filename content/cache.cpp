@@ -148,7 +148,16 @@ unsigned long long BudgetMark(const TextBudget& b)
 // text again would fail the same way.
 bool LastingFailure(const DocumentText& text)
 {
-    return text.reason == "damaged" || text.reason == "encrypted" || text.reason.compare(0, 9, "too large") == 0;
+    return text.failure == TEXT_FAILURE_DAMAGED || text.failure == TEXT_FAILURE_ENCRYPTED ||
+           text.failure == TEXT_FAILURE_TOO_LARGE;
+}
+
+// An entry keeps a lasting failure's words alone; they name its step again.
+int LastingFailureOf(const std::string& reason)
+{
+    if (reason == "encrypted") return TEXT_FAILURE_ENCRYPTED;
+    if (reason.compare(0, 9, "too large") == 0) return TEXT_FAILURE_TOO_LARGE;
+    return TEXT_FAILURE_DAMAGED;
 }
 
 // Answers 1 and the text when the entry is whole, was made by these readers
@@ -184,6 +193,7 @@ int ParseEntry(const std::string& entry, const Key& key, size_t docSize, const T
     out->kind = (ContentKind)kind;
     out->text.assign(note + noteLength, (size_t)textLength);
     (status == kEntryFailed ? out->reason : out->note).assign(note, noteLength);
+    if (status == kEntryFailed) out->failure = LastingFailureOf(out->reason);
     out->fromCache = 1;
     out->ocr = langLength > 0;
     return 1;
@@ -415,17 +425,19 @@ DocumentText CachedDocumentText(const unsigned char* bytes, size_t size, const T
     try {
         return TextThroughCache(bytes, size, options);
     } catch (...) {
-        return FailedDocumentText(ContentKindOf(bytes, size), "out of memory");
+        return FailedDocumentText(ContentKindOf(bytes, size), TEXT_FAILURE_MEMORY, 0, "out of memory");
     }
 }
 
-DocumentText FailedDocumentText(ContentKind kind, const char* reason)
+DocumentText FailedDocumentText(ContentKind kind, int failure, int hostErrno, const char* reason)
 {
     DocumentText out;
     out.status = TEXT_FAILED;
     out.kind = kind;
     out.reason = reason;
     out.fromCache = 0;
+    out.failure = failure;
+    out.hostErrno = hostErrno;
     out.ocr = 0;
     return out;
 }

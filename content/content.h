@@ -43,6 +43,25 @@ const char* ContentKindName(ContentKind kind);
 // whose attachments are read too, images), which the cache keeps.
 int ContentKindCached(ContentKind kind);
 
+// ---- Why a document could not be read ---------------------------------------
+// The step at which a document's fields or text could not be had, so that a
+// caller tells a failure by what failed rather than by the words of its
+// reason; the words stay the ones the user reads ("damaged", "encrypted").
+enum TextFailure {
+    TEXT_FAILURE_NONE = 0,
+    TEXT_FAILURE_UNREAD,     // its bytes could not be read (the host's errno says why)
+    TEXT_FAILURE_MEMORY,     // memory ran out
+    TEXT_FAILURE_READERS,    // the readers' library could not be loaded
+    TEXT_FAILURE_DAMAGED,    // its reader found the document damaged
+    TEXT_FAILURE_ENCRYPTED,  // the document is encrypted
+    TEXT_FAILURE_TOO_LARGE,  // past a bound of the budget before any text
+    TEXT_FAILURE_OCR,        // its words could not be read by OCR (a language, a page, the engine)
+};
+
+// A failure's reason as the user reads it: `reason`, then ": " and the
+// system's words for `hostErrno` when the host gave one.
+std::string ContentFailureReason(const std::string& reason, int hostErrno);
+
 // ---- Fields from document properties --------------------------------------
 // Rooms of the fields as the Add dialog reads them back: 19 bytes of UTF-8
 // for To and From, 39 for Subject, each with its terminating zero.
@@ -58,8 +77,11 @@ struct ContentFields {
     // 1 when at least one field was found.
     int found;
     // Why the reader found nothing although the kind is known ("encrypted",
-    // "damaged"), empty otherwise.
+    // "damaged"), empty otherwise; the TextFailure of that step, and the
+    // host's errno for a file that could not be read (0 for none).
     std::string reason;
+    int failure;
+    int hostErrno;
     char to[CONTENT_TO_ROOM];
     char from[CONTENT_FROM_ROOM];
     char subject[CONTENT_SUBJECT_ROOM];
@@ -70,7 +92,8 @@ struct ContentFields {
 // dc:subject) and dc:creator, ODF meta.xml dc:title (else dc:subject) and
 // meta:initial-creator (else dc:creator). Values are UTF-8, cut at a
 // character boundary to fit their rooms. Answers 1 when a field was found,
-// 0 when none was (see kindKnown), -1 when the file cannot be read.
+// 0 when none was (see kindKnown), -1 when the file cannot be read
+// (failure TEXT_FAILURE_UNREAD with its errno).
 int ReadContentFields(const unsigned char* bytes, size_t size, ContentFields* fields);
 int ReadContentFieldsOfFile(const char* path, ContentFields* fields);
 // The same through an open stream, read from offset 0 (its position is left
@@ -98,6 +121,8 @@ struct DocumentText {
     // The 16 bytes that name its entry in the cache (the hash of the
     // document's bytes) when its kind is one the cache keeps; else empty.
     std::string cacheKey;
+    int failure = TEXT_FAILURE_NONE;  // for TEXT_FAILED: the TextFailure of its step
+    int hostErrno = 0;                // for TEXT_FAILED: errno as the host's failing call left it
 };
 
 #define CONTENT_DEFAULT_OCR "eng"
@@ -155,9 +180,12 @@ TextOptions ProfileTextOptions();
 DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKind kind,
                               const TextOptions& options);
 
-// The text of a document whose text could not be made: TEXT_FAILED for
-// `reason` ("unreadable", "out of memory").
-DocumentText FailedDocumentText(ContentKind kind, const char* reason);
+// The text of a document whose text could not be made: TEXT_FAILED at
+// `failure` (a TextFailure) for `reason` ("unreadable", "out of memory"),
+// with the host's errno where the host refused (else 0).
+DocumentText FailedDocumentText(ContentKind kind, int failure, int hostErrno, const char* reason);
+// Why a text failed (TEXT_FAILED), as ContentFailureReason words it.
+std::string DocumentTextReason(const DocumentText& text);
 
 // The same, through the cache for the costly kinds: a document whose bytes
 // were read before gets its text back without opening it again.
@@ -212,8 +240,9 @@ long long TrimTextCache(const TextOptions& options);
 // ---- Many documents on every core -----------------------------------------
 // Makes the text of `count` documents on a pool of threads sized by the
 // host's cores and the budget's total (through the cache). `readBytes(i, bytes)` fills the bytes of
-// document i and answers 1, or 0 when they cannot be read (the document is
-// then answered TEXT_FAILED "unreadable"); it is called from the workers, so
+// document i and answers 1, or 0 when they cannot be read, errno left as
+// the host's failing call set it (the document is then answered
+// TEXT_FAILED "unreadable", TEXT_FAILURE_UNREAD with that errno); it is called from the workers, so
 // it must be safe to call at once from several threads. `receive(i, text)`
 // is called for each document, one call at a time, in no set order. A
 // nonzero `*cancel`, which another thread may set at any time, stops

@@ -53,6 +53,9 @@ std::string PagesNote(const TextWork& work);
 std::string SecondsNote(const TextWork& work);
 std::string SizeNote(const TextWork& work);
 std::string PixelsNote(long long width, long long height, const TextWork& work);
+// Ends a document that has no text: TEXT_FAILED at `failure` (a
+// TextFailure) for `reason`, whatever text was made so far dropped.
+void FailText(DocumentText* out, int failure, const std::string& reason);
 // Ends a document cut short by a bound: the text so far with `note`, or,
 // when there is none, a "too large" failure that says why.
 void CutText(DocumentText* out, const std::string& note);
@@ -75,11 +78,11 @@ std::string OcrLogPath();
 
 // ---- The readers ----------------------------------------------------------
 // Each answers 1 when it read the document (fields may still be empty), 0
-// when it could not, with the reason.
+// when it could not, with the TextFailure of the step and the reason.
 int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title, std::string* author,
-                  std::string* reason);
+                  int* failure, std::string* reason);
 int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std::string* title,
-                  std::string* author, std::string* reason);
+                  std::string* author, int* failure, std::string* reason);
 
 // The text of a document of `kind` within what is left of `work`: the one
 // choice of reader by kind. `kindOf` tells the kinds of the parts a

@@ -441,8 +441,7 @@ void MakeMailText(const unsigned char* bytes, size_t size, ContentKindRoutine ki
         ReadMessage(message, &read, out);
         g_object_unref(message);
     } else {
-        out->status = TEXT_FAILED;
-        out->reason = "damaged";
+        FailText(out, TEXT_FAILURE_DAMAGED, "damaged");
     }
     g_mime_parser_options_free(parsing);
 }

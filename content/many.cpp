@@ -3,6 +3,7 @@
 // text and hands it back under one lock. Poppler documents and Tesseract
 // engines belong to the worker that made them.
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <thread>
 
@@ -15,8 +16,10 @@ size_t MakeManyDocumentTexts(size_t count,
 {
     auto textOf = [&](size_t i) {
         std::vector<unsigned char> bytes;
+        errno = 0;
         if (readBytes(i, &bytes)) return CachedDocumentText(bytes.data(), bytes.size(), options);
-        return FailedDocumentText(KIND_OTHER, "unreadable");
+        int error = errno;
+        return FailedDocumentText(KIND_OTHER, TEXT_FAILURE_UNREAD, error, "unreadable");
     };
     return MakeManyTexts(count, textOf, receive, options, cancel);
 }

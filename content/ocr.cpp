@@ -109,10 +109,9 @@ int AddPage(DocumentText* out, const std::string& page, const TextWork& work)
 int ReadPage(PIX* pix, const TextOptions& options, const TextWork& work, DocumentText* out)
 {
     std::string page;
-    int ok = OcrPix(pix, options.ocrLanguages, work, &page, &out->reason);
-    if (!ok) {
-        out->status = TEXT_FAILED;
-        out->text.clear();
+    std::string reason;
+    if (!OcrPix(pix, options.ocrLanguages, work, &page, &reason)) {
+        FailText(out, TEXT_FAILURE_OCR, reason);
         return 0;
     }
     if (!AddPage(out, page, work)) {
@@ -202,11 +201,12 @@ int ReadTiffPage(const TiffReader& t, const TiffDirectory& dir, int page, const 
         // The pages before a damaged one are the document's text, if they
         // hold any.
         bool any = out->text.find_first_not_of(" \t\r\n") != std::string::npos;
-        out->status = any ? TEXT_MADE : TEXT_FAILED;
-        if (any)
-            out->note = "text cut at page " + Thousands(page + 1) + ", which is damaged";
-        else
-            out->reason = "damaged";
+        if (!any) {
+            FailText(out, TEXT_FAILURE_DAMAGED, "damaged");
+            return 0;
+        }
+        out->status = TEXT_MADE;
+        out->note = "text cut at page " + Thousands(page + 1) + ", which is damaged";
         return 0;
     }
     int go = ReadPage(pix, options, work, out);
@@ -237,8 +237,7 @@ void MakeOneImageText(const unsigned char* bytes, size_t size, ContentKind kind,
             CutText(out, PixelsNote(image.width, image.height, work));
             return;
         }
-        out->status = TEXT_FAILED;
-        out->reason = "damaged";
+        FailText(out, TEXT_FAILURE_DAMAGED, "damaged");
         return;
     }
     int whole = ReadPage(image.pix, options, work, out);
@@ -269,8 +268,7 @@ void MakeTiffText(const unsigned char* bytes, size_t size, const TextOptions& op
         offset = dir.next;
     }
     if (page == 0) {
-        out->status = TEXT_FAILED;
-        out->reason = "damaged";
+        FailText(out, TEXT_FAILURE_DAMAGED, "damaged");
         return;
     }
     out->status = TEXT_MADE;

@@ -102,11 +102,13 @@ std::string XmpValue(const pugi::xml_document& xmp, const char* name)
     return prop.child_value();
 }
 
-std::unique_ptr<poppler::document> LoadPdf(const unsigned char* bytes, size_t size, std::string* reason)
+std::unique_ptr<poppler::document> LoadPdf(const unsigned char* bytes, size_t size, int* failure,
+                                           std::string* reason)
 {
     QuietLibraries();
     PreparePoppler();
     if (size > (size_t)INT_MAX) {
+        *failure = TEXT_FAILURE_TOO_LARGE;
         *reason = "too large";
         return nullptr;
     }
@@ -115,10 +117,12 @@ std::unique_ptr<poppler::document> LoadPdf(const unsigned char* bytes, size_t si
     std::unique_ptr<poppler::document> doc(
         poppler::document::load_from_raw_data((const char*)bytes, (int)size));
     if (!doc) {
+        *failure = TEXT_FAILURE_DAMAGED;
         *reason = "damaged";
         return nullptr;
     }
     if (doc->is_locked()) {
+        *failure = TEXT_FAILURE_ENCRYPTED;
         *reason = "encrypted";
         return nullptr;
     }
@@ -180,9 +184,9 @@ int OcrPage(const poppler::page& page, const TextOptions& options, const TextWor
 }  // namespace
 
 int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title, std::string* author,
-                  std::string* reason)
+                  int* failure, std::string* reason)
 {
-    std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, reason);
+    std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, failure, reason);
     if (!doc) return 0;
     *title = InfoString(doc->get_title());
     *author = InfoString(doc->get_author());
@@ -228,9 +232,11 @@ std::string BoundBefore(int i, const TextWork& work)
 void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& options, const TextWork& work,
                  DocumentText* out)
 {
-    std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, &out->reason);
+    int failure = TEXT_FAILURE_NONE;
+    std::string reason;
+    std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, &failure, &reason);
     if (!doc) {
-        out->status = TEXT_FAILED;
+        FailText(out, failure, reason);
         return;
     }
     int pages = doc->pages();
@@ -253,9 +259,7 @@ void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& opt
     // A document whose every page needed OCR and got none has no text to
     // give; one with some text gives what it has.
     if (ocrFailed > 0 && !HasText(out->text)) {
-        out->status = TEXT_FAILED;
-        out->reason = ocrReason;
-        out->text.clear();
+        FailText(out, TEXT_FAILURE_OCR, ocrReason);
         return;
     }
     out->status = TEXT_MADE;

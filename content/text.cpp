@@ -1,4 +1,6 @@
 // The text of a document, chosen by its kind.
+#include <cstring>
+
 #include "content/readers.h"
 
 std::string TextLogPath(const TextOptions& options)
@@ -22,19 +24,25 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
         if (kind == KIND_OTHER) return out;
         TextOptions options = given;
         if (options.logPath.empty()) options.logPath = TextLogPath(options);
-        const ContentReaders* readers = LoadContentReaders(&out.reason);
-        if (!readers) {
-            out.status = TEXT_FAILED;
-            return out;
-        }
+        std::string problem;
+        const ContentReaders* readers = LoadContentReaders(&problem);
+        if (!readers) return FailedDocumentText(kind, TEXT_FAILURE_READERS, 0, problem.c_str());
         readers->makeText(bytes, size, kind, ContentKindOf, options, &out);
     } catch (...) {
-        out.status = TEXT_FAILED;
-        out.text.clear();
-        out.note.clear();
-        out.reason = "out of memory";
+        return FailedDocumentText(kind, TEXT_FAILURE_MEMORY, 0, "out of memory");
     }
     return out;
+}
+
+std::string ContentFailureReason(const std::string& reason, int hostErrno)
+{
+    if (hostErrno == 0) return reason;
+    return reason + ": " + std::strerror(hostErrno);
+}
+
+std::string DocumentTextReason(const DocumentText& text)
+{
+    return ContentFailureReason(text.reason, text.hostErrno);
 }
 
 ContentCounts ContentCountsNow()

@@ -480,31 +480,34 @@ std::vector<std::string> NumberedParts(ZipDoc* doc, const char* prefix)
     return parts;
 }
 
+namespace {
+
+// Whatever stops the reading of the properties is damage to the document.
+int Damaged(int* failure, std::string* reason)
+{
+    *failure = TEXT_FAILURE_DAMAGED;
+    *reason = "damaged";
+    return 0;
+}
+
+}  // namespace
+
 int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std::string* title,
-                  std::string* author, std::string* reason)
+                  std::string* author, int* failure, std::string* reason)
 {
     ZipDoc doc;
-    if (!OpenZip(bytes, size, &doc)) {
-        *reason = "damaged";
-        return 0;
-    }
+    if (!OpenZip(bytes, size, &doc)) return Damaged(failure, reason);
     std::string xml;
     const char* part = kind == KIND_ODF ? "meta.xml" : "docProps/core.xml";
     if (!ReadEntry(&doc, part, &xml, 0)) {
         // A document without properties is sound; a part that is listed but
         // cannot be unpacked is not.
         zip_stat_t st;
-        if (zip_stat(doc.archive, part, 0, &st) == 0) {
-            *reason = "damaged";
-            return 0;
-        }
+        if (zip_stat(doc.archive, part, 0, &st) == 0) return Damaged(failure, reason);
         return 1;
     }
     pugi::xml_document tree;
-    if (!tree.load_buffer(xml.data(), xml.size())) {
-        *reason = "damaged";
-        return 0;
-    }
+    if (!tree.load_buffer(xml.data(), xml.size())) return Damaged(failure, reason);
     *title = ElementValue(tree, "dc:title");
     if (Blank(*title)) *title = ElementValue(tree, "dc:subject");
     if (kind == KIND_ODF) *author = ElementValue(tree, "meta:initial-creator");
@@ -520,8 +523,7 @@ void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, cons
     contentZipOpens++;
     ZipDoc doc;
     if (!OpenZip(bytes, size, &doc)) {
-        out->status = TEXT_FAILED;
-        out->reason = "damaged";
+        FailText(out, TEXT_FAILURE_DAMAGED, "damaged");
         return;
     }
     std::vector<TextPart> parts;
@@ -547,9 +549,7 @@ void MakeZipText(const unsigned char* bytes, size_t size, ContentKind kind, cons
         return;
     }
     if (read == 0 && (!parts.empty() || workbook)) {
-        out->status = TEXT_FAILED;
-        out->reason = "damaged";
-        out->text.clear();
+        FailText(out, TEXT_FAILURE_DAMAGED, "damaged");
         return;
     }
     out->status = TEXT_MADE;

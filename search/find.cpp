@@ -2,6 +2,7 @@
 // a search string, from the index texts and from the stored texts, or the
 // text made of a PDF, an Office file, a mail or a scan.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -170,15 +171,18 @@ void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bo
     auto textOf = [&](size_t i, bool*) {
         std::vector<unsigned char> stored(docs[i].size);
         bool read;
+        int error;
         {
             // The folder has one stream: the workers take turns with it.
             std::lock_guard<std::mutex> turn(reading);
             DosStream* folder = folderState.folderStream;
+            errno = 0;
             read = DosSeek(folder, docs[i].dataPos, SEEK_SET) == 0 &&
                    DosRead(folder, stored.data(), docs[i].size) == docs[i].size;
+            error = errno;
         }
         if (read) return CachedDocumentText(stored.data(), stored.size(), options);
-        return FailedDocumentText(KIND_OTHER, "unreadable");
+        return FailedDocumentText(KIND_OTHER, TEXT_FAILURE_UNREAD, error, "unreadable");
     };
     SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress);
 }

@@ -3,6 +3,7 @@
 // and what a damaged or encrypted file gives.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "content/content.h"
@@ -141,6 +142,7 @@ TEST_F(FieldsTest, AKnownKindWithoutPropertiesFindsNothingButStaysKnown)
     EXPECT_EQ(Read(MakeZip({{"[Content_Types].xml", "<Types/>", false}}, dir)), 0);
     EXPECT_EQ(fields.kindKnown, 1);
     EXPECT_EQ(fields.reason, "");
+    EXPECT_EQ(fields.failure, TEXT_FAILURE_NONE);
 }
 
 TEST_F(FieldsTest, DamagedAndEncryptedFilesAreKnownWithEmptyFields)
@@ -151,10 +153,11 @@ TEST_F(FieldsTest, DamagedAndEncryptedFilesAreKnownWithEmptyFields)
         const char* name;
         std::string bytes;
         const char* reason;
+        int failure;
     } cases[] = {
-        {"pdf header only", "%PDF-1.4\n%garbage\n", "damaged"},
-        {"docx cut in half", docx.substr(0, docx.size() / 2), "damaged"},
-        {"encrypted pdf", EncryptPdf(pdf, dir), "encrypted"},
+        {"pdf header only", "%PDF-1.4\n%garbage\n", "damaged", TEXT_FAILURE_DAMAGED},
+        {"docx cut in half", docx.substr(0, docx.size() / 2), "damaged", TEXT_FAILURE_DAMAGED},
+        {"encrypted pdf", EncryptPdf(pdf, dir), "encrypted", TEXT_FAILURE_ENCRYPTED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +169,8 @@ TEST_F(FieldsTest, DamagedAndEncryptedFilesAreKnownWithEmptyFields)
         EXPECT_EQ(fields.kindKnown, 1);
         EXPECT_EQ(fields.found, 0);
         EXPECT_EQ(fields.reason, c.reason);
+        EXPECT_EQ(fields.failure, c.failure);
+        EXPECT_EQ(fields.hostErrno, 0);
         EXPECT_STREQ(fields.subject, "");
         EXPECT_STREQ(fields.from, "");
     }
@@ -185,8 +190,12 @@ TEST_F(FieldsTest, ReadsAFileByItsPath)
     WriteFile(dir + "/invoice.bin", MakePdf(InfoPdf(PdfLiteral("Invoice 2026-118"), "")));
     EXPECT_EQ(ReadContentFieldsOfFile((dir + "/invoice.bin").c_str(), &fields), 1);
     EXPECT_STREQ(fields.subject, "Invoice 2026-118");
+    // A file that cannot be opened says why, in the host's words.
     EXPECT_EQ(ReadContentFieldsOfFile((dir + "/missing.pdf").c_str(), &fields), -1);
     EXPECT_EQ(fields.kindKnown, 0);
+    EXPECT_EQ(fields.failure, TEXT_FAILURE_UNREAD);
+    EXPECT_EQ(fields.hostErrno, ENOENT);
+    EXPECT_EQ(ContentFailureReason(fields.reason, fields.hostErrno), "unreadable: No such file or directory");
 }
 
 }  // namespace

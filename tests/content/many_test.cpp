@@ -3,6 +3,7 @@
 // the walk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -34,7 +35,10 @@ TEST_F(ManyTest, EachDocumentGetsItsOwnText)
 {
     std::map<size_t, DocumentText> texts;
     auto read = [&](size_t i, std::vector<unsigned char>* bytes) {
-        if (i == 7) return 0;
+        if (i == 7) {
+            errno = EIO;
+            return 0;
+        }
         bytes->assign(docs[i].begin(), docs[i].end());
         return 1;
     };
@@ -46,6 +50,8 @@ TEST_F(ManyTest, EachDocumentGetsItsOwnText)
         if (i == 7) {
             EXPECT_EQ(texts[i].status, TEXT_FAILED);
             EXPECT_EQ(texts[i].reason, "unreadable");
+            EXPECT_EQ(texts[i].failure, TEXT_FAILURE_UNREAD);
+            EXPECT_EQ(DocumentTextReason(texts[i]), "unreadable: Input/output error");
             continue;
         }
         ASSERT_EQ(texts[i].status, TEXT_MADE) << texts[i].reason;

@@ -91,6 +91,7 @@ TEST_F(OcrTest, AMissingLanguageIsAReasonNotACrash)
     DocumentText t = TextOf(EncodePng(*image), options);
     EXPECT_EQ(t.status, TEXT_FAILED);
     EXPECT_NE(t.reason.find("zzz"), std::string::npos) << t.reason;
+    EXPECT_EQ(t.failure, TEXT_FAILURE_OCR);
 }
 
 }  // namespace

@@ -365,18 +365,29 @@ TEST_F(TextTest, DamagedDocumentsSayWhyTheyHaveNoText)
         const char* name;
         std::string bytes;
         const char* reason;
+        int failure;
     } cases[] = {
-        {"pdf without body", "%PDF-1.4\n%garbage\n", "damaged"},
-        {"docx cut short", docx.substr(0, docx.size() / 2), "damaged"},
-        {"encrypted pdf", locked, "encrypted"},
-        {"png cut short", EncodePng(RenderTextImage("x")).substr(0, 40), "damaged"},
+        {"pdf without body", "%PDF-1.4\n%garbage\n", "damaged", TEXT_FAILURE_DAMAGED},
+        {"pdf cut after its header", pdf.substr(0, 15), "damaged", TEXT_FAILURE_DAMAGED},
+        {"docx cut short", docx.substr(0, docx.size() / 2), "damaged", TEXT_FAILURE_DAMAGED},
+        {"encrypted pdf", locked, "encrypted", TEXT_FAILURE_ENCRYPTED},
+        {"png cut short", EncodePng(RenderTextImage("x")).substr(0, 40), "damaged", TEXT_FAILURE_DAMAGED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DocumentText t = TextOf(c.bytes, options);
         EXPECT_EQ(t.status, TEXT_FAILED);
         EXPECT_EQ(t.reason, c.reason);
+        EXPECT_EQ(t.failure, c.failure);
+        EXPECT_EQ(t.hostErrno, 0);
+        EXPECT_EQ(DocumentTextReason(t), c.reason);
         EXPECT_EQ(t.text, "");
+        // Kept by the cache, a failure names the same step when read back.
+        EXPECT_EQ(CachedTextOf(c.bytes, options).failure, c.failure);
+        DocumentText cached = CachedTextOf(c.bytes, options);
+        EXPECT_EQ(cached.fromCache, 1);
+        EXPECT_EQ(cached.failure, c.failure);
+        EXPECT_EQ(cached.reason, c.reason);
     }
 }
 
