@@ -35,11 +35,13 @@ unsigned FirstWord(DosStream* file)
 // author: Subject and From come from there. Such a file is never read for
 // header lines, even when its properties cannot be read (damaged,
 // encrypted); it is filed as it is, like a Word file. Answers whether the
-// file was of such a kind.
-bool FillFromProperties(DosStream* file)
+// file was of such a kind; why its properties could not be read goes into
+// `unread`, when given.
+bool FillFromProperties(DosStream* file, std::string* unread)
 {
     ContentFields fields;
     if (ReadContentFieldsOfStream(file, &fields) < 0 || !fields.kindKnown) return false;
+    if (unread && !fields.reason.empty()) *unread = ContentFailureReason(fields.reason, fields.hostErrno);
     std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "%s", fields.to);
     std::snprintf(pendingAdd.from, sizeof pendingAdd.from, "%s", fields.from);
     std::snprintf(pendingAdd.subject, sizeof pendingAdd.subject, "%s", fields.subject);
@@ -51,7 +53,7 @@ bool FillFromProperties(DosStream* file)
 // everything else is read as text, and a file read as text always waits
 // for the user. A file read for header lines may name its own date in a
 // Date: header: true with it in *date.
-bool FillFromReader(DosStream* file, const char* path, struct tm* date)
+bool FillFromReader(DosStream* file, const char* path, struct tm* date, std::string* unread)
 {
     if (HasWordExtension(path)) {
         unsigned word = FirstWord(file);
@@ -64,7 +66,7 @@ bool FillFromReader(DosStream* file, const char* path, struct tm* date)
             return false;
         }
     }
-    if (FillFromProperties(file)) return false;
+    if (FillFromProperties(file, unread)) return false;
     DosClearError(file);
     if (FirstWord(file) == MAIL_MAGIC) {
         ReadMailFields(file);
@@ -94,12 +96,13 @@ bool HasWordExtension(const char* path)
     return dot && strcasecmp(dot + 1, "DOC") == 0;
 }
 
-AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* size)
+AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* size, std::string* unread)
 {
     EmptyPendingFields();
     *size = 0;
+    if (unread) unread->clear();
     struct tm mailDate;
-    bool dated = FillFromReader(file, path, &mailDate);
+    bool dated = FillFromReader(file, path, &mailDate, unread);
     int64_t length = DosStreamSize(file);
     *size = length > 0 ? (DWORD)length : 0;
 
@@ -114,15 +117,16 @@ AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* si
     return ADD_FILE_READ;
 }
 
-AddFileResult ReadAddFileFields(const char* path, DWORD* size)
+AddFileResult ReadAddFileFields(const char* path, DWORD* size, std::string* unread)
 {
     EmptyPendingFields();
     *size = 0;
+    if (unread) unread->clear();
     if (!DosIsRegularFile(path)) return ADD_FILE_UNOPENED;
     DosStream* file = DosStreamOpen(path, "rb");
     if (!file) return ADD_FILE_UNOPENED;
 
-    AddFileResult result = ReadOpenAddFileFields(file, path, size);
+    AddFileResult result = ReadOpenAddFileFields(file, path, size, unread);
 
     if (DosStreamClose(file) != 0) {
         std::snprintf(programState.messageText, sizeof programState.messageText, "Failed to close file ");

@@ -102,13 +102,16 @@ enum AddFileResult {
 // file's Date: header (ReadDateHeader), else the file's modification time
 // (local time; year since 1900), and closes the file. After the text
 // reader, or when the date cannot be read, pendingAdd.autoAccept is cleared:
-// such a file is never filed without the user's look.
-AddFileResult ReadAddFileFields(const char* path, DWORD* size);
+// such a file is never filed without the user's look. A PDF, Office or
+// OpenDocument file whose properties cannot be read leaves the fields empty
+// and says why in `unread`, when given ("damaged"; else empty).
+AddFileResult ReadAddFileFields(const char* path, DWORD* size, std::string* unread = nullptr);
 // The same over a file the caller holds open (read from its start, left
 // open), which `path` names for the choice of reader only: the fields, size
 // and date are that file's, whatever the name leads to by then. Never
 // ADD_FILE_UNOPENED.
-AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* size);
+AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* size,
+                                    std::string* unread = nullptr);
 // The extension test of the reader choice: true when the text after the
 // first "." of the file name (the part of `path` after its last "/") is
 // "DOC" in any case.

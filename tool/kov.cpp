@@ -246,19 +246,29 @@ int KovUsageError(const char* command, const char* format, ...)
     return KOV_USAGE;
 }
 
+void KovTell(const char* file, const std::string& reason)
+{
+    std::string shown = TextToUtf8(reason.data(), reason.size());
+    if (file && file[0])
+        std::fprintf(stderr, "kov: %s: %s\n", TextToUtf8(file).c_str(), shown.c_str());
+    else
+        std::fprintf(stderr, "kov: %s\n", shown.c_str());
+}
+
 void KovHostError(const char* name, int error)
 {
-    std::fprintf(stderr, "kov: %s: %s\n", TextToUtf8(name).c_str(), std::strerror(error));
+    KovTell(name, std::strerror(error));
+}
+
+void KovTellFieldsUnread(const char* file, const std::string& why)
+{
+    if (!why.empty()) KovTell(file, "fields not read: " + why);
 }
 
 void KovTellError(const StoreError* error)
 {
     const char* file = error->file[0] ? error->file : folderState.folderName;
-    const char* reason = error->hostErrno ? std::strerror(error->hostErrno) : error->text;
-    if (file[0])
-        std::fprintf(stderr, "kov: %s: %s\n", TextToUtf8(file).c_str(), TextToUtf8(reason).c_str());
-    else
-        std::fprintf(stderr, "kov: %s\n", TextToUtf8(reason).c_str());
+    KovTell(file, error->hostErrno ? std::strerror(error->hostErrno) : error->text);
 }
 
 int KovOpenFolder(const char* path, bool forWriting)

@@ -111,8 +111,15 @@ enum { KOV_OPT_PROGRESS = 600, KOV_OPT_NO_PROGRESS };
 bool KovProgressOption(int c);
 
 // ---- Messages ---------------------------------------------------------------
-// "kov: NAME: " and strerror(error) on standard error.
+// "kov: FILE: reason" on standard error, the one form of every failure kov
+// tells of a file; both shown by the one rule for stored and host text.
+void KovTell(const char* file, const std::string& reason);
+// KovTell with strerror(error).
 void KovHostError(const char* name, int error);
+// A document filed whose own fields (a PDF's, an Office or OpenDocument
+// file's title and author) could not be read, `why` as the reader gave it
+// (nothing when it is empty): "kov: FILE: fields not read: why".
+void KovTellFieldsUnread(const char* file, const std::string& why);
 // A failure of the program's steps as kov tells it: "kov: FILE: reason" on
 // standard error, the reason the host's (its errno) or else the program's
 // text, FILE the open folder where the step names no file of its own. Every

@@ -131,25 +131,30 @@ void ConfirmFields(const AddOptions* o)
     if (o->date) ParseDate(o->date, &pendingAdd.month, &pendingAdd.day, &pendingAdd.year);
 }
 
-// The fields and date as the Add Document dialog fills them from the file.
+// The file being filed: its path, its name in messages and the options of
+// the add, whose fields are read as the Add Document dialog fills them from
+// the file (while it is filed, for a copy).
+const char* describedFile;
+const char* describedName;
+const AddOptions* describedOptions;
+
 void DescribeFile(const char* file, const AddOptions* o)
 {
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
     DWORD size;
-    ReadAddFileFields(file, &size);
+    std::string unread;
+    ReadAddFileFields(file, &size, &unread);
+    KovTellFieldsUnread(describedName, unread);
     ConfirmFields(o);
 }
-
-// The file and the options of the add whose fields are read while it is
-// filed.
-const char* describedFile;
-const AddOptions* describedOptions;
 
 void DescribeSource(DosStream* source)
 {
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
     DWORD size;
-    ReadOpenAddFileFields(source, describedFile, &size);
+    std::string unread;
+    ReadOpenAddFileFields(source, describedFile, &size, &unread);
+    KovTellFieldsUnread(describedName, unread);
     ConfirmFields(describedOptions);
 }
 
@@ -246,13 +251,12 @@ FileResult FileOne(const char* file, const char* shown, const AddOptions* o)
     close(fd);
     if (ToldFiledCopy(file, shown, o) && o->skipDuplicates) return FILE_SKIPPED;
     ChooseFile(file);
+    describedFile = file;
+    describedName = shown;
+    describedOptions = o;
     // A copied document is read once: its fields come from the reads that
     // copy it.
-    if (!o->external) {
-        describedFile = file;
-        describedOptions = o;
-        return AddDocumentReadingFields(DescribeSource) == 0 ? FILE_FILED : FILE_FAILED;
-    }
+    if (!o->external) return AddDocumentReadingFields(DescribeSource) == 0 ? FILE_FILED : FILE_FAILED;
     DescribeFile(file, o);
     return AddDocument() == 0 ? FILE_FILED : FILE_FAILED;
 }
@@ -444,7 +448,9 @@ int KovFileOpenDocument(const char* file, DosStream* source)
     static const AddOptions fromTheFile = {nullptr, nullptr, nullptr, nullptr, false, false, false};
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
     DWORD size;
-    ReadOpenAddFileFields(source, file, &size);
+    std::string unread;
+    ReadOpenAddFileFields(source, file, &size, &unread);
+    KovTellFieldsUnread(file, unread);
     ConfirmFields(&fromTheFile);
     ChooseFile(file);
     return AddOpenDocument(source) == 0;

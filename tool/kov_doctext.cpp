@@ -2,6 +2,7 @@
 // today's documents gives it (the pages of a PDF, the paragraphs of an
 // Office or OpenDocument file, a mail's decoded bodies, the OCR of a scan),
 // and the cache of that text filled ahead for a whole folder.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "extract/extract.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/text.h"
 #include "state/state.h"
@@ -115,15 +117,17 @@ int KovText(int argc, char** argv)
                      id);
         return KOV_FAILED;
     }
+    char name[HOST_PATH_ROOM];
+    RebuildFileName(doc.fileName, name, sizeof name);
     std::vector<unsigned char> bytes;
+    errno = 0;
     if (!ReadStoredBytes(doc, &bytes)) {
-        std::fprintf(stderr, "kov: document %u: its bytes cannot be read from the folder\n", id);
+        KovTell(name, ContentFailureReason("its bytes cannot be read from the folder", errno));
         return KOV_FAILED;
     }
     DocumentText text = CachedDocumentText(bytes.data(), bytes.size(), ProfileTextOptions());
     if (text.status == TEXT_FAILED) {
-        std::fprintf(stderr, "kov: document %u (%s): no text: %s\n", id, ContentKindName(text.kind),
-                     text.reason.c_str());
+        KovTell(name, DocumentTextReason(text));
         return KOV_FAILED;
     }
     std::string out;
@@ -134,8 +138,7 @@ int KovText(int argc, char** argv)
     std::fwrite(out.data(), 1, out.size(), stdout);
     // A text cut by its budget is the document's text all the same; what is
     // missing is said apart from it.
-    if (!text.note.empty())
-        std::fprintf(stderr, "kov: document %u (%s): %s\n", id, ContentKindName(text.kind), text.note.c_str());
+    if (!text.note.empty()) KovTell(name, text.note);
     return KOV_OK;
 }
 
@@ -178,7 +181,7 @@ int KovIndex(int argc, char** argv)
         },
         [&](size_t i, const DocumentText& text) {
             if (text.status == TEXT_FAILED)
-                failures[i] = std::string(ContentKindName(text.kind)) + ": " + text.reason;
+                failures[i] = std::string(ContentKindName(text.kind)) + ": " + DocumentTextReason(text);
             else if (!text.note.empty())
                 failures[i] = std::string(ContentKindName(text.kind)) + ": " + text.note;
             KovProgressStep(docs[i].size);

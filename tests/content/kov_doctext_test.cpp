@@ -65,6 +65,49 @@ TEST_F(KovDocTextTest, IndexFillsTheCacheAndListsWhatHasNoText)
     EXPECT_TRUE(DirEntries(dir + "/cache/quorvane/text").empty());
 }
 
+// A damaged document of each kind is filed all the same; kov add and kov
+// text tell what could not be read of it as "kov: FILE: reason", FILE the
+// name it was filed from or by.
+TEST_F(KovDocTextTest, EachDamagedKindIsToldByItsFileAndReason)
+{
+    PdfSpec spec;
+    spec.pageLines = {"Good words"};
+    std::string pdf = MakePdf(spec);
+    std::string locked = EncryptPdf(pdf, dir);
+    ASSERT_FALSE(locked.empty()) << "qpdf is missing: install the Debian package qpdf";
+    std::string docx = MakeDocx({{"Lease words"}}, "", "", "", dir);
+    std::string brokenPart = MailMessage(
+        "Files", Multipart("mixed", {MimePart("Content-Type: text/plain\r\n", "Two files."),
+                                     Attachment("application/pdf", "broken.pdf", "%PDF-1.4\n%cut"),
+                                     Attachment("application/pdf", "good.pdf", pdf)}));
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* addErr;
+        int textStatus;
+        const char* textErr;
+    } cases[] = {
+        {"cut.pdf", pdf.substr(0, 15), "kov: cut.pdf: fields not read: damaged\n", 1, "kov: cut.pdf: damaged\n"},
+        {"locked.pdf", locked, "kov: locked.pdf: fields not read: encrypted\n", 1, "kov: locked.pdf: encrypted\n"},
+        {"cut.docx", docx.substr(0, docx.size() / 2), "kov: cut.docx: fields not read: damaged\n", 1,
+         "kov: cut.docx: damaged\n"},
+        // A zip that is no Office file is a file like any other: its bytes.
+        {"plain.zip", MakeZip({{"notes.txt", "zipped words", false}}, dir), "", 0, ""},
+        {"files.eml", brokenPart, "", 0, "kov: files.eml: broken.pdf not read: damaged\n"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir + "/" + c.name, c.bytes);
+        KovResult added = RunKov(dir, {"add", "F.KOV", c.name});
+        EXPECT_EQ(added.status, 0);
+        EXPECT_EQ(added.err, c.addErr);
+        KovResult text = RunKov(dir, {"text", "F.KOV", std::to_string(++id)});
+        EXPECT_EQ(text.status, c.textStatus);
+        EXPECT_EQ(text.err, c.textErr);
+    }
+}
+
 // A FIFO planted at every entry's name holds up neither kov text nor kov
 // index: each is let go by `timeout` after 20 s, so a wait shows as a
 // failure, not as a hung run.
