@@ -1,6 +1,5 @@
 // kov add FOLDER FILE...: files each FILE as the Add command would, with the
 // fields and options given on the command line.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +157,16 @@ void DescribeSource(DosStream* source)
     ConfirmFields(describedOptions);
 }
 
+// A source that cannot be opened is told by the name the command line gave
+// it, not by the path the add joined.
+void TellAddFailure(const StoreError* error)
+{
+    StoreError told = *error;
+    if (error->step == STEP_SOURCE_OPEN)
+        std::snprintf(told.file, sizeof told.file, "%s", describedName);
+    KovTellError(&told);
+}
+
 // A file found for the add: its path as given or found, and whether it is
 // standard input.
 struct Source {
@@ -223,10 +232,10 @@ void RemoveStandardInput(const char* tempDir)
 
 // The ID of a document filed already with the bytes of `file`, told on
 // standard error; 0 when there is none (or the file cannot be read: the add
-// says why).
+// says why). A FIFO or a device is not opened: the open could wait for ever.
 WORD ToldFiledCopy(const char* file, const char* shown, const AddOptions* o)
 {
-    DosStream* source = DosStreamOpen(file, "rb");
+    DosStream* source = DosIsRegularFile(file) ? DosStreamOpen(file, "rb") : nullptr;
     WORD id = source ? FindFiledCopy(source) : 0;
     if (source) DosStreamClose(source);
     if (id)
@@ -241,24 +250,23 @@ enum FileResult { FILE_FAILED = 0, FILE_FILED, FILE_SKIPPED };
 // (reported), FILE_SKIPPED for a copy that --skip-duplicates leaves out.
 FileResult FileOne(const char* file, const char* shown, const AddOptions* o)
 {
-    // The host's reason for a file that cannot be read, before the program's
-    // own add would only say that the open failed.
-    int fd = open(file, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        KovHostError(shown, errno);
-        return FILE_FAILED;
-    }
-    close(fd);
     if (ToldFiledCopy(file, shown, o) && o->skipDuplicates) return FILE_SKIPPED;
     ChooseFile(file);
     describedFile = file;
     describedName = shown;
     describedOptions = o;
+    SetFailureTeller(TellAddFailure);
+    int added;
     // A copied document is read once: its fields come from the reads that
     // copy it.
-    if (!o->external) return AddDocumentReadingFields(DescribeSource) == 0 ? FILE_FILED : FILE_FAILED;
-    DescribeFile(file, o);
-    return AddDocument() == 0 ? FILE_FILED : FILE_FAILED;
+    if (!o->external) {
+        added = AddDocumentReadingFields(DescribeSource);
+    } else {
+        DescribeFile(file, o);
+        added = AddDocument();
+    }
+    SetFailureTeller(KovTellError);
+    return added == 0 ? FILE_FILED : FILE_FAILED;
 }
 
 // Files one source; 1 when filed (its ID printed) or skipped as a copy, 0

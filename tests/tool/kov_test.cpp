@@ -790,8 +790,11 @@ TEST_F(KovCommands, AddFromStandardInputDirectoriesAndKeepGoing)
     WriteFile(Path("tree/b/c/z.txt"), "z");
     WriteFile(Path("tree/b/a.txt"), "a");
     WriteFile(Path("tree/B.TXT"), "B");
+    // A FIFO is no document, and its open would wait for a writer.
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
     Expect({
         {{"add", "F.KOV", "tree"}, 1, "", "kov: tree: is a directory (-r files the files under it)\n"},
+        {{"add", "F.KOV", "pipe"}, 1, "", "kov: pipe: Invalid argument\n"},
         {{"add", "F.KOV", "-r", "tree"}, 0, "3\ttree/B.TXT\n4\ttree/b/a.txt\n5\ttree/b/c/z.txt\n", ""},
         {{"add", "F.KOV", "--keep-going", "gone.txt", "tree/B.TXT", "tree", "tree/b/a.txt"},
          1,
