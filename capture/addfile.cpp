@@ -1,6 +1,7 @@
 // The Add Document dialog's reading of the chosen file: which reader fills
 // To, From and Subject, the file's size, and the date from its modification
 // time.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -129,8 +130,9 @@ AddFileResult ReadAddFileFields(const char* path, DWORD* size, std::string* unre
     AddFileResult result = ReadOpenAddFileFields(file, path, size, unread);
 
     if (DosStreamClose(file) != 0) {
+        int reason = errno;
         std::snprintf(programState.messageText, sizeof programState.messageText, "Failed to close file ");
-        FailureBox(1);
+        FailureBoxOf(1, STEP_SOURCE_CLOSE, reason, path);
     }
     return result;
 }

@@ -96,6 +96,11 @@ void SetFailureTeller(FailureTeller teller)
     failureTeller = teller;
 }
 
+const char* StoreErrorReason(const StoreError* error)
+{
+    return error->hostErrno ? std::strerror(error->hostErrno) : error->text;
+}
+
 namespace {
 
 // The failure noted, then told: to the teller, or in "Crash %s -  %d." with
@@ -123,7 +128,12 @@ void ShowFailure(int spot, int step, int error, const char* file)
 
 void FailureBox(int n)
 {
-    TellFailure(n, n, 0, "", false);
+    TellFailure(n, STEP_INTERNAL, 0, "", false);
+}
+
+void FailureBoxOf(int n, int step, int error, const char* file)
+{
+    TellFailure(n, step, error, file, false);
 }
 
 void ShowRefusal(HWND owner, const char* text)
@@ -135,7 +145,7 @@ void ShowRefusal(HWND owner, const char* text)
 void ShowDiskError(int step, int error, const char* file)
 {
     std::snprintf(programState.messageText, sizeof programState.messageText, "?Disk Error");
-    TellFailure(step, step, error, file, false);
+    FailureBoxOf(step, step, error, file);
 }
 
 void ShowCreateFailure(HWND owner, DosCreateResult result, const char* name)

@@ -190,14 +190,19 @@ enum StoreStep {
     STEP_CREATE_NEW = 22,         // a new file made: an extraction's target, a folder
     STEP_REFUSED = 23,            // what a step was given refused: a damaged, read-only,
                                   // replaced or full folder, a source it cannot take
+    STEP_SOURCE_CLOSE = 24,       // the document read for its fields closed
+    STEP_DELETE_SEEK = 25,        // the seek to a deleted document's slot
+    STEP_DELETE_WRITE = 26,       // its flags word, written and synced
     STEP_COMPACT_TEMPORARY = 30,  // the new folder created beside the old
     STEP_COMPACT_LOCK = 31,       // the folder locked
     STEP_COMPACT_WRITE = 32,      // the new folder written and synced
     STEP_COMPACT_CLOSE = 33,      // the new folder closed
     STEP_COMPACT_REPLACE = 34,    // the new folder put in the old one's place
+    STEP_INTERNAL = 40,           // a memory block that cannot be had or locked: the
+                                  // program's own, its spot in the FailureBox alone
 };
 
-// What failed last: the step (a StoreStep, or the number of a FailureBox),
+// What failed last: the step (a StoreStep),
 // the host's errno as the failing call left it (0 when the host gave none),
 // the file it worked on ("" when it is the open folder or none), and the
 // program's message as its box shows it, without the system's reason.
@@ -216,6 +221,9 @@ void ClearStoreError();
 // each one on a line of its own. Null (the start) shows the boxes.
 typedef void (*FailureTeller)(const StoreError* error);
 void SetFailureTeller(FailureTeller teller);
+// Why a failure failed, as kov tells it after the file: the host's reason
+// where it gave one, else the program's text.
+const char* StoreErrorReason(const StoreError* error);
 
 // ---- Message boxes --------------------------------------------------------
 // A box waits for the user, and while a folder's lock is held every other
@@ -239,8 +247,12 @@ void ShowQuestionBox(HWND owner, const char* text);
 // Each helper below notes its failure as lastStoreError, then shows it (or
 // hands it to the failure teller).
 // Shows "Crash %s -  %d." with programState.messageText and n, owned by the focus
-// window, no caption, question-mark icon.
+// window, no caption, question-mark icon; noted as STEP_INTERNAL.
 void FailureBox(int n);
+// FailureBox(n) for a failed step of the host, whose box shows no system's
+// reason: noted as failed `step` with the host's `error` (errno as the
+// failing call left it) on `file` ("" for the open folder).
+void FailureBoxOf(int n, int step, int error, const char* file);
 // FailureBox with `spot` and the system's reason for `error` (an errno
 // value) on a second line, for a failed open, create, read or write of the
 // host; noted as failed `step` on `file`.

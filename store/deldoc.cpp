@@ -1,6 +1,7 @@
 // Marking a document deleted: the FLAG_DELETED bit in its node and in the
 // flags word of its slot. The document is found by its ID, which in a folder
 // written without gaps is its place in the list. Nothing else of the folder changes.
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/kernel/kernel.h"
@@ -9,10 +10,12 @@
 
 namespace {
 
-void ShowDeleteFailure(const char* text)
+// Every failure of a delete shows the spot 1; kov learns the step and the
+// host's reason from what is noted.
+void ShowDeleteFailure(const char* text, int step = STEP_INTERNAL, int error = 0)
 {
     std::snprintf(programState.messageText, sizeof programState.messageText, "%s", text);
-    FailureBox(1);
+    FailureBoxOf(1, step, error, "");
 }
 
 // Writes the node's flags word into its slot under the folder's lock and
@@ -27,9 +30,9 @@ int WriteDeletedFlags(const DocNode* node)
     if (RefuseReplacedFolder()) {
         // Nothing is written into a file that is no longer the folder.
     } else if (DosSeek(folder, (int64_t)node->entryPos + ENTRY_FLAGS_OFFSET, SEEK_SET) != 0) {
-        ShowDeleteFailure("?Delete;Seek Failed.");
+        ShowDeleteFailure("?Delete;Seek Failed.", STEP_DELETE_SEEK, errno);
     } else if (DosWriteU16(folder, node->flags) != 0 || DosSync(folder) != 0 || DosError(folder)) {
-        ShowDeleteFailure("?Delete;Write Failed 32.");
+        ShowDeleteFailure("?Delete;Write Failed 32.", STEP_DELETE_WRITE, errno);
     } else {
         written = 1;
     }

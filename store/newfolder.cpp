@@ -90,7 +90,7 @@ CreateFolderResult CreateFolderFile(HWND owner)
     int writeError = errno;
     UnlockFolderThenTell(stream);
     if (failed) {
-        ShowDiskError(STEP_NEW_FOLDER_WRITE, writeError);
+        ShowDiskError(STEP_NEW_FOLDER_WRITE, writeError, folderState.currentFileName);
         DiscardNewFolder(temporary);
         return CREATE_FOLDER_FAILED;
     }

@@ -267,8 +267,7 @@ void KovTellFieldsUnread(const char* file, const std::string& why)
 
 void KovTellError(const StoreError* error)
 {
-    const char* file = error->file[0] ? error->file : folderState.folderName;
-    KovTell(file, error->hostErrno ? std::strerror(error->hostErrno) : error->text);
+    KovTell(error->file[0] ? error->file : folderState.folderName, StoreErrorReason(error));
 }
 
 int KovOpenFolder(const char* path, bool forWriting)

@@ -65,7 +65,7 @@ int KovCompact(int argc, char** argv)
         if (lastStoreError.step == STEP_COMPACT_WRITE &&
             CheckFolder(folderState.folderStream, name, nullptr) > 0)
             return RefuseDamaged(name);
-        KovHostError(name, lastStoreError.hostErrno);
+        KovTellError(&lastStoreError);
         return KOV_FAILED;
     }
     std::printf("%s: %d documents, %lld bytes, was %lld\n", name, result.saved, (long long)result.bytes,

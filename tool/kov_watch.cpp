@@ -305,8 +305,7 @@ int KeepFolderCurrent(Watch* w)
 std::string AddFailureReason()
 {
     if (lastStoreError.step == STEP_NONE) return "see above";
-    if (lastStoreError.hostErrno) return std::strerror(lastStoreError.hostErrno);
-    return TextToUtf8(lastStoreError.text);
+    return TextToUtf8(StoreErrorReason(&lastStoreError));
 }
 
 // Files the file open at `fd` under the name `path`, with its message

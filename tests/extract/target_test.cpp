@@ -126,6 +126,7 @@ TEST_F(TargetTest, ADiskErrorLeavesNoHalfCopy)
         DosResetFaults();
         EXPECT_FALSE(std::filesystem::exists(Path("OUT"))) << kind;
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Crash ?Disk Error -  13."}) << kind;
+        EXPECT_EQ(lastStoreError.step, STEP_EXTRACT_COPY) << kind;
         EXPECT_EQ(lastStoreError.hostErrno, EIO) << kind;
         EXPECT_EQ(std::string(lastStoreError.file), Path("OUT")) << kind;
         EXPECT_TRUE(FolderAtItsEnd()) << kind;

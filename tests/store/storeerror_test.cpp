@@ -1,6 +1,7 @@
 // What a failed step of an add leaves as the store's last error: the step,
-// the host's errno and the spot its box shows, one case per step the fault
-// seams can reach; and a failure teller that takes the box's place.
+// the host's errno, the spot its box shows and the reason kov tells after
+// the folder's name, one case per step the fault seams can reach; and a
+// failure teller that takes the box's place.
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -20,30 +21,47 @@ struct AddFailure {
     long n;
     bool orphanedTail;  // bytes a killed add left at the end
     bool external;      // the document stays on its External Volume
+    bool fullBlock;     // the add needs a new index block
     int step;
     int hostErrno;
     const char* box;
+    const char* told;  // kov: FOLDER: told
 };
 
 TEST_F(StoreErrorTest, EachFailingStepOfAnAddIsNotedWithItsErrnoAndSpot)
 {
+    const char* io = "Input/output error";
     const AddFailure cases[] = {
-        {"the lock", DOS_FAULT_LOCK, 1, false, false, STEP_ADD_LOCK, ENOLCK, "Crash ?Disk Error -  1."},
-        {"the cut of a killed add's bytes", DOS_FAULT_WRITE, 1, true, false, STEP_ADD_DROP_TAIL, EIO,
-         "Crash ?Disk Error -  2."},
-        {"the copy", DOS_FAULT_WRITE, 1, false, false, STEP_ADD_DATA_WRITE, EIO, "Crash ?Disk Error -  6."},
-        {"the VolumeRef", DOS_FAULT_WRITE, 1, false, true, STEP_ADD_REF_WRITE, EIO,
-         "Crash ?Disk Error -  8."},
-        {"the sync of the bytes", DOS_FAULT_SYNC, 1, false, false, STEP_ADD_DATA_SYNC, EIO,
-         "Crash ?Disk Error -  9."},
-        {"the sync of lastDocId", DOS_FAULT_SYNC, 2, false, false, STEP_ADD_ID_WRITE, EIO,
-         "Crash ?Disk Error -  10."},
-        {"the sync of the entry", DOS_FAULT_SYNC, 3, false, false, STEP_ADD_ENTRY_WRITE, EIO,
-         "Crash ?Disk Error -  11."},
+        {"the lock", DOS_FAULT_LOCK, 1, false, false, false, STEP_ADD_LOCK, ENOLCK, "Crash ?Disk Error -  1.",
+         "No locks available"},
+        {"the seek to the end", DOS_FAULT_SEEK, 1, false, false, false, STEP_ADD_LOCK, EIO,
+         "Crash ?Disk Error -  1.", io},
+        {"the cut of a killed add's bytes", DOS_FAULT_WRITE, 1, true, false, false, STEP_ADD_DROP_TAIL, EIO,
+         "Crash ?Disk Error -  2.", io},
+        {"a new index block", DOS_FAULT_WRITE, 1, false, false, true, STEP_ADD_BLOCK_WRITE, EIO,
+         "Crash ?Disk Error -  3.", io},
+        {"the link to it", DOS_FAULT_WRITE, 2, false, false, true, STEP_ADD_BLOCK_LINK, EIO,
+         "Crash ?Disk Error -  4.", io},
+        {"the seek before the copy", DOS_FAULT_SEEK, 5, false, false, false, STEP_ADD_DATA_SEEK, EIO,
+         "Crash ?Disk Error -  5.", io},
+        {"the copy", DOS_FAULT_WRITE, 1, false, false, false, STEP_ADD_DATA_WRITE, EIO,
+         "Crash ?Disk Error -  6.", io},
+        {"the seek before the VolumeRef", DOS_FAULT_SEEK, 5, false, true, false, STEP_ADD_REF_SEEK, EIO,
+         "Crash ?Disk Error -  7.", io},
+        {"the VolumeRef", DOS_FAULT_WRITE, 1, false, true, false, STEP_ADD_REF_WRITE, EIO,
+         "Crash ?Disk Error -  8.", io},
+        {"the sync of the bytes", DOS_FAULT_SYNC, 1, false, false, false, STEP_ADD_DATA_SYNC, EIO,
+         "Crash ?Disk Error -  9.", io},
+        {"the sync of lastDocId", DOS_FAULT_SYNC, 2, false, false, false, STEP_ADD_ID_WRITE, EIO,
+         "Crash ?Disk Error -  10.", io},
+        {"the sync of the entry", DOS_FAULT_SYNC, 3, false, false, false, STEP_ADD_ENTRY_WRITE, EIO,
+         "Crash ?Disk Error -  11.", io},
     };
     for (const AddFailure& c : cases) {
         NewFolder();
         ASSERT_EQ(Add("FIRST.TXT", "first"), 0) << c.what;
+        if (c.fullBlock) AddMany(FOLDER_SLOTS_PER_BLOCK - 1);
+        const int before = folderState.docCount;
         if (c.orphanedTail) {
             CloseFolder();
             WriteFile(folder, ReadFile(folder) + std::string(300, 'k'));
@@ -65,8 +83,11 @@ TEST_F(StoreErrorTest, EachFailingStepOfAnAddIsNotedWithItsErrnoAndSpot)
         EXPECT_EQ(lastStoreError.hostErrno, c.hostErrno) << c.what;
         EXPECT_STREQ(lastStoreError.text, "?Disk Error") << c.what;
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.what;
+        // kov names the folder: the step wrote no file of its own.
+        EXPECT_STREQ(lastStoreError.file, "") << c.what;
+        EXPECT_STREQ(StoreErrorReason(&lastStoreError), c.told) << c.what;
         Reopen();
-        EXPECT_EQ(folderState.docCount, 1) << c.what;
+        EXPECT_EQ(folderState.docCount, before) << c.what;
         CloseFolder();
         std::remove(folder.c_str());
     }
@@ -101,6 +122,77 @@ TEST_F(StoreErrorTest, AnOpenThatFailsIsNotedWithTheFileAndTheHostsReason)
     EXPECT_EQ(lastStoreError.hostErrno, 0);
     EXPECT_EQ(lastStoreError.step, STEP_FOLDER_OPEN);
     EXPECT_EQ(std::string(lastStoreError.text), "?Open failed for file " + Path("NOISE.KOV"));
+}
+
+struct OtherFailure {
+    const char* what;
+    int (*run)(const std::string& dir);  // answers what the failing routine answered
+    int answer;
+    int step;
+    int hostErrno;
+    const char* box;
+    bool namesFolder;  // the file noted is the folder's (else the open folder, "")
+    const char* told;
+};
+
+int NewFolderWrite(const std::string& dir)
+{
+    CloseFolder();
+    std::remove((dir + "/FOLDER.KOV").c_str());
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s/FOLDER.KOV", dir.c_str());
+    DosFailAt(DOS_FAULT_WRITE, 2);
+    return CreateFolderFile(0);
+}
+int DeleteSeek(const std::string&)
+{
+    DosFailAt(DOS_FAULT_SEEK, 1);
+    return MarkDocumentDeleted(1);
+}
+int DeleteWrite(const std::string&)
+{
+    DosFailAt(DOS_FAULT_WRITE, 1);
+    return MarkDocumentDeleted(1);
+}
+int NodeLock(const std::string& dir)
+{
+    WriteFile(dir + "/NEXT.TXT", "next");
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
+    KernelFailLockAt(1);
+    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "NEXT.TXT");
+    return AddDocument();
+}
+
+// The steps of a new folder and of a delete, and the program's own failures,
+// each with the spot of its box and what kov tells.
+TEST_F(StoreErrorTest, EachOtherFailingStepIsNotedWithItsStepAndReason)
+{
+    const OtherFailure cases[] = {
+        {"a new folder's header", NewFolderWrite, CREATE_FOLDER_FAILED, STEP_NEW_FOLDER_WRITE, EIO,
+         "Crash ?Disk Error -  12.", true, "Input/output error"},
+        {"the seek to a deleted slot", DeleteSeek, -1, STEP_DELETE_SEEK, EIO,
+         "Crash ?Delete;Seek Failed. -  1.", false, "Input/output error"},
+        {"its flags word", DeleteWrite, -1, STEP_DELETE_WRITE, EIO, "Crash ?Delete;Write Failed 32. -  1.",
+         false, "Input/output error"},
+        {"a node's lock", NodeLock, -1, STEP_INTERNAL, 0, "Crash Failed to lock -  1.", false,
+         "Failed to lock"},
+    };
+    for (const OtherFailure& c : cases) {
+        NewFolder();
+        ASSERT_EQ(Add("FIRST.TXT", "first"), 0) << c.what;
+        ConsoleResetMessageBoxes();
+        ClearStoreError();
+        int answer = c.run(dir);
+        DosResetFaults();
+        KernelResetFaults();
+        EXPECT_EQ(answer, c.answer) << c.what;
+        EXPECT_EQ(lastStoreError.step, c.step) << c.what;
+        EXPECT_EQ(lastStoreError.hostErrno, c.hostErrno) << c.what;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.what;
+        EXPECT_EQ(std::string(lastStoreError.file), c.namesFolder ? folder : "") << c.what;
+        EXPECT_STREQ(StoreErrorReason(&lastStoreError), c.told) << c.what;
+        CloseFolder();
+        std::remove(folder.c_str());
+    }
 }
 
 struct CompactFailure {
