@@ -16,7 +16,7 @@
 #include "search/search.h"
 
 int StoredDocumentText(DosStream* folder, DWORD dataPos, DWORD size, const BYTE* head, size_t headLength,
-                       std::string* text)
+                       std::string* text, std::string* unmade)
 {
     if (size == 0 || ContentKindOfStored(folder, dataPos, size, head, headLength) == KIND_OTHER) return 0;
     std::vector<unsigned char> bytes(head, head + headLength);
@@ -25,6 +25,7 @@ int StoredDocumentText(DosStream* folder, DWORD dataPos, DWORD size, const BYTE*
         if (DosSeek(folder, dataPos, SEEK_SET) != 0 || DosRead(folder, bytes.data(), size) != size) return 0;
     }
     DocumentText made = CachedDocumentText(bytes.data(), bytes.size(), ProfileTextOptions());
+    if (made.status == TEXT_FAILED && unmade) *unmade = DocumentTextReason(made);
     if (made.status != TEXT_MADE) return 0;
     *text = std::move(made.text);
     return 1;

@@ -110,7 +110,7 @@ Verdict SearchStoredBytes(DWORD dataPos, DWORD size, const char* text, bool matc
 // documents not yet done NEEDS_TEXT.
 void SearchTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
                  const std::function<DocumentText(size_t, bool*)>& textOf, std::vector<Verdict>* verdicts,
-                 TextKeyMap* keys, const FindProgress* progress)
+                 TextKeyMap* keys, const FindProgress* progress, std::vector<std::string>* unmade)
 {
     std::vector<char> missed(docs.size(), 0);
     std::mutex lock;
@@ -136,6 +136,8 @@ void SearchTexts(const std::vector<TextDocument>& docs, const char* text, bool m
                                                                                                 : NOT_FOUND;
                 std::lock_guard<std::mutex> counting(lock);
                 (*verdicts)[docs[i].position] = v;
+                if (v == NEEDS_BYTES && made.status == TEXT_FAILED)
+                    (*unmade)[docs[i].position] = DocumentTextReason(made);
                 NoteTextKey(keys, docs[i].place, made.cacheKey);
                 done++;
                 bytesDone += docs[i].size;
@@ -164,7 +166,8 @@ void SearchTexts(const std::vector<TextDocument>& docs, const char* text, bool m
 // Makes the text of each document of `docs` from its stored bytes (or
 // finds it in the cache by them) and searches it, under the folder's lock.
 void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
-                     std::vector<Verdict>* verdicts, TextKeyMap* keys, const FindProgress* progress)
+                     std::vector<Verdict>* verdicts, TextKeyMap* keys, const FindProgress* progress,
+                     std::vector<std::string>* unmade)
 {
     std::mutex reading;
     TextOptions options = ProfileTextOptions();
@@ -184,14 +187,15 @@ void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bo
         if (read) return CachedDocumentText(stored.data(), stored.size(), options);
         return FailedDocumentText(KIND_OTHER, TEXT_FAILURE_UNREAD, error, "unreadable");
     };
-    SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress);
+    SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress, unmade);
 }
 
 // Searches the cached text of each document of `docs` whose key the map
 // holds, without the folder: a document whose entry is not there (any
 // more) stays NEEDS_TEXT.
 void SearchKeyedTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
-                      std::vector<Verdict>* verdicts, TextKeyMap* keys, const FindProgress* progress)
+                      std::vector<Verdict>* verdicts, TextKeyMap* keys, const FindProgress* progress,
+                      std::vector<std::string>* unmade)
 {
     TextOptions options = ProfileTextOptions();
     auto textOf = [&](size_t i, bool* miss) {
@@ -201,7 +205,7 @@ void SearchKeyedTexts(const std::vector<TextDocument>& docs, const char* text, b
         *miss = !found;
         return got;
     };
-    SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress);
+    SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress, unmade);
 }
 
 // The documents of `docs` whose verdict is still NEEDS_TEXT.
@@ -270,6 +274,27 @@ void FreeHitList()
     hitList.tail = 0;
 }
 
+namespace {
+
+// Tells each document whose text could not be made, then appends a hit for
+// each one found; answers how many were found.
+int TallyFound(const std::vector<HGLOBAL>& handles, const std::vector<Verdict>& verdicts,
+               const std::vector<std::string>& unmade, const FindProgress* progress)
+{
+    for (size_t i = 0; progress && progress->unmade && i < handles.size(); i++)
+        if (!unmade[i].empty()) progress->unmade(handles[i], unmade[i], progress->context);
+    int found = 0;
+    for (size_t i = 0; i < handles.size(); i++) {
+        if (verdicts[i] == FOUND) {
+            found++;
+            AppendHit(handles[i]);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
 int FindDocuments(const char* text, WORD options, const FindProgress* progress)
 {
     FreeHitList();
@@ -309,16 +334,17 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
         handles.push_back(walk.handle);
         verdicts.push_back(v);
     }
+    std::vector<std::string> unmade(handles.size());
     TextKeyMap keys;
     if (!textDocs.empty()) keys = LoadTextKeyMap(DosStreamIdentity(folder), ProfileTextOptions());
     std::vector<TextDocument> keyed, unkeyed;
     for (const TextDocument& d : textDocs) (TextKeyAt(keys, d.place) ? keyed : unkeyed).push_back(d);
-    if (!unkeyed.empty()) SearchMadeTexts(unkeyed, wanted, matchCase, &verdicts, &keys, progress);
+    if (!unkeyed.empty()) SearchMadeTexts(unkeyed, wanted, matchCase, &verdicts, &keys, progress, &unmade);
     SearchNeededBytes(handles, &verdicts, wanted, matchCase);
     if (locked) UnlockFolderThenTell(folder);
 
     if (!keyed.empty()) {
-        SearchKeyedTexts(keyed, wanted, matchCase, &verdicts, &keys, progress);
+        SearchKeyedTexts(keyed, wanted, matchCase, &verdicts, &keys, progress, &unmade);
         // What the cache no longer held, or holds as no text, is read from
         // the folder after all.
         std::vector<TextDocument> left = StillNeedText(keyed, verdicts);
@@ -326,19 +352,11 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
         for (const TextDocument& d : keyed) bytesNeeded |= verdicts[d.position] == NEEDS_BYTES;
         if (!left.empty() || bytesNeeded) {
             if (locked) LockFolderShared(folder);
-            if (!left.empty()) SearchMadeTexts(left, wanted, matchCase, &verdicts, &keys, progress);
+            if (!left.empty()) SearchMadeTexts(left, wanted, matchCase, &verdicts, &keys, progress, &unmade);
             SearchNeededBytes(handles, &verdicts, wanted, matchCase);
             if (locked) UnlockFolderThenTell(folder);
         }
     }
     SaveTextKeyMap(&keys, ProfileTextOptions());
-
-    int found = 0;
-    for (size_t i = 0; i < handles.size(); i++) {
-        if (verdicts[i] == FOUND) {
-            found++;
-            AppendHit(handles[i]);
-        }
-    }
-    return found;
+    return TallyFound(handles, verdicts, unmade, progress);
 }

@@ -55,9 +55,13 @@ void FreeHitList();
 // ten times a second with the documents and bytes done of those whose text
 // is made; when it answers true the search stops, and the hits are those
 // found so far.
+// Once the search is done and the folder's lock given back, `unmade` (when
+// set) is told of each document whose text could not be made, in the
+// DocList's order, with why (DocumentTextReason's words).
 struct FindProgress {
     bool (*report)(size_t done, size_t total, uint64_t bytesDone, uint64_t bytes, void* context);
     void* context;
+    void (*unmade)(HGLOBAL document, const std::string& why, void* context) = nullptr;
 };
 int FindDocuments(const char* text, WORD options, const FindProgress* progress = nullptr);
 
@@ -141,9 +145,11 @@ void EndViewCut(ViewCut* cut);
 // A document whose kind has a text of its own (a PDF, an Office or
 // OpenDocument file, a mail, a scan) shows that text, unless `storedBytes`
 // asks for the stored bytes' lines; a DOC document with a Word 1 or 2 first
-// word always shows its main text.
+// word always shows its main text. A document whose text could not be made
+// shows its stored bytes, and why it has no text goes into `unmade`, when
+// given (DocumentTextReason's words; else it is left empty).
 bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure, void* measureContext,
-                       ViewEmit emit, void* emitContext, bool storedBytes = false);
+                       ViewEmit emit, void* emitContext, bool storedBytes = false, std::string* unmade = nullptr);
 
 // ---- The text of today's documents ----------------------------------------
 // The bytes that tell a document's kind: mail by its header lines, which may
@@ -154,9 +160,9 @@ bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure m
 // them, or at least DOCUMENT_KIND_HEAD): 1 with the text in *text; 0 when the
 // document is to be read by its bytes (a kind without text of its own, read
 // no further, or a text that could not be made, or bytes the folder does not
-// hold).
+// hold). Why a text could not be made goes into `unmade`, when given.
 int StoredDocumentText(DosStream* folder, DWORD dataPos, DWORD size, const BYTE* head, size_t headLength,
-                       std::string* text);
+                       std::string* text, std::string* unmade = nullptr);
 // Makes the text of the document just filed at `dataPos` (`size` bytes) of
 // the folder file `folderPath` into the text cache, on a worker thread of
 // its own, when its kind's text is costly (PDF, zipped XML, scans): the

@@ -64,10 +64,11 @@ bool HasWordMagic(const DocNode* node)
 // 1 when done, 0 when it is to be viewed by its bytes, -1 when the rooms for
 // the cutting cannot be had.
 int ViewMadeText(const DocNode* node, const BYTE* head, size_t headLength, ViewCut* cut, int width,
-                 int pixels, ViewMeasure measure, void* measureContext, ViewEmit emit, void* emitContext)
+                 int pixels, ViewMeasure measure, void* measureContext, ViewEmit emit, void* emitContext,
+                 std::string* unmade)
 {
     std::string text;
-    if (!StoredDocumentText(folderState.folderStream, node->dataPos, node->size, head, headLength, &text))
+    if (!StoredDocumentText(folderState.folderStream, node->dataPos, node->size, head, headLength, &text, unmade))
         return 0;
     if (!BeginViewCut(cut, width, pixels, measure, measureContext, emit, emitContext)) return -1;
     CutViewBytes(cut, (const BYTE*)text.data(), text.size());
@@ -90,8 +91,10 @@ long WordTextLength(const DocNode* node)
 
 // The stored bytes from `start` cut into lines, `remaining` of them at most;
 // when `asText` is set the first bytes read tell whether the document's kind
-// has a text of its own, which is then cut instead.
-void CutStoredBytes(const DocNode* node, ViewCut* cut, int64_t start, DWORD remaining, bool asText)
+// has a text of its own, which is then cut instead (or why it could not be
+// made goes into `unmade`).
+void CutStoredBytes(const DocNode* node, ViewCut* cut, int64_t start, DWORD remaining, bool asText,
+                    std::string* unmade)
 {
     DosStream* folder = folderState.folderStream;
     if (remaining == 0 || DosSeek(folder, start, SEEK_SET) != 0) return;
@@ -101,7 +104,7 @@ void CutStoredBytes(const DocNode* node, ViewCut* cut, int64_t start, DWORD rema
         if (asText) {
             asText = false;
             std::string text;
-            if (StoredDocumentText(folder, node->dataPos, node->size, viewChunk, got, &text)) {
+            if (StoredDocumentText(folder, node->dataPos, node->size, viewChunk, got, &text, unmade)) {
                 CutViewBytes(cut, (const BYTE*)text.data(), text.size());
                 return;
             }
@@ -131,7 +134,7 @@ bool ViewMarkedDocument(const DocNode* node, bool storedBytes, ViewEmit emit, vo
 }
 
 bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure measure, void* measureContext,
-                        ViewEmit emit, void* emitContext, bool storedBytes)
+                        ViewEmit emit, void* emitContext, bool storedBytes, std::string* unmade)
 {
     if (ViewMarkedDocument(node, storedBytes, emit, emitContext)) return true;
 
@@ -146,7 +149,7 @@ bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure 
         if (DosSeek(folderState.folderStream, node->dataPos, SEEK_SET) == 0 &&
             DosRead(folderState.folderStream, viewChunk, headLength) == headLength)
             made = ViewMadeText(node, viewChunk, headLength, &cut, width, pixels, measure, measureContext,
-                                emit, emitContext);
+                                emit, emitContext, unmade);
         if (made) return made > 0;
     }
 
@@ -164,7 +167,7 @@ bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure 
     if (!BeginViewCut(&cut, width, pixels, measure, measureContext, emit, emitContext, storedBytes))
         return false;
     // A length beyond the stored bytes ends with them.
-    CutStoredBytes(node, &cut, start, (DWORD)length < stored ? (DWORD)length : stored, asText);
+    CutStoredBytes(node, &cut, start, (DWORD)length < stored ? (DWORD)length : stored, asText, unmade);
     EndViewCut(&cut);
     return true;
 }
@@ -172,13 +175,13 @@ bool ViewLockedDocument(const DocNode* node, int width, int pixels, ViewMeasure 
 }  // namespace
 
 bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure, void* measureContext,
-                       ViewEmit emit, void* emitContext, bool storedBytes)
+                       ViewEmit emit, void* emitContext, bool storedBytes, std::string* unmade)
 {
     // Read under the folder's shared lock, as every reader reads.
     DosStream* folder = folderState.folderStream;
     int locked = folder && DosLockShared(folder) == 0;
-    bool viewed =
-        ViewLockedDocument(node, width, pixels, measure, measureContext, emit, emitContext, storedBytes);
+    bool viewed = ViewLockedDocument(node, width, pixels, measure, measureContext, emit, emitContext, storedBytes,
+                                     unmade);
     if (locked) DosUnlock(folder);
     return viewed;
 }

@@ -2,7 +2,11 @@
 // one record each, in the folder's order; exit status 1 when none matched.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "extract/extract.h"
 #include "platform/kernel/kernel.h"
 #include "search/search.h"
 #include "state/state.h"
@@ -66,7 +70,20 @@ struct SearchProgress {
     bool begun;
     size_t shown;
     uint64_t bytesShown;
+    // Each document whose text could not be made (searched by its bytes):
+    // its name and why, told once the progress line is gone.
+    std::vector<std::pair<std::string, std::string>> unmade;
 };
+
+void NoteUnmade(HGLOBAL document, const std::string& why, void* context)
+{
+    const DocNode* node = (const DocNode*)GlobalLock(document);
+    if (!node) return;
+    char name[HOST_PATH_ROOM];
+    RebuildFileName(node->fileName, name, sizeof name);
+    GlobalUnlock(document);
+    ((SearchProgress*)context)->unmade.push_back({name, why});
+}
 
 bool ShowSearchProgress(size_t done, size_t total, uint64_t bytesDone, uint64_t bytes, void* context)
 {
@@ -119,10 +136,11 @@ int KovSearch(int argc, char** argv)
     WORD searchBits = SearchBits(choice, optionState.SettingsFlags);
     if (!KovOpenFolder(folder, false)) return KOV_FAILED;
 
-    SearchProgress shown = {false, 0, 0};
-    FindProgress progress = {ShowSearchProgress, &shown};
+    SearchProgress shown = {false, 0, 0, {}};
+    FindProgress progress = {ShowSearchProgress, &shown, NoteUnmade};
     FindDocuments(text, searchBits, &progress);
     if (shown.begun) KovProgressEnd();
+    for (const auto& u : shown.unmade) KovTell(u.first.c_str(), u.second + "; searched by its stored bytes");
     bool found = hitList.head != 0;
     // The columns of hits come without a header, as the Search dialog lists them.
     if (out.format != KOV_COLUMNS) KovBeginRecords(&out);

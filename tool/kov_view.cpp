@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "extract/extract.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/text.h"
 #include "search/search.h"
@@ -97,8 +98,14 @@ int KovView(int argc, char** argv)
         std::string shown = TextToUtf8(line, (size_t)length);
         PrintLine(shown.data(), (int)shown.size(), nullptr);
     }
-    bool shown = ViewDocumentLines(node, width, width, FixedMeasure, nullptr, PrintLine, nullptr, rawOutput);
+    std::string unmade;
+    bool shown =
+        ViewDocumentLines(node, width, width, FixedMeasure, nullptr, PrintLine, nullptr, rawOutput, &unmade);
+    char name[HOST_PATH_ROOM];
+    RebuildFileName(node->fileName, name, sizeof name);
     GlobalUnlock(handle);
+    // Its stored bytes were shown instead: the desktop's viewer does the same.
+    if (!unmade.empty()) KovTell(name, unmade + "; its stored bytes are shown");
     if (!shown) {
         std::snprintf(programState.messageText, sizeof programState.messageText, "View: ?Alloc Failed");
         FailureBox(1);

@@ -65,9 +65,9 @@ TEST_F(KovDocTextTest, IndexFillsTheCacheAndListsWhatHasNoText)
     EXPECT_TRUE(DirEntries(dir + "/cache/quorvane/text").empty());
 }
 
-// A damaged document of each kind is filed all the same; kov add and kov
-// text tell what could not be read of it as "kov: FILE: reason", FILE the
-// name it was filed from or by.
+// A damaged document of each kind is filed all the same; kov add, kov text,
+// kov view and kov search --text tell what could not be read of it as
+// "kov: FILE: reason", FILE the name it was filed from or by.
 TEST_F(KovDocTextTest, EachDamagedKindIsToldByItsFileAndReason)
 {
     PdfSpec spec;
@@ -86,26 +86,40 @@ TEST_F(KovDocTextTest, EachDamagedKindIsToldByItsFileAndReason)
         const char* addErr;
         int textStatus;
         const char* textErr;
+        const char* why;  // kov view and kov search --text: "kov: NAME: why; ..."
     } cases[] = {
-        {"cut.pdf", pdf.substr(0, 15), "kov: cut.pdf: fields not read: damaged\n", 1, "kov: cut.pdf: damaged\n"},
-        {"locked.pdf", locked, "kov: locked.pdf: fields not read: encrypted\n", 1, "kov: locked.pdf: encrypted\n"},
+        {"cut.pdf", pdf.substr(0, 15), "kov: cut.pdf: fields not read: damaged\n", 1, "kov: cut.pdf: damaged\n",
+         "damaged"},
+        {"locked.pdf", locked, "kov: locked.pdf: fields not read: encrypted\n", 1,
+         "kov: locked.pdf: encrypted\n", "encrypted"},
         {"cut.docx", docx.substr(0, docx.size() / 2), "kov: cut.docx: fields not read: damaged\n", 1,
-         "kov: cut.docx: damaged\n"},
+         "kov: cut.docx: damaged\n", "damaged"},
         // A zip that is no Office file is a file like any other: its bytes.
-        {"plain.zip", MakeZip({{"notes.txt", "zipped words", false}}, dir), "", 0, ""},
-        {"files.eml", brokenPart, "", 0, "kov: files.eml: broken.pdf not read: damaged\n"},
+        {"plain.zip", MakeZip({{"notes.txt", "zipped words", false}}, dir), "", 0, "", ""},
+        {"files.eml", brokenPart, "", 0, "kov: files.eml: broken.pdf not read: damaged\n", ""},
     };
     int id = 0;
+    std::string searchErr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(dir + "/" + c.name, c.bytes);
         KovResult added = RunKov(dir, {"add", "F.KOV", c.name});
         EXPECT_EQ(added.status, 0);
         EXPECT_EQ(added.err, c.addErr);
-        KovResult text = RunKov(dir, {"text", "F.KOV", std::to_string(++id)});
+        std::string idText = std::to_string(++id);
+        KovResult text = RunKov(dir, {"text", "F.KOV", idText});
         EXPECT_EQ(text.status, c.textStatus);
         EXPECT_EQ(text.err, c.textErr);
+        // The viewer shows the stored bytes of a document without text.
+        KovResult view = RunKov(dir, {"view", "F.KOV", idText});
+        EXPECT_EQ(view.status, 0);
+        std::string told = *c.why ? std::string("kov: ") + c.name + ": " + c.why : "";
+        EXPECT_EQ(view.err, told.empty() ? "" : told + "; its stored bytes are shown\n");
+        if (!told.empty()) searchErr += told + "; searched by its stored bytes\n";
     }
+    KovResult search = RunKov(dir, {"search", "F.KOV", "--text", "zzz"});
+    EXPECT_EQ(search.status, 1);
+    EXPECT_EQ(search.err, searchErr);
 }
 
 // A FIFO planted at every entry's name holds up neither kov text nor kov
