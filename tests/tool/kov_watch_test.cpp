@@ -683,6 +683,18 @@ TEST_F(KovWatchTest, UnfileableFileGoesToFailed)
     EXPECT_EQ(Documents().size(), 1u);
 }
 
+// A PDF whose properties cannot be read is filed all the same, and the watch
+// says why its fields are empty, in the form of every failure kov tells.
+TEST_F(KovWatchTest, ADamagedPdfIsFiledAndToldWithItsReason)
+{
+    WriteFile(In("cut.pdf"), "%PDF-1.4\n%cut short\n");
+    std::string err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 0);
+    EXPECT_NE(err.find("kov: in/cut.pdf: fields not read: damaged\n"), std::string::npos) << err;
+    EXPECT_TRUE(fs::exists(In("Filed/cut.pdf")));
+    EXPECT_EQ(Documents().size(), 1u);
+}
+
 // A file whose bytes a document of the folder holds goes to Failed/ with
 // that document's ID; the same size with other bytes, or the bytes of a
 // deleted document, is filed; --allow-duplicates files the copy too.
