@@ -167,8 +167,9 @@ void WritePathKey(const char* key, const char* path);
 // ---- Failures ---------------------------------------------------------------
 // Each step of the store and of extraction that can fail on the host, with
 // the spot number its "?Disk Error" box shows, so that the number tells which
-// step failed. The steps without a box of their own (an open, a compaction)
-// are numbered on, apart from the boxes' numbers.
+// step failed. The steps without a "?Disk Error" box (an open, a close, a
+// delete, whose boxes keep their own texts and spots, and a compaction) are
+// numbered on, apart from the boxes' numbers.
 enum StoreStep {
     STEP_NONE = 0,
     STEP_ADD_LOCK = 1,            // the add's lock and its seek to the end
@@ -202,8 +203,8 @@ enum StoreStep {
                                   // program's own, its spot in the FailureBox alone
 };
 
-// What failed last: the step (a StoreStep),
-// the host's errno as the failing call left it (0 when the host gave none),
+// What failed last: the step (a StoreStep), the host's errno as the failing
+// call left it (0 when the host gave none),
 // the file it worked on ("" when it is the open folder or none), and the
 // program's message as its box shows it, without the system's reason.
 struct StoreError {
