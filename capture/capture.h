@@ -88,6 +88,33 @@ bool ParseMailDate(const char* text, struct tm* local);
 // date. The stream is left anywhere.
 bool ReadDateHeader(DosStream* file, long start, struct tm* local);
 
+// ---- What a document's text says about itself -----------------------------
+// How a date in a document's text is read: one after a year from `today`
+// is not taken (a due date may lie ahead, a date decades ahead is no date of
+// the document), and a date that reads either way round (03/04/2024) is read
+// day first when `dayFirst`, else month first.
+struct TextDateRules {
+    struct tm today;
+    bool dayFirst;
+};
+// Today, and the order of day and month in the local date format (LC_TIME).
+TextDateRules LocalTextDateRules();
+// The first date the text gives in a common written form: "2024-03-12",
+// "12.03.2024" (and "12.03.24"), "12/03/2024" and "12-03-2024", "12 March
+// 2024", "12. März 2024", "1er mars 2024", "March 12, 2024", the months named
+// in English, German, French, Spanish, Italian or Dutch, in full or short.
+// A date that never was, one before 1900 or past the rules' bound, and one a
+// form line labels a birth date are passed over. true with *date (tm_mday,
+// tm_mon from 0, tm_year since 1900, the rest 0).
+bool FindTextDate(const char* text, size_t length, const TextDateRules& rules, struct tm* date);
+// The title of a letter's text: the rest of its first subject line
+// ("Re:", "Subject:", "Betreff:", "Objet :" ...; the next line when the key
+// stands alone), else its first line that reads as a title: 3 to 80
+// characters, mostly letters, and no date, address, contact, greeting or
+// label line. true with it in `title` (blanks run together, at most room - 1
+// bytes, never half a UTF-8 character); false with `title` empty.
+bool FindTextTitle(const char* text, size_t length, char* title, size_t room);
+
 // ---- The file being added -------------------------------------------------
 enum AddFileResult {
     ADD_FILE_READ = 0,  // fields, size and date filled

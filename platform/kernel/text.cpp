@@ -274,3 +274,9 @@ uint32_t TextFoldCase(uint32_t code)
     if (code < 0x80) return code >= 'A' && code <= 'Z' ? code + 32 : code;
     return (uint32_t)u_foldCase((UChar32)code, U_FOLD_CASE_DEFAULT);
 }
+
+bool TextIsLetter(uint32_t code)
+{
+    if (code < 0x80) return (code | 32) >= 'a' && (code | 32) <= 'z';
+    return u_isUAlphabetic((UChar32)code) != 0;
+}

@@ -52,3 +52,5 @@ bool TextIncomplete(const char* text, size_t left);
 bool TextIsPrintable(uint32_t code);
 // Unicode simple case folding (one character to one character).
 uint32_t TextFoldCase(uint32_t code);
+// A letter of any script (Unicode's alphabetic property).
+bool TextIsLetter(uint32_t code);
