@@ -11,6 +11,7 @@
 
 #include "capture/capture.h"
 #include "capture_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -107,14 +108,7 @@ TEST_F(ScratchFiles, ShortWordFileGivesEmptyFields)
 TEST_F(ScratchFiles, DateFromModificationTimeInLocalTime)
 {
     std::string path = Write("dated.txt", "To: x\r\n");
-    struct tm when = {};
-    when.tm_year = 93;
-    when.tm_mon = 5;
-    when.tm_mday = 15;
-    when.tm_hour = 12;
-    when.tm_isdst = -1;
-    struct utimbuf times = {mktime(&when), mktime(&when)};
-    ASSERT_EQ(utime(path.c_str(), &times), 0);
+    ASSERT_TRUE(DateFile(path, 1993, 6, 15));
     DWORD size = 0;
     ASSERT_EQ(ReadAddFileFields(path.c_str(), &size), ADD_FILE_READ);
     EXPECT_EQ(pendingAdd.month, 6);

@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
-#include <utime.h>
 
 #include <cstring>
 #include <ctime>
@@ -16,6 +15,7 @@
 #include "resources/KOV.h"
 #include "shell/shell.h"
 #include "tests/support/dialogfixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -34,14 +34,7 @@ protected:
     void Choose(const char* name, const std::string& contents, WORD autoAccept)
     {
         WriteFile(Path(name), contents);
-        struct tm date = {};
-        date.tm_year = 93;
-        date.tm_mon = 5;
-        date.tm_mday = 15;
-        date.tm_hour = 12;
-        date.tm_isdst = -1;
-        struct utimbuf times = {mktime(&date), mktime(&date)};
-        ASSERT_EQ(0, utime(Path(name).c_str(), &times));
+        ASSERT_TRUE(DateFile(Path(name), 1993, 6, 15));
         std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", dir.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
         pendingAdd.autoAccept = autoAccept;

@@ -23,6 +23,9 @@ bool Exists(const std::string& path);
 std::vector<std::string> DirEntries(const std::string& dir);
 // Overwrites bytes of a file in place.
 void Patch(const std::string& path, long at, const std::string& bytes);
+// Sets the file's access and modification times to noon, local time, of the
+// day (`year` in full); false when they cannot be set.
+bool DateFile(const std::string& path, int year, int month, int day);
 // An executable shell script, standing in for a host program.
 void WriteScript(const std::string& path, const std::string& body);
 

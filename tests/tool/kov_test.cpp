@@ -10,7 +10,6 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <algorithm>
 #include <cstring>
@@ -264,15 +263,7 @@ TEST_F(KovTest, AddTakesTheFilesDateAndOnlyItsOwnFlags)
     // kov add heeds only its own options, never those of SETTINGS.
     ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
     WriteFile(Path("OLD.TXT"), "old");
-    struct tm t;
-    std::memset(&t, 0, sizeof t);
-    t.tm_year = 93;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = 12;
-    time_t when = mktime(&t);
-    struct utimbuf times = {when, when};
-    ASSERT_EQ(utime(Path("OLD.TXT").c_str(), &times), 0);
+    ASSERT_TRUE(DateFile(Path("OLD.TXT"), 1993, 3, 5));
     ASSERT_EQ(Kov({"add", "F.KOV", "OLD.TXT"}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(Path("OLD.TXT")));
     WriteFile(Path("GONE.TXT"), "gone");
