@@ -69,7 +69,11 @@ void ShowChosenFile(HWND dialog, const char* fullName)
     DWORD size = 0;
     AddFileResult read = ADD_FILE_UNOPENED;
     if (DosResolvePath(fullName, path, sizeof path)) {
+        // A scan's date and title come from its text, which OCR may take
+        // seconds to make.
+        HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
         read = ReadAddFileFields(path, &size);
+        SetCursor(previous);
     }
     char text[32];
     if (read == ADD_FILE_UNOPENED) {

@@ -80,14 +80,14 @@ bool FillFromReader(DosStream* file, const char* path, struct tm* date, std::str
     return ReadDateHeader(file, 0, date);
 }
 
+}  // namespace
+
 void SetPendingDate(const struct tm* date)
 {
     pendingAdd.day = (int16_t)date->tm_mday;
     pendingAdd.month = (int16_t)(date->tm_mon + 1);
     pendingAdd.year = (int16_t)date->tm_year;
 }
-
-}  // namespace
 
 bool HasWordExtension(const char* path)
 {
@@ -97,7 +97,8 @@ bool HasWordExtension(const char* path)
     return dot && strcasecmp(dot + 1, "DOC") == 0;
 }
 
-AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* size, std::string* unread)
+AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* size, std::string* unread,
+                                    int fromText)
 {
     EmptyPendingFields();
     *size = 0;
@@ -115,10 +116,11 @@ AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* si
     }
     // A mail was written when its Date: says, not when it was saved.
     SetPendingDate(dated ? &mailDate : &modified);
+    FillFromDocumentText(file, dated ? fromText & ~ADD_TEXT_DATE : fromText);
     return ADD_FILE_READ;
 }
 
-AddFileResult ReadAddFileFields(const char* path, DWORD* size, std::string* unread)
+AddFileResult ReadAddFileFields(const char* path, DWORD* size, std::string* unread, int fromText)
 {
     EmptyPendingFields();
     *size = 0;
@@ -127,7 +129,7 @@ AddFileResult ReadAddFileFields(const char* path, DWORD* size, std::string* unre
     DosStream* file = DosStreamOpen(path, "rb");
     if (!file) return ADD_FILE_UNOPENED;
 
-    AddFileResult result = ReadOpenAddFileFields(file, path, size, unread);
+    AddFileResult result = ReadOpenAddFileFields(file, path, size, unread, fromText);
 
     if (DosStreamClose(file) != 0) {
         int reason = errno;

@@ -115,6 +115,24 @@ bool FindTextDate(const char* text, size_t length, const TextDateRules& rules, s
 // bytes, never half a UTF-8 character); false with `title` empty.
 bool FindTextTitle(const char* text, size_t length, char* title, size_t room);
 
+// Which fields of pendingAdd the text of the document being added may fill.
+enum AddTextFields {
+    ADD_TEXT_NONE = 0,
+    ADD_TEXT_DATE = 1,     // the date, when the file's time is all the readers found
+    ADD_TEXT_SUBJECT = 2,  // the Subject of a scan that names none
+    ADD_TEXT_ALL = 3,
+};
+// The date and Subject a scan (TIFF, PNG, JPEG, a PDF of scanned pages) or
+// a PDF gives in its own text, into pendingAdd as `fields` allows: the
+// first date it gives, and for a scan without a Subject its title. The text
+// is made through the cache, its first pages only, so that the document is
+// read by OCR once (the cache keeps what the add made). `file` is read from
+// its start and left anywhere; a file of another kind is read no further
+// than its first bytes.
+void FillFromDocumentText(DosStream* file, int fields);
+// True when `path` is of a kind FillFromDocumentText reads.
+bool HasTextFields(const char* path);
+
 // ---- The file being added -------------------------------------------------
 enum AddFileResult {
     ADD_FILE_READ = 0,  // fields, size and date filled
@@ -132,13 +150,18 @@ enum AddFileResult {
 // such a file is never filed without the user's look. A PDF, Office or
 // OpenDocument file whose properties cannot be read leaves the fields empty
 // and says why in `unread`, when given ("damaged"; else empty).
-AddFileResult ReadAddFileFields(const char* path, DWORD* size, std::string* unread = nullptr);
+// The date only a file's time gave, and a scan's empty Subject, are then
+// taken from the document's text as `fromText` allows (FillFromDocumentText).
+AddFileResult ReadAddFileFields(const char* path, DWORD* size, std::string* unread = nullptr,
+                                int fromText = ADD_TEXT_ALL);
 // The same over a file the caller holds open (read from its start, left
 // open), which `path` names for the choice of reader only: the fields, size
 // and date are that file's, whatever the name leads to by then. Never
 // ADD_FILE_UNOPENED.
 AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* size,
-                                    std::string* unread = nullptr);
+                                    std::string* unread = nullptr, int fromText = ADD_TEXT_ALL);
+// The date of a struct tm into pendingAdd's day, month and year.
+void SetPendingDate(const struct tm* date);
 // The extension test of the reader choice: true when the text after the
 // first "." of the file name (the part of `path` after its last "/") is
 // "DOC" in any case.

@@ -137,12 +137,18 @@ const char* describedFile;
 const char* describedName;
 const AddOptions* describedOptions;
 
+// What the document's text may fill: what the options leave to the file.
+int FieldsFromText(const AddOptions* o)
+{
+    return (o->date ? ADD_TEXT_NONE : ADD_TEXT_DATE) | (o->subject ? ADD_TEXT_NONE : ADD_TEXT_SUBJECT);
+}
+
 void DescribeFile(const char* file, const AddOptions* o)
 {
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
     DWORD size;
     std::string unread;
-    ReadAddFileFields(file, &size, &unread);
+    ReadAddFileFields(file, &size, &unread, FieldsFromText(o));
     KovTellFieldsUnread(describedName, unread);
     ConfirmFields(o);
 }
@@ -152,7 +158,7 @@ void DescribeSource(DosStream* source)
     std::memset(&pendingAdd, 0, sizeof pendingAdd);
     DWORD size;
     std::string unread;
-    ReadOpenAddFileFields(source, describedFile, &size, &unread);
+    ReadOpenAddFileFields(source, describedFile, &size, &unread, ADD_TEXT_NONE);
     KovTellFieldsUnread(describedName, unread);
     ConfirmFields(describedOptions);
 }
@@ -258,8 +264,10 @@ FileResult FileOne(const char* file, const char* shown, const AddOptions* o)
     SetFailureTeller(TellAddFailure);
     int added;
     // A copied document is read once: its fields come from the reads that
-    // copy it.
-    if (!o->external) {
+    // copy it. One whose fields come from its text is read before the
+    // folder is locked, since a scan's text takes seconds to make.
+    bool fromText = FieldsFromText(o) != ADD_TEXT_NONE && HasTextFields(file);
+    if (!o->external && !fromText) {
         added = AddDocumentReadingFields(DescribeSource);
     } else {
         DescribeFile(file, o);
@@ -295,8 +303,9 @@ const KovOption addOptions[] = {
      "the document date, the year in full (1900\n"
      "to 2155) or in two digits (80 to 99 are 19xx, below\n"
      "80 20xx); a date that does not exist is refused\n"
-     "(default: a mail's Date: header, else the file's\n"
-     "modification date)"},
+     "(default: a mail's Date: header, else the first\n"
+     "date the text of a scan or PDF gives, else the\n"
+     "file's modification date)"},
     {"name", OPT_NAME, "NAME", "the stored name of standard input (default STDIN)"},
     {"external", OPT_EXTERNAL, nullptr,
      "record the file as lying on an External Volume\n"

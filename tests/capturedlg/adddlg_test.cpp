@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "tests/support/dialogfixture.h"
 #include "tests/support/files.h"
+#include "tests/support/scans.h"
 
 namespace {
 
@@ -377,6 +378,43 @@ TEST_F(AddDialogTest, AMailShowsTheDateOfItsDateHeader)
     EXPECT_EQ(1, RunAdd());
     EXPECT_EQ("12/13/2024", shown);
     EXPECT_EQ(124, pendingAdd.year);
+}
+
+// A scan is dated by the first date its page gives and named by its subject
+// line, both shown for the user to accept or change; a dropped scan waits
+// for the user like any file read as text. A page without a date shows the
+// file's.
+TEST_F(AddDialogTest, AScanShowsTheDateAndSubjectItsTextGives)
+{
+    ScopedEnv cache("XDG_CACHE_HOME", Path("cache").c_str());
+    struct Case {
+        const char* page;
+        const char* date;
+        const char* subject;
+    } cases[] = {
+        {"Green Gardens Ltd\nOxford, 12 March 2024\n\nRe: Quarterly invoice for the garden works\n\nDear Mr Smith,",
+         "3/12/2024", "Quarterly invoice for the garden works"},
+        {"Notes from the garden meeting\nBring tools and gloves", "6/15/1993", "Notes from the garden meeting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::string why = MakeScan(Path("scan.png"), c.page);
+        if (!why.empty()) GTEST_SKIP() << why;
+        Choose("scan.png", ReadFile(Path("scan.png")), 1);
+        std::string date, subject;
+        TestOnDialog("ADD", [&](TestDialog& d) {
+            SaveShot(d, "add-scan");
+            date = d.text(IDC_ADD_DATE);
+            subject = d.text(IDC_ADD_SUBJECT);
+            d.type(IDC_ADD_DATE, "3/13/2024");
+            d.click(IDC_AFFIRM);
+        });
+        EXPECT_EQ(1, RunAdd());
+        EXPECT_EQ(c.date, date);
+        EXPECT_EQ(c.subject, subject);
+        EXPECT_EQ(13, pendingAdd.day);  // the user's date is filed
+        EXPECT_STREQ(c.subject, pendingAdd.subject);
+    }
 }
 
 // A field filled from the file shows no more than the folder keeps of it:

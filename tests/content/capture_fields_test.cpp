@@ -1,7 +1,11 @@
 // The Add Document dialog's reading of a PDF, Office or OpenDocument file:
 // Subject and From from its properties, To empty, the header readers never
-// tried on it, and autoAccept left as a Word file leaves it.
+// tried on it, and autoAccept left as a Word file leaves it; a PDF dated by
+// its text, and a scanned one named by it.
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
 
 #include "capture/capture.h"
 #include "fixtures.h"
@@ -14,9 +18,12 @@ protected:
     void SetUp() override
     {
         dir = MakeTempDir("content-capture");
+        // The text a PDF is dated by is kept in the cache.
+        cache.reset(new ScopedEnv("XDG_CACHE_HOME", (dir + "/cache").c_str()));
     }
     void TearDown() override
     {
+        cache.reset();
         RemoveTree(dir);
     }
     AddFileResult Read(const std::string& name, const std::string& bytes, int autoAccept)
@@ -29,6 +36,7 @@ protected:
         return r;
     }
     std::string dir;
+    std::unique_ptr<ScopedEnv> cache;
 };
 
 PdfSpec Invoice()
@@ -83,6 +91,56 @@ TEST_F(CaptureFieldsTest, OtherFilesStillGoToTheHeaderReaders)
     // A zip of no known kind is text as before.
     Read("bundle.zip", MakeZip({{"readme.txt", "To: Inside\r\n", true}}, dir), 1);
     EXPECT_EQ(pendingAdd.autoAccept, 0);
+}
+
+struct PdfTextCase {
+    const char* what;
+    PdfSpec spec;
+    bool scanned;          // the page is an image of the lines
+    int day, month, year;  // 0 for the file's time
+    const char* subject;
+};
+
+PdfSpec Page(const char* lines, const std::string& title = "")
+{
+    PdfSpec spec;
+    spec.pageLines = {lines};
+    spec.infoTitle = title;
+    return spec;
+}
+
+const char kLetter[] = "Green Gardens Ltd\nInvoice date: 12 March 2024\nRe: Quarterly invoice for the works";
+
+TEST_F(CaptureFieldsTest, APdfIsDatedByItsTextAndAScannedOneNamedByIt)
+{
+    const PdfTextCase cases[] = {
+        // A PDF made by a program: its text dates it, and its lines are no
+        // title to guess.
+        {"a text PDF without a title", Page(kLetter), false, 12, 3, 124, ""},
+        {"a text PDF with a title", Page(kLetter, PdfLiteral("Invoice 118")), false, 12, 3, 124, "Invoice 118"},
+        {"a scanned PDF", Page(kLetter), true, 12, 3, 124, "Quarterly invoice for the works"},
+        {"a PDF without a date", Page("Quarterly invoice"), false, 0, 0, 0, ""},
+    };
+    for (const PdfTextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PdfSpec spec = c.spec;
+        if (c.scanned) {
+            GreyImage page = RenderPdfPage(MakePdf(spec));
+            spec.pageLines.clear();
+            spec.imagePixels = page.pixels;
+            spec.imageWidth = page.width;
+            spec.imageHeight = page.height;
+        }
+        ASSERT_EQ(Read("letter.pdf", MakePdf(spec), 1), ADD_FILE_READ);
+        time_t now = time(nullptr);
+        struct tm today;
+        localtime_r(&now, &today);
+        EXPECT_EQ(pendingAdd.day, c.day ? c.day : today.tm_mday);
+        EXPECT_EQ(pendingAdd.month, c.month ? c.month : today.tm_mon + 1);
+        EXPECT_EQ(pendingAdd.year, c.year ? c.year : today.tm_year);
+        EXPECT_STREQ(pendingAdd.subject, c.subject);
+        EXPECT_EQ(pendingAdd.autoAccept, 1);
+    }
 }
 
 }  // namespace

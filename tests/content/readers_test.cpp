@@ -65,7 +65,10 @@ TEST_F(ReadersTest, LoadedOnlyWhenTextMustBeMade)
     // Listing and plain searches never need the readers.
     EXPECT_FALSE(LoadsReaders("list F.KOV"));
     EXPECT_FALSE(LoadsReaders("search F.KOV --index Invoice"));
-    // The first text search makes the PDF's text, the next one reads it back.
+    // The add made the PDF's text to date it by; the cache gone, the first
+    // text search makes it again, the next one reads it back.
+    EXPECT_FALSE(LoadsReaders("search F.KOV --text quarterly"));
+    RemoveTree(dir + "/cache");
     EXPECT_TRUE(LoadsReaders("search F.KOV --text quarterly"));
     EXPECT_FALSE(LoadsReaders("search F.KOV --text quarterly"));
     CommandOutput hits = Kov("", "search F.KOV --text 'garden works'");
@@ -76,6 +79,8 @@ TEST_F(ReadersTest, LoadedOnlyWhenTextMustBeMade)
 TEST_F(ReadersTest, WithoutThemDocumentsAreFiledAndSearchedByTheirBytes)
 {
     AddInvoice();
+    // Not the text the add made and cached.
+    RemoveTree(dir + "/cache");
     CommandOutput out = KovWithoutReaders("text F.KOV 1");
     EXPECT_EQ(out.status, 1) << out.text;
     EXPECT_NE(out.text.find("the document readers are not installed"), std::string::npos) << out.text;

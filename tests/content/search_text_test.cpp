@@ -130,6 +130,8 @@ TEST_F(SearchTextTest, SecondSearchMakesNoTextAndIndexHitsComeFirst)
     Add("invoice.pdf", MakePdf(spec));
     spec.pageLines = {"A second letter"};
     Add("quarterly.pdf", MakePdf(spec));
+    // Not the texts the adds made to date the documents by.
+    RemoveTree(dir + "/cache");
     OpenInProcess();
     unsigned long loads = ContentCountsNow().pdfLoads;
     EXPECT_EQ(FindDocuments("garden", SF_SEARCH_TEXT), 1);

@@ -27,6 +27,7 @@
 
 #include "platform/kernel/spawn.h"
 #include "tests/support/files.h"
+#include "tests/support/scans.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ protected:
         dir = MakeTempDir("watch");
         ASSERT_FALSE(dir.empty());
         setenv("QUORVANE_WININI", Path("WIN.INI").c_str(), 1);
+        // A PDF or a scan is dated by its text, which the watch caches.
+        setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
         fs::create_directory(Inbox());
         ASSERT_EQ(Kov({"new", "F"}), 0);
     }
@@ -487,6 +490,20 @@ TEST_F(KovWatchTest, RecordsNameTheirSource)
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         fs::remove(In("Filed/" + source));
     }
+}
+
+// A scanner's page dropped into the inbox is dated and named by its text.
+TEST_F(KovWatchTest, AScanIsFiledWithTheDateAndSubjectOfItsText)
+{
+    std::string why = MakeScan(Path("scan.png"),
+                               "Green Gardens Ltd\nOxford, 12 March 2024\n\nRe: Quarterly invoice for the garden works");
+    if (!why.empty()) GTEST_SKIP() << why;
+    fs::rename(Path("scan.png"), In("scan.png"));
+    std::string err;
+    ASSERT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 0) << err;
+    std::string out;
+    ASSERT_EQ(Kov({"list", "F.KOV", "--format=tsv"}, &out), 0);
+    EXPECT_NE(out.find("\t2024-03-12\t\t\tQuarterly invoice for the garden works\t"), std::string::npos) << out;
 }
 
 TEST_F(KovWatchTest, FolderInsideTheInboxIsNotFiled)
