@@ -20,10 +20,12 @@ protected:
         dir = MakeTempDir("content-capture");
         // The text a PDF is dated by is kept in the cache.
         cache.reset(new ScopedEnv("XDG_CACHE_HOME", (dir + "/cache").c_str()));
+        winini.reset(new ScopedEnv("QUORVANE_WININI", (dir + "/WIN.INI").c_str()));
     }
     void TearDown() override
     {
         cache.reset();
+        winini.reset();
         RemoveTree(dir);
     }
     AddFileResult Read(const std::string& name, const std::string& bytes, int autoAccept)
@@ -36,7 +38,7 @@ protected:
         return r;
     }
     std::string dir;
-    std::unique_ptr<ScopedEnv> cache;
+    std::unique_ptr<ScopedEnv> cache, winini;
 };
 
 PdfSpec Invoice()
@@ -141,6 +143,23 @@ TEST_F(CaptureFieldsTest, APdfIsDatedByItsTextAndAScannedOneNamedByIt)
         EXPECT_STREQ(pendingAdd.subject, c.subject);
         EXPECT_EQ(pendingAdd.autoAccept, 1);
     }
+}
+
+// The text the Add made of a scan is the one the later search or viewer
+// reads: the page is read by OCR once.
+TEST_F(CaptureFieldsTest, AScanIsReadByOcrOnceForTheAddAndAfter)
+{
+    std::string png = EncodePng(RenderTextImage("Invoice of 12 March 2024"));
+    unsigned long before = ContentCountsNow().ocrImages;
+    ASSERT_EQ(Read("scan.png", png, 0), ADD_FILE_READ);
+    EXPECT_EQ(pendingAdd.day, 12);
+    EXPECT_EQ(pendingAdd.month, 3);
+    EXPECT_EQ(pendingAdd.year, 124);
+    EXPECT_EQ(ContentCountsNow().ocrImages, before + 1);
+    DocumentText later = CachedDocumentText((const unsigned char*)png.data(), png.size(), ProfileTextOptions());
+    EXPECT_EQ(later.status, TEXT_MADE);
+    EXPECT_EQ(later.fromCache, 1);
+    EXPECT_EQ(ContentCountsNow().ocrImages, before + 1);
 }
 
 }  // namespace
