@@ -71,7 +71,7 @@ bool IsLetterAt(const Text& t, size_t at)
     return at < t.length && TextIsLetter(CharAt(t, at, &length));
 }
 
-// The character before `at` is a letter (or a digit, when asked).
+// The character before `at` is a letter or a digit: `at` is inside a word.
 bool FollowsWordChar(const Text& t, size_t at)
 {
     if (at == 0) return false;
@@ -106,7 +106,8 @@ bool SkipBlanks(const Text& t, size_t* at, int least)
     return n >= least;
 }
 
-// The word at `at` folded equals `word` (folded already) and ends there.
+// The bytes of the word at `at` when, folded, it is `word` (folded already)
+// and ends there; 0 otherwise.
 size_t FoldedWordLength(const Text& t, size_t at, const char* word)
 {
     size_t p = at;
