@@ -23,28 +23,31 @@ struct MonthName {
 // usual short forms; a name two languages share stands once. OCR often
 // drops the accents, so the names stand without them too.
 const MonthName kMonthNames[] = {
-    {"january", 1},   {"jan", 1},       {"february", 2},   {"feb", 2},      {"march", 3},     {"mar", 3},
-    {"april", 4},     {"apr", 4},       {"may", 5},        {"june", 6},     {"jun", 6},       {"july", 7},
-    {"jul", 7},       {"august", 8},    {"aug", 8},        {"september", 9}, {"sept", 9},     {"sep", 9},
-    {"october", 10},  {"oct", 10},      {"november", 11},  {"nov", 11},     {"december", 12}, {"dec", 12},
-    {"januar", 1},    {"jänner", 1},    {"jän", 1},        {"februar", 2},  {"märz", 3},      {"maerz", 3},
-    {"marz", 3},      {"mrz", 3},       {"mai", 5},        {"juni", 6},     {"juli", 7},      {"oktober", 10},
-    {"okt", 10},      {"dezember", 12}, {"dez", 12},       {"janvier", 1},  {"janv", 1},      {"février", 2},
-    {"fevrier", 2},   {"févr", 2},      {"fevr", 2},       {"mars", 3},     {"avril", 4},     {"avr", 4},
-    {"juin", 6},      {"juillet", 7},   {"juil", 7},       {"août", 8},     {"aout", 8},      {"septembre", 9},
-    {"octobre", 10},  {"novembre", 11}, {"décembre", 12},  {"decembre", 12}, {"déc", 12},     {"enero", 1},
-    {"febrero", 2},   {"marzo", 3},     {"abril", 4},      {"mayo", 5},     {"junio", 6},     {"julio", 7},
-    {"agosto", 8},    {"septiembre", 9}, {"setiembre", 9}, {"octubre", 10}, {"noviembre", 11}, {"diciembre", 12},
-    {"gennaio", 1},   {"febbraio", 2},  {"aprile", 4},     {"maggio", 5},   {"giugno", 6},    {"luglio", 7},
-    {"settembre", 9}, {"ottobre", 10},  {"dicembre", 12},  {"januari", 1},  {"februari", 2},  {"maart", 3},
-    {"mei", 5},       {"augustus", 8},
+    {"january", 1},    {"jan", 1},        {"february", 2},   {"feb", 2},       {"march", 3},
+    {"mar", 3},        {"april", 4},      {"apr", 4},        {"may", 5},       {"june", 6},
+    {"jun", 6},        {"july", 7},       {"jul", 7},        {"august", 8},    {"aug", 8},
+    {"september", 9},  {"sept", 9},       {"sep", 9},        {"october", 10},  {"oct", 10},
+    {"november", 11},  {"nov", 11},       {"december", 12},  {"dec", 12},      {"januar", 1},
+    {"jänner", 1},     {"jän", 1},        {"februar", 2},    {"märz", 3},      {"maerz", 3},
+    {"marz", 3},       {"mrz", 3},        {"mai", 5},        {"juni", 6},      {"juli", 7},
+    {"oktober", 10},   {"okt", 10},       {"dezember", 12},  {"dez", 12},      {"janvier", 1},
+    {"janv", 1},       {"février", 2},    {"fevrier", 2},    {"févr", 2},      {"fevr", 2},
+    {"mars", 3},       {"avril", 4},      {"avr", 4},        {"juin", 6},      {"juillet", 7},
+    {"juil", 7},       {"août", 8},       {"aout", 8},       {"septembre", 9}, {"octobre", 10},
+    {"novembre", 11},  {"décembre", 12},  {"decembre", 12},  {"déc", 12},      {"enero", 1},
+    {"febrero", 2},    {"marzo", 3},      {"abril", 4},      {"mayo", 5},      {"junio", 6},
+    {"julio", 7},      {"agosto", 8},     {"septiembre", 9}, {"setiembre", 9}, {"octubre", 10},
+    {"noviembre", 11}, {"diciembre", 12}, {"gennaio", 1},    {"febbraio", 2},  {"aprile", 4},
+    {"maggio", 5},     {"giugno", 6},     {"luglio", 7},     {"settembre", 9}, {"ottobre", 10},
+    {"dicembre", 12},  {"januari", 1},    {"februari", 2},   {"maart", 3},     {"mei", 5},
+    {"augustus", 8},
 };
 
 // What a form line labels a birth date with: such a date is the person's,
 // not the document's.
-const char* const kBirthLabels[] = {"geboren", "geb.",  "geburtsdatum", "geburtstag",    "birth",    "born",
-                                    "d.o.b",   "dob",   "naissance",    "né le",         "née le",   "nacimiento",
-                                    "nascita", "geboortedatum"};
+const char* const kBirthLabels[] = {"geboren", "geb.",       "geburtsdatum", "geburtstag",   "birth",
+                                    "born",    "d.o.b",      "dob",          "naissance",    "né le",
+                                    "née le",  "nacimiento", "nascita",      "geboortedatum"};
 
 struct Text {
     const char* bytes;
@@ -183,8 +186,8 @@ bool ReadYearFirst(const Text& t, size_t at, Parts* d)
     if (!TakeNumber(t, &at, 4, 4, &d->year) || at >= t.length) return false;
     char sep = t.bytes[at++];
     if (sep != '-' && sep != '/') return false;
-    return TakeNumber(t, &at, 1, 2, &d->month) && TakeChar(t, &at, sep) && TakeNumber(t, &at, 1, 2, &d->day) &&
-           !(TakeChar(t, &at, sep) && IsDigit(t, at));
+    return TakeNumber(t, &at, 1, 2, &d->month) && TakeChar(t, &at, sep) &&
+           TakeNumber(t, &at, 1, 2, &d->day) && !(TakeChar(t, &at, sep) && IsDigit(t, at));
 }
 
 // "12.03.2024" and "12.3.24" day first; "12/03/2024" and "12-03-2024" the
@@ -260,7 +263,8 @@ bool IsBirthDate(const Text& t, size_t at)
     while (lineStart > 0 && t.bytes[lineStart - 1] != '\n') lineStart--;
     std::string line = Folded(t, lineStart, at);
     for (const char* label : kBirthLabels) {
-        for (size_t found = line.find(label); found != std::string::npos; found = line.find(label, found + 1)) {
+        for (size_t found = line.find(label); found != std::string::npos;
+             found = line.find(label, found + 1)) {
             Text l = {line.data(), line.size()};
             if (!FollowsWordChar(l, found)) return true;
         }

@@ -70,7 +70,8 @@ void FillFromDocumentText(DosStream* file, int fields)
     DocumentText made = AddText(bytes);
     if (made.status != TEXT_MADE) return;
     struct tm date;
-    if ((fields & ADD_TEXT_DATE) && FindTextDate(made.text.data(), made.text.size(), LocalTextDateRules(), &date))
+    if ((fields & ADD_TEXT_DATE) &&
+        FindTextDate(made.text.data(), made.text.size(), LocalTextDateRules(), &date))
         SetPendingDate(&date);
     // A PDF made by a program names its title in its properties, or has
     // none worth guessing; a scan's text is all there is.

@@ -20,10 +20,10 @@ const char* const kSubjectKeys[] = {"re",    "subject",  "subj",   "betreff", "b
 // First words of the lines of an address block, a letterhead's contact
 // lines and a page's footer, folded and without their "." or ":".
 const char* const kAddressWords[] = {
-    "herrn", "herr",   "frau",  "mr",     "mrs",   "ms",     "miss",     "mme",    "mlle",     "monsieur",
-    "m",     "tel",    "telefon", "telephone", "téléphone", "phone", "fax", "telefax", "mobil", "mobile",
-    "e-mail", "email", "mail",  "web",    "iban",  "bic",    "swift",    "postfach", "p.o",   "bp",
-    "page",  "seite",  "ust-idnr", "vat",  "steuernummer",
+    "herrn",    "herr",   "frau",   "mr",      "mrs",       "ms",        "miss",  "mme",          "mlle",
+    "monsieur", "m",      "tel",    "telefon", "telephone", "téléphone", "phone", "fax",          "telefax",
+    "mobil",    "mobile", "e-mail", "email",   "mail",      "web",       "iban",  "bic",          "swift",
+    "postfach", "p.o",    "bp",     "page",    "seite",     "ust-idnr",  "vat",   "steuernummer",
 };
 
 // A line split into its characters, blanks run together and trimmed.
@@ -109,8 +109,9 @@ bool EndsWith(const std::string& word, const char* tail)
 // A street's name ends so: "Hauptstraße", "Lindenweg", "Main Street".
 bool IsStreetWord(const std::string& word)
 {
-    static const char* const tails[] = {"straße", "strasse", "str.", "str", "weg",  "gasse",  "platz", "allee",
-                                        "ring",   "damm",    "ufer", "street", "road", "avenue", "lane",  "drive"};
+    static const char* const tails[] = {"straße", "strasse", "str.", "str",  "weg",  "gasse",
+                                        "platz",  "allee",   "ring", "damm", "ufer", "street",
+                                        "road",   "avenue",  "lane", "drive"};
     for (const char* tail : tails)
         if (EndsWith(word, tail)) return true;
     return false;
@@ -119,8 +120,8 @@ bool IsStreetWord(const std::string& word)
 // What follows the number in a French street: "12 rue de la Paix".
 bool IsFrenchStreetWord(const std::string& word)
 {
-    static const char* const words[] = {"rue", "avenue", "av.", "boulevard", "bd", "place", "chemin", "allée",
-                                        "impasse", "quai", "cours", "route"};
+    static const char* const words[] = {"rue",    "avenue", "av.",     "boulevard", "bd",    "place",
+                                        "chemin", "allée",  "impasse", "quai",      "cours", "route"};
     for (const char* w : words)
         if (word == w) return true;
     return false;

@@ -85,7 +85,7 @@ struct ScanCase {
     const char* what;
     const char* name;
     const char* page;
-    const char* date;     // as kov list --format=tsv gives it
+    const char* date;  // as kov list --format=tsv gives it
     const char* subject;
 };
 
@@ -95,19 +95,16 @@ void PrintTo(const ScanCase& c, std::ostream* os)
 }
 
 const ScanCase scanCases[] = {
-    {"a letter's date line and Re: line",
-     "letter.png",
+    {"a letter's date line and Re: line", "letter.png",
      "Green Gardens Ltd\n14 Mill Lane, Oxford\n\nOxford, 12 March 2024\n\n"
      "Re: Quarterly invoice for the garden works\n\nDear Mr Smith,\nplease find the invoice enclosed.",
      "2024-03-12", "Quarterly invoice for the garden works"},
-    {"a faxed notice, its title the first line that reads as one",
-     "notice.tif",
+    {"a faxed notice, its title the first line that reads as one", "notice.tif",
      "Oxford City Council\nCouncil Tax Bill\nIssued 04.11.2024\nAccount 4711\nPayable by 01.12.2024",
      "2024-11-04", "Oxford City Council"},
-    {"a page without a date keeps the file's time",
-     "notes.png",
-     "Notes from the garden meeting\nBring tools and gloves\nTotal 12.50",
-     "1993-06-15", "Notes from the garden meeting"},
+    {"a page without a date keeps the file's time", "notes.png",
+     "Notes from the garden meeting\nBring tools and gloves\nTotal 12.50", "1993-06-15",
+     "Notes from the garden meeting"},
 };
 
 class KovAddScans : public KovAddScan, public ::testing::WithParamInterface<ScanCase> {};

@@ -262,7 +262,8 @@ TEST(TextTitle, TheLinesPassedOverAndTheCut)
          "Tel. 0221 555\ninfo@bank.example\nwww.bank.example\nSehr geehrte Damen und Herren,\nKontonummer:\n"
          "Herrn\nMr John Smith\nSeite 1 von 2\nKontoauszug\n",
          "Kontoauszug"},
-        {"This line is a paragraph of the letter that runs on for far longer than any title would, as prose does\n"
+        {"This line is a paragraph of the letter that runs on for far longer than any title would, as prose "
+         "does\n"
          "Kurz\n",
          "Kurz"},
         {"Invoice No. 4711\n", "Invoice No. 4711"},
