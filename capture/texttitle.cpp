@@ -20,10 +20,10 @@ const char* const kSubjectKeys[] = {"re",    "subject",  "subj",   "betreff", "b
 // First words of the lines of an address block, a letterhead's contact
 // lines and a page's footer, folded and without their "." or ":".
 const char* const kAddressWords[] = {
-    "herrn",    "herr",   "frau",   "mr",      "mrs",       "ms",        "miss",  "mme",          "mlle",
-    "monsieur", "m",      "tel",    "telefon", "telephone", "téléphone", "phone", "fax",          "telefax",
-    "mobil",    "mobile", "e-mail", "email",   "mail",      "web",       "iban",  "bic",          "swift",
-    "postfach", "p.o",    "bp",     "page",    "seite",     "ust-idnr",  "vat",   "steuernummer",
+    "herrn",    "herr",   "frau",   "mr",      "mrs",       "ms",        "miss",         "mme",   "mlle",
+    "monsieur", "m",      "tel",    "telefon", "telephone", "téléphone", "phone",        "fax",   "telefax",
+    "mobil",    "mobile", "e-mail", "email",   "web",       "iban",      "bic",          "swift", "postfach",
+    "p.o",      "bp",     "page",   "seite",   "ust-idnr",  "vat",       "steuernummer",
 };
 
 // A line split into its characters, blanks run together and trimmed.

@@ -267,6 +267,7 @@ TEST(TextTitle, TheLinesPassedOverAndTheCut)
          "Kurz\n",
          "Kurz"},
         {"Invoice No. 4711\n", "Invoice No. 4711"},
+        {"E-Mail: anna.berg\nMail order confirmation\n", "Mail order confirmation"},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.title, TitleOf(c.text)) << c.text;
