@@ -119,7 +119,8 @@ TEST_F(CaptureFieldsTest, APdfIsDatedByItsTextAndAScannedOneNamedByIt)
         // A PDF made by a program: its text dates it, and its lines are no
         // title to guess.
         {"a text PDF without a title", Page(kLetter), false, 12, 3, 124, ""},
-        {"a text PDF with a title", Page(kLetter, PdfLiteral("Invoice 118")), false, 12, 3, 124, "Invoice 118"},
+        {"a text PDF with a title", Page(kLetter, PdfLiteral("Invoice 118")), false, 12, 3, 124,
+         "Invoice 118"},
         {"a scanned PDF", Page(kLetter), true, 12, 3, 124, "Quarterly invoice for the works"},
         {"a PDF without a date", Page("Quarterly invoice"), false, 0, 0, 0, ""},
     };
@@ -156,10 +157,30 @@ TEST_F(CaptureFieldsTest, AScanIsReadByOcrOnceForTheAddAndAfter)
     EXPECT_EQ(pendingAdd.month, 3);
     EXPECT_EQ(pendingAdd.year, 124);
     EXPECT_EQ(ContentCountsNow().ocrImages, before + 1);
-    DocumentText later = CachedDocumentText((const unsigned char*)png.data(), png.size(), ProfileTextOptions());
+    DocumentText later =
+        CachedDocumentText((const unsigned char*)png.data(), png.size(), ProfileTextOptions());
     EXPECT_EQ(later.status, TEXT_MADE);
     EXPECT_EQ(later.fromCache, 1);
     EXPECT_EQ(ContentCountsNow().ocrImages, before + 1);
+}
+
+// The Add reads a long document's first pages only; what it cached of them
+// is never taken for the whole text later.
+TEST_F(CaptureFieldsTest, TheAddsTextOfALongDocumentIsNotTheWholeText)
+{
+    PdfSpec spec;
+    spec.pageLines = {"Invoice of 12 March 2024", "Terms", "Prices", "Lighthouse keeper"};
+    std::string pdf = MakePdf(spec);
+    ASSERT_EQ(Read("long.pdf", pdf, 1), ADD_FILE_READ);
+    EXPECT_EQ(pendingAdd.day, 12);
+    unsigned long loads = ContentCountsNow().pdfLoads;
+    DocumentText whole =
+        CachedDocumentText((const unsigned char*)pdf.data(), pdf.size(), ProfileTextOptions());
+    ASSERT_EQ(whole.status, TEXT_MADE) << whole.reason;
+    EXPECT_EQ(whole.fromCache, 0);
+    EXPECT_EQ(ContentCountsNow().pdfLoads, loads + 1);
+    EXPECT_NE(whole.text.find("Lighthouse keeper"), std::string::npos) << whole.text;
+    EXPECT_EQ(whole.note, "");
 }
 
 }  // namespace
