@@ -392,9 +392,11 @@ TEST_F(AddDialogTest, AScanShowsTheDateAndSubjectItsTextGives)
         const char* date;
         const char* subject;
     } cases[] = {
-        {"Green Gardens Ltd\nOxford, 12 March 2024\n\nRe: Quarterly invoice for the garden works\n\nDear Mr Smith,",
+        {"Green Gardens Ltd\nOxford, 12 March 2024\n\nRe: Quarterly invoice for the garden works\n\nDear Mr "
+         "Smith,",
          "3/12/2024", "Quarterly invoice for the garden works"},
-        {"Notes from the garden meeting\nBring tools and gloves", "6/15/1993", "Notes from the garden meeting"},
+        {"Notes from the garden meeting\nBring tools and gloves", "6/15/1993",
+         "Notes from the garden meeting"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

@@ -495,15 +495,17 @@ TEST_F(KovWatchTest, RecordsNameTheirSource)
 // A scanner's page dropped into the inbox is dated and named by its text.
 TEST_F(KovWatchTest, AScanIsFiledWithTheDateAndSubjectOfItsText)
 {
-    std::string why = MakeScan(Path("scan.png"),
-                               "Green Gardens Ltd\nOxford, 12 March 2024\n\nRe: Quarterly invoice for the garden works");
+    std::string why =
+        MakeScan(Path("scan.png"),
+                 "Green Gardens Ltd\nOxford, 12 March 2024\n\nRe: Quarterly invoice for the garden works");
     if (!why.empty()) GTEST_SKIP() << why;
     fs::rename(Path("scan.png"), In("scan.png"));
     std::string err;
     ASSERT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0"}, nullptr, &err), 0) << err;
     std::string out;
     ASSERT_EQ(Kov({"list", "F.KOV", "--format=tsv"}, &out), 0);
-    EXPECT_NE(out.find("\t2024-03-12\t\t\tQuarterly invoice for the garden works\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\t2024-03-12\t\t\tQuarterly invoice for the garden works\t"), std::string::npos)
+        << out;
 }
 
 TEST_F(KovWatchTest, FolderInsideTheInboxIsNotFiled)
