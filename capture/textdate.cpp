@@ -277,7 +277,8 @@ bool DateAt(const Text& t, size_t at, const TextDateRules& rules, struct tm* dat
 {
     if (FollowsWordChar(t, at)) return false;
     // Not the tail of a longer number such as 1.12.03.2024.
-    if (at >= 2 && std::strchr(".-/", t.bytes[at - 1]) && IsDigit(t, at - 2)) return false;
+    char before = at >= 2 ? t.bytes[at - 1] : ' ';
+    if ((before == '.' || before == '-' || before == '/') && IsDigit(t, at - 2)) return false;
     Parts d;
     bool found = false;
     if (IsDigit(t, at)) {

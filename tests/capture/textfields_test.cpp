@@ -226,6 +226,10 @@ TEST(TextDate, TheCommonFormsAndTheirLimits)
         {"Tel. 0221/226-0", ""},
     };
     for (const FormCase& c : cases) EXPECT_EQ(c.date, DateOf(c.text)) << c.text;
+    // A zero byte is no separator of a longer number.
+    EXPECT_EQ("2024-03-12", DateOf(std::string("7\0"
+                                               "12.03.2024",
+                                               12)));
 }
 
 TEST(TextDate, ADateEitherWayRoundIsReadByTheRulesOrder)
