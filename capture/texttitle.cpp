@@ -34,7 +34,8 @@ std::vector<uint32_t> CharsOf(const std::string& line)
         size_t length;
         uint32_t c = TextCharAt(line.data() + at, line.size() - at, &length);
         at += length;
-        bool blank = c == ' ' || c == '\t' || c == '\r' || c == 0xA0;
+        // Control characters, a zero byte among them, stand for blanks.
+        bool blank = c <= ' ' || c == 0x7F || c == 0xA0;
         if (blank && (chars.empty() || chars.back() == ' ')) continue;
         chars.push_back(blank ? ' ' : c);
     }

@@ -275,6 +275,8 @@ TEST(TextTitle, TheLinesPassedOverAndTheCut)
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.title, TitleOf(c.text)) << c.text;
+    // Control characters and zero bytes of a text layer stand for blanks.
+    EXPECT_EQ("Konto auszug", TitleOf(std::string("\0\0Konto\x01\0auszug\n", 16)));
 }
 
 TEST(TextTitle, ALongTitleIsCutAtACharacterToTheSubjectRoom)
