@@ -27,7 +27,7 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
 # Only the fuzz build needs these; make fuzz installs them as deps does.
 FUZZ_PACKAGES := clang libfuzzer-14-dev
 DEPS_PACKAGES ?= $(PACKAGES)
-FUZZ_TARGETS := folder readers textsearch viewcut winini pdf office mail image
+FUZZ_TARGETS := folder readers textfields textsearch viewcut winini pdf office mail image
 # What one input may take: seconds, and MiB of memory (the sanitizers' own
 # included), with FUZZ_LIMITS_target for a target that needs other bounds.
 # The document readers get inputs of up to 64 KiB; OCR of a page takes
