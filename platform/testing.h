@@ -89,6 +89,8 @@ struct TestDialog {
     // Puts a list box's pending lines in and paints the control once, now:
     // what the user sees once the event loop has run.
     void paint(int id) const;
+    // The control as it is drawn now, its pending lines in.
+    QImage image(int id) const;
 };
 
 // Every seam back to its start: handlers, answers and logs emptied, windows

@@ -187,6 +187,26 @@ typedef struct tagRECT {
     int bottom;
 } RECT;
 
+// WM_DRAWITEM: the DC draws into the line's pixels, with the system font
+// selected and the colours of the line (white text on the highlight for a
+// selected line); rcItem is where the line's text begins and ends, from
+// left to right, and its height.
+typedef struct tagDRAWITEMSTRUCT {
+    UINT CtlType;  // ODT_LISTBOX
+    UINT CtlID;
+    UINT itemID;  // the line
+    UINT itemAction;  // ODA_DRAWENTIRE
+    UINT itemState;   // ODS_SELECTED, ODS_FOCUS
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    DWORD itemData;
+} DRAWITEMSTRUCT;
+#define ODT_LISTBOX 2
+#define ODA_DRAWENTIRE 0x0001
+#define ODS_SELECTED 0x0001
+#define ODS_FOCUS 0x0010
+
 typedef struct tagMSG {
     HWND hwnd;
     UINT message;
@@ -265,6 +285,8 @@ typedef struct tagCREATESTRUCT {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_SETCURSOR 0x0020
+// To the owner of an owner-drawn control: lParam is a DRAWITEMSTRUCT*.
+#define WM_DRAWITEM 0x002B
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_INITDIALOG 0x0110
@@ -370,11 +392,16 @@ typedef struct tagCREATESTRUCT {
 #define ES_PASSWORD 0x00000020L
 #define ES_AUTOHSCROLL 0x00000080L
 #define ES_READONLY 0x00000800L
+// An edit field's notification: the user changed its text.
+#define EN_CHANGE 0x0300
 
 // List box styles and notifications
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_MULTIPLESEL 0x0008L
+// Each line is drawn as in any list box, then its owner gets WM_DRAWITEM to
+// draw over it (the box keeps the lines' texts: LBS_HASSTRINGS).
+#define LBS_OWNERDRAWFIXED 0x0010L
 #define LBS_HASSTRINGS 0x0040L
 #define LBS_EXTENDEDSEL 0x0800L
 #define LBN_SELCHANGE 1

@@ -441,6 +441,14 @@ void TestDialog::paint(int id) const
     control->widget->repaint();
 }
 
+QImage TestDialog::image(int id) const
+{
+    Window* control = DialogItem(LookupWindow(hwnd), id);
+    if (!control || !control->widget) return QImage();
+    if (control->control == CK_LISTBOX) FlushListBox(control);
+    return control->widget->grab().toImage();
+}
+
 bool TestDialog::enabled(int id) const
 {
     Window* control = DialogItem(LookupWindow(hwnd), id);

@@ -560,6 +560,12 @@ QWidget* MakeEdit(Window* c, const QString& text, QWidget* parent)
     if (c->controlStyle & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
     edit->setReadOnly((c->controlStyle & ES_READONLY) != 0);
     edit->setCursorPosition(0);
+    // What the user types is told as it comes; the program's own WM_SETTEXT
+    // is not.
+    HWND hwnd = c->hwnd;
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [hwnd]() {
+        if (Window* control = LookupWindow(hwnd)) Notify(control, EN_CHANGE);
+    });
     return edit;
 }
 
@@ -579,6 +585,7 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setTextElideMode(Qt::ElideNone);
     list->setWordWrap(false);
+    if (c->controlStyle & LBS_OWNERDRAWFIXED) DrawLinesForOwner(c, list);
     if (c->controlStyle & LBS_NOTIFY) {
         QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, [hwnd]() {
             Window* control = LookupWindow(hwnd);

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/qtext.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
@@ -110,6 +111,9 @@ void FlushListBox(Window* control);
 // A list box's lines (listlines.h), pending ones counted once FlushListBox
 // has put them in; NULL for any other control.
 ListLines* ListLinesOf(Window* control);
+// The lines of an owner-drawn list box (LBS_OWNERDRAWFIXED) go to its owner
+// to be drawn over (ownerdraw.cpp).
+void DrawLinesForOwner(Window* control, QAbstractItemView* list);
 
 // ---- The window table (window.cpp) -----------------------------------------
 Window* NewWindow(WindowKind kind);
