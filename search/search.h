@@ -226,3 +226,30 @@ std::string WordIndexDirectory(const char* folderPath);
 // Removes that index (one found damaged by a query); the next
 // UpdateWordIndex makes it anew.
 void DropWordIndex(const char* folderPath);
+
+// The words `query` asks for, as the index compares them: in *words those it
+// asks for as they are (in a phrase), folded by case and accents, in *stems
+// the folded stems of the others; an ID or a date names none. false when the
+// query cannot be read.
+bool WordQueryTerms(const std::string& query, std::vector<std::string>* words, std::vector<std::string>* stems);
+// Each of `words` folded by case and accents, and that folded word stemmed,
+// as the index takes a word of a document's text.
+void WordForms(const std::vector<std::string>& words, std::vector<std::string>* folded,
+               std::vector<std::string>* stems);
+
+// The words a query found, to be marked where a text shows them.
+struct WordMarks {
+    std::vector<std::string> words;  // as they are, folded
+    std::vector<std::string> stems;  // folded and stemmed
+};
+// Bytes of a line.
+struct MarkedSpan {
+    size_t begin;
+    size_t length;
+};
+// The words of `query`; false (and none) when it cannot be read.
+bool MarksOfQuery(const std::string& query, WordMarks* marks);
+// The words of the UTF-8 `line` that `marks` names, in order: each run of
+// word characters (split as the index splits a text) whose folded form or
+// folded stem the query asks for.
+std::vector<MarkedSpan> MarkedWords(const char* line, size_t length, const WordMarks& marks);

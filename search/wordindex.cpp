@@ -637,3 +637,69 @@ int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& quer
     }
     return (int)hits->size();
 }
+
+// A fold of its own, for words compared outside a stemmer.
+static void FoldAccents(FoldingStem* folding)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    folding->decompose = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) folding->decompose = nullptr;
+}
+
+// The terms a document found by `query` holds: those the query wants, not
+// those it wants left out or an ID's.
+static void WantedTerms(const Xapian::Query& query, std::vector<std::string>* terms)
+{
+    Xapian::Query::op type = query.get_type();
+    if (type == Xapian::Query::LEAF_TERM) {
+        Xapian::TermIterator t = query.get_terms_begin();
+        if (t != query.get_terms_end()) terms->push_back(*t);
+        return;
+    }
+    size_t wanted = query.get_num_subqueries();
+    if (type == Xapian::Query::OP_AND_NOT || type == Xapian::Query::OP_FILTER) wanted = std::min<size_t>(wanted, 1);
+    for (size_t i = 0; i < wanted; i++) WantedTerms(query.get_subquery(i), terms);
+}
+
+bool WordQueryTerms(const std::string& query, std::vector<std::string>* words, std::vector<std::string>* stems)
+{
+    words->clear();
+    stems->clear();
+    try {
+        Xapian::Stem stem = FoldingStemmer(StemLanguage());
+        FoldingStem folding;
+        FoldAccents(&folding);
+        Xapian::RangeProcessor dates(kDateSlot, "date:");
+        std::vector<std::string> terms;
+        WantedTerms(ParseQuery(query, stem, &dates), &terms);
+        for (const std::string& term : terms) {
+            if (term.compare(0, std::strlen(kIdPrefix), kIdPrefix) == 0) continue;
+            // Prefixes are capitals, the words folded: Z marks a stem,
+            // the others a field.
+            size_t prefix = 0;
+            while (prefix < term.size() && term[prefix] >= 'A' && term[prefix] <= 'Z') prefix++;
+            if (prefix == term.size()) continue;
+            if (term[0] == 'Z')
+                stems->push_back(term.substr(prefix));
+            else
+                words->push_back(folding.Folded(term.substr(prefix)));
+        }
+        return true;
+    } catch (const Xapian::Error&) {
+        return false;
+    }
+}
+
+void WordForms(const std::vector<std::string>& words, std::vector<std::string>* folded,
+               std::vector<std::string>* stems)
+{
+    Xapian::Stem snowball(StemLanguage());
+    FoldingStem folding;
+    FoldAccents(&folding);
+    folded->clear();
+    stems->clear();
+    for (const std::string& word : words) {
+        folded->push_back(folding.Folded(word));
+        stems->push_back(snowball(folded->back()));
+    }
+}
