@@ -390,7 +390,8 @@ LRESULT ListBoxMessage(Window* control, QListView* list, UINT message, WPARAM wP
 {
     if (message == LB_ADDSTRING && !(control->controlStyle & LBS_SORT))
         return QueueLine(control, list, reinterpret_cast<const char*>(lParam));
-    FlushListBox(control);
+    // Lines go in between paints, never while one is drawn.
+    if (!control->ownerDrawing) FlushListBox(control);
     ListLines* lines = LinesOf(list);
     ListCall call = {control, list, lines, lines->Count(), static_cast<short>(wParam), wParam, lParam};
     control->programmatic = true;

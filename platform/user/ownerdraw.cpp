@@ -34,6 +34,9 @@ public:
         line.setDevicePixelRatio(ratio);
         QStyleOptionViewItem here = option;
         here.rect.moveTo(0, 0);
+        // Drawn as GetTextExtent measures, character by character, so that
+        // what the owner measures of a line is where the line shows it.
+        here.font.setKerning(false);
         {
             QPainter linePainter(&line);
             linePainter.fillRect(here.rect, option.palette.base());
@@ -46,8 +49,10 @@ public:
             SetTextColor(item.hDC, ColourRef(option.palette.color(selected ? QPalette::HighlightedText
                                                                              : QPalette::Text)));
             SetBkColor(item.hDC, ColourRef(option.palette.color(selected ? QPalette::Highlight : QPalette::Base)));
+            control->ownerDrawing = true;
             SendMessage(control->parent, WM_DRAWITEM, static_cast<WPARAM>(control->id),
                         reinterpret_cast<LPARAM>(&item));
+            if (Window* still = LookupWindow(control_)) still->ownerDrawing = false;
             GdiDeleteImageDC(item.hDC);
         }
         painter->drawImage(option.rect.topLeft(), line);

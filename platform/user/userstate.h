@@ -104,6 +104,7 @@ struct Window {
     DWORD controlStyle = 0;
     HWND parent = 0;
     bool programmatic = false;  // the layer is changing a list box's selection
+    bool ownerDrawing = false;  // its owner draws over one of its lines now
 };
 
 // Puts a list box's pending lines into its widget.
