@@ -41,19 +41,6 @@ WORD DocIdAt(int position)
     return id;
 }
 
-// The list position of the document `docId`, -1 when the list holds none.
-int DocPosition(WORD docId)
-{
-    DocWalk walk;
-    int position = 0;
-    for (DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk), position++) {
-        if (node->docId != docId) continue;
-        EndDocWalk(&walk);
-        return position;
-    }
-    return -1;
-}
-
 // The keys that bring the chosen folder back at the next start.
 void RememberChosenFolder()
 {
@@ -80,9 +67,18 @@ void ShowOpenFolderTitle()
 
 void ReloadChangedFolderView()
 {
-    WORD selectedId = DocIdAt(indexView.selectedIndex);
-    WORD topId = DocIdAt(indexView.topIndex);
-    if (!ReloadChangedFolder()) return;
+    IndexPlace place = IndexPlaceNow();
+    if (ReloadChangedFolder()) KeepIndexPlace(place);
+}
+
+IndexPlace IndexPlaceNow()
+{
+    return IndexPlace{DocIdAt(indexView.selectedIndex), DocIdAt(indexView.topIndex)};
+}
+
+void KeepIndexPlace(IndexPlace place)
+{
+    WORD selectedId = place.selectedId, topId = place.topId;
     // The selected document and the one in the first row stay what they
     // were, wherever the list now holds them; one the list lost leaves its
     // place, moved back inside a shorter list.

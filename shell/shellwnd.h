@@ -52,6 +52,15 @@ void ShowOpenFolderTitle();
 // Loads the index afresh and repaints when another writer changed the open
 // folder since it was read.
 void ReloadChangedFolderView();
+// The documents the main window has selected and in its first row, by ID,
+// to be kept there after a reading of the folder: a command that read it
+// afresh while it ran (Find Words) puts them back in place and repaints.
+struct IndexPlace {
+    WORD selectedId;
+    WORD topId;
+};
+IndexPlace IndexPlaceNow();
+void KeepIndexPlace(IndexPlace place);
 // The main window became active, or lost it: a folder changed meanwhile is
 // read afresh, unless a command is under way (it did so when it began).
 void MainWindowActivated(WPARAM state);

@@ -268,3 +268,16 @@ HGLOBAL DocAt(int index, WORD* lockFailed)
     if (lockFailed) *lockFailed = walk.lockFailed;
     return handle;
 }
+
+// The list position of the document `docId`, -1 when the list holds none.
+int DocPosition(WORD docId)
+{
+    DocWalk walk;
+    int position = 0;
+    for (DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk), position++) {
+        if (node->docId != docId) continue;
+        EndDocWalk(&walk);
+        return position;
+    }
+    return -1;
+}

@@ -161,6 +161,8 @@ void EndDocWalk(DocWalk* walk);
 // The node at list position `index` (from 0), found without a walk; 0 when
 // there is none or when it cannot be locked (then *lockFailed = 1, when given).
 HGLOBAL DocAt(int index, WORD* lockFailed = nullptr);
+// The list position of the document `docId`, -1 when the list holds none.
+int DocPosition(WORD docId);
 // Appends a new node holding `fields` (its links aside) at the tail of the
 // DocList and counts it. Nothing is shown; the caller owns the message.
 enum NodeResult { NODE_OK = 0, NODE_NO_MEMORY, NODE_NO_LOCK };
