@@ -211,6 +211,9 @@ struct WordQuery {
     size_t limit;      // the most hits to answer
     std::string markBegin, markEnd;  // around each word found in a snippet
     size_t snippetLength;            // bytes of text around them
+    // The last word may be the beginning of one, as it is while it is
+    // being typed: it finds every word it begins.
+    bool partial = false;
 };
 
 // Runs `query` over the word indexes of `folderPaths` (each brought up to
@@ -227,11 +230,6 @@ std::string WordIndexDirectory(const char* folderPath);
 // UpdateWordIndex makes it anew.
 void DropWordIndex(const char* folderPath);
 
-// The words `query` asks for, as the index compares them: in *words those it
-// asks for as they are (in a phrase), folded by case and accents, in *stems
-// the folded stems of the others; an ID or a date names none. false when the
-// query cannot be read.
-bool WordQueryTerms(const std::string& query, std::vector<std::string>* words, std::vector<std::string>* stems);
 // Each of `words` folded by case and accents, and that folded word stemmed,
 // as the index takes a word of a document's text.
 void WordForms(const std::vector<std::string>& words, std::vector<std::string>* folded,
@@ -241,15 +239,23 @@ void WordForms(const std::vector<std::string>& words, std::vector<std::string>* 
 struct WordMarks {
     std::vector<std::string> words;  // as they are, folded
     std::vector<std::string> stems;  // folded and stemmed
+    std::string beginning;           // of the word being typed, folded
 };
 // Bytes of a line.
 struct MarkedSpan {
     size_t begin;
     size_t length;
 };
-// The words of `query`; false (and none) when it cannot be read.
-bool MarksOfQuery(const std::string& query, WordMarks* marks);
+// The words `query` asks for, as the index compares them: those it asks
+// for as they are, folded by case and accents, the folded stems of the
+// others, and with `typed` (a query being typed, as WordQuery's partial)
+// the beginning its last word may be; an ID, a date or a word left out
+// names none. false (and no marks) when the query cannot be read.
+bool WordQueryTerms(const std::string& query, bool typed, WordMarks* marks);
+// No word to mark.
+bool NoMarks(const WordMarks& marks);
 // The words of the UTF-8 `line` that `marks` names, in order: each run of
 // word characters (split as the index splits a text) whose folded form or
-// folded stem the query asks for.
+// folded stem the query asks for, or whose folded form begins as the word
+// being typed.
 std::vector<MarkedSpan> MarkedWords(const char* line, size_t length, const WordMarks& marks);

@@ -595,6 +595,58 @@ int UpdateWordIndex(std::string* error)
     return done ? 1 : 0;
 }
 
+// A fold of its own, for words compared outside a stemmer.
+static void FoldAccents(FoldingStem* folding)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    folding->decompose = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) folding->decompose = nullptr;
+}
+
+// Where the bare word that ends a query being typed begins (letters and
+// digits, after a blank or at the start, not an operator); npos for none.
+static size_t TypedWordAt(const std::string& text)
+{
+    size_t at = text.size();
+    while (at > 0 && (std::isalnum((unsigned char)text[at - 1]) || (unsigned char)text[at - 1] >= 0x80)) at--;
+    if (at == text.size() || (at > 0 && text[at - 1] != ' ')) return std::string::npos;
+    std::string word = text.substr(at);
+    if (word == "OR" || word == "AND" || word == "NOT" || word == "XOR") return std::string::npos;
+    return at;
+}
+
+// The index's terms a word being typed may become: the stems it begins,
+// and its own stem (a whole word's stem may be shorter than the word).
+static Xapian::Query TypedWord(const std::string& word, const Xapian::Stem& stem, const Xapian::Database& db)
+{
+    FoldingStem folding;
+    FoldAccents(&folding);
+    std::string begun = "Z" + folding.Folded(word);
+    std::vector<Xapian::Query> terms = {Xapian::Query("Z" + stem(word))};
+    const size_t kMostWords = 200;
+    for (Xapian::TermIterator t = db.allterms_begin(begun); t != db.allterms_end(begun) && terms.size() < kMostWords; ++t)
+        terms.emplace_back(*t);
+    return Xapian::Query(Xapian::Query::OP_SYNONYM, terms.begin(), terms.end());
+}
+
+// A query as it is being typed: its last word, not yet ended, stands for
+// every word it begins; the rest is read as any query. Where the rest is
+// no query yet, the text is read whole.
+static Xapian::Query TypedQuery(const std::string& text, const Xapian::Stem& stem, Xapian::RangeProcessor* dates,
+                                const Xapian::Database& db)
+{
+    size_t at = TypedWordAt(text);
+    if (at == std::string::npos) return ParseQuery(text, stem, dates);
+    Xapian::Query word = TypedWord(text.substr(at), stem, db);
+    std::string rest = text.substr(0, at);
+    if (rest.find_first_not_of(' ') == std::string::npos) return word;
+    try {
+        return Xapian::Query(Xapian::Query::OP_AND, ParseQuery(rest, stem, dates), word);
+    } catch (const Xapian::QueryParserError&) {
+        return ParseQuery(text, stem, dates);
+    }
+}
+
 int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& query, std::vector<WordHit>* hits,
               std::string* error)
 {
@@ -605,7 +657,8 @@ int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& quer
         Xapian::Stem stem = FoldingStemmer(StemLanguage());
         Xapian::RangeProcessor dates(kDateSlot, "date:");
         Xapian::Enquire enquire(all);
-        enquire.set_query(ParseQuery(query.text, stem, &dates));
+        enquire.set_query(query.partial ? TypedQuery(query.text, stem, &dates, all)
+                                        : ParseQuery(query.text, stem, &dates));
         Xapian::MSet found = enquire.get_mset(0, (Xapian::doccount)query.limit);
         size_t shards = folderPaths.size();
         for (Xapian::MSetIterator m = found.begin(); m != found.end(); ++m) {
@@ -638,14 +691,6 @@ int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& quer
     return (int)hits->size();
 }
 
-// A fold of its own, for words compared outside a stemmer.
-static void FoldAccents(FoldingStem* folding)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    folding->decompose = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status)) folding->decompose = nullptr;
-}
-
 // The terms a document found by `query` holds: those the query wants, not
 // those it wants left out or an ID's.
 static void WantedTerms(const Xapian::Query& query, std::vector<std::string>* terms)
@@ -661,17 +706,22 @@ static void WantedTerms(const Xapian::Query& query, std::vector<std::string>* te
     for (size_t i = 0; i < wanted; i++) WantedTerms(query.get_subquery(i), terms);
 }
 
-bool WordQueryTerms(const std::string& query, std::vector<std::string>* words, std::vector<std::string>* stems)
+bool WordQueryTerms(const std::string& query, bool typed, WordMarks* marks)
 {
-    words->clear();
-    stems->clear();
+    *marks = WordMarks{};
     try {
         Xapian::Stem stem = FoldingStemmer(StemLanguage());
         FoldingStem folding;
         FoldAccents(&folding);
         Xapian::RangeProcessor dates(kDateSlot, "date:");
+        size_t at = typed ? TypedWordAt(query) : std::string::npos;
+        std::string rest = at == std::string::npos ? query : query.substr(0, at);
         std::vector<std::string> terms;
-        WantedTerms(ParseQuery(query, stem, &dates), &terms);
+        if (rest.find_first_not_of(' ') != std::string::npos) WantedTerms(ParseQuery(rest, stem, &dates), &terms);
+        if (at != std::string::npos) {
+            marks->beginning = folding.Folded(query.substr(at));
+            terms.push_back("Z" + stem(query.substr(at)));
+        }
         for (const std::string& term : terms) {
             if (term.compare(0, std::strlen(kIdPrefix), kIdPrefix) == 0) continue;
             // Prefixes are capitals, the words folded: Z marks a stem,
@@ -680,12 +730,13 @@ bool WordQueryTerms(const std::string& query, std::vector<std::string>* words, s
             while (prefix < term.size() && term[prefix] >= 'A' && term[prefix] <= 'Z') prefix++;
             if (prefix == term.size()) continue;
             if (term[0] == 'Z')
-                stems->push_back(term.substr(prefix));
+                marks->stems.push_back(term.substr(prefix));
             else
-                words->push_back(folding.Folded(term.substr(prefix)));
+                marks->words.push_back(folding.Folded(term.substr(prefix)));
         }
         return true;
     } catch (const Xapian::Error&) {
+        *marks = WordMarks{};
         return false;
     }
 }

@@ -33,20 +33,22 @@ std::vector<MarkedSpan> LineWords(const char* line, size_t length)
 
 }  // namespace
 
-bool MarksOfQuery(const std::string& query, WordMarks* marks)
+bool NoMarks(const WordMarks& marks)
 {
-    return WordQueryTerms(query, &marks->words, &marks->stems);
+    return marks.words.empty() && marks.stems.empty() && marks.beginning.empty();
 }
 
 std::vector<MarkedSpan> MarkedWords(const char* line, size_t length, const WordMarks& marks)
 {
     std::vector<MarkedSpan> marked;
-    if (marks.words.empty() && marks.stems.empty()) return marked;
+    if (NoMarks(marks)) return marked;
     std::vector<MarkedSpan> spans = LineWords(line, length);
     std::vector<std::string> words, folded, stems;
     for (const MarkedSpan& s : spans) words.emplace_back(line + s.begin, s.length);
     WordForms(words, &folded, &stems);
     for (size_t i = 0; i < spans.size(); i++)
-        if (Holds(marks.words, folded[i]) || Holds(marks.stems, stems[i])) marked.push_back(spans[i]);
+        if (Holds(marks.words, folded[i]) || Holds(marks.stems, stems[i]) ||
+            (!marks.beginning.empty() && folded[i].compare(0, marks.beginning.size(), marks.beginning) == 0))
+            marked.push_back(spans[i]);
     return marked;
 }

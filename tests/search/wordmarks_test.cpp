@@ -31,10 +31,10 @@ protected:
     std::unique_ptr<ScopedEnv> winIni;
 };
 
-std::vector<std::string> Marked(const std::string& query, const std::string& line)
+std::vector<std::string> Marked(const std::string& query, const std::string& line, bool typed = false)
 {
     WordMarks marks;
-    EXPECT_TRUE(MarksOfQuery(query, &marks)) << query;
+    EXPECT_TRUE(WordQueryTerms(query, typed, &marks)) << query;
     std::vector<std::string> words;
     for (const MarkedSpan& s : MarkedWords(line.data(), line.size(), marks)) words.push_back(line.substr(s.begin, s.length));
     return words;
@@ -74,11 +74,31 @@ TEST_F(WordMarksTest, MarksTheWordsTheQueryFound)
     for (const auto& c : cases) EXPECT_EQ(Marked(c.query, c.line), c.marked) << c.query << " | " << c.line;
 }
 
+TEST_F(WordMarksTest, AWordBeingTypedMarksEveryWordItBegins)
+{
+    const struct {
+        const char* query;
+        const char* line;
+        std::vector<std::string> marked;
+    } cases[] = {
+        {"toner cartr", "Toner cartridges, a cart, CARTRIDGE", {"Toner", "cartridges", "CARTRIDGE"}},
+        {"chaud", "La chaudière, chaude", {"chaudière", "chaude"}},
+        // A whole word's stem is shorter than the word.
+        {"cartridges", "one cartridge", {"cartridge"}},
+        // Ended by a blank, or after a sign, the word is whole.
+        {"cart ", "cart cartridge", {"cart"}},
+        {"toner -ink", "toner inkjet ink", {"toner"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Marked(c.query, c.line, true), c.marked) << c.query << " | " << c.line;
+    // As a whole query the last word is whole.
+    EXPECT_EQ(Marked("toner cartr", "Toner cartridges", false), (std::vector<std::string>{"Toner"}));
+}
+
 TEST_F(WordMarksTest, PlacesEachMarkOnItsBytes)
 {
     std::string line = "Zoë — chaudière, Chaudière";
     WordMarks marks;
-    ASSERT_TRUE(MarksOfQuery("chaudiere", &marks));
+    ASSERT_TRUE(WordQueryTerms("chaudiere", false, &marks));
     std::vector<MarkedSpan> spans = MarkedWords(line.data(), line.size(), marks);
     ASSERT_EQ(spans.size(), 2u);
     EXPECT_EQ(spans[0].begin, line.find("chaudière"));
@@ -90,7 +110,7 @@ TEST_F(WordMarksTest, AQueryThatCannotBeReadMarksNothing)
 {
     WordMarks marks;
     marks.words.push_back("stale");
-    EXPECT_FALSE(MarksOfQuery("toner AND", &marks));
+    EXPECT_FALSE(WordQueryTerms("toner AND", false, &marks));
     EXPECT_TRUE(marks.words.empty() && marks.stems.empty());
     EXPECT_TRUE(MarkedWords("stale toner", 11, marks).empty());
 }
