@@ -146,8 +146,8 @@ bool TestScrollBarVisible(HWND window, int bar);
 // Where the bar draws its thumb (the shown bar's value), -1 for a missing
 // or hidden bar, -2 while the drawn thumb is away from the value (a drag).
 int TestScrollBarShownPos(HWND window, int bar);
-// A key pressed in the window's client area.
-void TestKey(HWND window, int virtualKey, bool shift = false);
+// A key pressed in the window's client area, Shift or Ctrl held when asked.
+void TestKey(HWND window, int virtualKey, bool shift = false, bool control = false);
 // The mouse wheel over the client area turned by `delta` (WHEEL_DELTA a
 // notch, positive away from the user; with `sideways` a sideways wheel,
 // positive to the right), Shift held when asked.

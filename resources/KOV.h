@@ -17,6 +17,7 @@
 #define IDM_ABOUT 400
 #define IDM_VIEW 5000
 #define IDM_SEARCH 4000
+#define IDM_FINDWORDS 4100
 #define IDM_ADD 3000
 #define IDM_EXTRACT 900
 #define IDM_HELPINDEX 403
@@ -37,6 +38,12 @@
 #define FolderChangedMessage (0x0400 + 2)
 // The timer that gathers a burst of such changes into one reading
 #define IDT_FOLDERCHANGED 1
+// Find Words: the query is run a moment after the last key; the index is
+// brought up to date once the window shows, and again a moment after the
+// folder changed (FindFolderChangedMessage, posted by the window's watch)
+#define IDT_FINDQUERY 2
+#define IDT_FINDINDEX 3
+#define FindFolderChangedMessage (0x0400 + 3)
 
 // ABOUTBOX
 #define IDC_ABOUT_NAME 401  // the centred program name; the New button shares it
@@ -148,6 +155,13 @@
 #define IDC_VIEW_NEXT 4041
 #define IDC_VIEW_LINE 4042
 #define IDC_VIEW_LIST 4046
+
+// FINDBOX
+#define IDC_FIND_LABEL 4101
+#define IDC_FIND_TEXT 4102
+#define IDC_FIND_LISTLABEL 4103
+#define IDC_FIND_LIST 4104
+#define IDC_FIND_COUNT 4105
 
 // PRINT, and the private message through which the print operation sets its
 // texts: wParam names the control, or the caption

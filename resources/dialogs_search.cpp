@@ -1,5 +1,6 @@
-// The Search dialog and the viewer's templates. Positions and sizes are in
-// dialog units; both use the system font and get their captions at run time.
+// The templates of the Search dialog, the viewer and the Find Words window.
+// Positions and sizes are in dialog units; all use the system font, and the
+// first two get their captions at run time.
 #include "platform/user/dlgtemplate.h"
 #include "resources/KOV.h"
 #include "resources/resources.h"
@@ -13,7 +14,13 @@ namespace {
 // Document lines are wider than the box: it scrolls sideways.
 #define HIT_LIST (WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_MULTIPLESEL)
 // The text lines: shown, never acted on.
-#define TEXT_LIST (WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_EXTENDEDSEL | LBS_MULTIPLESEL)
+// The text lines: shown, never acted on; the words a word search found are
+// drawn inverted over them.
+#define TEXT_LIST \
+    (WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_MULTIPLESEL)
+// The documents a word search found, one a line, best first, with the words
+// found inverted; Enter or a double click views one.
+#define WORD_HITS (WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED)
 
 const DLGCONTROL searchControls[] = {
     {"STATIC", "Search For", IDC_SRCH_LABEL, DLG_LTEXT, 10, 6, 42, 10},
@@ -45,10 +52,26 @@ const DLGCONTROL viewControls[] = {
 const DLGTEMPLATE viewDialog = {"VIEWBOX",    DIALOG_STYLE,       -22, 10, 280, 128, nullptr, 0, nullptr,
                                 viewControls, COUNT(viewControls)};
 
+// Find Words: the query, what it found, and how many (or what the index is
+// doing), read as the dialog's description.
+const DLGCONTROL findControls[] = {
+    {"STATIC", "&Words", IDC_FIND_LABEL, DLG_LTEXT, 6, 6, 30, 10},
+    {"EDIT", "", IDC_FIND_TEXT, DLG_EDITTEXT | ES_AUTOHSCROLL, 40, 4, 274, 12},
+    {"STATIC", "&Documents found", IDC_FIND_LISTLABEL, DLG_LTEXT, 6, 20, 100, 8},
+    {"LISTBOX", "", IDC_FIND_LIST, WORD_HITS, 4, 30, 310, 110},
+    {"BUTTON", "&View", IDC_AFFIRM, DLG_DEFPUSHBUTTON, 214, 144, 46, 15},
+    {"BUTTON", "Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 268, 144, 46, 15},
+    {"STATIC", "", IDC_FIND_COUNT, DLG_LTEXT, 6, 147, 200, 10},
+};
+
+const DLGTEMPLATE findDialog = {"FINDBOX",   DIALOG_STYLE,        -30, 10, 320, 164, "Find Words", 0, nullptr,
+                                findControls, COUNT(findControls)};
+
 }  // namespace
 
 void RegisterSearchDialogs()
 {
     RegisterDialogTemplate(&searchDialog);
     RegisterDialogTemplate(&viewDialog);
+    RegisterDialogTemplate(&findDialog);
 }

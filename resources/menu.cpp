@@ -1,5 +1,5 @@
-// The main window's menu, KOVMENU: the File pop-up, four commands on the bar
-// itself, and the Help pop-up. No item is ever greyed or checked.
+// The main window's menu, KOVMENU: the File pop-up, three commands on the
+// bar itself, the Search pop-up and the Help pop-up. No item is ever greyed or checked.
 #include "platform/user/menutemplate.h"
 #include "resources/KOV.h"
 #include "resources/resources.h"
@@ -20,6 +20,12 @@ const MENUTEMPLATEITEM fileItems[] = {
     {MF_STRING, IDM_ABOUT, "A&bout KOV...", nullptr, 0},
 };
 
+// The described search and the word search beside it.
+const MENUTEMPLATEITEM searchItems[] = {
+    {MF_STRING, IDM_SEARCH, "&Search...", nullptr, 0},
+    {MF_STRING, IDM_FINDWORDS, "Find &Words...\tCtrl+F", nullptr, 0},
+};
+
 const MENUTEMPLATEITEM helpItems[] = {
     {MF_STRING, IDM_HELPINDEX, "&Index", nullptr, 0},
     {MF_STRING, IDM_USINGHELP, "Using &Help", nullptr, 0},
@@ -28,7 +34,7 @@ const MENUTEMPLATEITEM helpItems[] = {
 const MENUTEMPLATEITEM barItems[] = {
     {MF_POPUP, 0, "&File", fileItems, sizeof fileItems / sizeof fileItems[0]},
     {MF_STRING, IDM_VIEW, "&View", nullptr, 0},
-    {MF_STRING, IDM_SEARCH, "&Search", nullptr, 0},
+    {MF_POPUP, 0, "&Search", searchItems, sizeof searchItems / sizeof searchItems[0]},
     {MF_STRING, IDM_ADD, "&Add", nullptr, 0},
     {MF_STRING, IDM_EXTRACT, "&Extract", nullptr, 0},
     {MF_POPUP, 0, "&Help", helpItems, sizeof helpItems / sizeof helpItems[0]},

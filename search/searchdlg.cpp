@@ -326,6 +326,20 @@ HGLOBAL NewChosenDocs(WORD room)
     return list;
 }
 
+HGLOBAL ChosenDocOf(HGLOBAL document)
+{
+    HGLOBAL list = NewChosenDocs(1);
+    void* locked = list ? GlobalLock(list) : nullptr;
+    if (!locked) {
+        if (list) GlobalFree(list);
+        return 0;
+    }
+    *ChosenCount(locked) = 1;
+    ChosenHandles(locked)[0] = document;
+    GlobalUnlock(list);
+    return list;
+}
+
 WORD* ChosenCount(void* list)
 {
     return (WORD*)list;

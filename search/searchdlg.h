@@ -5,6 +5,8 @@
 
 #include "platform/win.h"
 
+struct WordMarks;
+
 // The outcomes with which the Search dialog ends, apart from Cancel (0).
 #define SEARCH_EXTRACT 9994
 #define SEARCH_VIEW 9996
@@ -21,6 +23,8 @@
 // A new list with room for `room` handles and a count of 0; 0 when it cannot
 // be had.
 HGLOBAL NewChosenDocs(WORD room);
+// A list of the one document; 0 when it cannot be had.
+HGLOBAL ChosenDocOf(HGLOBAL document);
 // The count and the handles of a locked list.
 WORD* ChosenCount(void* list);
 HGLOBAL* ChosenHandles(void* list);
@@ -59,3 +63,23 @@ void ViewCommand();
 // The double click in the index view: views while SF_DBLCLK_VIEW is set,
 // else extracts the selected document at once under its proposed name.
 void IndexDoubleClick();
+
+// "FINDBOX", Find Words: a query field and the documents of the open folder
+// it finds in the word index, best first, following each key; Enter or a
+// double click views one with the words found inverted. The index is
+// brought up to date once the window shows and whenever the folder changes.
+BOOL FINDWORDS(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs it; answers TRUE when the folder was read afresh meanwhile (another
+// writer changed it), so that the main window shows its documents anew.
+BOOL RunFindWords();
+
+// The words a word search found, inverted over the owner-drawn list line
+// `item` where its text shows them.
+void InvertMarkedWords(const DRAWITEMSTRUCT* item, const WordMarks& marks);
+// The viewer inverts these words in its lines until EndViewedWords.
+void MarkViewedWords(const WordMarks& marks);
+void EndViewedWords();
+// WM_DRAWITEM of the viewer's text lines.
+BOOL DrawViewedWords(const DRAWITEMSTRUCT* item);
+// Scrolls the viewer's text to the first line that shows a word marked.
+void ShowFirstMarkedLine(HWND list);

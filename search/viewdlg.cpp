@@ -90,6 +90,7 @@ void ShowDocument(HWND dialog)
     SetWindowText(dialog, caption);
     SendDlgItemMessage(dialog, IDC_VIEW_LIST, LB_RESETCONTENT, 0, 0);
     FillTextLines(dialog, node);
+    ShowFirstMarkedLine(GetDlgItem(dialog, IDC_VIEW_LIST));
     GlobalUnlock(handle);
 }
 
@@ -162,11 +163,12 @@ HGLOBAL SelectedDocument(int index)
 
 }  // namespace
 
-BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: OpenViewer(dialog); return FALSE;
     case WM_COMMAND: return ViewerCommand(dialog, wParam);
+    case WM_DRAWITEM: return DrawViewedWords((const DRAWITEMSTRUCT*)lParam);
     default: return FALSE;
     }
 }
@@ -184,17 +186,12 @@ void ViewCommand()
 {
     HGLOBAL document = SelectedDocument(indexView.selectedIndex);
     if (!document) return;
-    HGLOBAL list = NewChosenDocs(1);
-    void* locked = list ? GlobalLock(list) : nullptr;
-    if (!locked) {
-        if (list) GlobalFree(list);
+    HGLOBAL list = ChosenDocOf(document);
+    if (!list) {
         std::snprintf(programState.messageText, sizeof programState.messageText, "View");
         FailureBox(1);
         return;
     }
-    *ChosenCount(locked) = 1;
-    ChosenHandles(locked)[0] = document;
-    GlobalUnlock(list);
     RunViewer(list);
 }
 

@@ -38,6 +38,13 @@ void AboutCommand()
     RunModalDialog("AboutBox", ABOUT);
 }
 
+// The folder may be read afresh while the window is open.
+void FindWordsCommand()
+{
+    IndexPlace place = IndexPlaceNow();
+    if (RunFindWords()) KeepIndexPlace(place);
+}
+
 void ExtractCommand()
 {
     ExtractDocument(ExtractSelected);
@@ -64,6 +71,7 @@ const MainCommand mainCommands[] = {
     {IDM_ADD, AddCommand, USES_FOLDER},
     {IDM_EXTRACT, ExtractCommand, USES_FOLDER},
     {IDM_SEARCH, SearchCommand, USES_FOLDER},
+    {IDM_FINDWORDS, FindWordsCommand, USES_FOLDER},
     {IDM_VIEW, ViewCommand, USES_FOLDER},
     {IDM_PRINT, PrintCommand, USES_FOLDER},
     {IDM_HELPINDEX, HelpIndexCommand, KEEPS_FOLDER},
@@ -138,6 +146,9 @@ void IndexDoubleClickCommand()
 LRESULT MainWindowKey(HWND window, WPARAM key, LPARAM lParam)
 {
     if (!helpState.helpMode && IndexKey(window, key)) return 0;
+    // Find Words' key, as its menu item shows it.
+    if (key == 'F' && GetKeyState(VK_CONTROL) < 0 && !helpState.helpMode)
+        return RunMainCommand(window, IDM_FINDWORDS, 0);
     if (key == VK_RETURN && !helpState.helpMode) {
         if (folderState.docCount > 0 && indexView.selectedIndex >= 0) IndexDoubleClickCommand();
         return 0;

@@ -817,14 +817,14 @@ int TestScrollBarShownPos(HWND window, int bar)
     return scrollBar->sliderPosition() == scrollBar->value() ? scrollBar->value() : -2;
 }
 
-void TestKey(HWND window, int virtualKey, bool shift)
+void TestKey(HWND window, int virtualKey, bool shift, bool control)
 {
     Window* w = LookupWindow(window);
     if (!w) return;
     QWidget* target = KeyTarget(w);
-    if (target)
-        SendKey(target, QtKeyOf(virtualKey), shift ? Qt::ShiftModifier : Qt::NoModifier,
-                KeyText(virtualKey, shift));
+    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    if (control) modifiers |= Qt::ControlModifier;
+    if (target) SendKey(target, QtKeyOf(virtualKey), modifiers, control ? QString() : KeyText(virtualKey, shift));
 }
 
 void TestWheel(HWND window, int delta, bool shift, bool sideways)

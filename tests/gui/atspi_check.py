@@ -289,7 +289,7 @@ def check_help(top):
     poll("Tab to give the first link the keyboard", lambda: (focused_part(helpwin) or first).name == "New Folder")
     keys(helpwin, "Escape")
     poll("the help window to close", lambda: window("Quorvane Help") is None)
-    keys(top, "shift+F1", "alt+s")
+    keys(top, "shift+F1", "alt+s", "s")
     helpwin = poll("the help window for Search", lambda: window("Quorvane Help"))
     topic = poll("the Search topic to have the keyboard", lambda: focused_part(helpwin))
     if not topic.name.startswith("Search\n") or "Open Folder" in topic.name:
@@ -439,7 +439,7 @@ def main():
     poll("the Settings dialog to close", lambda: window("Settings") is None)
 
     # The Search dialog: its fields by their names, its hits as list items.
-    keys(top, "alt+s")
+    keys(top, "alt+s", "s")
     search = poll("the Search dialog", lambda: window("Search"))
     field = poll("the field named Search For", lambda: find(search, "text", name="Search For"))
     for role, name in [("push button", "Find"), ("push button", "Cancel"),
