@@ -36,22 +36,6 @@ void Notify(Window* control, int code)
                 MAKELPARAM(control->hwnd, code));
 }
 
-// A static text shows "&" as the mark of its mnemonic when it has a control
-// to move the focus to, else as nothing ("&&" is an ampersand).
-QString ShownLabel(const QString& text, bool mnemonic)
-{
-    if (mnemonic) return text;
-    QString shown;
-    for (int i = 0; i < text.size(); i++) {
-        if (text[i] == '&' && i + 1 < text.size())
-            i++;
-        else if (text[i] == '&')
-            continue;
-        shown += text[i];
-    }
-    return shown;
-}
-
 int SelectionMode(DWORD style)
 {
     if (style & LBS_EXTENDEDSEL) return QAbstractItemView::ExtendedSelection;
@@ -600,6 +584,22 @@ QWidget* MakeListBox(Window* c, QWidget* parent)
 }
 
 }  // namespace
+
+// A static text shows "&" as the mark of its mnemonic when it has a control
+// to move the focus to, else as nothing ("&&" is an ampersand).
+QString ShownLabel(const QString& text, bool mnemonic)
+{
+    if (mnemonic) return text;
+    QString shown;
+    for (int i = 0; i < text.size(); i++) {
+        if (text[i] == '&' && i + 1 < text.size())
+            i++;
+        else if (text[i] == '&')
+            continue;
+        shown += text[i];
+    }
+    return shown;
+}
 
 ListLines* ListLinesOf(Window* control)
 {

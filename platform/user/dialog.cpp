@@ -210,6 +210,10 @@ void LinkLabels(Window* dialog)
         if (!text || text->control != CK_TEXT) continue;
         if (Window* control = LabelledControl(dialog, i)) {
             static_cast<QLabel*>(text->widget.data())->setBuddy(control->widget);
+            // A screen reader names an edit field by its label, but not a
+            // list: the list is given the label's words.
+            if (control->control == CK_LISTBOX && control->widget->accessibleName().isEmpty())
+                control->widget->setAccessibleName(ShownLabel(TextFromBytes(text->title.c_str()), false));
             std::string label = text->title;
             ControlMessage(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(label.c_str()));
         } else if (Window* group = GroupAround(dialog, i); group && group->title.empty() && group->widget) {

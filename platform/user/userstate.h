@@ -107,6 +107,9 @@ struct Window {
     bool ownerDrawing = false;  // its owner draws over one of its lines now
 };
 
+// A static text's words as it shows them: with `mnemonic`, "&" stays the
+// mark of its access key; without, it is dropped ("&&" is an ampersand).
+QString ShownLabel(const QString& text, bool mnemonic);
 // Puts a list box's pending lines into its widget.
 void FlushListBox(Window* control);
 // A list box's lines (listlines.h), pending ones counted once FlushListBox
