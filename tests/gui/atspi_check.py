@@ -269,6 +269,38 @@ def check_delete_announced(top):
     poll("the deletion to be announced", lambda: ("announced", "Document 1 deleted", 1) in events)
 
 
+def check_find_words(top, listing):
+    """Find Words by keys alone: Ctrl+F opens it on its field, named Words;
+    the count of hits is said as the words are typed; Tab reaches the hit
+    list, named Documents found, whose line reads the document's ID, fields
+    and words; Enter views it, and Escape closes each window."""
+    events.clear()
+    keys(top, "ctrl+f")
+    finder = poll("the Find Words window", lambda: window("Find Words"))
+    field = check_named(finder, "text", "Words", ["Words"])
+    poll("the field named Words to have the keyboard", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
+    xdotool("type", "--delay", "50", "figures")
+    poll("the count to be announced", lambda: ("announced", "1 document", 1) in events)
+    if "1 document" not in (finder.description or ""):
+        fail("the Find Words window's description is %r" % finder.description)
+    hits = poll("the hit list named Documents found", lambda: find(finder, "list", name="Documents found"))
+    hit = poll("the hit as a list item", lambda: find(hits, "list item", contains="Budget"))
+    for part in ["1", "Ann", "Bob", "Budget", "figures"]:
+        if part not in hit.name:
+            fail("the hit reads %r, without %r" % (hit.name, part))
+    events.clear()
+    tab_to(finder, "the hit list", lambda: focused_item(finder) is not None)
+    poll("the hit's line to be told", lambda: last_focus(events) == hit.name)
+    xdotool("key", "Return")
+    viewer = poll("the viewer of the hit", lambda: window("View Document - 1 of 1"))
+    poll("the viewer's text to have the keyboard", lambda: focused_item(viewer) is not None)
+    keys(viewer, "Escape")
+    poll("the viewer to close", lambda: window("View Document - 1 of 1") is None)
+    poll("the hit list to have the keyboard again", lambda: focused_item(finder) is not None)
+    keys(finder, "Escape")
+    poll("the Find Words window to close", lambda: window("Find Words") is None)
+
+
 def focused_part(helpwin):
     return next((n for n in walk(helpwin) if n.getRoleName() in ("paragraph", "link")
                  and n.getState().contains(pyatspi.STATE_FOCUSED)), None)
@@ -510,6 +542,7 @@ def main():
     keys(window("View Document - 2 of 2"), "Escape")
     poll("the viewer to close", lambda: window("View Document - 2 of 2") is None)
 
+    check_find_words(top, listing)
     check_help(top)
     check_focus_returns(top)
     check_file_list(top, os.getcwd())
