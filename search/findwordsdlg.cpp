@@ -15,9 +15,9 @@
 
 namespace {
 
-// The query runs once the keys pause this long: a word typed at speed is
-// looked up once, and the list still follows within a blink.
-#define FIND_QUERY_DELAY_MS 40
+// The query runs once the keys that wait have been read: a burst of keys
+// is looked up once, and a key alone at once.
+#define FIND_QUERY_DELAY_MS 0
 // The window is on the screen before the index is brought up to date.
 #define FIND_INDEX_DELAY_MS 50
 // A burst of another writer's changes is read once.
