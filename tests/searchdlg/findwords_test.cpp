@@ -179,6 +179,23 @@ TEST_F(FindWordsTest, TheWindowFollowsAFolderAnotherWriterChanges)
     EXPECT_EQ(folderState.docCount, 5);
 }
 
+TEST_F(FindWordsTest, WithNoFolderOpenItSaysSoAndViewsNothing)
+{
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_CLOSEFOLDER));
+    std::string said;
+    TestOnDialog("FINDBOX", [&](TestDialog& d) {
+        TestProcessEvents();
+        said = d.text(IDC_FIND_COUNT);
+        d.type(IDC_FIND_TEXT, "toner");
+        d.key(VK_RETURN);
+        d.key(VK_ESCAPE);
+    });
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_FINDWORDS));
+    EXPECT_EQ(said, "No folder is open");
+    EXPECT_EQ(TestDialogLog(), (std::vector<std::string>{"FINDBOX"})) << "no viewer came up";
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(FindWordsTest, CtrlFOpensIt)
 {
     bool opened = false;
