@@ -22,7 +22,7 @@ struct CommandTopic {
 const CommandTopic commandTopics[] = {
     {IDM_NEWFOLDER, 11}, {IDM_OPENFOLDER, 12}, {IDM_CLOSEFOLDER, 13}, {IDM_PRINT, 14},
     {IDM_SETTINGS, 15},  {IDM_EXIT, 29},       {IDM_ABOUT, 30},       {IDM_SEARCH, 31},
-    {IDM_EXTRACT, 33},   {IDM_ADD, 34},        {IDM_VIEW, 43},
+    {IDM_FINDWORDS, 32}, {IDM_EXTRACT, 33},    {IDM_ADD, 34},         {IDM_VIEW, 43},
 };
 
 void CopyHelpName(char* to, const char* from)

@@ -19,7 +19,8 @@ struct CommandHelp {
 const CommandHelp commandHelp[] = {
     {IDM_NEWFOLDER, 11}, {IDM_OPENFOLDER, 12}, {IDM_CLOSEFOLDER, 13}, {IDM_PRINT, 14},    {IDM_SETTINGS, 15},
     {IDM_EXIT, 29},      {IDM_ABOUT, 30},      {IDM_SEARCH, 31},      {IDM_EXTRACT, 33},  {IDM_ADD, 34},
-    {IDM_VIEW, 43},      {IDM_DELETE, 0},      {IDM_HELPINDEX, 0},    {IDM_USINGHELP, 0},
+    {IDM_VIEW, 43},      {IDM_FINDWORDS, 32},  {IDM_DELETE, 0},       {IDM_HELPINDEX, 0},
+    {IDM_USINGHELP, 0},
 };
 
 TEST_F(HelpTest, HelpModeShowsACommandsTopicInsteadOfRunningIt)
