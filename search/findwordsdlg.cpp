@@ -70,6 +70,8 @@ void TellCount(HWND dialog)
     size_t n = finder.hits.size();
     if (n == 0)
         std::snprintf(text, sizeof text, "No document");
+    else if (n == FIND_HIT_LIMIT)
+        std::snprintf(text, sizeof text, "The best %zu documents", n);
     else
         std::snprintf(text, sizeof text, n == 1 ? "%zu document" : "%zu documents", n);
     SayCount(dialog, text);
