@@ -11,44 +11,13 @@
 #include <string>
 
 #include "benchutil.h"
+#include "benchwords.h"
 
 namespace {
-
-const int WORDS_PER_DOC = 200;
-const int VOCABULARY = 20000;
 
 std::string Kov()
 {
     return KOV_PATH;
-}
-
-// A word of the vocabulary: its number spelled in letters, so that no two
-// are one stem.
-std::string Word(int n)
-{
-    std::string w = "w";
-    for (; n; n /= 26) w += (char)('a' + n % 26);
-    return w;
-}
-
-// `count` files of words drawn with a skew, as a language draws them: a few
-// common, most rare. Answers their bytes.
-long long WriteDocuments(const std::string& dir, int count)
-{
-    std::mt19937 random(42);
-    std::geometric_distribution<int> skew(0.002);
-    long long bytes = 0;
-    for (int i = 0; i < count; i++) {
-        std::string text;
-        for (int w = 0; w < WORDS_PER_DOC; w++) text += Word(skew(random) % VOCABULARY) + (w % 12 == 11 ? "\n" : " ");
-        std::string path = dir + "/D" + std::to_string(i) + ".TXT";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return -1;
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        bytes += (long long)text.size();
-    }
-    return bytes;
 }
 
 long long TreeBytes(const std::string& dir)
@@ -64,11 +33,8 @@ int BenchFolder(const std::string& dir, int count)
 {
     std::string src = dir + "/src" + std::to_string(count);
     std::string folder = dir + "/F" + std::to_string(count) + ".KOV";
-    std::system(("mkdir -p '" + src + "'").c_str());
-    long long textBytes = WriteDocuments(src, count);
-    if (textBytes < 0 || std::system((Kov() + " new '" + folder + "' >/dev/null && " + Kov() + " add '" + folder +
-                                      "' -r '" + src + "' --no-progress >/dev/null")
-                                         .c_str()) != 0) {
+    long long textBytes = FileWordDocuments(Kov(), src, folder, count);
+    if (textBytes < 0) {
         std::fprintf(stderr, "bench_find: the folder of %d documents could not be filed\n", count);
         return 1;
     }
