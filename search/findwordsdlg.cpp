@@ -22,7 +22,7 @@ namespace {
 #define FIND_INDEX_DELAY_MS 50
 // A burst of another writer's changes is read once.
 #define FIND_FOLDER_DELAY_MS 200
-#define FIND_HIT_LIMIT 200
+#define FIND_HIT_LIMIT 100
 #define FIND_SNIPPET_BYTES 160
 #define FIND_QUERY_ROOM 1024
 

@@ -615,17 +615,24 @@ static size_t TypedWordAt(const std::string& text)
     return at;
 }
 
-// The index's terms a word being typed may become: the stems it begins,
-// and its own stem (a whole word's stem may be shorter than the word).
+// The index's terms a word being typed may become: its own stem (a whole
+// word's stem may be shorter than the word) and the stems it begins, the
+// most common of them only, so that a first letter, which begins thousands,
+// is answered as fast as a word.
 static Xapian::Query TypedWord(const std::string& word, const Xapian::Stem& stem, const Xapian::Database& db)
 {
     FoldingStem folding;
     FoldAccents(&folding);
     std::string begun = "Z" + folding.Folded(word);
+    std::vector<std::pair<Xapian::doccount, std::string>> found;
+    for (Xapian::TermIterator t = db.allterms_begin(begun); t != db.allterms_end(begun); ++t)
+        found.emplace_back(t.get_termfreq(), *t);
+    const size_t kMostWords = 16;
+    size_t kept = std::min(found.size(), kMostWords);
+    std::partial_sort(found.begin(), found.begin() + (long)kept, found.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Xapian::Query> terms = {Xapian::Query("Z" + stem(word))};
-    const size_t kMostWords = 200;
-    for (Xapian::TermIterator t = db.allterms_begin(begun); t != db.allterms_end(begun) && terms.size() < kMostWords; ++t)
-        terms.emplace_back(*t);
+    for (size_t i = 0; i < kept; i++) terms.emplace_back(found[i].second);
     return Xapian::Query(Xapian::Query::OP_SYNONYM, terms.begin(), terms.end());
 }
 
