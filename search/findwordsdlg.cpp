@@ -1,10 +1,14 @@
 // Find Words: the documents of the open folder that hold the words typed,
 // from its word index, best first, the list following each key; Enter views
 // one with the words found inverted.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/spawn.h"
 #include "platform/user/accessible.h"
 #include "platform/user/user.h"
 #include "resources/KOV.h"
@@ -22,6 +26,8 @@ namespace {
 #define FIND_INDEX_DELAY_MS 50
 // A burst of another writer's changes is read once.
 #define FIND_FOLDER_DELAY_MS 200
+// How often the window asks whether kov has made the index.
+#define FIND_INDEXER_POLL_MS 100
 #define FIND_HIT_LIMIT 100
 #define FIND_SNIPPET_BYTES 160
 #define FIND_QUERY_ROOM 1024
@@ -31,11 +37,41 @@ struct FindWindow {
     WordMarks marks;            // the words the hits were found by
     HANDLE watch;               // on the open folder, 0 for none
     bool indexed;               // the index holds the folder as last read
+    bool indexerTried;          // kov was asked to make it this time
     bool queryWaiting;          // a key came since the last query
     bool viewing;               // the viewer shows a hit: the list stays
     bool folderRead;            // the folder was read afresh
 };
 FindWindow finder;
+
+// The index is made by kov, the command beside this program, in a process
+// of its own, so that the window answers its keys meanwhile: making it for
+// a large folder takes a while (its documents' texts among it). kov goes on
+// when the window closes, and the next window waits for it.
+pid_t indexer = -1;
+
+bool IndexerRunning()
+{
+    if (indexer <= 0) return false;
+    if (SpawnWait(indexer, 1) == -1) return true;
+    indexer = -1;
+    return false;
+}
+
+bool StartIndexer()
+{
+    std::string directory = ProgramDirectory();
+    std::string kov = directory + "kov";
+    if (directory.empty() || access(kov.c_str(), X_OK) != 0) return false;
+    SpawnOptions options;
+    // A query for no document: kov brings the index up to date first.
+    options.args = {kov, "find", "--limit=1", folderState.folderPath, "--", "id:0"};
+    options.output = SPAWN_NULL;
+    options.errors = SPAWN_NULL;
+    int error = 0;
+    indexer = SpawnStart(options, &error);
+    return indexer > 0;
+}
 
 void SayCount(HWND dialog, const char* text)
 {
@@ -81,6 +117,7 @@ void TellCount(HWND dialog)
 void ShowIndexing(HWND dialog, UINT delay)
 {
     finder.indexed = false;
+    finder.indexerTried = false;
     SayCount(dialog, "Indexing...");
     SetTimer(dialog, IDT_FINDINDEX, delay);
 }
@@ -120,29 +157,45 @@ void RunQuery(HWND dialog)
         SayCount(dialog, "");
 }
 
+// Here, when kov could not make it: the window waits meanwhile.
+void UpdateIndexHere(HWND dialog)
+{
+    HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
+    std::string error;
+    finder.indexed = UpdateWordIndex(&error) == 1;
+    SetCursor(previous);
+    if (finder.indexed) {
+        RunQuery(dialog);
+        return;
+    }
+    std::string text = "?Index not made: " + error;
+    SayCount(dialog, text.c_str());
+    AnnounceText(dialog, text.c_str());
+}
+
 // The folder as it is now (read afresh when another writer changed it) in
 // the index, then the query again. Never under the viewer, whose document
-// must stay where it is.
+// must stay where it is; while kov makes the index the timer asks again.
 void BringIndexUpToDate(HWND dialog)
 {
-    if (finder.viewing) return;
+    if (finder.viewing || IndexerRunning()) return;
     KillTimer(dialog, IDT_FINDINDEX);
     if (!folderState.folderOpen) {
         SayCount(dialog, "No folder is open");
         return;
     }
-    HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
     if (ReloadChangedFolder()) finder.folderRead = true;
-    std::string error;
-    finder.indexed = UpdateWordIndex(&error) == 1;
-    SetCursor(previous);
-    if (!finder.indexed) {
-        std::string text = "?Index not made: " + error;
-        SayCount(dialog, text.c_str());
-        AnnounceText(dialog, text.c_str());
+    if (WordIndexIsCurrent()) {
+        finder.indexed = true;
+        RunQuery(dialog);
         return;
     }
-    RunQuery(dialog);
+    if (!finder.indexerTried && StartIndexer()) {
+        finder.indexerTried = true;
+        SetTimer(dialog, IDT_FINDINDEX, FIND_INDEXER_POLL_MS);
+        return;
+    }
+    UpdateIndexHere(dialog);
 }
 
 void OpenFindWindow(HWND dialog)

@@ -205,6 +205,10 @@ struct WordHit {
 // up to date, 0 when it could not be (the reason in *error).
 int UpdateWordIndex(std::string* error);
 
+// 1 when the word index of the open folder holds its documents as they
+// are, 0 when UpdateWordIndex has work to do (or cannot be done).
+int WordIndexIsCurrent();
+
 // What a query of the word index asks for.
 struct WordQuery {
     std::string text;  // the user's query

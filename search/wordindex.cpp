@@ -654,6 +654,18 @@ static Xapian::Query TypedQuery(const std::string& text, const Xapian::Stem& ste
     }
 }
 
+int WordIndexIsCurrent()
+{
+    std::string ignored;
+    if (!OwnWordsRoot(WordsRoot(), &ignored)) return 0;
+    DosStream* folder = folderState.folderStream;
+    LockFolderShared(folder);
+    std::string stamp = IndexStampOf(FolderDocuments(), StemLanguage());
+    int current = IndexCurrent(WordIndexDirectory(folderState.folderPath), stamp);
+    UnlockFolderThenTell(folder);
+    return current;
+}
+
 int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& query, std::vector<WordHit>* hits,
               std::string* error)
 {
