@@ -203,6 +203,15 @@ DosOwnResult DosOpenOwnDirectory(const char* path, bool make, int* fd);
 int DosOpenOwnFile(int dirFd, const char* name, int64_t limit, int64_t* size, int64_t* modified = nullptr);
 // Reads the first `n` bytes of the file; 0 when all were read, else -1.
 int DosReadOwnFile(int fd, void* buffer, size_t n);
+// Reads `n` bytes of the file from `offset`; 0 when all were read, else -1.
+int DosReadOwnFileAt(int fd, int64_t offset, void* buffer, size_t n);
+// Appends `bytes` to the file `name` of the directory, but only while it is
+// a regular file of our own that still begins with the `headLength` bytes of
+// `head` (another writer may have replaced it since it was read); appends
+// of several processes never interleave. *at is where the bytes went. 0, or
+// -1 when nothing was appended.
+int DosAppendOwnFile(int dirFd, const char* name, const void* head, size_t headLength, const void* bytes,
+                     size_t n, int64_t* at);
 // Marks the open file as modified now, to the nanosecond (file systems keep
 // stamps in ticks that many writes share, and the oldest must be told apart).
 int DosTouchOwnFile(int fd);

@@ -3,11 +3,13 @@
 // cannot lead elsewhere, and no call follows a link or waits on a FIFO.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/seams.h"
@@ -105,6 +107,55 @@ int DosReadOwnFile(int fd, void* buffer, size_t n)
         done += (size_t)got;
     }
     return 0;
+}
+
+int DosReadOwnFileAt(int fd, int64_t offset, void* buffer, size_t n)
+{
+    if (DosFaultFires(DOS_FAULT_OWN_READ) || offset < 0) return -1;
+    char* p = static_cast<char*>(buffer);
+    for (size_t done = 0; done < n;) {
+        ssize_t got = pread(fd, p + done, n - done, (off_t)(offset + (int64_t)done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return -1;
+        done += (size_t)got;
+    }
+    return 0;
+}
+
+namespace {
+
+// Whether the open file is a regular file of ours that begins with `head`.
+bool BeginsWith(int fd, const void* head, size_t headLength)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+    if ((size_t)st.st_size < headLength) return false;
+    std::string first(headLength, '\0');
+    return DosReadOwnFileAt(fd, 0, &first[0], headLength) == 0 && memcmp(first.data(), head, headLength) == 0;
+}
+
+}  // namespace
+
+int DosAppendOwnFile(int dirFd, const char* name, const void* head, size_t headLength, const void* bytes,
+                     size_t n, int64_t* at)
+{
+    if (DosFaultFires(DOS_FAULT_OWN_WRITE)) return -1;
+    int fd = openat(dirFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int failed = 1;
+    if (flock(fd, LOCK_EX) == 0) {
+        off_t end = BeginsWith(fd, head, headLength) ? lseek(fd, 0, SEEK_END) : -1;
+        if (end >= 0 && WriteAll(fd, bytes, n) == 0) {
+            *at = (int64_t)end;
+            failed = 0;
+        } else if (end >= 0) {
+            // Nothing refers to what was written of it: cut it off again.
+            (void)!ftruncate(fd, end);
+        }
+        flock(fd, LOCK_UN);
+    }
+    if (close(fd) != 0) failed = 1;
+    return failed ? -1 : 0;
 }
 
 int DosTouchOwnFile(int fd)
