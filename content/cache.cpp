@@ -105,6 +105,17 @@ bool IsEntryName(const char* name)
     return true;
 }
 
+// The files a folder file has beside the entries: its map of keys, its
+// pack of texts and the index of the pack.
+bool IsFolderFileName(const char* name)
+{
+    for (const char* prefix : {"keys-", "pack-", "grams-"}) {
+        size_t n = strlen(prefix);
+        if (strncmp(name, prefix, n) == 0) return IsEntryName(name + n);
+    }
+    return false;
+}
+
 bool IsTemporaryName(const char* name)
 {
     return strncmp(name, ".tmp-", 5) == 0;
@@ -144,8 +155,8 @@ unsigned long long BudgetMark(const TextBudget& b)
     return XXH3_64bits(bounds, sizeof bounds) | 1;
 }
 
-// Whether a document's failure belongs to its bytes, so that making its
-// text again would fail the same way.
+}  // namespace
+
 bool LastingFailure(const DocumentText& text)
 {
     return text.failure == TEXT_FAILURE_DAMAGED || text.failure == TEXT_FAILURE_ENCRYPTED ||
@@ -159,6 +170,24 @@ int LastingFailureOf(const std::string& reason)
     if (reason.compare(0, 9, "too large") == 0) return TEXT_FAILURE_TOO_LARGE;
     return TEXT_FAILURE_DAMAGED;
 }
+
+unsigned long long TextOptionsMark(const TextOptions& options)
+{
+    std::string made = std::string(ContentReaderVersion()) + '\0' + options.ocrLanguages + '\0' +
+                       std::to_string(BudgetMark(options.budget));
+    return XXH3_64bits(made.data(), made.size());
+}
+
+std::string FolderCacheName(const char* prefix, const std::string& identity)
+{
+    XXH128_hash_t h = XXH3_128bits(identity.data(), identity.size());
+    char name[64];
+    snprintf(name, sizeof name, "%s%016llx%016llx", prefix, (unsigned long long)h.high64,
+             (unsigned long long)h.low64);
+    return name;
+}
+
+namespace {
 
 // Answers 1 and the text when the entry is whole, was made by these readers
 // and belongs to these bytes (and, for text read by OCR, to these languages;
@@ -305,7 +334,7 @@ long long ListEntries(int dir, std::vector<DosOwnListed>* entries)
     for (DosOwnListed& f : files) {
         if (IsTemporaryName(f.name.c_str())) {
             if (now - f.modified > (int64_t)kStaleTemporary * 1000000000) DosRemoveOwnFile(dir, f.name.c_str());
-        } else if (IsEntryName(f.name.c_str())) {
+        } else if (IsEntryName(f.name.c_str()) || IsFolderFileName(f.name.c_str())) {
             total += f.size;
             entries->push_back(std::move(f));
         }
@@ -328,6 +357,23 @@ long long TrimDirectory(int dir, long long bound)
     return total;
 }
 
+// Adds what was written to what is known of the directory's size (which is
+// listed the first time) and trims it when it is past the bound.
+void CountGrowth(int dir, long long bytes, const TextOptions& options)
+{
+    std::string path = TextCacheDirectory(options);
+    long long bound = Bound(options);
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto known = knownSize.find(path);
+    if (known == knownSize.end()) {
+        std::vector<DosOwnListed> entries;
+        known = knownSize.emplace(path, ListEntries(dir, &entries)).first;
+    } else {
+        known->second += bytes;
+    }
+    if (known->second < 0 || known->second > bound) known->second = TrimDirectory(dir, bound);
+}
+
 void WriteEntry(const Key& key, const std::string& bytes, const TextOptions& options)
 {
     if ((long long)bytes.size() > EntryLimit(options)) return;
@@ -335,23 +381,17 @@ void WriteEntry(const Key& key, const std::string& bytes, const TextOptions& opt
     if (dir < 0) return;
     std::string temporary =
         std::string(".tmp-") + key.name + "-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
-    if (DosPlaceOwnFile(dir, temporary.c_str(), key.name, bytes.data(), bytes.size()) == 0) {
-        std::string path = TextCacheDirectory(options);
-        long long bound = Bound(options);
-        std::lock_guard<std::mutex> lock(cacheMutex);
-        auto known = knownSize.find(path);
-        if (known == knownSize.end()) {
-            std::vector<DosOwnListed> entries;
-            known = knownSize.emplace(path, ListEntries(dir, &entries)).first;
-        } else {
-            known->second += (long long)bytes.size();
-        }
-        if (known->second < 0 || known->second > bound) known->second = TrimDirectory(dir, bound);
-    }
+    if (DosPlaceOwnFile(dir, temporary.c_str(), key.name, bytes.data(), bytes.size()) == 0)
+        CountGrowth(dir, (long long)bytes.size(), options);
     DosCloseOwn(dir);
 }
 
 }  // namespace
+
+void CountCacheGrowth(int dir, long long bytes, const TextOptions& options)
+{
+    if (dir >= 0) CountGrowth(dir, bytes, options);
+}
 
 std::string TextCacheDirectory(const TextOptions& options)
 {

@@ -138,3 +138,17 @@ extern std::atomic<unsigned long> contentOcrImages;
 // The text cache's directory, opened (and made when `make`) when it is ours
 // alone; -1 when there is none to use, the reason said once. DosCloseOwn it.
 int OpenCacheDirectory(const TextOptions& options, bool make);
+
+// What a text made under these options depends on: the readers' version,
+// the OCR languages and the budget.
+unsigned long long TextOptionsMark(const TextOptions& options);
+// Whether a failure belongs to the document's bytes, so that making its
+// text again would fail the same way (and the failure is kept).
+bool LastingFailure(const DocumentText& text);
+// Counts `bytes` more written to the cache's directory `dir` by a file of a
+// folder (its pack, index or map) and trims the cache when it is past its
+// bound.
+void CountCacheGrowth(int dir, long long bytes, const TextOptions& options);
+// The files kept for a folder file: "keys-", "pack-" or "grams-" and the
+// hash of the file's identity.
+std::string FolderCacheName(const char* prefix, const std::string& identity);

@@ -34,10 +34,7 @@ unsigned long long GetU64(const unsigned char* p)
 
 std::string MapName(const std::string& identity)
 {
-    XXH128_hash_t h = XXH3_128bits(identity.data(), identity.size());
-    char name[64];
-    snprintf(name, sizeof name, "keys-%016llx%016llx", (unsigned long long)h.high64, (unsigned long long)h.low64);
-    return name;
+    return FolderCacheName("keys-", identity);
 }
 
 std::array<unsigned long long, 4> PlaceKey(const TextPlace& place)
@@ -127,6 +124,7 @@ int WriteMap(const TextKeyMap& map, const TextOptions& options)
     std::string name = MapName(map.identity);
     std::string temporary = ".tmp-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(mapCounter++);
     int placed = DosPlaceOwnFile(dir, temporary.c_str(), name.c_str(), bytes.data(), bytes.size());
+    if (placed == 0) CountCacheGrowth(dir, (long long)bytes.size(), options);
     if (dir != map.dir) DosCloseOwn(dir);
     return placed;
 }
