@@ -227,6 +227,88 @@ DocumentText CachedTextOfKey(const TextKeyMap& map, const TextPlace& place, cons
 // was to be, -1 when it could not be.
 int SaveTextKeyMap(TextKeyMap* map, const TextOptions& options);
 
+// ---- A folder's texts packed, with an index of their trigrams ------------
+// Beside the map of keys, a folder file's cached texts lie in one pack,
+// appended as documents come, with an index of the three-byte runs of each
+// text in the form a search compares (folded, printable characters, lines
+// ended by a newline), so that a search for a string reads only the texts
+// that hold all of its runs, and a warm search reads one or two files.
+// Both are named by the folder file's identity, checked whole (the index)
+// or text by text (the pack), made again when damaged, outdated or of
+// other options, and counted in the cache's bound. A record also tells
+// the documents whose text could not be made and those whose kind has none
+// of its own, so that while the folder file is as it was when its records
+// were last checked against it (its size and times), a search need not read
+// the documents at all.
+enum TextPackKind {
+    PACKED_TEXT = 0,    // its text lies in the pack
+    PACKED_FAILED = 1,  // no text could be made: its bytes are searched
+    PACKED_BYTES = 2,   // its kind has no text of its own: its bytes are searched
+};
+// The form of a text the index is made of, in `form`: its characters as a
+// search compares them when the case need not match, lines ended by '\n'.
+typedef void (*TextFormRoutine)(const char* text, size_t size, std::string* form);
+struct TextPackRecord {
+    unsigned long long id, offset, size, head;  // the document's TextPlace
+    unsigned long long at;                      // of its text in the pack (or in `pending`)
+    unsigned long long check;                   // XXH3-64 of its text
+    unsigned long length;                       // of its text
+    int kind;                                   // a TextPackKind
+    bool verified;  // checked against the folder file as it is at the pack's stamp
+    bool seen;      // met by this search
+    bool pending;   // its text waits in `pending`
+};
+struct TextPackGram {
+    unsigned long gram, count, bytes, check;
+    unsigned long long offset;  // of its documents in the index's lists
+};
+struct TextPack {
+    std::string identity;  // of the folder file; empty: nothing is kept
+    TextFormRoutine form = nullptr;
+    unsigned long long mark = 0;  // of the options the texts were made under
+    std::string generation;       // names the pack file the records lie in; empty: none yet
+    DosFileStamp stamp{};         // the folder file as its records were last checked
+    bool stampKnown = false;
+    // [0, indexed) sorted by ID, offset and size and in the lists of runs;
+    // the rest in the order they were noted, searched whole.
+    std::vector<TextPackRecord> records;
+    size_t indexed = 0;
+    size_t lastFound = 0;             // the record FindPackedText found last
+    std::vector<TextPackGram> grams;  // sorted by gram
+    long long listsAt = 0;            // where the lists begin in the index file
+    long long packSize = 0;           // bytes of the pack file as loaded
+    int dir = -1, indexFd = -1, packFd = -1;
+    std::string pending;  // texts noted and not yet appended
+    long long limit = 0;  // bytes the pack and its index may take
+    TextOptions options;
+    bool changed = false;
+    bool damaged = false;  // a text or a list was not whole: made again at the save
+};
+TextPack LoadTextPack(const std::string& identity, const TextOptions& options, TextFormRoutine form);
+// Whether the folder file is as it was when the records were last checked
+// against it (its `stamp`, read under the folder's lock); when not, no
+// record is trusted until a search checks it again by its document's head.
+bool TextPackTrusts(TextPack* pack, const DosFileStamp* folder);
+// The record of the document at `place`, or -1: with `byHead` one whose
+// head agrees, which is then trusted; without, a trusted one.
+long FindPackedText(TextPack* pack, const TextPlace& place, bool byHead);
+// Notes what a search learnt of the document at `place`: its text made
+// (or a failure that would come again), or that its kind has none.
+void NotePackedText(TextPack* pack, const TextPlace& place, const DocumentText& text);
+void NotePackedBytes(TextPack* pack, const TextPlace& place);
+// Marks in `candidate` (one char per record) the records that may hold the
+// string whose form is `form`; false when the index cannot narrow the
+// search (a string shorter than three bytes) and every record may.
+bool PackedCandidates(TextPack* pack, const std::string& form, std::vector<char>* candidate);
+// The texts of the records `wanted` into `texts`, one for each; a text
+// not whole in the pack is left empty and its `got` 0.
+void PackedTexts(TextPack* pack, const std::vector<size_t>& wanted, std::vector<std::string>* texts,
+                 std::vector<char>* got);
+// Appends what was noted, indexes it when enough has come or makes both
+// files again when they were damaged, writes the index when it changed,
+// and closes the files. 0, or -1 when something could not be written.
+int SaveTextPack(TextPack* pack, const TextOptions& options);
+
 // The cache's directory for these options (created on the first write, mode
 // 0700); empty when no home directory is known, and then nothing is cached.
 std::string TextCacheDirectory(const TextOptions& options);
