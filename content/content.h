@@ -242,7 +242,7 @@ int SaveTextKeyMap(TextKeyMap* map, const TextOptions& options);
 // the documents at all.
 enum TextPackKind {
     PACKED_TEXT = 0,    // its text lies in the pack
-    PACKED_FAILED = 1,  // no text could be made: its bytes are searched
+    PACKED_FAILED = 1,  // no text could be made (the pack keeps why): its bytes are searched
     PACKED_BYTES = 2,   // its kind has no text of its own: its bytes are searched
 };
 // The form of a text the index is made of, in `form`: its characters as a

@@ -60,6 +60,12 @@ unsigned long GetU32(const unsigned char* p)
     return v;
 }
 
+// Whether the record's words lie in the pack: a text, or why there is none.
+bool InPack(const TextPackRecord& r)
+{
+    return r.kind != PACKED_BYTES;
+}
+
 bool SamePlace(const TextPackRecord& r, const TextPlace& p)
 {
     return r.id == p.id && r.offset == p.offset && r.size == p.size;
@@ -104,7 +110,8 @@ struct IndexCounts {
 bool ParseIndexHead(const unsigned char* p, TextPack* pack, IndexCounts* counts)
 {
     const std::string& id = pack->identity;
-    if (memcmp(p, kIndexMagic, 8) != 0 || GetU64(p + 8) != id.size() || memcmp(p + 16, id.data(), id.size()) != 0)
+    if (memcmp(p, kIndexMagic, 8) != 0 || GetU64(p + 8) != id.size() ||
+        memcmp(p + 16, id.data(), id.size()) != 0)
         return false;
     p += 16 + id.size();
     if (GetU64(p) != pack->mark) return false;
@@ -118,7 +125,8 @@ bool ParseIndexHead(const unsigned char* p, TextPack* pack, IndexCounts* counts)
     counts->indexed = GetU64(p + 56);
     counts->grams = GetU64(p + 64);
     counts->lists = GetU64(p + 72);
-    return counts->indexed <= counts->records && counts->records < (1ULL << 32) && counts->grams < (1ULL << 32);
+    return counts->indexed <= counts->records && counts->records < (1ULL << 32) &&
+           counts->grams < (1ULL << 32);
 }
 
 void ParseRecords(const unsigned char* p, const IndexCounts& counts, TextPack* pack)
@@ -192,7 +200,8 @@ bool OpenPack(TextPack* pack)
 {
     if (pack->generation.empty()) return true;
     int64_t size = 0;
-    pack->packFd = DosOpenOwnFile(pack->dir, FolderCacheName("pack-", pack->identity).c_str(), pack->limit, &size);
+    pack->packFd =
+        DosOpenOwnFile(pack->dir, FolderCacheName("pack-", pack->identity).c_str(), pack->limit, &size);
     if (pack->packFd < 0) return false;
     char head[kPackHead];
     pack->packSize = size;
@@ -293,15 +302,16 @@ bool FlushPending(TextPack* pack, bool mayRenumber)
     }
     if (!placed) {
         bool moves = false;
-        for (const TextPackRecord& r : pack->records) moves |= !r.pending && r.kind == PACKED_TEXT;
+        for (const TextPackRecord& r : pack->records) moves |= !r.pending && InPack(r);
         if (moves && !mayRenumber) return false;
         std::string generation = NewGeneration();
         std::string bytes = PackHead(generation) + pack->pending;
-        if (DosPlaceOwnFile(pack->dir, Temporary(name).c_str(), name.c_str(), bytes.data(), bytes.size()) != 0)
+        if (DosPlaceOwnFile(pack->dir, Temporary(name).c_str(), name.c_str(), bytes.data(), bytes.size()) !=
+            0)
             return false;
         std::vector<TextPackRecord> kept;
         for (const TextPackRecord& r : pack->records)
-            if (r.pending || r.kind != PACKED_TEXT) kept.push_back(r);
+            if (r.pending || !InPack(r)) kept.push_back(r);
         pack->records = kept;
         pack->indexed = 0;
         pack->grams.clear();
@@ -349,10 +359,13 @@ void NoteRecord(TextPack* pack, const TextPlace& place, int kind, const std::str
 
 void NotePackedText(TextPack* pack, const TextPlace& place, const DocumentText& text)
 {
-    if (text.status == TEXT_MADE && text.text.size() < (1UL << 31))
+    if (text.status == TEXT_MADE && text.text.size() < (1UL << 31)) {
         NoteRecord(pack, place, PACKED_TEXT, &text.text);
-    else if (text.status == TEXT_FAILED && LastingFailure(text))
-        NoteRecord(pack, place, PACKED_FAILED, nullptr);
+    } else if (text.status == TEXT_FAILED && LastingFailure(text)) {
+        // Its words, to tell why it has none.
+        std::string reason = DocumentTextReason(text);
+        NoteRecord(pack, place, PACKED_FAILED, &reason);
+    }
 }
 
 void NotePackedBytes(TextPack* pack, const TextPlace& place)
@@ -461,7 +474,7 @@ void PackedTexts(TextPack* pack, const std::vector<size_t>& wanted, std::vector<
     }
     for (size_t i = 0; i < wanted.size(); i++) {
         const TextPackRecord& r = pack->records[wanted[i]];
-        if (r.kind != PACKED_TEXT) continue;
+        if (!InPack(r)) continue;
         std::string& text = (*texts)[i];
         if (r.pending)
             text.assign(pack->pending, (size_t)r.at, r.length);
@@ -606,7 +619,7 @@ void MoveToNewPack(TextPack* pack, bool always)
 {
     KeepLiveRecords(pack);
     unsigned long long needed = 0;
-    for (const TextPackRecord& r : pack->records) needed += r.kind == PACKED_TEXT ? r.length : 0;
+    for (const TextPackRecord& r : pack->records) needed += InPack(r) ? r.length : 0;
     if (!always && (unsigned long long)pack->packSize <= 2 * needed + kPackHead + (1 << 20)) return;
     std::vector<size_t> wanted(pack->records.size());
     for (size_t i = 0; i < wanted.size(); i++) wanted[i] = i;
@@ -617,7 +630,7 @@ void MoveToNewPack(TextPack* pack, bool always)
     std::string pending;
     for (size_t i = 0; i < pack->records.size(); i++) {
         TextPackRecord r = pack->records[i];
-        if (r.kind == PACKED_TEXT) {
+        if (InPack(r)) {
             if (!got[i]) continue;
             r.pending = true;
             r.at = pending.size();
@@ -663,8 +676,10 @@ int SaveTextPack(TextPack* pack, const TextOptions& options)
     int saved = 0;
     // The directory is made by the first entry written, after the pack was
     // loaded.
-    if (!pack->identity.empty() && pack->dir < 0 && pack->changed) pack->dir = OpenCacheDirectory(options, true);
-    if (!pack->identity.empty() && pack->dir >= 0 && options.cacheMiB > 0 && pack->changed) saved = SavePack(pack);
+    if (!pack->identity.empty() && pack->dir < 0 && pack->changed)
+        pack->dir = OpenCacheDirectory(options, true);
+    if (!pack->identity.empty() && pack->dir >= 0 && options.cacheMiB > 0 && pack->changed)
+        saved = SavePack(pack);
     DosCloseOwn(pack->indexFd);
     DosCloseOwn(pack->packFd);
     DosCloseOwn(pack->dir);

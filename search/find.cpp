@@ -1,6 +1,7 @@
 // Find: the walk over the open folder's documents that collects the hits of
 // a search string, from the index texts and from the stored texts, or the
 // text made of a PDF, an Office file, a mail or a scan.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -72,8 +73,9 @@ bool StoredTextHolds(DosStream* folder, DWORD dataPos, DWORD size, const char* t
     return holds;
 }
 
-// What the walk knows of each document.
-enum Verdict : char { NOT_FOUND, FOUND, NEEDS_TEXT, NEEDS_BYTES };
+// What the walk knows of each document: PACKED when its text lies in the
+// folder's pack of texts, to be searched after the lock is given back.
+enum Verdict : char { NOT_FOUND, FOUND, NEEDS_TEXT, NEEDS_BYTES, PACKED };
 
 // A document whose text is made before it is searched.
 struct TextDocument {
@@ -84,22 +86,49 @@ struct TextDocument {
 };
 
 // The first pass over a document's text: NEEDS_TEXT when its kind (by its
-// first bytes, a zip's by its central directory) has a text of its own
-// (the hash of its first bytes then in *head); else the bytes are
-// searched, from memory when the first bytes are all of them.
+// first bytes, a zip's by its central directory) has a text of its own;
+// else the bytes are searched, from memory when the first bytes are all of
+// them. The hash of the first bytes goes to *head, 0 when they could not
+// be read.
 Verdict SearchStoredBytes(DWORD dataPos, DWORD size, const char* text, bool matchCase, unsigned long long* head)
 {
     static BYTE first[DOCUMENT_KIND_HEAD];
     DWORD n = size < DOCUMENT_KIND_HEAD ? size : DOCUMENT_KIND_HEAD;
     DosStream* folder = folderState.folderStream;
+    *head = 0;
     if (n > 0 && DosSeek(folder, dataPos, SEEK_SET) == 0 && DosRead(folder, first, n) == n) {
-        if (ContentKindOfStored(folder, dataPos, size, first, n) != KIND_OTHER) {
-            *head = TextPlaceHead(first, n);
-            return NEEDS_TEXT;
-        }
+        *head = TextPlaceHead(first, n);
+        if (ContentKindOfStored(folder, dataPos, size, first, n) != KIND_OTHER) return NEEDS_TEXT;
         if (n == size) return TextContains((const char*)first, n, text, matchCase) ? FOUND : NOT_FOUND;
     }
     return StoredTextHolds(folder, dataPos, size, text, matchCase) ? FOUND : NOT_FOUND;
+}
+
+// A document's text by what the pack knows of it: while the folder file is
+// as the pack last saw it (`trusted`), a trusted record spares reading the
+// document at all; else its first bytes tell its kind and the record is
+// taken when its head agrees. *record is the record found, or -1.
+Verdict SearchDocumentText(const DocNode* node, const char* text, bool matchCase, TextPack* pack, bool trusted,
+                           TextPlace* place, long* record)
+{
+    *place = {node->docId, node->dataPos, node->size, 0};
+    *record = trusted ? FindPackedText(pack, *place, false) : -1;
+    if (*record < 0) {
+        Verdict v = SearchStoredBytes(node->dataPos, node->size, text, matchCase, &place->head);
+        if (v != NEEDS_TEXT) {
+            if (place->head) NotePackedBytes(pack, *place);
+            return v;
+        }
+        *record = FindPackedText(pack, *place, true);
+        if (*record < 0) return NEEDS_TEXT;
+    }
+    switch (pack->records[(size_t)*record].kind) {
+    case PACKED_TEXT: return PACKED;
+    case PACKED_FAILED: return NEEDS_BYTES;
+    default:
+        return StoredTextHolds(folderState.folderStream, node->dataPos, node->size, text, matchCase) ? FOUND
+                                                                                                    : NOT_FOUND;
+    }
 }
 
 // Searches the text `textOf` answers of each document of `docs` on every
@@ -110,7 +139,7 @@ Verdict SearchStoredBytes(DWORD dataPos, DWORD size, const char* text, bool matc
 // documents not yet done NEEDS_TEXT.
 void SearchTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
                  const std::function<DocumentText(size_t, bool*)>& textOf, std::vector<Verdict>* verdicts,
-                 TextKeyMap* keys, const FindProgress* progress, std::vector<std::string>* unmade)
+                 TextKeyMap* keys, TextPack* pack, const FindProgress* progress, std::vector<std::string>* unmade)
 {
     std::vector<char> missed(docs.size(), 0);
     std::mutex lock;
@@ -139,6 +168,7 @@ void SearchTexts(const std::vector<TextDocument>& docs, const char* text, bool m
                 if (v == NEEDS_BYTES && made.status == TEXT_FAILED)
                     (*unmade)[docs[i].position] = DocumentTextReason(made);
                 NoteTextKey(keys, docs[i].place, made.cacheKey);
+                if (!missed[i]) NotePackedText(pack, docs[i].place, made);
                 done++;
                 bytesDone += docs[i].size;
             },
@@ -165,14 +195,17 @@ void SearchTexts(const std::vector<TextDocument>& docs, const char* text, bool m
 
 // Makes the text of each document of `docs` from its stored bytes (or
 // finds it in the cache by them) and searches it, under the folder's lock.
-void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
-                     std::vector<Verdict>* verdicts, TextKeyMap* keys, const FindProgress* progress,
+// A document met by way of the pack has no head yet: it is taken from the
+// bytes read.
+void SearchMadeTexts(std::vector<TextDocument>* docs, const char* text, bool matchCase,
+                     std::vector<Verdict>* verdicts, TextKeyMap* keys, TextPack* pack, const FindProgress* progress,
                      std::vector<std::string>* unmade)
 {
     std::mutex reading;
     TextOptions options = ProfileTextOptions();
     auto textOf = [&](size_t i, bool*) {
-        std::vector<unsigned char> stored(docs[i].size);
+        TextDocument& d = (*docs)[i];
+        std::vector<unsigned char> stored(d.size);
         bool read;
         int error;
         {
@@ -180,21 +213,21 @@ void SearchMadeTexts(const std::vector<TextDocument>& docs, const char* text, bo
             std::lock_guard<std::mutex> turn(reading);
             DosStream* folder = folderState.folderStream;
             errno = 0;
-            read = DosSeek(folder, docs[i].dataPos, SEEK_SET) == 0 &&
-                   DosRead(folder, stored.data(), docs[i].size) == docs[i].size;
+            read = DosSeek(folder, d.dataPos, SEEK_SET) == 0 && DosRead(folder, stored.data(), d.size) == d.size;
             error = errno;
         }
-        if (read) return CachedDocumentText(stored.data(), stored.size(), options);
-        return FailedDocumentText(KIND_OTHER, TEXT_FAILURE_UNREAD, error, "unreadable");
+        if (!read) return FailedDocumentText(KIND_OTHER, TEXT_FAILURE_UNREAD, error, "unreadable");
+        if (!d.place.head) d.place.head = TextPlaceHead(stored.data(), std::min<size_t>(d.size, DOCUMENT_KIND_HEAD));
+        return CachedDocumentText(stored.data(), stored.size(), options);
     };
-    SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress, unmade);
+    SearchTexts(*docs, text, matchCase, textOf, verdicts, keys, pack, progress, unmade);
 }
 
 // Searches the cached text of each document of `docs` whose key the map
 // holds, without the folder: a document whose entry is not there (any
 // more) stays NEEDS_TEXT.
 void SearchKeyedTexts(const std::vector<TextDocument>& docs, const char* text, bool matchCase,
-                      std::vector<Verdict>* verdicts, TextKeyMap* keys, const FindProgress* progress,
+                      std::vector<Verdict>* verdicts, TextKeyMap* keys, TextPack* pack, const FindProgress* progress,
                       std::vector<std::string>* unmade)
 {
     TextOptions options = ProfileTextOptions();
@@ -205,7 +238,50 @@ void SearchKeyedTexts(const std::vector<TextDocument>& docs, const char* text, b
         *miss = !found;
         return got;
     };
-    SearchTexts(docs, text, matchCase, textOf, verdicts, keys, progress, unmade);
+    SearchTexts(docs, text, matchCase, textOf, verdicts, keys, pack, progress, unmade);
+}
+
+// Searches the packed texts of `docs` (their records in `records`): only
+// those the index of runs names are read and matched. A text the pack does
+// not hold whole any more is left NEEDS_TEXT.
+void SearchPackedTexts(const std::vector<TextDocument>& docs, const std::vector<long>& records, const char* text,
+                       bool matchCase, TextPack* pack, std::vector<Verdict>* verdicts)
+{
+    std::string form;
+    if (matchCase)
+        SearchForm(text, std::strlen(text), true, &form);
+    else
+        form = text;
+    std::vector<char> candidate;
+    PackedCandidates(pack, form, &candidate);
+    std::vector<size_t> wanted;
+    for (size_t i = 0; i < docs.size(); i++) {
+        (*verdicts)[docs[i].position] = NOT_FOUND;
+        if (candidate[(size_t)records[i]]) wanted.push_back(i);
+    }
+    std::vector<size_t> wantedRecords;
+    for (size_t i : wanted) wantedRecords.push_back((size_t)records[i]);
+    std::vector<std::string> texts;
+    std::vector<char> got;
+    PackedTexts(pack, wantedRecords, &texts, &got);
+    for (size_t k = 0; k < wanted.size(); k++) {
+        const std::string& t = texts[k];
+        (*verdicts)[docs[wanted[k]].position] = !got[k]                                         ? NEEDS_TEXT
+                                                : TextContains(t.data(), t.size(), text, matchCase) ? FOUND
+                                                                                                    : NOT_FOUND;
+    }
+}
+
+// Why each document the pack knows as without text has none, from the
+// words it keeps of it.
+void PackedFailures(const std::vector<size_t>& positions, const std::vector<size_t>& records, TextPack* pack,
+                    std::vector<std::string>* unmade)
+{
+    std::vector<std::string> reasons;
+    std::vector<char> got;
+    PackedTexts(pack, records, &reasons, &got);
+    for (size_t k = 0; k < positions.size(); k++)
+        if (got[k]) (*unmade)[positions[k]] = reasons[k];
 }
 
 // The documents of `docs` whose verdict is still NEEDS_TEXT.
@@ -295,6 +371,54 @@ int TallyFound(const std::vector<HGLOBAL>& handles, const std::vector<Verdict>& 
 
 }  // namespace
 
+namespace {
+
+// The documents whose text is searched, as the walk sorted them.
+struct TextWalk {
+    std::vector<HGLOBAL> handles;
+    std::vector<Verdict> verdicts;
+    std::vector<TextDocument> textDocs;  // NEEDS_TEXT
+    std::vector<TextDocument> packedDocs;
+    std::vector<long> packedRecords;
+    // The documents the pack knows as without text, and their records.
+    std::vector<size_t> failedPositions, failedRecords;
+};
+
+// The index texts first, and which documents' text is to be searched, in
+// the DocList's order.
+void WalkDocuments(const std::string& form, const char* wanted, WORD options, TextPack* pack, bool trusted,
+                   TextWalk* walked)
+{
+    bool matchCase = (options & SF_MATCH_CASE) != 0;
+    std::string fieldForm;
+    DocWalk walk;
+    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
+        Verdict v = NOT_FOUND;
+        TextPlace place{};
+        long record = -1;
+        if (node->flags & FLAG_DELETED)
+            v = NOT_FOUND;
+        else if (IndexHolds(node, form, options, &fieldForm))
+            v = FOUND;
+        else if ((options & SF_SEARCH_TEXT) && !(node->flags & FLAG_EXTERNAL))
+            v = SearchDocumentText(node, wanted, matchCase, pack, trusted, &place, &record);
+        TextDocument d = {walked->handles.size(), node->dataPos, node->size, place};
+        if (v == NEEDS_TEXT) walked->textDocs.push_back(d);
+        if (v == PACKED) {
+            walked->packedDocs.push_back(d);
+            walked->packedRecords.push_back(record);
+        }
+        if (v == NEEDS_BYTES && record >= 0) {
+            walked->failedPositions.push_back(d.position);
+            walked->failedRecords.push_back((size_t)record);
+        }
+        walked->handles.push_back(walk.handle);
+        walked->verdicts.push_back(v);
+    }
+}
+
+}  // namespace
+
 int FindDocuments(const char* text, WORD options, const FindProgress* progress)
 {
     FreeHitList();
@@ -303,60 +427,53 @@ int FindDocuments(const char* text, WORD options, const FindProgress* progress)
     SearchForm(text, std::strlen(text), !(options & SF_MATCH_CASE), &form);
     const char* wanted = form.c_str();
     bool matchCase = (options & SF_MATCH_CASE) != 0;
+    TextOptions textOptions = ProfileTextOptions();
 
     // The stored texts are read under the folder's shared lock, so that a
     // writer's half-made add is never read; without one it reads as before.
-    // A document whose text is cached under a key the map holds needs only
-    // its first bytes from the folder: its text is read and searched after
-    // the lock is given back.
+    // A document whose text lies in the folder's pack, or is cached under a
+    // key the map holds, needs at most its first bytes from the folder: its
+    // text is read and searched after the lock is given back.
     DosStream* folder = folderState.folderStream;
     bool locked = folder && (options & SF_SEARCH_TEXT);
     if (locked) LockFolderShared(folder);
-
-    // The index texts first, and which documents' text is to be searched,
-    // in the DocList's order.
-    std::vector<HGLOBAL> handles;
-    std::vector<Verdict> verdicts;
-    std::vector<TextDocument> textDocs;
-    std::string fieldForm;
-    DocWalk walk;
-    for (const DocNode* node = FirstDoc(&walk, folderState.docHead); node; node = NextDoc(&walk)) {
-        Verdict v = NOT_FOUND;
-        unsigned long long head = 0;
-        if (node->flags & FLAG_DELETED)
-            v = NOT_FOUND;
-        else if (IndexHolds(node, form, options, &fieldForm))
-            v = FOUND;
-        else if ((options & SF_SEARCH_TEXT) && !(node->flags & FLAG_EXTERNAL))
-            v = SearchStoredBytes(node->dataPos, node->size, wanted, matchCase, &head);
-        if (v == NEEDS_TEXT)
-            textDocs.push_back({handles.size(), node->dataPos, node->size, {node->docId, node->dataPos, node->size, head}});
-        handles.push_back(walk.handle);
-        verdicts.push_back(v);
+    TextPack pack;
+    bool trusted = false;
+    if (locked) {
+        pack = LoadTextPack(DosStreamIdentity(folder), textOptions, SearchLineForm);
+        DosFileStamp stamp;
+        trusted = TextPackTrusts(&pack, DosStreamStamp(folder, &stamp) == 0 ? &stamp : nullptr);
     }
-    std::vector<std::string> unmade(handles.size());
+
+    TextWalk walked;
+    WalkDocuments(form, wanted, options, &pack, trusted, &walked);
+    std::vector<Verdict>& verdicts = walked.verdicts;
+    std::vector<std::string> unmade(walked.handles.size());
     TextKeyMap keys;
-    if (!textDocs.empty()) keys = LoadTextKeyMap(DosStreamIdentity(folder), ProfileTextOptions());
+    if (!walked.textDocs.empty()) keys = LoadTextKeyMap(DosStreamIdentity(folder), textOptions);
     std::vector<TextDocument> keyed, unkeyed;
-    for (const TextDocument& d : textDocs) (TextKeyAt(keys, d.place) ? keyed : unkeyed).push_back(d);
-    if (!unkeyed.empty()) SearchMadeTexts(unkeyed, wanted, matchCase, &verdicts, &keys, progress, &unmade);
-    SearchNeededBytes(handles, &verdicts, wanted, matchCase);
+    for (const TextDocument& d : walked.textDocs) (TextKeyAt(keys, d.place) ? keyed : unkeyed).push_back(d);
+    if (!unkeyed.empty()) SearchMadeTexts(&unkeyed, wanted, matchCase, &verdicts, &keys, &pack, progress, &unmade);
+    SearchNeededBytes(walked.handles, &verdicts, wanted, matchCase);
     if (locked) UnlockFolderThenTell(folder);
 
-    if (!keyed.empty()) {
-        SearchKeyedTexts(keyed, wanted, matchCase, &verdicts, &keys, progress, &unmade);
-        // What the cache no longer held, or holds as no text, is read from
-        // the folder after all.
-        std::vector<TextDocument> left = StillNeedText(keyed, verdicts);
-        bool bytesNeeded = false;
-        for (const TextDocument& d : keyed) bytesNeeded |= verdicts[d.position] == NEEDS_BYTES;
-        if (!left.empty() || bytesNeeded) {
-            if (locked) LockFolderShared(folder);
-            if (!left.empty()) SearchMadeTexts(left, wanted, matchCase, &verdicts, &keys, progress, &unmade);
-            SearchNeededBytes(handles, &verdicts, wanted, matchCase);
-            if (locked) UnlockFolderThenTell(folder);
-        }
+    if (!walked.packedDocs.empty())
+        SearchPackedTexts(walked.packedDocs, walked.packedRecords, wanted, matchCase, &pack, &verdicts);
+    PackedFailures(walked.failedPositions, walked.failedRecords, &pack, &unmade);
+    if (!keyed.empty()) SearchKeyedTexts(keyed, wanted, matchCase, &verdicts, &keys, &pack, progress, &unmade);
+    // What the pack or the cache no longer held, or holds as no text, is
+    // read from the folder after all.
+    std::vector<TextDocument> left = StillNeedText(keyed, verdicts);
+    for (const TextDocument& d : StillNeedText(walked.packedDocs, verdicts)) left.push_back(d);
+    bool bytesNeeded = false;
+    for (const TextDocument& d : keyed) bytesNeeded |= verdicts[d.position] == NEEDS_BYTES;
+    if (!left.empty() || bytesNeeded) {
+        if (locked) LockFolderShared(folder);
+        if (!left.empty()) SearchMadeTexts(&left, wanted, matchCase, &verdicts, &keys, &pack, progress, &unmade);
+        SearchNeededBytes(walked.handles, &verdicts, wanted, matchCase);
+        if (locked) UnlockFolderThenTell(folder);
     }
-    SaveTextKeyMap(&keys, ProfileTextOptions());
-    return TallyFound(handles, verdicts, unmade, progress);
+    SaveTextKeyMap(&keys, textOptions);
+    SaveTextPack(&pack, textOptions);
+    return TallyFound(walked.handles, verdicts, unmade, progress);
 }

@@ -84,6 +84,12 @@ bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size, const char
 // PDF, an Office file, a mail or a scan, or stored bytes read already.
 bool TextContains(const char* bytes, size_t size, const char* text, bool matchCase);
 
+// The characters of `size` bytes as TextContains compares them when the
+// case need not match, lines ended by '\n': the form the index of a
+// folder's texts is made of. Not to be called from two threads at once,
+// nor beside TextContains or StoredTextContains on another thread.
+void SearchLineForm(const char* bytes, size_t size, std::string* out);
+
 // ---- The viewer -----------------------------------------------------------
 // The pixel width of `length` characters of `text` in the list box's font.
 typedef int (*ViewMeasure)(const char* text, int length, void* context);

@@ -485,6 +485,23 @@ bool LinesContain(FillChunk fill, void* source, DWORD size, const char* text, bo
 
 }  // namespace
 
+void SearchLineForm(const char* bytes, size_t size, std::string* out)
+{
+    out->clear();
+    size_t held = 0;
+    for (size_t done = 0; done < size;) {
+        size_t want = size - done < (size_t)CHUNK ? size - done : (size_t)CHUNK;
+        std::memcpy(readPlace, bytes + done, want);
+        done += want;
+        const BYTE* chunk = readPlace - held;
+        size_t used;
+        size_t kept = KeepLineBytes(chunk, held + want, lineBytes.folded, false, done == size, 0, &used);
+        out->append(keptText, kept);
+        held = held + want - used;
+        std::memmove(readPlace - held, chunk + used, held);
+    }
+}
+
 bool StoredTextContains(DosStream* folder, DWORD dataPos, DWORD size, const char* text, bool matchCase)
 {
     if (size == 0 || DosSeek(folder, dataPos, SEEK_SET) != 0) return false;

@@ -117,9 +117,13 @@ TEST_F(KovDocTextTest, EachDamagedKindIsToldByItsFileAndReason)
         EXPECT_EQ(view.err, told.empty() ? "" : told + "; its stored bytes are shown\n");
         if (!told.empty()) searchErr += told + "; searched by its stored bytes\n";
     }
-    KovResult search = RunKov(dir, {"search", "F.KOV", "--text", "zzz"});
-    EXPECT_EQ(search.status, 1);
-    EXPECT_EQ(search.err, searchErr);
+    // The second search goes by the folder's pack of texts, which keeps why
+    // a text could not be made.
+    for (const char* which : {"first search", "second search"}) {
+        KovResult search = RunKov(dir, {"search", "F.KOV", "--text", "zzz"});
+        EXPECT_EQ(search.status, 1) << which;
+        EXPECT_EQ(search.err, searchErr) << which;
+    }
 }
 
 // A FIFO planted at every entry's name holds up neither kov text nor kov

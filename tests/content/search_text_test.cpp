@@ -268,6 +268,10 @@ TEST_F(SearchTextTest, ADamagedOrPlantedMapIsNotTrustedAndIsMadeAgain)
                  {"no map at all", "QVKEYS1\n"},
                  {"empty", ""}};
     for (const auto& c : cases) {
+        // The folder's pack of texts aside, the search goes by the map.
+        for (const std::string& n : ListDir(dir + "/cache/quorvane/text"))
+            if (n.compare(0, 5, "pack-") == 0 || n.compare(0, 6, "grams-") == 0)
+                std::remove((dir + "/cache/quorvane/text/" + n).c_str());
         WriteFile(maps[0], c.bytes);
         EXPECT_EQ(Search("alpha"), "1 ") << c.what;
         EXPECT_EQ(Search("bravo"), "2 ") << c.what;
