@@ -270,9 +270,10 @@ struct TextPack {
     DosFileStamp stamp{};         // the folder file as its records were last checked
     bool stampKnown = false;
     // [0, indexed) sorted by ID, offset and size and in the lists of runs;
-    // the rest in the order they were noted, searched whole.
+    // the rest, the tail, searched whole: sorted as loaded, then as noted.
     std::vector<TextPackRecord> records;
     size_t indexed = 0;
+    size_t sortedEnd = 0;             // the tail is sorted up to here: what was loaded
     size_t lastFound = 0;             // the record FindPackedText found last
     std::vector<TextPackGram> grams;  // sorted by gram
     long long listsAt = 0;            // where the lists begin in the index file

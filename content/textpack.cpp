@@ -211,6 +211,41 @@ bool OpenPack(TextPack* pack)
 
 }  // namespace
 
+namespace {
+
+// The record of `place` among records [from, to), sorted by place, or -1.
+long FindSorted(const std::vector<TextPackRecord>& records, size_t from, size_t to, const TextPlace& place)
+{
+    to = std::min(to, records.size());
+    if (from >= to) return -1;
+    TextPackRecord probe{};
+    probe.id = place.id;
+    probe.offset = place.offset;
+    probe.size = place.size;
+    auto end = records.begin() + (long)to;
+    auto at = std::lower_bound(records.begin() + (long)from, end, probe, PlaceBefore);
+    return at != end && SamePlace(*at, place) ? (long)(at - records.begin()) : -1;
+}
+
+// Sorts the records noted since the index was made, keeping of a place
+// noted twice the later record.
+void SortTail(TextPack* pack)
+{
+    std::vector<TextPackRecord>& records = pack->records;
+    std::stable_sort(records.begin() + (long)pack->indexed, records.end(), PlaceBefore);
+    size_t kept = pack->indexed;
+    for (size_t i = pack->indexed; i < records.size(); i++) {
+        if (kept > pack->indexed && !PlaceBefore(records[kept - 1], records[i]))
+            records[kept - 1] = records[i];
+        else
+            records[kept++] = records[i];
+    }
+    records.resize(kept);
+    pack->sortedEnd = kept;
+}
+
+}  // namespace
+
 TextPack LoadTextPack(const std::string& identity, const TextOptions& options, TextFormRoutine form)
 {
     TextPack pack;
@@ -232,6 +267,7 @@ TextPack LoadTextPack(const std::string& identity, const TextOptions& options, T
         return pack;
     }
     if ((int64_t)time(nullptr) * 1000000000 - modified > kRenewAfter) DosTouchOwnFile(pack.indexFd);
+    SortTail(&pack);
     return pack;
 }
 
@@ -251,22 +287,13 @@ bool TextPackTrusts(TextPack* pack, const DosFileStamp* folder)
 long FindPackedText(TextPack* pack, const TextPlace& place, bool byHead)
 {
     std::vector<TextPackRecord>& records = pack->records;
-    long found = -1;
-    // The latest noted wins: a document noted again replaced its record.
-    for (size_t i = records.size(); i > pack->indexed && found < 0; i--)
-        if (SamePlace(records[i - 1], place)) found = (long)(i - 1);
-    // A folder's documents come mostly in the order of their records.
+    // A document noted again since the index was made has its newer record
+    // in the tail; a folder's documents come mostly in the order of their
+    // records.
+    long found = FindSorted(records, pack->indexed, pack->sortedEnd, place);
     size_t next = pack->lastFound + 1;
     if (found < 0 && next < pack->indexed && SamePlace(records[next], place)) found = (long)next;
-    if (found < 0) {
-        TextPackRecord probe{};
-        probe.id = place.id;
-        probe.offset = place.offset;
-        probe.size = place.size;
-        auto end = records.begin() + (long)pack->indexed;
-        auto at = std::lower_bound(records.begin(), end, probe, PlaceBefore);
-        if (at != end && SamePlace(*at, place)) found = (long)(at - records.begin());
-    }
+    if (found < 0) found = FindSorted(records, 0, pack->indexed, place);
     if (found < 0) return -1;
     pack->lastFound = (size_t)found;
     TextPackRecord& r = records[(size_t)found];
@@ -313,7 +340,7 @@ bool FlushPending(TextPack* pack, bool mayRenumber)
         for (const TextPackRecord& r : pack->records)
             if (r.pending || !InPack(r)) kept.push_back(r);
         pack->records = kept;
-        pack->indexed = 0;
+        pack->indexed = pack->sortedEnd = 0;
         pack->grams.clear();
         pack->generation = generation;
         at = (int64_t)kPackHead;
@@ -510,7 +537,7 @@ void KeepLiveRecords(TextPack* pack)
             unique.push_back(r);
     }
     pack->records = unique;
-    pack->indexed = 0;
+    pack->indexed = pack->sortedEnd = 0;
     pack->grams.clear();
 }
 
