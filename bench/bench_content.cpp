@@ -11,7 +11,9 @@
 //   bench_content ocr IMAGE   the OCR text of one image
 //   bench_content warm N      a repeated search for a word one of N one-page
 //                             PDFs holds, with the cache filled, against
-//                             rg -i -c over one file of their texts
+//                             rg -i -c over one file of their texts and
+//                             against the same search of the index texts
+//                             alone (N up to 65,535)
 //   bench_content make DIR N  writes DIR/pdf/*.pdf, N one-page PDFs, the
 //                             middle one with the rare word
 #include <dirent.h>
@@ -156,6 +158,12 @@ int WarmSearch(int count)
     MedianSideBySide(5, [&] { return TimeCommand(search); }, [&] { return TimeCommand(rg); }, &mine, &peer);
     std::string what = "warm kov search --text of a rare word, " + std::to_string(count) + " PDFs (rg -i -c)";
     int rc = Verdict(what.c_str(), mine, peer, 1.2);
+    // What the texts add to a search of the index texts alone, which loads
+    // the same folder: flat when the texts are read by their index.
+    std::string fields = kov + " search " + folder + " -i " + kRareWord + " >/dev/null";
+    MedianSideBySide(5, [&] { return TimeCommand(search); }, [&] { return TimeCommand(fields); }, &mine, &peer);
+    what = "warm kov search --text of a rare word, " + std::to_string(count) + " PDFs (kov search without --text)";
+    rc |= Verdict(what.c_str(), mine, peer, 1.2);
     RemoveTree(dir);
     return rc;
 }
