@@ -370,7 +370,9 @@ void NoteRecord(TextPack* pack, const TextPlace& place, int kind, const std::str
     r.verified = true;
     r.seen = true;
     if (text) {
-        if (pack->packSize + (long long)(pack->pending.size() + text->size()) > pack->limit) return;
+        // The texts may take three quarters of what the pack may, leaving
+        // the rest to the index.
+        if (pack->packSize + (long long)(pack->pending.size() + text->size()) > pack->limit / 4 * 3) return;
         r.pending = true;
         r.at = pack->pending.size();
         r.length = text->size();

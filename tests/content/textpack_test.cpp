@@ -49,10 +49,13 @@ std::string LongLine()
 const char* const kSources[] = {
     "Quarterly invoice for the Garden works\nThe ZEPPELIN hangar lease\n",
     "garden garden hedge GARDEN tenant roof\n",
-    "Dear Anna,\nthe chaudi\xc3\xa8re in the Stra\xc3\x9f" "e is broken; na\xc3\xafve \xc3\x89T\xc3\x89 caf\xc3\xa9.\n"
+    "Dear Anna,\nthe chaudi\xc3\xa8re in the Stra\xc3\x9f"
+    "e is broken; na\xc3\xafve \xc3\x89T\xc3\x89 caf\xc3\xa9.\n"
     "alpha\tbeta\nend of line\nstart of next\n",
-    "Caf\xe9 cr\xe8me br\xfbl\xe9" "e\n",
-    "Gr\xfc\xdf" "e aus K\xf6ln\nwarehouse lease\n",
+    "Caf\xe9 cr\xe8me br\xfbl\xe9"
+    "e\n",
+    "Gr\xfc\xdf"
+    "e aus K\xf6ln\nwarehouse lease\n",
 };
 
 class TextPackTest : public ::testing::Test {
@@ -125,7 +128,10 @@ protected:
         WriteFile(dir + "/WIN.INI", "");
         return ids;
     }
-    std::string CacheDir() const { return dir + "/cache/quorvane/text"; }
+    std::string CacheDir() const
+    {
+        return dir + "/cache/quorvane/text";
+    }
     // The cache's files of one kind ("pack-", "grams-"), or its entries.
     std::vector<std::string> CacheFiles(const std::string& prefix) const
     {
@@ -175,11 +181,13 @@ std::vector<std::string> TableStrings()
             "worksThe",
             "chaudi\xc3\xa8re",
             "CHAUDI\xc3\x88RE",
-            "stra\xc3\x9f" "e",
+            "stra\xc3\x9f"
+            "e",
             "\xc3\xa9t\xc3\xa9 caf",
             "caf\xc3\xa9 cr\xc3\xa8me",
             "Caf\xe9",
-            "gr\xc3\xbc\xc3\x9f" "e aus",
+            "gr\xc3\xbc\xc3\x9f"
+            "e aus",
             "K\xc3\xb6ln",
             "alphabeta",
             "alpha beta",
@@ -264,7 +272,8 @@ TEST_F(TextPackTest, ADamagedPackOrIndexIsMadeAgainAndAnswersRight)
         {"a record changed", grams, flipped(goodGrams, 200)},
         {"index empty", grams, ""},
     };
-    std::vector<std::string> strings = {"zeppelin", "garden", "warehouse", "caf\xc3\xa9", "no such words", "ga"};
+    std::vector<std::string> strings = {"zeppelin",    "garden",        "warehouse",
+                                        "caf\xc3\xa9", "no such words", "ga"};
     for (const auto& c : cases) {
         WriteFile(pack, goodPack);
         WriteFile(grams, goodGrams);
@@ -319,7 +328,8 @@ TEST_F(TextPackTest, TheCachesBoundCountsThePack)
     Reopen();
     Find("warm", false);
     long long files = 0;
-    for (const std::string& n : ListDir(CacheDir())) files += (long long)ReadFile(CacheDir() + "/" + n).size();
+    for (const std::string& n : ListDir(CacheDir()))
+        files += (long long)ReadFile(CacheDir() + "/" + n).size();
     ASSERT_GT(CacheFiles("pack-").size(), 0u);
     TextOptions options;
     EXPECT_EQ(TrimTextCache(options), files);
