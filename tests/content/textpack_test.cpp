@@ -4,6 +4,8 @@
 // or index is made again and answers right meanwhile; another writer's add
 // and delete are seen at the next search; the cache's bound counts them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "platform/kernel/kernel.h"
 #include "search/search.h"
 #include "state/state.h"
+#include "platform/dos/dos.h"
 #include "store/store.h"
 #include "tests/content/kovfolder.h"
 #include "tests/support/kovrun.h"
@@ -319,6 +322,63 @@ TEST_F(TextPackTest, AnotherWritersAddAndDeleteAreSeenAtTheNextSearch)
 
     KovResult r = RunKov(dir, {"search", "F.KOV", "--text", "--format=tsv", "-i", "zeppelin"});
     EXPECT_EQ(FoundIds(r), "9 ") << r.err;
+}
+
+// What another could put at the pack's or the index's name (a link to a
+// pack that would pass, a FIFO) is never read, never hangs the search and
+// is replaced by a pack of our own.
+TEST_F(TextPackTest, APlantedPackOrIndexIsNeverRead)
+{
+    AddFixture();
+    Reopen();
+    Find("warm", false);
+    std::string pack = CacheFiles("pack-").at(0), grams = CacheFiles("grams-").at(0);
+    for (const std::string& planted : {pack, grams}) {
+        std::string copy = dir + "/copy";
+        WriteFile(copy, ReadFile(planted));
+        ASSERT_EQ(std::remove(planted.c_str()), 0);
+        ASSERT_EQ(symlink(copy.c_str(), planted.c_str()), 0);
+        ExpectSameAsScan({"zeppelin", "garden"}, "a link at " + planted);
+        struct stat st;
+        ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << planted;
+        ASSERT_EQ(std::remove(planted.c_str()), 0);
+        ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0);
+        ExpectSameAsScan({"zeppelin", "garden"}, "a FIFO at " + planted);
+        ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << planted;
+    }
+}
+
+// Texts noted while another search put a new pack in place are never
+// appended to that pack: the index they go with has a pack of its own.
+TEST_F(TextPackTest, TextsAreNeverAppendedToAnotherSearchsPack)
+{
+    AddFixture();
+    Reopen();
+    Find("warm", false);
+    TextOptions options = ProfileTextOptions();
+    std::string identity = DosStreamIdentity(folderState.folderStream);
+    TextPack mine = LoadTextPack(identity, options, SearchLineForm);
+    ASSERT_FALSE(mine.records.empty());
+    DocumentText made = FailedDocumentText(KIND_PDF, TEXT_FAILURE_NONE, 0, "");
+    made.status = TEXT_MADE;
+    made.text = "a text noted late\n";
+    NotePackedText(&mine, TextPlace{900, 1, 2, 3}, made);
+
+    // Meanwhile another search finds the pack damaged and makes a new one.
+    std::string pack = CacheFiles("pack-").at(0);
+    std::string good = ReadFile(pack);
+    WriteFile(pack, good.substr(0, 20));
+    EXPECT_EQ(Find("zeppelin", false), (std::set<int>{1}));
+    std::string theirs = ReadFile(pack);
+    ASSERT_NE(theirs.substr(8, 8), good.substr(8, 8));
+
+    EXPECT_EQ(SaveTextPack(&mine, options), 0);
+    std::string after = ReadFile(pack);
+    EXPECT_TRUE(after == theirs || after.compare(8, 8, theirs, 8, 8) != 0);
+    RemoveEntries();
+    ExpectSameAsScan({"zeppelin", "garden", "noted late"}, "after the save");
 }
 
 // The bound of the cache counts the pack and its index with the entries.
