@@ -32,7 +32,8 @@ const size_t kGramBytes = 4 * 4 + 8;
 const size_t kTailRecords = 64;
 // Texts waiting this long in memory are appended to the pack at once.
 const size_t kPendingFlush = 16 << 20;
-// The index is stamped as used at most once an hour, as the entries are.
+// The pack and its index are stamped as used at most once an hour, as the
+// entries are.
 const int64_t kRenewAfter = 3600LL * 1000000000;
 std::atomic<unsigned long> packCounter{0};
 
@@ -195,14 +196,22 @@ void ForgetIndex(TextPack* pack)
     pack->changed = true;
 }
 
+// A use makes the file young again for the cache's bound, within the hour
+// young enough.
+void RenewIfOld(int fd, int64_t modified)
+{
+    if ((int64_t)time(nullptr) * 1000000000 - modified > kRenewAfter) DosTouchOwnFile(fd);
+}
+
 // Opens the pack the index names; false when it is not there or not that one.
 bool OpenPack(TextPack* pack)
 {
     if (pack->generation.empty()) return true;
-    int64_t size = 0;
-    pack->packFd =
-        DosOpenOwnFile(pack->dir, FolderCacheName("pack-", pack->identity).c_str(), pack->limit, &size);
+    int64_t size = 0, modified = 0;
+    pack->packFd = DosOpenOwnFile(pack->dir, FolderCacheName("pack-", pack->identity).c_str(), pack->limit,
+                                  &size, &modified);
     if (pack->packFd < 0) return false;
+    RenewIfOld(pack->packFd, modified);
     char head[kPackHead];
     pack->packSize = size;
     return (size_t)size >= kPackHead && DosReadOwnFileAt(pack->packFd, 0, head, kPackHead) == 0 &&
@@ -266,7 +275,7 @@ TextPack LoadTextPack(const std::string& identity, const TextOptions& options, T
         pack.packFd = -1;
         return pack;
     }
-    if ((int64_t)time(nullptr) * 1000000000 - modified > kRenewAfter) DosTouchOwnFile(pack.indexFd);
+    RenewIfOld(pack.indexFd, modified);
     SortTail(&pack);
     return pack;
 }

@@ -4,6 +4,7 @@
 // or index is made again and answers right meanwhile; another writer's add
 // and delete are seen at the next search; the cache's bound counts them.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -379,6 +380,36 @@ TEST_F(TextPackTest, TextsAreNeverAppendedToAnotherSearchsPack)
     EXPECT_TRUE(after == theirs || after.compare(8, 8, theirs, 8, 8) != 0);
     RemoveEntries();
     ExpectSameAsScan({"zeppelin", "garden", "noted late"}, "after the save");
+}
+
+// A search stamps the pack and its index as used, so that the bound keeps
+// them, but at most once an hour: a repeated search writes nothing.
+TEST_F(TextPackTest, UseRenewsThePackAtMostHourly)
+{
+    AddFixture();
+    Reopen();
+    Find("warm", false);
+    Find("settle", false);
+    auto modified = [](const std::string& path) {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0 ? (long long)st.st_mtim.tv_sec : -1;
+    };
+    for (const std::string& file : {CacheFiles("pack-").at(0), CacheFiles("grams-").at(0)}) {
+        const struct {
+            long long age;
+            bool renewed;
+        } cases[] = {{2 * 3600, true}, {600, false}};
+        for (const auto& c : cases) {
+            time_t then = time(nullptr) - c.age;
+            struct timespec times[2] = {{then, 0}, {then, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+            EXPECT_EQ(Find("zeppelin", false), (std::set<int>{1}));
+            if (c.renewed)
+                EXPECT_GE(modified(file), (long long)time(nullptr) - 60) << file;
+            else
+                EXPECT_EQ(modified(file), (long long)then) << file;
+        }
+    }
 }
 
 // The bound of the cache counts the pack and its index with the entries.
