@@ -113,11 +113,14 @@ test-asan: deps
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # Tesseract's OpenMP threads are not the program's and libgomp is not built
-# for the sanitizer: OCR runs on the calling thread alone here.
+# for the sanitizer: OCR runs on the calling thread alone here. GLib's slice
+# allocator hands the blocks one thread freed to another under locks the
+# sanitizer cannot see: it is told to take them from malloc.
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kov test_content test_search test_tool
-	OMP_THREAD_LIMIT=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	OMP_THREAD_LIMIT=1 G_SLICE=always-malloc \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir $(TSAN_BUILD) -L '^($(TSAN_TESTS))$$' --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 fuzz: deps
