@@ -341,6 +341,47 @@ size_t MakeManyTexts(size_t count, const std::function<DocumentText(size_t)>& te
                      const std::function<void(size_t, const DocumentText&)>& receive, const TextOptions& options,
                      const std::atomic<int>* cancel = nullptr);
 
+// ---- The pages of a document, drawn ---------------------------------------
+// A page drawn at a resolution: 24-bit RGB, rows from the top, each row
+// `stride` bytes (at least width * 3).
+struct PageBitmap {
+    int width = 0, height = 0, stride = 0;
+    std::vector<unsigned char> rgb;
+};
+// A word of a drawn page and where it stands, in pixels of the bitmap drawn
+// at the resolution asked (right and bottom past the word's last pixel);
+// the text is UTF-8.
+struct PageWord {
+    int left, top, right, bottom;
+    std::string text;
+};
+
+// The number of pages a document has to draw: a PDF's pages, a TIFF's
+// pages, 1 for a PNG, JPEG, GIF or BMP image; 0 when it is no document of
+// pages, and -1 when it is one but damaged or past the budget's pages,
+// with the reason in *error. The document is the `size` bytes at `dataPos`
+// of the folder's stream (whose position is left anywhere); `fileName`, its
+// stored name, begins the reason ("LETTER.PDF: damaged"). The options (read on the window's
+// thread, as ProfileTextOptions gives them) bound the work as they bound
+// the making of its text.
+int CountDocumentPages(DosStream* folder, DWORD dataPos, DWORD size, const char* fileName, std::string* error,
+                       const TextOptions& options);
+// Draws page `page` (from 1) at `dpi` into *out: a PDF by Poppler, an image
+// by Leptonica, a scan at its own resolution scaled to `dpi` (300 dpi when
+// its file gives none). With `words`, the page's words and their places
+// too: a PDF's from its text, a scan's from OCR (kept beside the text cache
+// once read, so the next time needs no OCR). Answers 1 when drawn; 0 with a
+// reason in *error ("page 3 of 2", "damaged", "too large: ...") and *out
+// left empty. A page past the budget's pixels or seconds is refused, never
+// half drawn; nothing here throws.
+int RenderDocumentPage(DosStream* folder, DWORD dataPos, DWORD size, const char* fileName, int page, int dpi,
+                       PageBitmap* out, std::vector<PageWord>* words, std::string* error,
+                       const TextOptions& options);
+// The same for a document whose bytes are at hand; the reason names no file.
+int CountPagesOfBytes(const unsigned char* bytes, size_t size, std::string* error, const TextOptions& options);
+int RenderPageOfBytes(const unsigned char* bytes, size_t size, int page, int dpi, PageBitmap* out,
+                      std::vector<PageWord>* words, std::string* error, const TextOptions& options);
+
 // ---- Counts, for tests and benchmarks -------------------------------------
 struct ContentCounts {
     unsigned long pdfLoads;   // Poppler documents opened

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "content/content.h"
 
@@ -120,8 +122,47 @@ struct DecodedImage {
     struct Pix* pix;
     long long width, height;
 };
-DecodedImage DecodePng(const unsigned char* bytes, size_t size, const TextWork& work);
-DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork& work);
+// With `colour`, the image keeps its colours (32-bit RGB).
+DecodedImage DecodePng(const unsigned char* bytes, size_t size, const TextWork& work, bool colour = false);
+DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork& work, bool colour = false);
+// Any image Leptonica reads (a BigTIFF's first page, a GIF, a BMP), its
+// size read from its header before it is decoded.
+DecodedImage DecodeByLeptonica(const unsigned char* bytes, size_t size, const TextWork& work);
+// The pages of a TIFF, its directories walked until one leads back to an
+// earlier one or out of the file: 0 when it is damaged before its first
+// page. A BigTIFF answers 1.
+long TiffPageCount(const unsigned char* bytes, size_t size);
+// Page `page` (from 1) of a TIFF; pix is NULL when there is no such page,
+// it is damaged or past the budget's pixels (PixelsWithin tells which).
+DecodedImage DecodeTiffPage(const unsigned char* bytes, size_t size, long page, const TextWork& work);
+// The words Tesseract reads on `pix` and their boxes in its pixels;
+// answers 1, or 0 with the reason. It stops, answering 1 with the words
+// read, once the work's seconds are spent.
+int OcrWordBoxes(struct Pix* pix, const std::string& languages, const TextWork& work,
+                 std::vector<PageWord>* words, std::string* reason);
+
+// ---- Pages drawn ----------------------------------------------------------
+// What a document's bytes are to the page drawer.
+enum PageFormat {
+    PAGES_NONE = 0,  // no document of pages
+    PAGES_PDF,
+    PAGES_TIFF,     // one page or many
+    PAGES_PNG,      // and the other kinds, one picture each
+    PAGES_JPEG,
+    PAGES_PICTURE,  // GIF, BMP: decoded by Leptonica
+};
+PageFormat PageFormatOf(const unsigned char* bytes, size_t size);
+// The readers' side of CountPagesOfBytes and RenderPageOfBytes.
+int CountPages(const unsigned char* bytes, size_t size, PageFormat format, const TextOptions& options,
+               std::string* error);
+int DrawPage(const unsigned char* bytes, size_t size, PageFormat format, int page, int dpi,
+             const TextOptions& options, PageBitmap* out, std::vector<PageWord>* words, std::string* error);
+// A PDF opened by Poppler (which reads `bytes` in place: they outlive it),
+// NULL with the reason ("damaged", "encrypted").
+namespace poppler {
+class document;
+}
+std::unique_ptr<poppler::document> OpenPdf(const unsigned char* bytes, size_t size, std::string* reason);
 
 // ---- The version of the readers' text -------------------------------------
 // Raised whenever a reader would make other text of the same bytes.

@@ -35,17 +35,24 @@ int PngDpi(const unsigned char* bytes, size_t size)
     return 0;
 }
 
-PIX* GreyPix(int width, int height, int dpi)
+// An image of 8-bit grey, or with `colour` of 32-bit RGB.
+PIX* ImagePix(int width, int height, int dpi, bool colour)
 {
-    PIX* pix = pixCreate(width, height, 8);
+    PIX* pix = pixCreate(width, height, colour ? 32 : 8);
     if (pix) pixSetResolution(pix, dpi, dpi);
     return pix;
 }
 
+// Sets row y from bytes of grey, or of red, green and blue.
 void SetRow(PIX* pix, int y, const unsigned char* row)
 {
     l_uint32* line = pixGetData(pix) + (size_t)y * pixGetWpl(pix);
-    for (int x = 0; x < (int)pixGetWidth(pix); x++) SET_DATA_BYTE(line, x, row[x]);
+    int width = (int)pixGetWidth(pix);
+    if (pixGetDepth(pix) == 32) {
+        for (int x = 0; x < width; x++, row += 3) composeRGBPixel(row[0], row[1], row[2], line + x);
+        return;
+    }
+    for (int x = 0; x < width; x++) SET_DATA_BYTE(line, x, row[x]);
 }
 
 struct JpegErrors {
@@ -68,7 +75,7 @@ void JpegExit(j_common_ptr info)
 
 }  // namespace
 
-DecodedImage DecodePng(const unsigned char* bytes, size_t size, const TextWork& work)
+DecodedImage DecodePng(const unsigned char* bytes, size_t size, const TextWork& work, bool colour)
 {
     DecodedImage out{nullptr, 0, 0};
     png_image image;
@@ -84,7 +91,7 @@ DecodedImage DecodePng(const unsigned char* bytes, size_t size, const TextWork& 
         png_image_free(&image);
         return out;
     }
-    image.format = PNG_FORMAT_GRAY;
+    image.format = colour ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
     // A transparent scan is read as if on white paper.
     png_color white = {255, 255, 255};
     std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
@@ -93,12 +100,13 @@ DecodedImage DecodePng(const unsigned char* bytes, size_t size, const TextWork& 
         return out;
     }
     if (image.warning_or_error) LogLibraryMessage("libpng", image.message);
-    out.pix = GreyPix(out.width, out.height, PngDpi(bytes, size));
-    for (int y = 0; out.pix && y < out.height; y++) SetRow(out.pix, y, pixels.data() + (size_t)y * out.width);
+    out.pix = ImagePix(out.width, out.height, PngDpi(bytes, size), colour);
+    size_t rowBytes = PNG_IMAGE_ROW_STRIDE(image);
+    for (int y = 0; out.pix && y < out.height; y++) SetRow(out.pix, y, pixels.data() + (size_t)y * rowBytes);
     return out;
 }
 
-DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork& work)
+DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork& work, bool colour)
 {
     // libjpeg's errors leave by longjmp: nothing here has a destructor, and
     // what is set after setjmp and read after the jump is volatile.
@@ -129,11 +137,12 @@ DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork&
         jpeg_destroy_decompress(&info);
         return DecodedImage{pixReadMem(bytes, size), width, height};
     }
-    info.out_color_space = JCS_GRAYSCALE;
+    info.out_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_start_decompress(&info);
     int dpi = info.density_unit == 1 ? info.X_density : info.density_unit == 2 ? (int)(info.X_density * 2.54) : 0;
-    pix = GreyPix(info.output_width, info.output_height, dpi);
-    JSAMPARRAY row = (*info.mem->alloc_sarray)((j_common_ptr)&info, JPOOL_IMAGE, info.output_width, 1);
+    pix = ImagePix(info.output_width, info.output_height, dpi, colour);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)((j_common_ptr)&info, JPOOL_IMAGE,
+                                               info.output_width * info.output_components, 1);
     while (pix && info.output_scanline < info.output_height) {
         int y = info.output_scanline;
         if (jpeg_read_scanlines(&info, row, 1) != 1) break;
@@ -142,4 +151,13 @@ DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork&
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return DecodedImage{pix, width, height};
+}
+
+DecodedImage DecodeByLeptonica(const unsigned char* bytes, size_t size, const TextWork& work)
+{
+    l_int32 format = 0, width = 0, height = 0, bps = 0, spp = 0, colormap = 0;
+    if (pixReadHeaderMem(bytes, size, &format, &width, &height, &bps, &spp, &colormap) != 0)
+        return DecodedImage{nullptr, 0, 0};
+    if (!PixelsWithin(width, height, work)) return DecodedImage{nullptr, width, height};
+    return DecodedImage{pixReadMem(bytes, size), width, height};
 }

@@ -23,6 +23,8 @@ const ContentReaders readers = {
     ReadZipFields,
     MakeText,
     Counts,
+    CountPages,
+    DrawPage,
 };
 
 }  // namespace

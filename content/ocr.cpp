@@ -5,6 +5,7 @@
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
 
 #include <cstring>
 #include <memory>
@@ -62,17 +63,24 @@ bool Cancel(void* work, int)
     return TextTimeUp(*(const TextWork*)work);
 }
 
-// Reads the image set in `api`; once the work's seconds are spent it stops
-// and answers 1 with nothing appended, for the caller to cut the text.
-int Recognise(tesseract::TessBaseAPI* api, int dpi, const TextWork& work, std::string* text,
-              std::string* reason)
+// Recognises the image set in `api`, stopping once the work's seconds are
+// spent; answers Tesseract's result (0 done).
+int RunRecognition(tesseract::TessBaseAPI* api, int dpi, const TextWork& work)
 {
     contentOcrImages++;
     api->SetSourceResolution(dpi >= 70 && dpi <= 2400 ? dpi : kAssumedDpi);
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = Cancel;
     monitor.cancel_this = (void*)&work;
-    int failed = api->Recognize(&monitor);
+    return api->Recognize(&monitor);
+}
+
+// Reads the image set in `api`; once the work's seconds are spent it stops
+// and answers 1 with nothing appended, for the caller to cut the text.
+int Recognise(tesseract::TessBaseAPI* api, int dpi, const TextWork& work, std::string* text,
+              std::string* reason)
+{
+    int failed = RunRecognition(api, dpi, work);
     if (TextTimeUp(work)) {
         api->Clear();
         return 1;
@@ -214,24 +222,13 @@ int ReadTiffPage(const TiffReader& t, const TiffDirectory& dir, int page, const 
     return go;
 }
 
-// A BigTIFF, read for its first page: its size is read from its header
-// before it is decoded.
-DecodedImage DecodeFirstTiffPage(const unsigned char* bytes, size_t size, const TextWork& work)
-{
-    l_int32 format = 0, width = 0, height = 0, bps = 0, spp = 0, colormap = 0;
-    if (pixReadHeaderMem(bytes, size, &format, &width, &height, &bps, &spp, &colormap) != 0)
-        return DecodedImage{nullptr, 0, 0};
-    if (!PixelsWithin(width, height, work)) return DecodedImage{nullptr, width, height};
-    return DecodedImage{pixReadMem(bytes, size), width, height};
-}
-
 // An image of one page: a PNG, a JPEG or a BigTIFF.
 void MakeOneImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
                       const TextWork& work, DocumentText* out)
 {
     DecodedImage image = kind == KIND_PNG    ? DecodePng(bytes, size, work)
                          : kind == KIND_JPEG ? DecodeJpeg(bytes, size, work)
-                                             : DecodeFirstTiffPage(bytes, size, work);
+                                             : DecodeByLeptonica(bytes, size, work);
     if (!image.pix) {
         if (image.width > 0 && image.height > 0 && !PixelsWithin(image.width, image.height, work)) {
             CutText(out, PixelsNote(image.width, image.height, work));
@@ -294,4 +291,71 @@ void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, co
         MakeTiffText(bytes, size, options, work, out);
     else
         MakeOneImageText(bytes, size, kind, options, work, out);
+}
+
+namespace {
+
+// Walks the directories from `offset` up to the one of page `stop` (from
+// 1; 0 walks them all); answers the number walked, the last in *dir.
+long WalkTiffDirectories(const TiffReader& t, unsigned long offset, long stop, TiffDirectory* dir)
+{
+    std::set<unsigned long> seen;
+    long walked = 0;
+    while (offset != 0 && !seen.count(offset) && ReadTiffDirectory(t, offset, dir)) {
+        if (++walked == stop) break;
+        seen.insert(offset);
+        offset = dir->next;
+    }
+    return walked;
+}
+
+}  // namespace
+
+long TiffPageCount(const unsigned char* bytes, size_t size)
+{
+    TiffReader t{bytes, size, true};
+    unsigned long offset = FirstTiffDirectory(&t);
+    if (offset == 0) {
+        l_int32 format = 0, width = 0, height = 0, bps = 0, spp = 0, colormap = 0;
+        return pixReadHeaderMem(bytes, size, &format, &width, &height, &bps, &spp, &colormap) == 0 ? 1 : 0;
+    }
+    TiffDirectory dir;
+    return WalkTiffDirectories(t, offset, 0, &dir);
+}
+
+DecodedImage DecodeTiffPage(const unsigned char* bytes, size_t size, long page, const TextWork& work)
+{
+    TiffReader t{bytes, size, true};
+    unsigned long offset = FirstTiffDirectory(&t);
+    if (offset == 0) return page == 1 ? DecodeByLeptonica(bytes, size, work) : DecodedImage{nullptr, 0, 0};
+    TiffDirectory dir;
+    if (page < 1 || WalkTiffDirectories(t, offset, page, &dir) != page) return DecodedImage{nullptr, 0, 0};
+    if (!PixelsWithin(dir.width, dir.height, work)) return DecodedImage{nullptr, dir.width, dir.height};
+    size_t at = dir.offset;
+    return DecodedImage{pixReadMemFromMultipageTiff(bytes, size, &at), dir.width, dir.height};
+}
+
+int OcrWordBoxes(PIX* pix, const std::string& languages, const TextWork& work, std::vector<PageWord>* words,
+                 std::string* reason)
+{
+    tesseract::TessBaseAPI* api = EngineFor(languages, reason);
+    if (!api) return 0;
+    api->SetImage(pix);
+    if (RunRecognition(api, pixGetXRes(pix), work) != 0 && !TextTimeUp(work)) {
+        api->Clear();
+        *reason = "OCR failed";
+        return 0;
+    }
+    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    for (bool more = it != nullptr; more; more = it->Next(tesseract::RIL_WORD)) {
+        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+        PageWord word;
+        if (!text || !it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
+            continue;
+        word.text = text.get();
+        if (word.text.find_first_not_of(" \t\r\n") != std::string::npos) words->push_back(std::move(word));
+    }
+    it.reset();
+    api->Clear();
+    return 1;
 }

@@ -264,3 +264,9 @@ void MakePdfText(const unsigned char* bytes, size_t size, const TextOptions& opt
     }
     out->status = TEXT_MADE;
 }
+
+std::unique_ptr<poppler::document> OpenPdf(const unsigned char* bytes, size_t size, std::string* reason)
+{
+    int failure = TEXT_FAILURE_NONE;
+    return LoadPdf(bytes, size, &failure, reason);
+}

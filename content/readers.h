@@ -27,6 +27,12 @@ struct ContentReaders {
     void (*makeText)(const unsigned char* bytes, size_t size, ContentKind kind, ContentKindRoutine kindOf,
                      const TextOptions& options, DocumentText* out);
     ContentCounts (*counts)();
+    // The pages of a document and one of them drawn (CountPagesOfBytes,
+    // RenderPageOfBytes).
+    int (*countPages)(const unsigned char* bytes, size_t size, PageFormat format, const TextOptions& options,
+                      std::string* error);
+    int (*drawPage)(const unsigned char* bytes, size_t size, PageFormat format, int page, int dpi,
+                    const TextOptions& options, PageBitmap* out, std::vector<PageWord>* words, std::string* error);
 };
 
 // The library's one export.

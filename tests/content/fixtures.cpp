@@ -207,6 +207,22 @@ std::string MakePdf(const PdfSpec& spec)
     return o.Build(catalog, info);
 }
 
+std::string PdfOfContent(const std::string& content, double width, double height)
+{
+    PdfObjects o;
+    int catalog = o.Reserve();
+    int pages = o.Reserve();
+    int font = o.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    int stream = o.Add(Stream("", content, true));
+    char box[80];
+    snprintf(box, sizeof box, "[0 0 %.2f %.2f]", width, height);
+    int page = o.Add("<< /Type /Page /Parent " + Ref(pages) + " /MediaBox " + box + " /Resources << /Font << /F1 " +
+                     Ref(font) + " >> >> /Contents " + Ref(stream) + " >>");
+    o.Set(pages, "<< /Type /Pages /Kids [" + Ref(page) + "] /Count 1 >>");
+    o.Set(catalog, "<< /Type /Catalog /Pages " + Ref(pages) + " >>");
+    return o.Build(catalog, 0);
+}
+
 std::string EncryptPdf(const std::string& pdf, const std::string& dir)
 {
     if (system("command -v qpdf >/dev/null 2>&1") != 0) return std::string();
@@ -388,7 +404,7 @@ GreyImage RenderPdfPage(const std::string& pdf)
 
 namespace {
 
-PIX* ToPix(const GreyImage& image)
+PIX* ToPix(const GreyImage& image, int dpi = 300)
 {
     PIX* pix = pixCreate(image.width, image.height, 8);
     l_uint32* data = pixGetData(pix);
@@ -397,7 +413,7 @@ PIX* ToPix(const GreyImage& image)
         l_uint32* line = data + y * wpl;
         for (int x = 0; x < image.width; x++) SET_DATA_BYTE(line, x, image.pixels[y * image.width + x]);
     }
-    pixSetResolution(pix, 300, 300);
+    pixSetResolution(pix, dpi, dpi);
     return pix;
 }
 
@@ -412,6 +428,14 @@ std::string Encode(PIX* pix, int format)
 }
 
 }  // namespace
+
+std::string EncodeImage(const GreyImage& image, int format, int dpi)
+{
+    PIX* pix = ToPix(image, dpi);
+    std::string out = Encode(pix, format);
+    pixDestroy(&pix);
+    return out;
+}
 
 std::string EncodePng(const GreyImage& image)
 {
@@ -437,6 +461,25 @@ std::string EncodeTiffG4(const GreyImage& image)
     std::string out = Encode(bits, IFF_TIFF_G4);
     pixDestroy(&bits);
     pixDestroy(&grey);
+    return out;
+}
+
+std::string EncodeTiffG4Pages(const std::vector<GreyImage>& pages)
+{
+    PIXA* pixa = pixaCreate(0);
+    for (const GreyImage& page : pages) {
+        PIX* grey = ToPix(page);
+        PIX* bits = pixThresholdToBinary(grey, 128);
+        pixSetResolution(bits, 300, 300);
+        pixaAddPix(pixa, bits, L_INSERT);
+        pixDestroy(&grey);
+    }
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    pixaWriteMemMultipageTiff(&data, &size, pixa);
+    std::string out((const char*)data, size);
+    lept_free(data);
+    pixaDestroy(&pixa);
     return out;
 }
 

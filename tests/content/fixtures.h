@@ -27,6 +27,10 @@ struct PdfSpec {
 };
 std::string MakePdf(const PdfSpec& spec);
 
+// A PDF of one page of width x height points whose content stream is
+// `content`, with Helvetica as /F1.
+std::string PdfOfContent(const std::string& content, double width, double height);
+
 // An XMP packet with dc:title and dc:creator.
 std::string XmpPacket(const std::string& title, const std::string& creator);
 
@@ -73,9 +77,13 @@ struct GreyImage {
 GreyImage RenderTextImage(const std::string& line);
 // The first page of a PDF rendered at 300 dpi.
 GreyImage RenderPdfPage(const std::string& pdf);
+// In a format of Leptonica's (IFF_GIF, IFF_BMP ...) at `dpi`, 0 for none.
+std::string EncodeImage(const GreyImage& image, int format, int dpi);
 std::string EncodePng(const GreyImage& image);
 std::string EncodeTiffG4(const GreyImage& image);
 std::string EncodeJpeg(const GreyImage& image);
+// Pages of 1 bit, G4, in one TIFF.
+std::string EncodeTiffG4Pages(const std::vector<GreyImage>& pages);
 // A blank 1-bit page of width x height, G4 in a TIFF.
 std::string BlankTiffG4(int width, int height);
 

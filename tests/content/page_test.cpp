@@ -1,0 +1,327 @@
+// Pages drawn for the eye: a PDF's page against pdftoppm's drawing of the
+// same page, the places of its words, the pages of scans and pictures at
+// the resolution asked, and the bounds that refuse a hostile page.
+#include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "content/content.h"
+#include "fixtures.h"
+#include "tests/content/contentdir.h"
+
+namespace {
+
+// A letter page: a red square, a blue bar and one line of black text.
+const char kLetterContent[] =
+    "1 0 0 rg 72 600 100 100 re f 0 0 1 rg 300 620 200 20 re f "
+    "0 g BT /F1 24 Tf 72 700 Td (Invoice 2027 for the garden) Tj ET";
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+// Where the bitmap has dark pixels (each channel below 128), right and
+// bottom past the last.
+Box InkBox(const PageBitmap& b)
+{
+    Box box;
+    for (int y = 0; y < b.height; y++)
+        for (int x = 0; x < b.width; x++) {
+            const unsigned char* p = &b.rgb[(size_t)y * b.stride + x * 3];
+            if (p[0] < 128 && p[1] < 128 && p[2] < 128) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+    return box;
+}
+
+const unsigned char* Bytes(const std::string& s)
+{
+    return (const unsigned char*)s.data();
+}
+
+class PageTest : public ContentDirTest {
+protected:
+    int Render(const std::string& doc, int page, int dpi, PageBitmap* out, std::vector<PageWord>* words,
+               std::string* error)
+    {
+        return RenderPageOfBytes(Bytes(doc), doc.size(), page, dpi, out, words, error, options);
+    }
+    int Count(const std::string& doc, std::string* error)
+    {
+        return CountPagesOfBytes(Bytes(doc), doc.size(), error, options);
+    }
+    // pdftoppm's drawing of the first page at `dpi`, as 24-bit RGB.
+    PageBitmap Pdftoppm(const std::string& pdf, int dpi)
+    {
+        WriteFile(dir + "/peer.pdf", pdf);
+        std::string cmd = "pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -png '" + dir + "/peer.pdf' '" + dir +
+                          "/peer' 2>/dev/null";
+        PageBitmap out;
+        if (system(cmd.c_str()) != 0) return out;
+        PIX* read = pixRead((dir + "/peer-1.png").c_str());
+        if (!read) return out;
+        PIX* pix = pixConvertTo32(read);
+        pixDestroy(&read);
+        out.width = (int)pixGetWidth(pix);
+        out.height = (int)pixGetHeight(pix);
+        out.stride = out.width * 3;
+        out.rgb.resize((size_t)out.stride * out.height);
+        for (int y = 0; y < out.height; y++)
+            for (int x = 0; x < out.width; x++) {
+                l_int32 r, g, b;
+                extractRGBValues(pixGetData(pix)[y * pixGetWpl(pix) + x], &r, &g, &b);
+                unsigned char* p = &out.rgb[(size_t)y * out.stride + x * 3];
+                p[0] = (unsigned char)r, p[1] = (unsigned char)g, p[2] = (unsigned char)b;
+            }
+        pixDestroy(&pix);
+        return out;
+    }
+};
+
+TEST_F(PageTest, APdfPageIsDrawnAsPdftoppmDrawsIt)
+{
+    std::string pdf = PdfOfContent(kLetterContent, 612, 792);
+    PageBitmap ours, peer = Pdftoppm(pdf, 96);
+    ASSERT_GT(peer.width, 0) << "pdftoppm gave no page";
+    std::string error;
+    ASSERT_EQ(Render(pdf, 1, 96, &ours, nullptr, &error), 1) << error;
+    ASSERT_EQ(ours.width, peer.width);
+    ASSERT_EQ(ours.height, peer.height);
+    EXPECT_EQ(ours.width, 816);
+    EXPECT_EQ(ours.height, 1056);
+    ASSERT_EQ(ours.stride, ours.width * 3);
+    double diff[3] = {0, 0, 0};
+    for (int y = 0; y < ours.height; y++)
+        for (int x = 0; x < ours.width; x++)
+            for (int c = 0; c < 3; c++) {
+                size_t at = (size_t)y * ours.stride + x * 3 + c;
+                diff[c] += std::abs((int)ours.rgb[at] - (int)peer.rgb[at]);
+            }
+    for (int c = 0; c < 3; c++) EXPECT_LT(diff[c] / ((double)ours.width * ours.height), 2.0) << "channel " << c;
+    // The red square's middle, 122 points from the left and 142 from the top.
+    const unsigned char* red = &ours.rgb[(size_t)(142 * 96 / 72) * ours.stride + (122 * 96 / 72) * 3];
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[1], 60);
+    EXPECT_LT(red[2], 60);
+}
+
+// The words of a PDF's page lie where its text is drawn, at every dpi.
+TEST_F(PageTest, APdfsWordsLieWhereTheyAreDrawn)
+{
+    std::string pdf = PdfOfContent("BT /F1 24 Tf 72 700 Td (Invoice) Tj ET", 612, 792);
+    for (int dpi : {72, 96, 200}) {
+        SCOPED_TRACE(dpi);
+        PageBitmap page;
+        std::vector<PageWord> words;
+        std::string error;
+        ASSERT_EQ(Render(pdf, 1, dpi, &page, &words, &error), 1) << error;
+        ASSERT_EQ(words.size(), 1u);
+        EXPECT_EQ(words[0].text, "Invoice");
+        Box ink = InkBox(page);
+        const PageWord& w = words[0];
+        // The box holds the ink and is not much larger than the line.
+        double slack = 2 + dpi / 72.0 * 6;
+        EXPECT_LE(w.left, ink.left + 1);
+        EXPECT_LE(w.top, ink.top + 1);
+        EXPECT_GE(w.right, ink.right - 1);
+        EXPECT_GE(w.bottom, ink.bottom - 1);
+        EXPECT_LT(ink.left - w.left, slack);
+        EXPECT_LT(w.right - ink.right, slack);
+        EXPECT_LT(ink.top - w.top, slack);
+        EXPECT_LT(w.bottom - ink.bottom, slack);
+        // 72 points from the left edge.
+        EXPECT_NEAR(w.left, dpi, 2 + dpi / 72.0);
+    }
+}
+
+// A scan is drawn at its own resolution scaled to the one asked, whatever
+// its kind; one that gives none is taken for 300 dpi.
+TEST_F(PageTest, ScansOfEveryKindAreScaledToTheDpiAsked)
+{
+    GreyImage line = RenderTextImage("Quarterly invoice for the garden works");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int expectWidth;
+    } cases[] = {
+        {"png without a resolution", EncodeImage(line, IFF_PNG, 0), 720},
+        {"png", EncodePng(line), 720},
+        {"tiff g4", EncodeTiffG4(line), 720},
+        {"jpeg", EncodeJpeg(line), 720},
+        {"gif", EncodeImage(line, IFF_GIF, 300), 720},
+        {"bmp", EncodeImage(line, IFF_BMP, 300), 720},
+        {"png of 150 dpi", EncodeImage(line, IFF_PNG, 150), 1440},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(Count(c.bytes, &error), 1) << error;
+        PageBitmap page;
+        ASSERT_EQ(Render(c.bytes, 1, 96, &page, nullptr, &error), 1) << error;
+        EXPECT_NEAR(page.width, c.expectWidth, 1);
+        EXPECT_NEAR(page.height, line.height * c.expectWidth / line.width, 1);
+        // The line's ink scales with it: it begins half an inch in.
+        Box ink = InkBox(page);
+        EXPECT_NEAR(ink.left, 36 * c.expectWidth / 540.0, 4);
+        EXPECT_LT(Render(c.bytes, 2, 96, &page, nullptr, &error), 1);
+        EXPECT_EQ(error, "page 2 of 1");
+    }
+}
+
+TEST_F(PageTest, EachPageOfATiffIsDrawn)
+{
+    GreyImage first = RenderTextImage("First page of the fax");
+    GreyImage second = RenderTextImage("x");
+    std::string tiff = EncodeTiffG4Pages({first, second});
+    std::string error;
+    ASSERT_EQ(Count(tiff, &error), 2) << error;
+    PageBitmap one, two;
+    ASSERT_EQ(Render(tiff, 1, 96, &one, nullptr, &error), 1) << error;
+    ASSERT_EQ(Render(tiff, 2, 96, &two, nullptr, &error), 1) << error;
+    // The second page's one letter is far narrower than the first's line.
+    Box a = InkBox(one), b = InkBox(two);
+    EXPECT_GT(a.right - a.left, 4 * (b.right - b.left));
+    EXPECT_EQ(Render(tiff, 3, 96, &two, nullptr, &error), 0);
+    EXPECT_EQ(error, "page 3 of 2");
+    EXPECT_TRUE(two.rgb.empty());
+    EXPECT_EQ(Render(tiff, 0, 96, &two, nullptr, &error), 0);
+    EXPECT_EQ(error, "page 0 of 2");
+}
+
+// The words of a scan are read by OCR, in the pixels of the page drawn.
+TEST_F(PageTest, AScansWordsAreReadWithTheirPlaces)
+{
+    std::string png = EncodePng(RenderTextImage("Quarterly invoice for the garden works"));
+    PageBitmap page;
+    std::vector<PageWord> words;
+    std::string error;
+    ASSERT_EQ(Render(png, 1, 96, &page, &words, &error), 1) << error;
+    auto found = std::find_if(words.begin(), words.end(), [](const PageWord& w) { return w.text == "invoice"; });
+    ASSERT_NE(found, words.end());
+    // "invoice" is the second word of the line: right of the first, inside the ink.
+    Box ink = InkBox(page);
+    EXPECT_GT(found->left, ink.left + 40);
+    EXPECT_LT(found->right, ink.right);
+    EXPECT_GE(found->top, ink.top - 2);
+    EXPECT_LE(found->bottom, ink.bottom + 2);
+    EXPECT_GT(found->bottom - found->top, 8);
+}
+
+// Patches the width and height tags of a classic little-endian TIFF's
+// first directory.
+std::string WithTiffSize(std::string tiff, unsigned long width, unsigned long height)
+{
+    unsigned long dir = U32(tiff, 4);
+    unsigned count = U16(tiff, dir);
+    for (unsigned i = 0; i < count; i++) {
+        size_t entry = dir + 2 + i * 12;
+        unsigned tag = U16(tiff, entry);
+        if (tag != 256 && tag != 257) continue;
+        std::string value = Le32(tag == 256 ? width : height);
+        tiff.replace(entry + 2, 2, Le16(4));
+        tiff.replace(entry + 8, 4, value);
+    }
+    return tiff;
+}
+
+TEST_F(PageTest, AHostilePageIsRefusedWithTheReason)
+{
+    std::string tiff = EncodeTiffG4Pages({RenderTextImage("one"), RenderTextImage("two")});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int page, dpi;
+        long maxPages;
+        const char* reason;
+    } cases[] = {
+        {"a page of 100000 points square", PdfOfContent("", 100000, 100000), 1, 96, 2000,
+         "too large: the page would be 133,334 x 133,334 pixels at 96 dpi (more than 100 megapixels)"},
+        {"a letter page at 2400 dpi", PdfOfContent("", 612, 792), 1, 2400, 2000,
+         "too large: the page would be 20,400 x 26,400 pixels at 2,400 dpi (more than 100 megapixels)"},
+        {"a scan that says it is 100000 pixels square", WithTiffSize(tiff, 100000, 100000), 1, 96, 2000,
+         "too large: an image of 100,000 x 100,000 pixels (more than 100 megapixels)"},
+        {"a page past the pages drawn", tiff, 2, 96, 1, "too large: pages past the first 1 are not drawn"},
+        {"a resolution of none", PdfOfContent("", 612, 792), 1, 0, 2000, "no resolution of 0 dpi (1 to 2,400)"},
+        {"a cut PDF", PdfOfContent(kLetterContent, 612, 792).substr(0, 200), 1, 96, 2000, "damaged"},
+        {"a cut TIFF", tiff.substr(0, 300), 1, 96, 2000, "damaged"},
+        {"plain text", "Dear Anna,\nthe invoice is paid.\n", 1, 96, 2000, "no pages to show"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.budget.maxPages = c.maxPages;
+        PageBitmap page;
+        std::vector<PageWord> words;
+        std::string error;
+        EXPECT_EQ(Render(c.bytes, c.page, c.dpi, &page, &words, &error), 0);
+        EXPECT_EQ(error, c.reason);
+        EXPECT_TRUE(page.rgb.empty());
+        EXPECT_EQ(page.width, 0);
+        EXPECT_TRUE(words.empty());
+    }
+}
+
+std::string ThreePagePdf()
+{
+    PdfSpec spec;
+    spec.pageLines = {"one", "two", "three"};
+    return MakePdf(spec);
+}
+
+TEST_F(PageTest, PagesAreCountedOrTheDamageTold)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int pages;
+        const char* reason;
+    } cases[] = {
+        {"a PDF of one page", PdfOfContent(kLetterContent, 612, 792), 1, ""},
+        {"a PDF of three pages", ThreePagePdf(), 3, ""},
+        {"plain text", "Dear Anna,\n", 0, ""},
+        {"nothing", "", 0, ""},
+        {"a text that begins BM", "BM is my name, and this is no bitmap at all", 0, ""},
+        {"a cut PDF", PdfOfContent(kLetterContent, 612, 792).substr(0, 100), -1, "damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(Count(c.bytes, &error), c.pages);
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
+// Through the folder's stream, from where the document lies in it; a
+// failure names the document.
+TEST_F(PageTest, AStoredDocumentIsDrawnFromItsPlaceInTheFolder)
+{
+    std::string pdf = PdfOfContent(kLetterContent, 612, 792);
+    std::string folder = std::string(1000, 'x') + pdf + "trailing bytes";
+    WriteFile(dir + "/folder.kov", folder);
+    DosStream* s = DosStreamOpen((dir + "/folder.kov").c_str(), "rb");
+    ASSERT_NE(s, nullptr);
+    std::string error;
+    EXPECT_EQ(CountDocumentPages(s, 1000, (DWORD)pdf.size(), "LETTER.PDF", &error, options), 1) << error;
+    PageBitmap page;
+    EXPECT_EQ(RenderDocumentPage(s, 1000, (DWORD)pdf.size(), "LETTER.PDF", 1, 96, &page, nullptr, &error, options),
+              1)
+        << error;
+    EXPECT_EQ(page.width, 816);
+    EXPECT_EQ(RenderDocumentPage(s, 1000, (DWORD)pdf.size(), "LETTER.PDF", 2, 96, &page, nullptr, &error, options),
+              0);
+    EXPECT_EQ(error, "LETTER.PDF: page 2 of 1");
+    EXPECT_EQ(RenderDocumentPage(s, 1000, (DWORD)folder.size(), "LETTER.PDF", 1, 96, &page, nullptr, &error,
+                                 options),
+              0);
+    EXPECT_EQ(error, "LETTER.PDF: its bytes cannot be read from the folder");
+    DosStreamClose(s);
+}
+
+}  // namespace
