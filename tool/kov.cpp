@@ -40,7 +40,7 @@ namespace {
 const KovCommand* const commands[] = {
     &kovNewCommand,   &kovListCommand,   &kovAddCommand,     &kovExtractCommand, &kovDeleteCommand,
     &kovCheckCommand, &kovRepairCommand, &kovCompactCommand, &kovSearchCommand,  &kovFindCommand,    &kovViewCommand,
-    &kovTextCommand,  &kovIndexCommand,  &kovWatchCommand,   &kovPrintCommand,   &kovInfoCommand,
+    &kovTextCommand,  &kovPageCommand,   &kovIndexCommand,   &kovWatchCommand,   &kovPrintCommand,   &kovInfoCommand,
 };
 
 const KovOption helpOption = {"help", 'h', nullptr, "this help"};

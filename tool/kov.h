@@ -37,6 +37,7 @@ int KovCompact(int argc, char** argv);
 int KovText(int argc, char** argv);
 int KovIndex(int argc, char** argv);
 int KovWatch(int argc, char** argv);
+int KovPage(int argc, char** argv);
 
 // ---- Commands, options and usage ---------------------------------------------
 // One option of a command: its getopt_long entry, its lines in the help, its
@@ -76,7 +77,7 @@ struct KovCommand {
 // Each command, in the order of kov --help.
 extern const KovCommand kovNewCommand, kovListCommand, kovAddCommand, kovExtractCommand, kovDeleteCommand,
     kovCheckCommand, kovRepairCommand, kovCompactCommand, kovSearchCommand, kovFindCommand, kovViewCommand, kovTextCommand,
-    kovIndexCommand, kovWatchCommand, kovPrintCommand, kovInfoCommand;
+    kovPageCommand, kovIndexCommand, kovWatchCommand, kovPrintCommand, kovInfoCommand;
 
 // getopt_long over a command's arguments by the options of the command
 // argv[0] names, quiet, with a missing value told apart from an unknown

@@ -128,7 +128,7 @@ _kov()
     case $command in
     help) arguments="COMMAND" ;;
     add) arguments="FOLDER FILE" ;;
-    extract | delete | view | text) arguments="FOLDER ID" ;;
+    extract | delete | view | text | page) arguments="FOLDER ID" ;;
     search) arguments="FOLDER STRING" ;;
     watch) arguments="INBOX FOLDER" ;;
     *) arguments="FOLDER" ;;

@@ -76,7 +76,7 @@ check() {
 
 folders='LETTERS.KOV Mixed.Kov My Letters.KOV more.kov.d old.kov sub'
 # command line | expected completions
-check 'kov ' '--help --version -h add check compact delete extract find help index info list new print repair search text view watch'
+check 'kov ' '--help --version -h add check compact delete extract find help index info list new page print repair search text view watch'
 check 'kov rep' 'repair'
 check 'kov repair L' 'LETTERS.KOV'
 check 'kov repair LETTERS.KOV --output o' 'old.kov'
@@ -98,6 +98,8 @@ check 'kov add LETTERS.KOV --subject ' ''
 check 'kov extract LETTERS.KOV ' '1 17 2'
 check 'kov extract LETTERS.KOV 1' '1 17'
 check 'kov extract LETTERS.KOV 2 -o r' 'report.pdf'
+check 'kov page LETTERS.KOV ' '1 17 2'
+check 'kov page LETTERS.KOV 2 --dpi 150 -o r' 'report.pdf'
 check 'kov extract LETTERS.KOV 2 --drive s' 'sub'
 check 'kov extract -o copy.doc LETTERS.KOV ' '1 17 2'
 check 'kov delete old.kov ' '1 17 2'
@@ -130,7 +132,7 @@ check 'kov info LETTERS.KOV --format=' '--format=columns --format=json --format=
 check 'kov list LETTERS.KOV --columns=id,s' '--columns=id,size --columns=id,subject' ''
 check 'kov extract LETTERS.KOV 1 ' '1 17 2'
 check 'kov extract LETTERS.KOV --all -d s' 'sub'
-check 'kov help ' 'add check compact delete extract find index info list new print repair search text view watch'
+check 'kov help ' 'add check compact delete extract find index info list new page print repair search text view watch'
 check 'kov info ' "$folders"
 
 # Each command's options are the words kov help --complete gives it, its

@@ -438,11 +438,11 @@ TEST_F(KovTest, TheCompletionTableNamesEachCommandAndOptionOfTheHelp)
     }
     std::string usage = Kov({"--help"}).out;
     for (const char* c : {"new", "list", "add", "extract", "delete", "check", "repair", "compact", "search",
-                          "find", "view", "text", "index", "watch", "print", "info"}) {
+                          "find", "view", "text", "page", "index", "watch", "print", "info"}) {
         EXPECT_NE(usage.find(std::string("  kov ") + c + " "), std::string::npos) << c;
         EXPECT_TRUE(words.count(c)) << c << " has no line";
     }
-    EXPECT_EQ(words.size(), 16u);
+    EXPECT_EQ(words.size(), 17u);
     for (const auto& [command, options] : words) {
         std::string help = Kov({command, "--help"}).out;
         for (const std::string& word : options) {
