@@ -369,11 +369,14 @@ int CountDocumentPages(DosStream* folder, DWORD dataPos, DWORD size, const char*
 // Draws page `page` (from 1) at `dpi` into *out: a PDF by Poppler, an image
 // by Leptonica, a scan at its own resolution scaled to `dpi` (300 dpi when
 // its file gives none). With `words`, the page's words and their places
-// too: a PDF's from its text, a scan's from OCR (kept beside the text cache
-// once read, so the next time needs no OCR). Answers 1 when drawn; 0 with a
-// reason in *error ("page 3 of 2", "damaged", "too large: ...") and *out
-// left empty. A page past the budget's pixels or seconds is refused, never
-// half drawn; nothing here throws.
+// too: a PDF's from its text, a scan's (and those of a PDF page without
+// text) from OCR, kept beside the text cache once read, so that the next
+// time needs no OCR. Answers 1 when drawn; 0 with a reason in *error ("page
+// 3 of 2", "damaged", "too large: ...") and *out and *words left empty. A
+// page past the budget's pixels is refused, never half drawn. Words that
+// cannot be read (no OCR language, the budget's seconds spent) leave the
+// page drawn all the same, without words, and *error saying why. Nothing
+// here throws; it may be called from any thread.
 int RenderDocumentPage(DosStream* folder, DWORD dataPos, DWORD size, const char* fileName, int page, int dpi,
                        PageBitmap* out, std::vector<PageWord>* words, std::string* error,
                        const TextOptions& options);

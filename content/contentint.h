@@ -152,11 +152,28 @@ enum PageFormat {
     PAGES_PICTURE,  // GIF, BMP: decoded by Leptonica
 };
 PageFormat PageFormatOf(const unsigned char* bytes, size_t size);
+// The words of a drawn page as the readers give them: placed in a frame of
+// width x height pixels (the bitmap's for a PDF's text, the scan's own
+// image for words read by OCR), which the caller scales to the bitmap.
+struct DrawnWords {
+    std::vector<PageWord> words;
+    int width = 0, height = 0;
+    bool ocr = false;     // read by OCR, and whole: worth keeping
+    std::string problem;  // why the page has none to give, "" when it has
+};
 // The readers' side of CountPagesOfBytes and RenderPageOfBytes.
 int CountPages(const unsigned char* bytes, size_t size, PageFormat format, const TextOptions& options,
                std::string* error);
 int DrawPage(const unsigned char* bytes, size_t size, PageFormat format, int page, int dpi,
-             const TextOptions& options, PageBitmap* out, std::vector<PageWord>* words, std::string* error);
+             const TextOptions& options, PageBitmap* out, DrawnWords* words, std::string* error);
+// The words OCR read on page `page` of a document, kept beside the text
+// cache by the hash of its bytes (with the readers' version and the OCR
+// languages) so that the page is read once: 1 and *words when they are
+// kept, 0 when not.
+int LoadPageWords(const unsigned char* bytes, size_t size, int page, const TextOptions& options,
+                  DrawnWords* words);
+void KeepPageWords(const unsigned char* bytes, size_t size, int page, const TextOptions& options,
+                   const DrawnWords& words);
 // A PDF opened by Poppler (which reads `bytes` in place: they outlive it),
 // NULL with the reason ("damaged", "encrypted").
 namespace poppler {

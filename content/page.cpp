@@ -1,5 +1,6 @@
 // The pages of a stored document for the eye: which documents have pages
 // to draw, how many, and one of them drawn through the readers' library.
+#include <cmath>
 #include <cstring>
 
 #include "content/readers.h"
@@ -78,6 +79,37 @@ int CountPagesOfBytes(const unsigned char* bytes, size_t size, std::string* erro
     }
 }
 
+namespace {
+
+// The words in the frame the readers placed them in, scaled to the bitmap.
+void ScaleWords(const DrawnWords& drawn, const PageBitmap& bitmap, std::vector<PageWord>* words)
+{
+    if (drawn.width <= 0 || drawn.height <= 0) return;
+    double sx = (double)bitmap.width / drawn.width, sy = (double)bitmap.height / drawn.height;
+    for (const PageWord& w : drawn.words)
+        words->push_back(PageWord{(int)(w.left * sx), (int)(w.top * sy), (int)std::ceil(w.right * sx),
+                                  (int)std::ceil(w.bottom * sy), w.text});
+}
+
+// Draws the page through the readers, and its words: those kept from an
+// earlier reading, else the readers' (kept when read by OCR).
+int DrawWithWords(const ContentReaders* readers, const unsigned char* bytes, size_t size, PageFormat format,
+                  int page, int dpi, PageBitmap* out, std::vector<PageWord>* words, std::string* error,
+                  const TextOptions& options)
+{
+    DrawnWords drawn;
+    bool kept = words && LoadPageWords(bytes, size, page, options, &drawn);
+    if (!readers->drawPage(bytes, size, format, page, dpi, options, out, words && !kept ? &drawn : nullptr, error))
+        return 0;
+    if (!words) return 1;
+    if (drawn.ocr && !kept) KeepPageWords(bytes, size, page, options, drawn);
+    ScaleWords(drawn, *out, words);
+    if (!drawn.problem.empty()) *error = drawn.problem;
+    return 1;
+}
+
+}  // namespace
+
 int RenderPageOfBytes(const unsigned char* bytes, size_t size, int page, int dpi, PageBitmap* out,
                       std::vector<PageWord>* words, std::string* error, const TextOptions& given)
 {
@@ -92,7 +124,7 @@ int RenderPageOfBytes(const unsigned char* bytes, size_t size, int page, int dpi
         TextOptions options = given;
         if (options.logPath.empty()) options.logPath = TextLogPath(options);
         const ContentReaders* readers = LoadContentReaders(error);
-        if (readers && readers->drawPage(bytes, size, format, page, dpi, options, out, words, error)) return 1;
+        if (readers && DrawWithWords(readers, bytes, size, format, page, dpi, out, words, error, options)) return 1;
     } catch (...) {
         *error = "out of memory";
     }

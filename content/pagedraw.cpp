@@ -107,8 +107,54 @@ void PdfWords(const poppler::page& page, int dpi, std::vector<PageWord>* words)
     }
 }
 
-int DrawPdfPage(const unsigned char* bytes, size_t size, int page, int dpi, const TextWork& work,
-                PageBitmap* out, std::vector<PageWord>* words, std::string* error)
+// The words OCR reads on `pix`, in its pixels; those of a reading the
+// clock or a missing language stopped are none, and the page tells why.
+void OcrWords(PIX* pix, const TextOptions& options, const TextWork& work, DrawnWords* words)
+{
+    words->width = (int)pixGetWidth(pix);
+    words->height = (int)pixGetHeight(pix);
+    if (!OcrWordBoxes(pix, options.ocrLanguages, work, &words->words, &words->problem)) return;
+    if (TextTimeUp(work)) {
+        words->words.clear();
+        words->problem = "its words were not read within " + Thousands(work.budget.maxSeconds) + " seconds";
+        return;
+    }
+    words->ocr = true;
+}
+
+// The words of a page that carries no text (a scan saved as PDF): the page
+// drawn in grey at the resolution OCR reads, and read.
+void PdfPageOcrWords(const poppler::page& page, const TextOptions& options, const TextWork& work,
+                     DrawnWords* words)
+{
+    long long width = 0, height = 0;
+    PdfPageSize(page, kAssumedDpi, &width, &height);
+    if (!PixelsWithin(width, height, work)) {
+        words->problem = "too large for its words to be read";
+        return;
+    }
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_gray8);
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    poppler::image image = renderer.render_page(&page, kAssumedDpi, kAssumedDpi);
+    PIX* pix = image.is_valid() ? pixCreate(image.width(), image.height(), 8) : nullptr;
+    if (!pix) {
+        words->problem = "the page cannot be drawn for its words";
+        return;
+    }
+    pixSetResolution(pix, kAssumedDpi, kAssumedDpi);
+    for (int y = 0; y < image.height(); y++) {
+        const unsigned char* row = (const unsigned char*)image.const_data() + (size_t)y * image.bytes_per_row();
+        l_uint32* line = pixGetData(pix) + (size_t)y * pixGetWpl(pix);
+        for (int x = 0; x < image.width(); x++) SET_DATA_BYTE(line, x, row[x]);
+    }
+    OcrWords(pix, options, work, words);
+    pixDestroy(&pix);
+}
+
+int DrawPdfPage(const unsigned char* bytes, size_t size, int page, int dpi, const TextOptions& options,
+                const TextWork& work, PageBitmap* out, DrawnWords* words, std::string* error)
 {
     std::unique_ptr<poppler::document> doc = OpenPdf(bytes, size, error);
     if (!doc || !PageAsked(page, doc->pages(), dpi, work, error)) return 0;
@@ -133,7 +179,11 @@ int DrawPdfPage(const unsigned char* bytes, size_t size, int page, int dpi, cons
         return 0;
     }
     BgrToRgb(image, out);
-    if (words) PdfWords(*p, dpi, words);
+    if (!words) return 1;
+    PdfWords(*p, dpi, &words->words);
+    words->width = out->width;
+    words->height = out->height;
+    if (words->words.empty()) PdfPageOcrWords(*p, options, work, words);
     return 1;
 }
 
@@ -194,28 +244,8 @@ void PixToRgb(PIX* pix, PageBitmap* out)
     }
 }
 
-// The words OCR reads on the page, in pixels of the page scaled by `scale`.
-int ScanWords(PIX* pix, double scale, const TextOptions& options, const TextWork& work,
-              std::vector<PageWord>* words, std::string* error)
-{
-    std::vector<PageWord> read;
-    if (!OcrWordBoxes(pix, options.ocrLanguages, work, &read, error)) return 0;
-    if (TextTimeUp(work)) {
-        *error = "too large: its words were not read within " + Thousands(work.budget.maxSeconds) + " seconds";
-        return 0;
-    }
-    for (PageWord& w : read) {
-        w.left = (int)std::floor(w.left * scale);
-        w.top = (int)std::floor(w.top * scale);
-        w.right = (int)std::ceil(w.right * scale);
-        w.bottom = (int)std::ceil(w.bottom * scale);
-        words->push_back(std::move(w));
-    }
-    return 1;
-}
-
 int DrawDecodedPage(PIX* pix, int dpi, const TextOptions& options, const TextWork& work, PageBitmap* out,
-                    std::vector<PageWord>* words, std::string* error)
+                    DrawnWords* words, std::string* error)
 {
     double scale = (double)dpi / ScanDpi(pix);
     long long width = std::llround(pixGetWidth(pix) * scale), height = std::llround(pixGetHeight(pix) * scale);
@@ -230,15 +260,12 @@ int DrawDecodedPage(PIX* pix, int dpi, const TextOptions& options, const TextWor
     }
     PixToRgb(scaled, out);
     pixDestroy(&scaled);
-    if (words && !ScanWords(pix, scale, options, work, words, error)) {
-        *out = PageBitmap();
-        return 0;
-    }
+    if (words) OcrWords(pix, options, work, words);
     return 1;
 }
 
 int DrawImagePage(const unsigned char* bytes, size_t size, PageFormat format, int page, int dpi,
-                  const TextOptions& options, const TextWork& work, PageBitmap* out, std::vector<PageWord>* words,
+                  const TextOptions& options, const TextWork& work, PageBitmap* out, DrawnWords* words,
                   std::string* error)
 {
     long pages = format == PAGES_TIFF ? TiffPageCount(bytes, size) : 1;
@@ -277,12 +304,11 @@ int CountPages(const unsigned char* bytes, size_t size, PageFormat format, const
 }
 
 int DrawPage(const unsigned char* bytes, size_t size, PageFormat format, int page, int dpi,
-             const TextOptions& options, PageBitmap* out, std::vector<PageWord>* words, std::string* error)
+             const TextOptions& options, PageBitmap* out, DrawnWords* words, std::string* error)
 {
     TextWork work = StartTextWork(options);
     *out = PageBitmap();
-    if (words) words->clear();
-    if (format == PAGES_PDF) return DrawPdfPage(bytes, size, page, dpi, work, out, words, error);
+    if (format == PAGES_PDF) return DrawPdfPage(bytes, size, page, dpi, options, work, out, words, error);
     if (format == PAGES_NONE) {
         *error = "no pages to show";
         return 0;

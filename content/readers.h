@@ -32,7 +32,7 @@ struct ContentReaders {
     int (*countPages)(const unsigned char* bytes, size_t size, PageFormat format, const TextOptions& options,
                       std::string* error);
     int (*drawPage)(const unsigned char* bytes, size_t size, PageFormat format, int page, int dpi,
-                    const TextOptions& options, PageBitmap* out, std::vector<PageWord>* words, std::string* error);
+                    const TextOptions& options, PageBitmap* out, DrawnWords* words, std::string* error);
 };
 
 // The library's one export.

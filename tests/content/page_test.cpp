@@ -196,23 +196,92 @@ TEST_F(PageTest, EachPageOfATiffIsDrawn)
     EXPECT_EQ(error, "page 0 of 2");
 }
 
-// The words of a scan are read by OCR, in the pixels of the page drawn.
-TEST_F(PageTest, AScansWordsAreReadWithTheirPlaces)
+// A scan's page is read by OCR once: its words are kept beside the text
+// cache and serve every resolution after; a damaged entry is read anew.
+TEST_F(PageTest, AScansWordsAreReadOnceAndKept)
 {
     std::string png = EncodePng(RenderTextImage("Quarterly invoice for the garden works"));
     PageBitmap page;
+    std::vector<PageWord> first, again;
+    std::string error;
+    unsigned long before = ContentCountsNow().ocrImages;
+    ASSERT_EQ(Render(png, 1, 96, &page, &first, &error), 1) << error;
+    ASSERT_EQ(ContentCountsNow().ocrImages, before + 1);
+    ASSERT_GE(first.size(), 5u);
+    ASSERT_EQ(Render(png, 1, 192, &page, &again, &error), 1) << error;
+    EXPECT_EQ(ContentCountsNow().ocrImages, before + 1) << "the page was read again";
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); i++) {
+        EXPECT_EQ(again[i].text, first[i].text);
+        EXPECT_NEAR(again[i].left, 2 * first[i].left, 2);
+        EXPECT_NEAR(again[i].bottom, 2 * first[i].bottom, 2);
+    }
+    std::vector<std::string> kept = DirEntries(dir + "/pagewords");
+    ASSERT_EQ(kept.size(), 1u);
+    WriteFile(dir + "/pagewords/" + kept[0], "Quorvane page words 1\nmade\tdamaged\n\x01\x02");
+    ASSERT_EQ(Render(png, 1, 96, &page, &again, &error), 1) << error;
+    EXPECT_EQ(ContentCountsNow().ocrImages, before + 2);
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_EQ(again[0].text, first[0].text);
+    // Words read with other languages are not those of the kept entry.
+    options.ocrLanguages = "zzz";
+    error.clear();
+    ASSERT_EQ(Render(png, 1, 96, &page, &again, &error), 1) << error;
+    EXPECT_NE(error.find("zzz"), std::string::npos) << error;
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(page.width, 720);
+}
+
+// With a text cache of 0 MiB nothing is kept: each showing reads anew.
+TEST_F(PageTest, NoWordsAreKeptWithoutACache)
+{
+    options.cacheMiB = 0;
+    std::string png = EncodePng(RenderTextImage("Quarterly invoice"));
+    PageBitmap page;
     std::vector<PageWord> words;
     std::string error;
+    unsigned long before = ContentCountsNow().ocrImages;
     ASSERT_EQ(Render(png, 1, 96, &page, &words, &error), 1) << error;
-    auto found = std::find_if(words.begin(), words.end(), [](const PageWord& w) { return w.text == "invoice"; });
-    ASSERT_NE(found, words.end());
-    // "invoice" is the second word of the line: right of the first, inside the ink.
-    Box ink = InkBox(page);
-    EXPECT_GT(found->left, ink.left + 40);
-    EXPECT_LT(found->right, ink.right);
-    EXPECT_GE(found->top, ink.top - 2);
-    EXPECT_LE(found->bottom, ink.bottom + 2);
-    EXPECT_GT(found->bottom - found->top, 8);
+    ASSERT_EQ(Render(png, 1, 96, &page, &words, &error), 1) << error;
+    EXPECT_EQ(ContentCountsNow().ocrImages, before + 2);
+    EXPECT_FALSE(words.empty());
+    EXPECT_FALSE(Exists(dir + "/pagewords"));
+}
+
+// The words of a scan, and of a PDF page that is only a scanned image, are
+// read by OCR, in the pixels of the page drawn.
+TEST_F(PageTest, AScansWordsAreReadWithTheirPlaces)
+{
+    GreyImage line = RenderTextImage("Quarterly invoice for the garden works");
+    PdfSpec spec;
+    spec.imagePixels = line.pixels;
+    spec.imageWidth = line.width;
+    spec.imageHeight = line.height;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* word;
+        int pastInk;  // how far right of the line's start the word begins, at least
+    } cases[] = {
+        {"png", EncodePng(line), "invoice", 40},
+        {"pdf of an image", MakePdf(spec), "garden", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageBitmap page;
+        std::vector<PageWord> words;
+        std::string error;
+        ASSERT_EQ(Render(c.bytes, 1, 96, &page, &words, &error), 1) << error;
+        EXPECT_EQ(page.width, 720);
+        auto found = std::find_if(words.begin(), words.end(), [&](const PageWord& w) { return w.text == c.word; });
+        ASSERT_NE(found, words.end());
+        Box ink = InkBox(page);
+        EXPECT_GT(found->left, ink.left + c.pastInk);
+        EXPECT_LT(found->right, ink.right);
+        EXPECT_GE(found->top, ink.top - 2);
+        EXPECT_LE(found->bottom, ink.bottom + 2);
+        EXPECT_GT(found->bottom - found->top, 8);
+    }
 }
 
 // Patches the width and height tags of a classic little-endian TIFF's
