@@ -91,6 +91,8 @@ DecodedImage DecodePng(const unsigned char* bytes, size_t size, const TextWork& 
         png_image_free(&image);
         return out;
     }
+    // A grey image stays grey, and takes a third of the room.
+    colour = colour && (image.format & PNG_FORMAT_FLAG_COLOR);
     image.format = colour ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
     // A transparent scan is read as if on white paper.
     png_color white = {255, 255, 255};
@@ -137,6 +139,7 @@ DecodedImage DecodeJpeg(const unsigned char* bytes, size_t size, const TextWork&
         jpeg_destroy_decompress(&info);
         return DecodedImage{pixReadMem(bytes, size), width, height};
     }
+    colour = colour && info.jpeg_color_space != JCS_GRAYSCALE;
     info.out_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_start_decompress(&info);
     int dpi = info.density_unit == 1 ? info.X_density : info.density_unit == 2 ? (int)(info.X_density * 2.54) : 0;

@@ -206,6 +206,14 @@ int ScanDpi(PIX* pix)
 // The decoded page at the resolution asked, in 8-bit grey or 32-bit colour.
 PIX* ScaledPage(PIX* pix, float scale)
 {
+    // A colour map (a GIF's, a BMP's, a palette PNG's Leptonica read) gives
+    // the colours of its indices, even those of a 1-bit image.
+    if (pixGetColormap(pix)) {
+        PIX* plain = pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC);
+        PIX* scaled = plain ? ScaledPage(plain, scale) : nullptr;
+        pixDestroy(&plain);
+        return scaled;
+    }
     if (pixGetDepth(pix) == 1) {
         if (scale < 1) return pixScaleToGray(pix, scale);
         PIX* grey = pixConvertTo8(pix, 0);
@@ -213,9 +221,7 @@ PIX* ScaledPage(PIX* pix, float scale)
         if (scaled) pixDestroy(&grey);
         return scaled ? scaled : grey;
     }
-    PIX* plain = pixGetColormap(pix) || pixGetDepth(pix) < 8 || pixGetDepth(pix) == 16 || pixGetDepth(pix) == 24
-                     ? pixConvertTo32(pix)
-                     : pixClone(pix);
+    PIX* plain = pixGetDepth(pix) == 8 || pixGetDepth(pix) == 32 ? pixClone(pix) : pixConvertTo32(pix);
     if (!plain || scale == 1) return plain;
     PIX* scaled = pixScale(plain, scale, scale);
     pixDestroy(&plain);

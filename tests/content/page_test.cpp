@@ -176,6 +176,37 @@ TEST_F(PageTest, ScansOfEveryKindAreScaledToTheDpiAsked)
     }
 }
 
+// A picture in colour is drawn in its colours: red on the left, blue on
+// the right, whichever its kind.
+TEST_F(PageTest, APictureKeepsItsColours)
+{
+    PIX* pix = pixCreate(300, 100, 32);
+    pixSetResolution(pix, 96, 96);
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 300; x++)
+            pixSetRGBPixel(pix, x, y, x < 150 ? 220 : 20, 30, x < 150 ? 30 : 210);
+    for (int format : {IFF_PNG, IFF_JFIF_JPEG, IFF_GIF, IFF_BMP}) {
+        SCOPED_TRACE(format);
+        l_uint8* data = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(pixWriteMem(&data, &size, pix, format), 0);
+        std::string bytes((const char*)data, size);
+        lept_free(data);
+        PageBitmap page;
+        std::string error;
+        ASSERT_EQ(Render(bytes, 1, 96, &page, nullptr, &error), 1) << error;
+        // A GIF says no resolution: it is taken for 300 dpi.
+        ASSERT_EQ(page.width, format == IFF_GIF ? 96 : 300);
+        const unsigned char* left = &page.rgb[(page.height / 2) * page.stride + (page.width / 4) * 3];
+        const unsigned char* right = &page.rgb[(page.height / 2) * page.stride + (page.width * 3 / 4) * 3];
+        EXPECT_NEAR(left[0], 220, 12);
+        EXPECT_NEAR(left[2], 30, 12);
+        EXPECT_NEAR(right[0], 20, 12);
+        EXPECT_NEAR(right[2], 210, 12);
+    }
+    pixDestroy(&pix);
+}
+
 TEST_F(PageTest, EachPageOfATiffIsDrawn)
 {
     GreyImage first = RenderTextImage("First page of the fax");
