@@ -138,6 +138,8 @@ int EncodePng(const PageBitmap& bitmap, std::vector<unsigned char>* png)
     image.width = (png_uint_32)bitmap.width;
     image.height = (png_uint_32)bitmap.height;
     image.format = PNG_FORMAT_RGB;
+    // Speed before size: a page of text compresses well either way.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     png_alloc_size_t size = 0;
     if (!png_image_write_get_memory_size(image, size, 0, bitmap.rgb.data(), bitmap.stride, nullptr)) return 0;
     png->resize(size);
