@@ -27,7 +27,7 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
 # Only the fuzz build needs these; make fuzz installs them as deps does.
 FUZZ_PACKAGES := clang libfuzzer-14-dev
 DEPS_PACKAGES ?= $(PACKAGES)
-FUZZ_TARGETS := folder readers textfields textsearch viewcut winini pdf office mail image
+FUZZ_TARGETS := folder readers textfields textsearch viewcut winini pdf office mail image page
 # What one input may take: seconds, and MiB of memory (the sanitizers' own
 # included), with FUZZ_LIMITS_target for a target that needs other bounds.
 # The document readers get inputs of up to 64 KiB; OCR of a page takes
@@ -39,6 +39,7 @@ FUZZ_LIMITS_pdf    := -timeout=30 -rss_limit_mb=2560 -max_len=65536
 FUZZ_LIMITS_office := -timeout=10 -rss_limit_mb=2560 -max_len=65536
 FUZZ_LIMITS_mail   := -timeout=30 -rss_limit_mb=2560 -max_len=65536
 FUZZ_LIMITS_image  := -timeout=30 -rss_limit_mb=2560 -max_len=65536
+FUZZ_LIMITS_page   := -timeout=30 -rss_limit_mb=2560 -max_len=65536
 fuzz_limits = $(or $(FUZZ_LIMITS_$(1)),$(FUZZ_LIMITS))
 SECONDS     ?= 60
 
