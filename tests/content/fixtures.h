@@ -28,8 +28,8 @@ struct PdfSpec {
 std::string MakePdf(const PdfSpec& spec);
 
 // A PDF of one page of width x height points whose content stream is
-// `content`, with Helvetica as /F1.
-std::string PdfOfContent(const std::string& content, double width, double height);
+// `content`, with Helvetica as /F1, shown turned by `rotate` degrees.
+std::string PdfOfContent(const std::string& content, double width, double height, int rotate = 0);
 
 // An XMP packet with dc:title and dc:creator.
 std::string XmpPacket(const std::string& title, const std::string& creator);

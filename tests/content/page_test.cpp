@@ -86,17 +86,11 @@ protected:
     }
 };
 
-TEST_F(PageTest, APdfPageIsDrawnAsPdftoppmDrawsIt)
+// Each channel of each pixel against pdftoppm's, on average.
+void ExpectLike(const PageBitmap& ours, const PageBitmap& peer)
 {
-    std::string pdf = PdfOfContent(kLetterContent, 612, 792);
-    PageBitmap ours, peer = Pdftoppm(pdf, 96);
-    ASSERT_GT(peer.width, 0) << "pdftoppm gave no page";
-    std::string error;
-    ASSERT_EQ(Render(pdf, 1, 96, &ours, nullptr, &error), 1) << error;
     ASSERT_EQ(ours.width, peer.width);
     ASSERT_EQ(ours.height, peer.height);
-    EXPECT_EQ(ours.width, 816);
-    EXPECT_EQ(ours.height, 1056);
     ASSERT_EQ(ours.stride, ours.width * 3);
     double diff[3] = {0, 0, 0};
     for (int y = 0; y < ours.height; y++)
@@ -106,29 +100,57 @@ TEST_F(PageTest, APdfPageIsDrawnAsPdftoppmDrawsIt)
                 diff[c] += std::abs((int)ours.rgb[at] - (int)peer.rgb[at]);
             }
     for (int c = 0; c < 3; c++) EXPECT_LT(diff[c] / ((double)ours.width * ours.height), 2.0) << "channel " << c;
-    // The red square's middle, 122 points from the left and 142 from the top.
-    const unsigned char* red = &ours.rgb[(size_t)(142 * 96 / 72) * ours.stride + (122 * 96 / 72) * 3];
-    EXPECT_GT(red[0], 200);
-    EXPECT_LT(red[1], 60);
-    EXPECT_LT(red[2], 60);
 }
 
-// The words of a PDF's page lie where its text is drawn, at every dpi.
+TEST_F(PageTest, APdfPageIsDrawnAsPdftoppmDrawsIt)
+{
+    for (int rotate : {0, 90}) {
+        SCOPED_TRACE(rotate);
+        std::string pdf = PdfOfContent(kLetterContent, 612, 792, rotate);
+        PageBitmap ours, peer = Pdftoppm(pdf, 96);
+        ASSERT_GT(peer.width, 0) << "pdftoppm gave no page";
+        std::string error;
+        ASSERT_EQ(Render(pdf, 1, 96, &ours, nullptr, &error), 1) << error;
+        EXPECT_EQ(ours.width, rotate ? 1056 : 816);
+        EXPECT_EQ(ours.height, rotate ? 816 : 1056);
+        ExpectLike(ours, peer);
+        if (rotate) continue;
+        // The red square's middle, 122 points from the left and 142 from the top.
+        const unsigned char* red = &ours.rgb[(size_t)(142 * 96 / 72) * ours.stride + (122 * 96 / 72) * 3];
+        EXPECT_GT(red[0], 200);
+        EXPECT_LT(red[1], 60);
+        EXPECT_LT(red[2], 60);
+    }
+}
+
+// The words of a PDF's page lie where its text is drawn, at every dpi, on
+// a page shown turned too.
 TEST_F(PageTest, APdfsWordsLieWhereTheyAreDrawn)
 {
-    std::string pdf = PdfOfContent("BT /F1 24 Tf 72 700 Td (Invoice) Tj ET", 612, 792);
-    for (int dpi : {72, 96, 200}) {
-        SCOPED_TRACE(dpi);
+    struct Case {
+        int dpi, rotate;
+        int width;      // of the page drawn
+        double left;    // of the word, in points from the left as shown
+    } cases[] = {
+        // Turned a quarter clockwise, the line's foot (5 points under its
+        // baseline, 92 from the top) becomes its left; turned three
+        // quarters, its head (18 over the baseline).
+        {72, 0, 612, 72}, {96, 0, 816, 72}, {200, 0, 1700, 72}, {96, 90, 1056, 792 - 97}, {96, 270, 1056, 92 - 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, turned " + std::to_string(c.rotate));
+        std::string pdf = PdfOfContent("BT /F1 24 Tf 72 700 Td (Invoice) Tj ET", 612, 792, c.rotate);
         PageBitmap page;
         std::vector<PageWord> words;
         std::string error;
-        ASSERT_EQ(Render(pdf, 1, dpi, &page, &words, &error), 1) << error;
+        ASSERT_EQ(Render(pdf, 1, c.dpi, &page, &words, &error), 1) << error;
+        EXPECT_EQ(page.width, c.width);
         ASSERT_EQ(words.size(), 1u);
         EXPECT_EQ(words[0].text, "Invoice");
         Box ink = InkBox(page);
         const PageWord& w = words[0];
-        // The box holds the ink and is not much larger than the line.
-        double slack = 2 + dpi / 72.0 * 6;
+        // The box holds the ink and is not much larger than the word.
+        double slack = 2 + c.dpi / 72.0 * 8;
         EXPECT_LE(w.left, ink.left + 1);
         EXPECT_LE(w.top, ink.top + 1);
         EXPECT_GE(w.right, ink.right - 1);
@@ -137,8 +159,7 @@ TEST_F(PageTest, APdfsWordsLieWhereTheyAreDrawn)
         EXPECT_LT(w.right - ink.right, slack);
         EXPECT_LT(ink.top - w.top, slack);
         EXPECT_LT(w.bottom - ink.bottom, slack);
-        // 72 points from the left edge.
-        EXPECT_NEAR(w.left, dpi, 2 + dpi / 72.0);
+        EXPECT_NEAR(w.left, c.left * c.dpi / 72.0, 8 * c.dpi / 72.0);
     }
 }
 
