@@ -376,7 +376,10 @@ int CountDocumentPages(DosStream* folder, DWORD dataPos, DWORD size, const char*
 // page past the budget's pixels is refused, never half drawn. Words that
 // cannot be read (no OCR language, the budget's seconds spent) leave the
 // page drawn all the same, without words, and *error saying why. Nothing
-// here throws; it may be called from any thread.
+// here throws; it may be called from any thread, while no other reads
+// the folder's stream. Each call reads the whole document and opens it
+// anew: a view that turns pages reads the bytes once (DosRead) and calls
+// RenderPageOfBytes.
 int RenderDocumentPage(DosStream* folder, DWORD dataPos, DWORD size, const char* fileName, int page, int dpi,
                        PageBitmap* out, std::vector<PageWord>* words, std::string* error,
                        const TextOptions& options);
