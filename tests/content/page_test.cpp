@@ -5,9 +5,11 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "content/content.h"
 #include "fixtures.h"
@@ -417,6 +419,40 @@ TEST_F(PageTest, PagesAreCountedOrTheDamageTold)
         EXPECT_EQ(Count(c.bytes, &error), c.pages);
         EXPECT_EQ(error, c.reason);
     }
+}
+
+// The viewer draws pages off its window's thread while the text cache's
+// worker reads other documents: drawings at once on several threads are
+// each the drawing of one alone.
+TEST_F(PageTest, PagesDrawnOnSeveralThreadsAtOnceAreEachWhole)
+{
+    std::vector<std::string> docs = {PdfOfContent(kLetterContent, 612, 792),
+                                     EncodeTiffG4Pages({RenderTextImage("first"), RenderTextImage("second")}),
+                                     EncodePng(RenderTextImage("Quarterly invoice"))};
+    std::vector<PageBitmap> alone(docs.size());
+    std::vector<size_t> words(docs.size());
+    for (size_t i = 0; i < docs.size(); i++) {
+        std::vector<PageWord> w;
+        std::string error;
+        ASSERT_EQ(Render(docs[i], 1, 96, &alone[i], i == 0 ? &w : nullptr, &error), 1) << error;
+        words[i] = w.size();
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; round++) {
+                size_t i = (size_t)(t + round) % docs.size();
+                PageBitmap page;
+                std::vector<PageWord> w;
+                std::string error;
+                int drawn = RenderPageOfBytes(Bytes(docs[i]), docs[i].size(), 1, 96, &page, i == 0 ? &w : nullptr,
+                                              &error, options);
+                if (!drawn || page.rgb != alone[i].rgb || w.size() != words[i]) wrong++;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Through the folder's stream, from where the document lies in it; a
