@@ -20,8 +20,8 @@
 
 namespace {
 
-const char* kWords[] = {"invoice", "garden", "hedge", "warehouse", "lease", "quarterly", "delivery",
-                        "payment", "roof",    "tenant", "meeting",  "minutes", "budget",    "order"};
+const char* kWords[] = {"invoice", "garden", "hedge",  "warehouse", "lease",   "quarterly", "delivery",
+                        "payment", "roof",   "tenant", "meeting",   "minutes", "budget",    "order"};
 
 // A letter page: 24 lines of text.
 std::string LetterPdf()
@@ -39,8 +39,8 @@ std::string LetterPdf()
 
 std::string Kov(const std::string& dir)
 {
-    return std::string("XDG_CACHE_HOME='") + dir + "/cache' QUORVANE_WININI='" + dir + "/WIN.INI' '" + KOV_PATH +
-           "'";
+    return std::string("XDG_CACHE_HOME='") + dir + "/cache' QUORVANE_WININI='" + dir + "/WIN.INI' '" +
+           KOV_PATH + "'";
 }
 
 int MakeFiles(const std::string& dir)
@@ -67,8 +67,8 @@ double DrawOnce(const std::string& bytes, int dpi)
     PageBitmap page;
     std::string error;
     double start = NowSeconds();
-    int drawn = RenderPageOfBytes((const unsigned char*)bytes.data(), bytes.size(), 1, dpi, &page, nullptr, &error,
-                                  options);
+    int drawn = RenderPageOfBytes((const unsigned char*)bytes.data(), bytes.size(), 1, dpi, &page, nullptr,
+                                  &error, options);
     double t = NowSeconds() - start;
     if (!drawn) std::fprintf(stderr, "bench_page: %s\n", error.c_str());
     return drawn ? t : -1;
@@ -112,13 +112,16 @@ int main(int argc, char** argv)
     // as PPM: its process does little more than draw.
     std::string pdf = ReadFile(dir + "/letter.pdf");
     double mine = 0, theirs = 0;
-    MedianSideBySide(9, [&] { return DrawOnce(pdf, 96); }, [&] { return TimeCommand(peer); }, &mine, &theirs);
+    MedianSideBySide(
+        9, [&] { return DrawOnce(pdf, 96); }, [&] { return TimeCommand(peer); }, &mine, &theirs);
     int rc = Verdict("letter PDF page at 96 dpi drawn (pdftoppm -r 96 -f 1 -l 1)", mine, theirs, 1.2);
     // Whole processes that write a PNG: kov page loads the readers and
     // opens the folder as well.
-    MedianSideBySide(9, [&] { return TimeCommand(ours); }, [&] { return TimeCommand(peerPng); }, &mine, &theirs);
+    MedianSideBySide(
+        9, [&] { return TimeCommand(ours); }, [&] { return TimeCommand(peerPng); }, &mine, &theirs);
     rc |= Verdict("letter PDF page at 96 dpi to PNG, kov page (pdftoppm -png)", mine, theirs, 1.2);
-    MedianSideBySide(9, [&] { return TimeCommand(ours); }, [&] { return TimeCommand(peer); }, &mine, &theirs);
+    MedianSideBySide(
+        9, [&] { return TimeCommand(ours); }, [&] { return TimeCommand(peer); }, &mine, &theirs);
     std::printf("  kov page to PNG %.1f ms, pdftoppm to PPM %.1f ms (ratio %.2f)\n", mine * 1e3, theirs * 1e3,
                 mine / theirs);
     rc |= ScanPage(dir, "scan.tif", "300 dpi scan page (TIFF G4) drawn at 96 dpi vs 150 ms");

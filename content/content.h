@@ -384,7 +384,8 @@ int RenderDocumentPage(DosStream* folder, DWORD dataPos, DWORD size, const char*
                        PageBitmap* out, std::vector<PageWord>* words, std::string* error,
                        const TextOptions& options);
 // The same for a document whose bytes are at hand; the reason names no file.
-int CountPagesOfBytes(const unsigned char* bytes, size_t size, std::string* error, const TextOptions& options);
+int CountPagesOfBytes(const unsigned char* bytes, size_t size, std::string* error,
+                      const TextOptions& options);
 int RenderPageOfBytes(const unsigned char* bytes, size_t size, int page, int dpi, PageBitmap* out,
                       std::vector<PageWord>* words, std::string* error, const TextOptions& options);
 

@@ -146,8 +146,8 @@ int OcrWordBoxes(struct Pix* pix, const std::string& languages, const TextWork& 
 enum PageFormat {
     PAGES_NONE = 0,  // no document of pages
     PAGES_PDF,
-    PAGES_TIFF,     // one page or many
-    PAGES_PNG,      // and the other kinds, one picture each
+    PAGES_TIFF,  // one page or many
+    PAGES_PNG,   // and the other kinds, one picture each
     PAGES_JPEG,
     PAGES_PICTURE,  // GIF, BMP: decoded by Leptonica
 };

@@ -24,8 +24,8 @@ bool IsBmp(const unsigned char* bytes, size_t size)
 {
     if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
     unsigned long pixels = LittleU32(bytes + 10), header = LittleU32(bytes + 14);
-    bool known = header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
-                 header == 124;
+    bool known = header == 12 || header == 40 || header == 52 || header == 56 || header == 64 ||
+                 header == 108 || header == 124;
     return known && pixels >= 14 + header && pixels < size;
 }
 
@@ -99,7 +99,8 @@ int DrawWithWords(const ContentReaders* readers, const unsigned char* bytes, siz
 {
     DrawnWords drawn;
     bool kept = words && LoadPageWords(bytes, size, page, options, &drawn);
-    if (!readers->drawPage(bytes, size, format, page, dpi, options, out, words && !kept ? &drawn : nullptr, error))
+    if (!readers->drawPage(bytes, size, format, page, dpi, options, out, words && !kept ? &drawn : nullptr,
+                           error))
         return 0;
     if (!words) return 1;
     if (drawn.ocr && !kept) KeepPageWords(bytes, size, page, options, drawn);
@@ -124,7 +125,8 @@ int RenderPageOfBytes(const unsigned char* bytes, size_t size, int page, int dpi
         TextOptions options = given;
         if (options.logPath.empty()) options.logPath = TextLogPath(options);
         const ContentReaders* readers = LoadContentReaders(error);
-        if (readers && DrawWithWords(readers, bytes, size, format, page, dpi, out, words, error, options)) return 1;
+        if (readers && DrawWithWords(readers, bytes, size, format, page, dpi, out, words, error, options))
+            return 1;
     } catch (...) {
         *error = "out of memory";
     }

@@ -145,7 +145,8 @@ void PdfPageOcrWords(const poppler::page& page, const TextOptions& options, cons
     }
     pixSetResolution(pix, kAssumedDpi, kAssumedDpi);
     for (int y = 0; y < image.height(); y++) {
-        const unsigned char* row = (const unsigned char*)image.const_data() + (size_t)y * image.bytes_per_row();
+        const unsigned char* row =
+            (const unsigned char*)image.const_data() + (size_t)y * image.bytes_per_row();
         l_uint32* line = pixGetData(pix) + (size_t)y * pixGetWpl(pix);
         for (int x = 0; x < image.width(); x++) SET_DATA_BYTE(line, x, row[x]);
     }
@@ -254,7 +255,8 @@ int DrawDecodedPage(PIX* pix, int dpi, const TextOptions& options, const TextWor
                     DrawnWords* words, std::string* error)
 {
     double scale = (double)dpi / ScanDpi(pix);
-    long long width = std::llround(pixGetWidth(pix) * scale), height = std::llround(pixGetHeight(pix) * scale);
+    long long width = std::llround(pixGetWidth(pix) * scale),
+              height = std::llround(pixGetHeight(pix) * scale);
     if (!PixelsWithin(width, height, work)) {
         *error = TooManyPixels(width, height, dpi, work);
         return 0;
@@ -283,9 +285,10 @@ int DrawImagePage(const unsigned char* bytes, size_t size, PageFormat format, in
     DecodedImage image = DecodeImagePage(bytes, size, format, page, work);
     if (!image.pix) {
         bool large = image.width > 0 && image.height > 0 && !PixelsWithin(image.width, image.height, work);
-        *error = large ? "too large: an image of " + Thousands(image.width) + " x " + Thousands(image.height) +
-                             " pixels (more than " + Thousands(work.budget.maxMegapixels) + " megapixels)"
-                       : std::string("damaged");
+        *error = large
+                     ? "too large: an image of " + Thousands(image.width) + " x " + Thousands(image.height) +
+                           " pixels (more than " + Thousands(work.budget.maxMegapixels) + " megapixels)"
+                     : std::string("damaged");
         return 0;
     }
     int drawn = DrawDecodedPage(image.pix, dpi, options, work, out, words, error);

@@ -55,17 +55,20 @@ std::string Made(const TextOptions& options)
 std::string OneLine(const std::string& text)
 {
     std::string out = text;
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return out;
 }
 
 std::string EntryBytes(const DrawnWords& words, const TextOptions& options)
 {
     std::ostringstream out;
-    out << kMagic << "\n" << Made(options) << "\nframe\t" << words.width << "\t" << words.height << "\t"
-        << words.words.size() << "\n";
+    out << kMagic << "\n"
+        << Made(options) << "\nframe\t" << words.width << "\t" << words.height << "\t" << words.words.size()
+        << "\n";
     for (const PageWord& w : words.words)
-        out << w.left << "\t" << w.top << "\t" << w.right << "\t" << w.bottom << "\t" << OneLine(w.text) << "\n";
+        out << w.left << "\t" << w.top << "\t" << w.right << "\t" << w.bottom << "\t" << OneLine(w.text)
+            << "\n";
     return out.str();
 }
 
@@ -152,7 +155,8 @@ int LoadPageWords(const unsigned char* bytes, size_t size, int page, const TextO
     int64_t length = 0;
     int fd = DosOpenOwnFile(dir, EntryName(bytes, size, page).c_str(), kEntryLimit, &length);
     std::string entry((size_t)std::max<int64_t>(length, 0), '\0');
-    int read = fd >= 0 && DosReadOwnFile(fd, &entry[0], entry.size()) == 0 && ParseEntry(entry, options, words);
+    int read =
+        fd >= 0 && DosReadOwnFile(fd, &entry[0], entry.size()) == 0 && ParseEntry(entry, options, words);
     // A page shown is kept longer than one that was not.
     if (read) DosTouchOwnFile(fd);
     if (fd >= 0) DosCloseOwn(fd);
@@ -168,7 +172,8 @@ void KeepPageWords(const unsigned char* bytes, size_t size, int page, const Text
     if (path.empty() || Bound(options) <= 0 || DosOpenOwnDirectory(path.c_str(), true, &dir) != DOS_OWN_OK)
         return;
     std::string name = EntryName(bytes, size, page), entry = EntryBytes(words, options);
-    std::string temporary = ".tmp-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
+    std::string temporary =
+        ".tmp-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
     if ((int64_t)entry.size() <= kEntryLimit &&
         DosPlaceOwnFile(dir, temporary.c_str(), name.c_str(), entry.data(), entry.size()) == 0)
         Trim(dir, Bound(options));

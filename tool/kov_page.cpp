@@ -64,7 +64,8 @@ int ParsePageOptions(int argc, char** argv, PageRequest* r)
         }
     }
     if (argc - optind != 2) return KovUsageError(argv[0], "page takes FOLDER and ID");
-    if (!r->output || !r->output[0]) return KovUsageError(argv[0], "page writes into the file -o FILE.png names");
+    if (!r->output || !r->output[0])
+        return KovUsageError(argv[0], "page writes into the file -o FILE.png names");
     return -1;
 }
 
@@ -120,9 +121,8 @@ int DrawAsked(const char* folder, const PagedDocument& doc, const PageRequest& r
         TellDocument(folder, doc, " has " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
         return 0;
     }
-    if (pages < 0 ||
-        !RenderDocumentPage(s, doc.dataPos, doc.size, name.c_str(), (int)r.page, (int)r.dpi, bitmap, nullptr,
-                            &error, options)) {
+    if (pages < 0 || !RenderDocumentPage(s, doc.dataPos, doc.size, name.c_str(), (int)r.page, (int)r.dpi,
+                                         bitmap, nullptr, &error, options)) {
         TellDocument(folder, doc, ": " + error);
         return 0;
     }

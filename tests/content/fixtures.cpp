@@ -216,8 +216,9 @@ std::string PdfOfContent(const std::string& content, double width, double height
     int stream = o.Add(Stream("", content, true));
     char box[80];
     snprintf(box, sizeof box, "[0 0 %.2f %.2f]", width, height);
-    int page = o.Add("<< /Type /Page /Parent " + Ref(pages) + " /Rotate " + std::to_string(rotate) + " /MediaBox " +
-                     box + " /Resources << /Font << /F1 " + Ref(font) + " >> >> /Contents " + Ref(stream) + " >>");
+    int page =
+        o.Add("<< /Type /Page /Parent " + Ref(pages) + " /Rotate " + std::to_string(rotate) + " /MediaBox " +
+              box + " /Resources << /Font << /F1 " + Ref(font) + " >> >> /Contents " + Ref(stream) + " >>");
     o.Set(pages, "<< /Type /Pages /Kids [" + Ref(page) + "] /Count 1 >>");
     o.Set(catalog, "<< /Type /Catalog /Pages " + Ref(pages) + " >>");
     return o.Build(catalog, 0);

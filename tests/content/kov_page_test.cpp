@@ -26,7 +26,8 @@ Png ReadPng(const std::string& path, int x, int y)
     out.width = (int)pixGetWidth(pix);
     out.height = (int)pixGetHeight(pix);
     l_int32 r = 0, g = 0, b = 0;
-    if (x < out.width && y < out.height) extractRGBValues(pixGetData(pix)[y * pixGetWpl(pix) + x], &r, &g, &b);
+    if (x < out.width && y < out.height)
+        extractRGBValues(pixGetData(pix)[y * pixGetWpl(pix) + x], &r, &g, &b);
     out.red = (unsigned)r, out.green = (unsigned)g, out.blue = (unsigned)b;
     pixDestroy(&pix);
     pixDestroy(&read);
@@ -36,8 +37,8 @@ Png ReadPng(const std::string& path, int x, int y)
 TEST_F(KovPageTest, DrawsThePageAskedIntoAPng)
 {
     // A red square 72 points from the left and 92 from the top.
-    Add("letter.pdf", PdfOfContent("1 0 0 rg 72 600 100 100 re f 0 g BT /F1 24 Tf 72 720 Td (Dear Anna) Tj ET",
-                                   612, 792));
+    Add("letter.pdf",
+        PdfOfContent("1 0 0 rg 72 600 100 100 re f 0 g BT /F1 24 Tf 72 720 Td (Dear Anna) Tj ET", 612, 792));
     Add("fax.tif", EncodeTiffG4Pages({RenderTextImage("first"), RenderTextImage("second page")}));
     KovResult r = RunKov(dir, {"page", "F.KOV", "1", "-o", "letter.png"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -79,13 +80,18 @@ TEST_F(KovPageTest, APageThatCannotBeDrawnIsToldAndWritesNothing)
         const char* message;
     } cases[] = {
         {"a page past the last", {"1", "--page", "2"}, 1, "kov: F.KOV: document 1 has 1 page\n"},
-        {"no document of pages", {"2"}, 1,
+        {"no document of pages",
+         {"2"},
+         1,
          "kov: F.KOV: document 2 (note.txt) has no pages to show: it is no PDF, scan or picture\n"},
         {"a damaged document", {"3"}, 1, "kov: F.KOV: document 3: broken.pdf: damaged\n"},
         {"a deleted document", {"4"}, 1, "kov: F.KOV: document 4 is deleted: its pages are not available\n"},
         {"no such document", {"9"}, 1, nullptr},
-        {"a page too large", {"1", "--dpi", "2400"}, 1,
-         "kov: F.KOV: document 1: letter.pdf: too large: the page would be 20,400 x 26,400 pixels at 2,400 dpi "
+        {"a page too large",
+         {"1", "--dpi", "2400"},
+         1,
+         "kov: F.KOV: document 1: letter.pdf: too large: the page would be 20,400 x 26,400 pixels at 2,400 "
+         "dpi "
          "(more than 100 megapixels)\n"},
         {"a resolution of none", {"1", "--dpi", "0"}, 2, nullptr},
         {"page 0", {"1", "--page", "0"}, 2, nullptr},

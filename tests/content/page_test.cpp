@@ -64,8 +64,8 @@ protected:
     PageBitmap Pdftoppm(const std::string& pdf, int dpi)
     {
         WriteFile(dir + "/peer.pdf", pdf);
-        std::string cmd = "pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -png '" + dir + "/peer.pdf' '" + dir +
-                          "/peer' 2>/dev/null";
+        std::string cmd = "pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -png '" + dir + "/peer.pdf' '" +
+                          dir + "/peer' 2>/dev/null";
         PageBitmap out;
         if (system(cmd.c_str()) != 0) return out;
         PIX* read = pixRead((dir + "/peer-1.png").c_str());
@@ -101,7 +101,8 @@ void ExpectLike(const PageBitmap& ours, const PageBitmap& peer)
                 size_t at = (size_t)y * ours.stride + x * 3 + c;
                 diff[c] += std::abs((int)ours.rgb[at] - (int)peer.rgb[at]);
             }
-    for (int c = 0; c < 3; c++) EXPECT_LT(diff[c] / ((double)ours.width * ours.height), 2.0) << "channel " << c;
+    for (int c = 0; c < 3; c++)
+        EXPECT_LT(diff[c] / ((double)ours.width * ours.height), 2.0) << "channel " << c;
 }
 
 TEST_F(PageTest, APdfPageIsDrawnAsPdftoppmDrawsIt)
@@ -131,13 +132,14 @@ TEST_F(PageTest, APdfsWordsLieWhereTheyAreDrawn)
 {
     struct Case {
         int dpi, rotate;
-        int width;      // of the page drawn
-        double left;    // of the word, in points from the left as shown
+        int width;    // of the page drawn
+        double left;  // of the word, in points from the left as shown
     } cases[] = {
         // Turned a quarter clockwise, the line's foot (5 points under its
         // baseline, 92 from the top) becomes its left; turned three
         // quarters, its head (18 over the baseline).
-        {72, 0, 612, 72}, {96, 0, 816, 72}, {200, 0, 1700, 72}, {96, 90, 1056, 792 - 97}, {96, 270, 1056, 92 - 18},
+        {72, 0, 612, 72},         {96, 0, 816, 72},         {200, 0, 1700, 72},
+        {96, 90, 1056, 792 - 97}, {96, 270, 1056, 92 - 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dpi) + " dpi, turned " + std::to_string(c.rotate));
@@ -206,8 +208,7 @@ TEST_F(PageTest, APictureKeepsItsColours)
     PIX* pix = pixCreate(300, 100, 32);
     pixSetResolution(pix, 96, 96);
     for (int y = 0; y < 100; y++)
-        for (int x = 0; x < 300; x++)
-            pixSetRGBPixel(pix, x, y, x < 150 ? 220 : 20, 30, x < 150 ? 30 : 210);
+        for (int x = 0; x < 300; x++) pixSetRGBPixel(pix, x, y, x < 150 ? 220 : 20, 30, x < 150 ? 30 : 210);
     for (int format : {IFF_PNG, IFF_JFIF_JPEG, IFF_GIF, IFF_BMP}) {
         SCOPED_TRACE(format);
         l_uint8* data = nullptr;
@@ -327,7 +328,8 @@ TEST_F(PageTest, AScansWordsAreReadWithTheirPlaces)
         std::string error;
         ASSERT_EQ(Render(c.bytes, 1, 96, &page, &words, &error), 1) << error;
         EXPECT_EQ(page.width, 720);
-        auto found = std::find_if(words.begin(), words.end(), [&](const PageWord& w) { return w.text == c.word; });
+        auto found =
+            std::find_if(words.begin(), words.end(), [&](const PageWord& w) { return w.text == c.word; });
         ASSERT_NE(found, words.end());
         Box ink = InkBox(page);
         EXPECT_GT(found->left, ink.left + c.pastInk);
@@ -372,7 +374,8 @@ TEST_F(PageTest, AHostilePageIsRefusedWithTheReason)
         {"a scan that says it is 100000 pixels square", WithTiffSize(tiff, 100000, 100000), 1, 96, 2000,
          "too large: an image of 100,000 x 100,000 pixels (more than 100 megapixels)"},
         {"a page past the pages drawn", tiff, 2, 96, 1, "too large: pages past the first 1 are not drawn"},
-        {"a resolution of none", PdfOfContent("", 612, 792), 1, 0, 2000, "no resolution of 0 dpi (1 to 2,400)"},
+        {"a resolution of none", PdfOfContent("", 612, 792), 1, 0, 2000,
+         "no resolution of 0 dpi (1 to 2,400)"},
         {"a cut PDF", PdfOfContent(kLetterContent, 612, 792).substr(0, 200), 1, 96, 2000, "damaged"},
         {"a cut TIFF", tiff.substr(0, 300), 1, 96, 2000, "damaged"},
         {"plain text", "Dear Anna,\nthe invoice is paid.\n", 1, 96, 2000, "no pages to show"},
@@ -446,8 +449,8 @@ TEST_F(PageTest, PagesDrawnOnSeveralThreadsAtOnceAreEachWhole)
                 PageBitmap page;
                 std::vector<PageWord> w;
                 std::string error;
-                int drawn = RenderPageOfBytes(Bytes(docs[i]), docs[i].size(), 1, 96, &page, i == 0 ? &w : nullptr,
-                                              &error, options);
+                int drawn = RenderPageOfBytes(Bytes(docs[i]), docs[i].size(), 1, 96, &page,
+                                              i == 0 ? &w : nullptr, &error, options);
                 if (!drawn || page.rgb != alone[i].rgb || w.size() != words[i]) wrong++;
             }
         });
@@ -467,12 +470,14 @@ TEST_F(PageTest, AStoredDocumentIsDrawnFromItsPlaceInTheFolder)
     std::string error;
     EXPECT_EQ(CountDocumentPages(s, 1000, (DWORD)pdf.size(), "LETTER.PDF", &error, options), 1) << error;
     PageBitmap page;
-    EXPECT_EQ(RenderDocumentPage(s, 1000, (DWORD)pdf.size(), "LETTER.PDF", 1, 96, &page, nullptr, &error, options),
-              1)
+    EXPECT_EQ(
+        RenderDocumentPage(s, 1000, (DWORD)pdf.size(), "LETTER.PDF", 1, 96, &page, nullptr, &error, options),
+        1)
         << error;
     EXPECT_EQ(page.width, 816);
-    EXPECT_EQ(RenderDocumentPage(s, 1000, (DWORD)pdf.size(), "LETTER.PDF", 2, 96, &page, nullptr, &error, options),
-              0);
+    EXPECT_EQ(
+        RenderDocumentPage(s, 1000, (DWORD)pdf.size(), "LETTER.PDF", 2, 96, &page, nullptr, &error, options),
+        0);
     EXPECT_EQ(error, "LETTER.PDF: page 2 of 1");
     EXPECT_EQ(RenderDocumentPage(s, 1000, (DWORD)folder.size(), "LETTER.PDF", 1, 96, &page, nullptr, &error,
                                  options),

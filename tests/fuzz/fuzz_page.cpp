@@ -8,8 +8,8 @@
 
 namespace {
 
-void CheckDrawn(int drawn, const PageBitmap& page, const std::vector<PageWord>& words, const std::string& error,
-                const TextOptions& options)
+void CheckDrawn(int drawn, const PageBitmap& page, const std::vector<PageWord>& words,
+                const std::string& error, const TextOptions& options)
 {
     if (drawn != 0 && drawn != 1) abort();
     if (!drawn) {
