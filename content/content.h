@@ -108,6 +108,21 @@ enum TextStatus {
     TEXT_MADE = 1,     // `text` holds the document's text
 };
 
+// A word of a drawn page and where it stands, in pixels of the bitmap drawn
+// at the resolution asked (right and bottom past the word's last pixel);
+// the text is UTF-8.
+struct PageWord {
+    int left, top, right, bottom;
+    std::string text;
+};
+// The words OCR read on one page of a document and their places, in the
+// pixels of the image it read, width x height.
+struct OcrPageWords {
+    int page;  // from 1
+    int width, height;
+    std::vector<PageWord> words;
+};
+
 struct DocumentText {
     int status;  // a TextStatus
     ContentKind kind;
@@ -123,6 +138,9 @@ struct DocumentText {
     std::string cacheKey;
     int failure = TEXT_FAILURE_NONE;  // for TEXT_FAILED: the TextFailure of its step
     int hostErrno = 0;                // for TEXT_FAILED: errno as the host's failing call left it
+    // The words of the pages the readers read by OCR: MakeDocumentText
+    // keeps them beside the cache for the pages shown, and answers none.
+    std::vector<OcrPageWords> ocrWords = {};
 };
 
 #define CONTENT_DEFAULT_OCR "eng"
@@ -347,13 +365,6 @@ size_t MakeManyTexts(size_t count, const std::function<DocumentText(size_t)>& te
 struct PageBitmap {
     int width = 0, height = 0, stride = 0;
     std::vector<unsigned char> rgb;
-};
-// A word of a drawn page and where it stands, in pixels of the bitmap drawn
-// at the resolution asked (right and bottom past the word's last pixel);
-// the text is UTF-8.
-struct PageWord {
-    int left, top, right, bottom;
-    std::string text;
 };
 
 // The number of pages a document has to draw: a PDF's pages, a TIFF's

@@ -110,9 +110,11 @@ int AppendHtmlText(const std::string& html, const TextWork& work, std::string* t
 // OCR of one 8-bit grey image at `dpi`; answers 1 and appends its text, or
 // 0 with the reason. Each thread keeps its own engine. The recognition
 // stops when the work's seconds are spent (TextTimeUp tells afterwards).
+// With `words`, the words read and their boxes go there too, for page
+// `page` (none when the seconds ran out).
 int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPerRow, int dpi,
-                 const std::string& languages, const TextWork& work, std::string* text,
-                 std::string* reason);
+                 const std::string& languages, const TextWork& work, std::string* text, std::string* reason,
+                 int page = 0, std::vector<OcrPageWords>* words = nullptr);
 
 // A PNG or a JPEG decoded to 8-bit grey (Leptonica's PIX), with the size
 // its header gives; pix is NULL when it is damaged or past the budget's
@@ -156,8 +158,7 @@ PageFormat PageFormatOf(const unsigned char* bytes, size_t size);
 // width x height pixels (the bitmap's for a PDF's text, the scan's own
 // image for words read by OCR), which the caller scales to the bitmap.
 struct DrawnWords {
-    std::vector<PageWord> words;
-    int width = 0, height = 0;
+    OcrPageWords read{0, 0, 0, {}};
     bool ocr = false;     // read by OCR, and whole: worth keeping
     std::string problem;  // why the page has none to give, "" when it has
 };
@@ -171,9 +172,9 @@ int DrawPage(const unsigned char* bytes, size_t size, PageFormat format, int pag
 // languages) so that the page is read once: 1 and *words when they are
 // kept, 0 when not.
 int LoadPageWords(const unsigned char* bytes, size_t size, int page, const TextOptions& options,
-                  DrawnWords* words);
-void KeepPageWords(const unsigned char* bytes, size_t size, int page, const TextOptions& options,
-                   const DrawnWords& words);
+                  OcrPageWords* words);
+void KeepPageWords(const unsigned char* bytes, size_t size, const TextOptions& options,
+                   const OcrPageWords& words);
 // A PDF opened by Poppler (which reads `bytes` in place: they outlive it),
 // NULL with the reason ("damaged", "encrypted").
 namespace poppler {

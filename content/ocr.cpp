@@ -75,10 +75,31 @@ int RunRecognition(tesseract::TessBaseAPI* api, int dpi, const TextWork& work)
     return api->Recognize(&monitor);
 }
 
+// The words of the page recognised in `api` and their boxes.
+void ReadWordBoxes(tesseract::TessBaseAPI* api, std::vector<PageWord>* words)
+{
+    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    for (bool more = it != nullptr; more; more = it->Next(tesseract::RIL_WORD)) {
+        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+        PageWord word;
+        if (!text || !it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
+            continue;
+        word.text = text.get();
+        if (word.text.find_first_not_of(" \t\r\n") != std::string::npos) words->push_back(std::move(word));
+    }
+}
+
+// Where a page's words go: page `page` of `width` x `height` pixels, into
+// `words` (nullptr: nowhere).
+struct WordsOut {
+    int page, width, height;
+    std::vector<OcrPageWords>* words;
+};
+
 // Reads the image set in `api`; once the work's seconds are spent it stops
 // and answers 1 with nothing appended, for the caller to cut the text.
 int Recognise(tesseract::TessBaseAPI* api, int dpi, const TextWork& work, std::string* text,
-              std::string* reason)
+              std::string* reason, const WordsOut& to)
 {
     int failed = RunRecognition(api, dpi, work);
     if (TextTimeUp(work)) {
@@ -86,6 +107,10 @@ int Recognise(tesseract::TessBaseAPI* api, int dpi, const TextWork& work, std::s
         return 1;
     }
     std::unique_ptr<char[]> utf8(failed ? nullptr : api->GetUTF8Text());
+    if (utf8 && to.words) {
+        to.words->push_back(OcrPageWords{to.page, to.width, to.height, {}});
+        ReadWordBoxes(api, &to.words->back().words);
+    }
     api->Clear();
     if (!utf8) {
         *reason = "OCR failed";
@@ -96,12 +121,13 @@ int Recognise(tesseract::TessBaseAPI* api, int dpi, const TextWork& work, std::s
 }
 
 int OcrPix(PIX* pix, const std::string& languages, const TextWork& work, std::string* text,
-           std::string* reason)
+           std::string* reason, int page, std::vector<OcrPageWords>* words)
 {
     tesseract::TessBaseAPI* api = EngineFor(languages, reason);
     if (!api) return 0;
     api->SetImage(pix);
-    return Recognise(api, pixGetXRes(pix), work, text, reason);
+    WordsOut to{page, (int)pixGetWidth(pix), (int)pixGetHeight(pix), words};
+    return Recognise(api, pixGetXRes(pix), work, text, reason, to);
 }
 
 // Adds a page's text, ended by a line; answers 0 when the text cap cut it.
@@ -112,13 +138,13 @@ int AddPage(DocumentText* out, const std::string& page, const TextWork& work)
     return whole;
 }
 
-// Reads one decoded page by OCR into `out`; answers 0 when the document
-// must stop here (its reason or note set).
-int ReadPage(PIX* pix, const TextOptions& options, const TextWork& work, DocumentText* out)
+// Reads decoded page `number` by OCR into `out`; answers 0 when the
+// document must stop here (its reason or note set).
+int ReadPage(PIX* pix, int number, const TextOptions& options, const TextWork& work, DocumentText* out)
 {
     std::string page;
     std::string reason;
-    if (!OcrPix(pix, options.ocrLanguages, work, &page, &reason)) {
+    if (!OcrPix(pix, options.ocrLanguages, work, &page, &reason, number, &out->ocrWords)) {
         FailText(out, TEXT_FAILURE_OCR, reason);
         return 0;
     }
@@ -217,7 +243,7 @@ int ReadTiffPage(const TiffReader& t, const TiffDirectory& dir, int page, const 
         out->note = "text cut at page " + Thousands(page + 1) + ", which is damaged";
         return 0;
     }
-    int go = ReadPage(pix, options, work, out);
+    int go = ReadPage(pix, page + 1, options, work, out);
     pixDestroy(&pix);
     return go;
 }
@@ -237,7 +263,7 @@ void MakeOneImageText(const unsigned char* bytes, size_t size, ContentKind kind,
         FailText(out, TEXT_FAILURE_DAMAGED, "damaged");
         return;
     }
-    int whole = ReadPage(image.pix, options, work, out);
+    int whole = ReadPage(image.pix, 1, options, work, out);
     pixDestroy(&image.pix);
     if (whole) out->status = TEXT_MADE;
 }
@@ -274,12 +300,13 @@ void MakeTiffText(const unsigned char* bytes, size_t size, const TextOptions& op
 }  // namespace
 
 int OcrGreyImage(const unsigned char* pixels, int width, int height, int bytesPerRow, int dpi,
-                 const std::string& languages, const TextWork& work, std::string* text, std::string* reason)
+                 const std::string& languages, const TextWork& work, std::string* text, std::string* reason,
+                 int page, std::vector<OcrPageWords>* words)
 {
     tesseract::TessBaseAPI* api = EngineFor(languages, reason);
     if (!api) return 0;
     api->SetImage(pixels, width, height, 1, bytesPerRow);
-    return Recognise(api, dpi, work, text, reason);
+    return Recognise(api, dpi, work, text, reason, WordsOut{page, width, height, words});
 }
 
 void MakeImageText(const unsigned char* bytes, size_t size, ContentKind kind, const TextOptions& options,
@@ -346,16 +373,7 @@ int OcrWordBoxes(PIX* pix, const std::string& languages, const TextWork& work, s
         *reason = "OCR failed";
         return 0;
     }
-    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
-    for (bool more = it != nullptr; more; more = it->Next(tesseract::RIL_WORD)) {
-        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-        PageWord word;
-        if (!text || !it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
-            continue;
-        word.text = text.get();
-        if (word.text.find_first_not_of(" \t\r\n") != std::string::npos) words->push_back(std::move(word));
-    }
-    it.reset();
+    ReadWordBoxes(api, words);
     api->Clear();
     return 1;
 }

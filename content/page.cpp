@@ -84,9 +84,10 @@ namespace {
 // The words in the frame the readers placed them in, scaled to the bitmap.
 void ScaleWords(const DrawnWords& drawn, const PageBitmap& bitmap, std::vector<PageWord>* words)
 {
-    if (drawn.width <= 0 || drawn.height <= 0) return;
-    double sx = (double)bitmap.width / drawn.width, sy = (double)bitmap.height / drawn.height;
-    for (const PageWord& w : drawn.words)
+    const OcrPageWords& read = drawn.read;
+    if (read.width <= 0 || read.height <= 0) return;
+    double sx = (double)bitmap.width / read.width, sy = (double)bitmap.height / read.height;
+    for (const PageWord& w : read.words)
         words->push_back(PageWord{(int)(w.left * sx), (int)(w.top * sy), (int)std::ceil(w.right * sx),
                                   (int)std::ceil(w.bottom * sy), w.text});
 }
@@ -98,12 +99,15 @@ int DrawWithWords(const ContentReaders* readers, const unsigned char* bytes, siz
                   const TextOptions& options)
 {
     DrawnWords drawn;
-    bool kept = words && LoadPageWords(bytes, size, page, options, &drawn);
+    bool kept = words && LoadPageWords(bytes, size, page, options, &drawn.read);
     if (!readers->drawPage(bytes, size, format, page, dpi, options, out, words && !kept ? &drawn : nullptr,
                            error))
         return 0;
     if (!words) return 1;
-    if (drawn.ocr && !kept) KeepPageWords(bytes, size, page, options, drawn);
+    if (drawn.ocr && !kept) {
+        drawn.read.page = page;
+        KeepPageWords(bytes, size, options, drawn.read);
+    }
     ScaleWords(drawn, *out, words);
     if (!drawn.problem.empty()) *error = drawn.problem;
     return 1;

@@ -111,11 +111,11 @@ void PdfWords(const poppler::page& page, int dpi, std::vector<PageWord>* words)
 // clock or a missing language stopped are none, and the page tells why.
 void OcrWords(PIX* pix, const TextOptions& options, const TextWork& work, DrawnWords* words)
 {
-    words->width = (int)pixGetWidth(pix);
-    words->height = (int)pixGetHeight(pix);
-    if (!OcrWordBoxes(pix, options.ocrLanguages, work, &words->words, &words->problem)) return;
+    words->read.width = (int)pixGetWidth(pix);
+    words->read.height = (int)pixGetHeight(pix);
+    if (!OcrWordBoxes(pix, options.ocrLanguages, work, &words->read.words, &words->problem)) return;
     if (TextTimeUp(work)) {
-        words->words.clear();
+        words->read.words.clear();
         words->problem = "its words were not read within " + Thousands(work.budget.maxSeconds) + " seconds";
         return;
     }
@@ -181,10 +181,10 @@ int DrawPdfPage(const unsigned char* bytes, size_t size, int page, int dpi, cons
     }
     BgrToRgb(image, out);
     if (!words) return 1;
-    PdfWords(*p, dpi, &words->words);
-    words->width = out->width;
-    words->height = out->height;
-    if (words->words.empty()) PdfPageOcrWords(*p, options, work, words);
+    PdfWords(*p, dpi, &words->read.words);
+    words->read.width = out->width;
+    words->read.height = out->height;
+    if (words->read.words.empty()) PdfPageOcrWords(*p, options, work, words);
     return 1;
 }
 

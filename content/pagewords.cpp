@@ -10,6 +10,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "content/contentint.h"
@@ -60,7 +63,7 @@ std::string OneLine(const std::string& text)
     return out;
 }
 
-std::string EntryBytes(const DrawnWords& words, const TextOptions& options)
+std::string EntryBytes(const OcrPageWords& words, const TextOptions& options)
 {
     std::ostringstream out;
     out << kMagic << "\n"
@@ -82,7 +85,7 @@ long Number(std::istream& in, long most)
     return end != field.c_str() && *end == 0 && n >= 0 && n <= most ? n : -1;
 }
 
-int ParseWord(const std::string& line, const DrawnWords& frame, PageWord* w)
+int ParseWord(const std::string& line, const OcrPageWords& frame, PageWord* w)
 {
     std::istringstream in(line);
     long left = Number(in, frame.width), top = Number(in, frame.height);
@@ -95,7 +98,7 @@ int ParseWord(const std::string& line, const DrawnWords& frame, PageWord* w)
 }
 
 // The entry's words; 0 when it is damaged or made otherwise.
-int ParseEntry(const std::string& bytes, const TextOptions& options, DrawnWords* words)
+int ParseEntry(const std::string& bytes, int page, const TextOptions& options, OcrPageWords* words)
 {
     std::istringstream in(bytes);
     std::string magic, made, frame;
@@ -107,16 +110,13 @@ int ParseEntry(const std::string& bytes, const TextOptions& options, DrawnWords*
     if (width <= 0 || height <= 0 || !std::getline(in, countText)) return 0;
     long count = std::strtol(countText.c_str(), nullptr, 10);
     if (count < 0 || count > kMostWords) return 0;
-    DrawnWords read;
-    read.width = (int)width;
-    read.height = (int)height;
+    OcrPageWords read{page, (int)width, (int)height, {}};
     std::string line;
     for (long i = 0; i < count; i++) {
         PageWord w;
         if (!std::getline(in, line) || !ParseWord(line, read, &w)) return 0;
         read.words.push_back(std::move(w));
     }
-    read.ocr = true;
     *words = std::move(read);
     return 1;
 }
@@ -127,26 +127,48 @@ long long Bound(const TextOptions& options)
     return ((long long)options.cacheMiB << 20) / 8;
 }
 
-// Removes the oldest entries (and stale temporaries) past the bound.
-void Trim(int dir, long long bound)
+// Removes the oldest entries (and stale temporaries) past the bound;
+// answers the bytes of those kept.
+long long Trim(int dir, long long bound)
 {
     std::vector<DosOwnListed> files;
-    if (DosListOwnDirectory(dir, &files) != 0) return;
+    if (DosListOwnDirectory(dir, &files) != 0) return bound;
     std::sort(files.begin(), files.end(),
               [](const DosOwnListed& a, const DosOwnListed& b) { return a.modified > b.modified; });
-    long long total = 0;
+    long long total = 0, kept = 0;
     int64_t stale = ((int64_t)time(nullptr) - 3600) * 1000000000;
     for (const DosOwnListed& f : files) {
         bool temporary = f.name.compare(0, 5, ".tmp-") == 0;
         total += temporary ? 0 : f.size;
-        if (temporary ? f.modified < stale : total > bound) DosRemoveOwnFile(dir, f.name.c_str());
+        if (temporary ? f.modified < stale : total > bound)
+            DosRemoveOwnFile(dir, f.name.c_str());
+        else if (!temporary)
+            kept += f.size;
     }
+    return kept;
+}
+
+std::mutex sizesMutex;
+// The bytes of each directory's entries as this process knows them.
+std::map<std::string, long long> knownSize;
+
+// Counts an entry of `bytes` written into the directory at `path`, which
+// is listed and trimmed the first time and whenever it passes its bound.
+void CountWritten(int dir, const std::string& path, long long bytes, long long bound)
+{
+    std::lock_guard<std::mutex> lock(sizesMutex);
+    auto known = knownSize.find(path);
+    if (known != knownSize.end() && known->second + bytes <= bound) {
+        known->second += bytes;
+        return;
+    }
+    knownSize[path] = Trim(dir, bound);
 }
 
 }  // namespace
 
 int LoadPageWords(const unsigned char* bytes, size_t size, int page, const TextOptions& options,
-                  DrawnWords* words)
+                  OcrPageWords* words)
 {
     std::string path = PageWordsDirectory(options);
     int dir = -1;
@@ -155,8 +177,8 @@ int LoadPageWords(const unsigned char* bytes, size_t size, int page, const TextO
     int64_t length = 0;
     int fd = DosOpenOwnFile(dir, EntryName(bytes, size, page).c_str(), kEntryLimit, &length);
     std::string entry((size_t)std::max<int64_t>(length, 0), '\0');
-    int read =
-        fd >= 0 && DosReadOwnFile(fd, &entry[0], entry.size()) == 0 && ParseEntry(entry, options, words);
+    int read = fd >= 0 && DosReadOwnFile(fd, &entry[0], entry.size()) == 0 &&
+               ParseEntry(entry, page, options, words);
     // A page shown is kept longer than one that was not.
     if (read) DosTouchOwnFile(fd);
     if (fd >= 0) DosCloseOwn(fd);
@@ -164,18 +186,18 @@ int LoadPageWords(const unsigned char* bytes, size_t size, int page, const TextO
     return read;
 }
 
-void KeepPageWords(const unsigned char* bytes, size_t size, int page, const TextOptions& options,
-                   const DrawnWords& words)
+void KeepPageWords(const unsigned char* bytes, size_t size, const TextOptions& options,
+                   const OcrPageWords& words)
 {
     std::string path = PageWordsDirectory(options);
     int dir = -1;
     if (path.empty() || Bound(options) <= 0 || DosOpenOwnDirectory(path.c_str(), true, &dir) != DOS_OWN_OK)
         return;
-    std::string name = EntryName(bytes, size, page), entry = EntryBytes(words, options);
+    std::string name = EntryName(bytes, size, words.page), entry = EntryBytes(words, options);
     std::string temporary =
         ".tmp-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
     if ((int64_t)entry.size() <= kEntryLimit &&
         DosPlaceOwnFile(dir, temporary.c_str(), name.c_str(), entry.data(), entry.size()) == 0)
-        Trim(dir, Bound(options));
+        CountWritten(dir, path, (long long)entry.size(), Bound(options));
     DosCloseOwn(dir);
 }

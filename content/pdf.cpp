@@ -162,9 +162,10 @@ bool HasInk(const poppler::image& image)
     return false;
 }
 
-// Renders page `page` in grey and reads it by OCR.
-int OcrPage(const poppler::page& page, const TextOptions& options, const TextWork& work, std::string* text,
-            std::string* reason)
+// Renders page `page` (page `number` of its document) in grey and reads it
+// by OCR, its words into `words`.
+int OcrPage(const poppler::page& page, int number, const TextOptions& options, const TextWork& work,
+            std::string* text, std::string* reason, std::vector<OcrPageWords>* words)
 {
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_gray8);
@@ -178,7 +179,7 @@ int OcrPage(const poppler::page& page, const TextOptions& options, const TextWor
     }
     if (!HasInk(image)) return 1;
     return OcrGreyImage((const unsigned char*)image.const_data(), image.width(), image.height(),
-                        image.bytes_per_row(), dpi, options.ocrLanguages, work, text, reason);
+                        image.bytes_per_row(), dpi, options.ocrLanguages, work, text, reason, number, words);
 }
 
 }  // namespace
@@ -216,7 +217,7 @@ int PageText(const poppler::document& doc, int i, const TextOptions& options, co
     if (HasText(*text)) return 1;
     text->clear();
     out->ocr = 1;
-    return OcrPage(*page, options, work, text, ocrReason);
+    return OcrPage(*page, i + 1, options, work, text, ocrReason, &out->ocrWords);
 }
 
 // The note of the bound the document passes before page `i`, "" when none.

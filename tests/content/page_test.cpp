@@ -3,6 +3,8 @@
 // the resolution asked, and the bounds that refuse a hostile page.
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +49,31 @@ Box InkBox(const PageBitmap& b)
 const unsigned char* Bytes(const std::string& s)
 {
     return (const unsigned char*)s.data();
+}
+
+// A PDF whose one page is the image, at 300 dpi.
+std::string ImagePdf(const GreyImage& image)
+{
+    PdfSpec spec;
+    spec.imagePixels = image.pixels;
+    spec.imageWidth = image.width;
+    spec.imageHeight = image.height;
+    return MakePdf(spec);
+}
+
+// `word` is among the words, within the ink of the page's one line and at
+// least `pastInk` pixels right of where the line begins.
+void ExpectWordOnItsInk(const PageBitmap& page, const std::vector<PageWord>& words, const std::string& word,
+                        int pastInk)
+{
+    auto found = std::find_if(words.begin(), words.end(), [&](const PageWord& w) { return w.text == word; });
+    ASSERT_NE(found, words.end()) << word;
+    Box ink = InkBox(page);
+    EXPECT_GT(found->left, ink.left + pastInk);
+    EXPECT_LT(found->right, ink.right);
+    EXPECT_GE(found->top, ink.top - 2);
+    EXPECT_LE(found->bottom, ink.bottom + 2);
+    EXPECT_GT(found->bottom - found->top, 8);
 }
 
 class PageTest : public ContentDirTest {
@@ -287,6 +314,36 @@ TEST_F(PageTest, AScansWordsAreReadOnceAndKept)
     EXPECT_EQ(page.width, 720);
 }
 
+// The words kept are bounded by an eighth of the text cache's bound, the
+// oldest going first.
+TEST_F(PageTest, TheWordsKeptAreBoundedOldestFirst)
+{
+    options.cacheMiB = 1;
+    std::string kept = dir + "/pagewords";
+    ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
+    for (int i = 0; i < 20; i++) {
+        std::string name = kept + "/old-" + std::to_string(100 + i);
+        WriteFile(name, std::string(10000, 'x'));
+        struct timeval times[2] = {{1000000 + i, 0}, {1000000 + i, 0}};
+        utimes(name.c_str(), times);
+    }
+    std::string png = EncodePng(RenderTextImage("Quarterly invoice"));
+    PageBitmap page;
+    std::vector<PageWord> words;
+    std::string error;
+    ASSERT_EQ(Render(png, 1, 96, &page, &words, &error), 1) << error;
+    std::vector<std::string> names = ListDir(kept);
+    long total = 0;
+    for (const std::string& n : names) total += FileSize(kept + "/" + n);
+    EXPECT_LE(total, 128 * 1024);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.find("-p1") != n.npos; }),
+              1);
+    // The newest of the old ones stay, the oldest are gone.
+    EXPECT_TRUE(Exists(kept + "/old-119"));
+    EXPECT_FALSE(Exists(kept + "/old-100"));
+}
+
 // With a text cache of 0 MiB nothing is kept: each showing reads anew.
 TEST_F(PageTest, NoWordsAreKeptWithoutACache)
 {
@@ -304,39 +361,41 @@ TEST_F(PageTest, NoWordsAreKeptWithoutACache)
 }
 
 // The words of a scan, and of a PDF page that is only a scanned image, are
-// read by OCR, in the pixels of the page drawn.
-TEST_F(PageTest, AScansWordsAreReadWithTheirPlaces)
+// read by OCR, in the pixels of the page drawn; those read while the text
+// was made serve the page shown later, which is not read again.
+TEST_F(PageTest, AScansWordsAreReadWithTheirPlacesOnce)
 {
     GreyImage line = RenderTextImage("Quarterly invoice for the garden works");
-    PdfSpec spec;
-    spec.imagePixels = line.pixels;
-    spec.imageWidth = line.width;
-    spec.imageHeight = line.height;
     struct Case {
         const char* name;
         std::string bytes;
+        int page;
         const char* word;
         int pastInk;  // how far right of the line's start the word begins, at least
     } cases[] = {
-        {"png", EncodePng(line), "invoice", 40},
-        {"pdf of an image", MakePdf(spec), "garden", 200},
+        {"png", EncodePng(line), 1, "invoice", 40},
+        {"second page of a tiff", EncodeTiffG4Pages({RenderTextImage("first"), line}), 2, "garden", 200},
+        {"pdf of an image", ImagePdf(line), 1, "garden", 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PageBitmap page;
         std::vector<PageWord> words;
         std::string error;
-        ASSERT_EQ(Render(c.bytes, 1, 96, &page, &words, &error), 1) << error;
+        unsigned long before = ContentCountsNow().ocrImages;
+        ASSERT_EQ(Render(c.bytes, c.page, 96, &page, &words, &error), 1) << error;
+        EXPECT_EQ(ContentCountsNow().ocrImages, before + 1);
         EXPECT_EQ(page.width, 720);
-        auto found =
-            std::find_if(words.begin(), words.end(), [&](const PageWord& w) { return w.text == c.word; });
-        ASSERT_NE(found, words.end());
-        Box ink = InkBox(page);
-        EXPECT_GT(found->left, ink.left + c.pastInk);
-        EXPECT_LT(found->right, ink.right);
-        EXPECT_GE(found->top, ink.top - 2);
-        EXPECT_LE(found->bottom, ink.bottom + 2);
-        EXPECT_GT(found->bottom - found->top, 8);
+        ExpectWordOnItsInk(page, words, c.word, c.pastInk);
+
+        RemoveTree(dir + "/pagewords");
+        DocumentText text = TextOf(c.bytes, options);
+        ASSERT_EQ(text.status, TEXT_MADE) << text.reason;
+        EXPECT_TRUE(text.ocrWords.empty());
+        before = ContentCountsNow().ocrImages;
+        ASSERT_EQ(Render(c.bytes, c.page, 96, &page, &words, &error), 1) << error;
+        EXPECT_EQ(ContentCountsNow().ocrImages, before) << "the page was read again";
+        ExpectWordOnItsInk(page, words, c.word, c.pastInk);
     }
 }
 
