@@ -431,6 +431,7 @@ DocumentText TextThroughCache(const unsigned char* bytes, size_t size, const Tex
     if (found) return out;
     out = MakeDocumentText(bytes, size, kind, options);
     out.cacheKey.assign((const char*)key.hash, 16);
+    KeepOcrWords(bytes, size, options, &out);
     // A text cut by its budget is kept like a whole one, and so is a
     // failure that would come again, so the next search need not pay again.
     if (out.status == TEXT_MADE || (out.status == TEXT_FAILED && LastingFailure(out)))

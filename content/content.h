@@ -138,8 +138,9 @@ struct DocumentText {
     std::string cacheKey;
     int failure = TEXT_FAILURE_NONE;  // for TEXT_FAILED: the TextFailure of its step
     int hostErrno = 0;                // for TEXT_FAILED: errno as the host's failing call left it
-    // The words of the pages the readers read by OCR: MakeDocumentText
-    // keeps them beside the cache for the pages shown, and answers none.
+    // The words of the pages read by OCR, and their places: the cache
+    // keeps them for the pages shown later (CachedDocumentText answers
+    // none).
     std::vector<OcrPageWords> ocrWords = {};
 };
 

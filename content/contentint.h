@@ -175,6 +175,9 @@ int LoadPageWords(const unsigned char* bytes, size_t size, int page, const TextO
                   OcrPageWords* words);
 void KeepPageWords(const unsigned char* bytes, size_t size, const TextOptions& options,
                    const OcrPageWords& words);
+// Keeps the words of the pages a text's readers read by OCR, beside the
+// cache that keeps the text, and leaves the text without them.
+void KeepOcrWords(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* text);
 // A PDF opened by Poppler (which reads `bytes` in place: they outlive it),
 // NULL with the reason ("damaged", "encrypted").
 namespace poppler {

@@ -201,3 +201,9 @@ void KeepPageWords(const unsigned char* bytes, size_t size, const TextOptions& o
         CountWritten(dir, path, (long long)entry.size(), Bound(options));
     DosCloseOwn(dir);
 }
+
+void KeepOcrWords(const unsigned char* bytes, size_t size, const TextOptions& options, DocumentText* text)
+{
+    for (const OcrPageWords& page : text->ocrWords) KeepPageWords(bytes, size, options, page);
+    text->ocrWords.clear();
+}

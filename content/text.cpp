@@ -28,9 +28,6 @@ DocumentText MakeDocumentText(const unsigned char* bytes, size_t size, ContentKi
         const ContentReaders* readers = LoadContentReaders(&problem);
         if (!readers) return FailedDocumentText(kind, TEXT_FAILURE_READERS, 0, problem.c_str());
         readers->makeText(bytes, size, kind, ContentKindOf, options, &out);
-        // The words read by OCR serve the pages shown later.
-        for (const OcrPageWords& page : out.ocrWords) KeepPageWords(bytes, size, options, page);
-        out.ocrWords.clear();
     } catch (...) {
         return FailedDocumentText(kind, TEXT_FAILURE_MEMORY, 0, "out of memory");
     }

@@ -388,8 +388,13 @@ TEST_F(PageTest, AScansWordsAreReadWithTheirPlacesOnce)
         EXPECT_EQ(page.width, 720);
         ExpectWordOnItsInk(page, words, c.word, c.pastInk);
 
+        // The readers hand the words over; the cache keeps them.
         RemoveTree(dir + "/pagewords");
-        DocumentText text = TextOf(c.bytes, options);
+        DocumentText made = TextOf(c.bytes, options);
+        ASSERT_EQ(made.ocrWords.size(), 1u + (c.page == 2));
+        EXPECT_EQ(made.ocrWords.back().page, c.page);
+        EXPECT_FALSE(Exists(dir + "/pagewords"));
+        DocumentText text = CachedTextOf(c.bytes, options);
         ASSERT_EQ(text.status, TEXT_MADE) << text.reason;
         EXPECT_TRUE(text.ocrWords.empty());
         before = ContentCountsNow().ocrImages;
