@@ -1,10 +1,11 @@
 // Pages drawn for the eye against pdftoppm: the first page of a one-page
 // letter PDF at 96 dpi drawn in this process beside pdftoppm -r 96 -f 1 -l 1
 // as a whole process; the page written as PNG by kov page and by pdftoppm
-// -png, whole processes taken in turn; and a 300 dpi scan of that letter (TIFF G4 and PNG) drawn at
-// 96 dpi, as the viewer would show it, against a bar of 150 ms. Run bare it
-// makes its own files; its subcommands let a whole-process timer run each
-// side alone:
+// -png, whole processes taken in turn (and, as figures without a bar, kov
+// page and a process that only draws against pdftoppm's PPM); and a 300 dpi
+// scan of that letter (TIFF G4 and PNG) drawn at 96 dpi, as the viewer
+// would show it, against a bar of 150 ms. Run bare it makes its own files;
+// its subcommands let a whole-process timer run each side alone:
 //   bench_page make DIR       writes DIR/letter.pdf, DIR/scan.tif, DIR/scan.png
 //                             and DIR/F.KOV holding the three (IDs 1 to 3)
 //   bench_page draw FILE DPI  draws the first page of FILE in this process
@@ -124,6 +125,13 @@ int main(int argc, char** argv)
         9, [&] { return TimeCommand(ours); }, [&] { return TimeCommand(peer); }, &mine, &theirs);
     std::printf("  kov page to PNG %.1f ms, pdftoppm to PPM %.1f ms (ratio %.2f)\n", mine * 1e3, theirs * 1e3,
                 mine / theirs);
+    // A process that only draws: the readers' libraries loaded, the page drawn.
+    std::string draw = std::string("'") + argv[0] + "' draw '" + dir + "/letter.pdf' 96";
+    MedianSideBySide(
+        9, [&] { return TimeCommand(draw); }, [&] { return TimeCommand(peer); }, &mine, &theirs);
+    std::printf(
+        "  a process that loads the readers and draws %.1f ms, pdftoppm to PPM %.1f ms (ratio %.2f)\n",
+        mine * 1e3, theirs * 1e3, mine / theirs);
     rc |= ScanPage(dir, "scan.tif", "300 dpi scan page (TIFF G4) drawn at 96 dpi vs 150 ms");
     rc |= ScanPage(dir, "scan.png", "300 dpi scan page (PNG) drawn at 96 dpi vs 150 ms");
     std::system(("rm -rf '" + dir + "'").c_str());
