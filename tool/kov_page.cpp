@@ -114,7 +114,7 @@ int DrawAsked(const char* folder, const PagedDocument& doc, const PageRequest& r
     DosStream* s = folderState.folderStream;
     int pages = CountDocumentPages(s, doc.dataPos, doc.size, name.c_str(), &error, options);
     if (pages == 0) {
-        TellDocument(folder, doc, " (" + name + ") has no pages to show: it is no PDF, scan or picture");
+        std::fprintf(stderr, "kov: %s: no pages to show: it is no PDF, scan or picture\n", name.c_str());
         return 0;
     }
     if (pages > 0 && r.page > pages) {
@@ -123,7 +123,8 @@ int DrawAsked(const char* folder, const PagedDocument& doc, const PageRequest& r
     }
     if (pages < 0 || !RenderDocumentPage(s, doc.dataPos, doc.size, name.c_str(), (int)r.page, (int)r.dpi,
                                          bitmap, nullptr, &error, options)) {
-        TellDocument(folder, doc, ": " + error);
+        // The reason names the document, as kov tells a failure of a file.
+        std::fprintf(stderr, "kov: %s\n", error.c_str());
         return 0;
     }
     return 1;

@@ -83,15 +83,14 @@ TEST_F(KovPageTest, APageThatCannotBeDrawnIsToldAndWritesNothing)
         {"no document of pages",
          {"2"},
          1,
-         "kov: F.KOV: document 2 (note.txt) has no pages to show: it is no PDF, scan or picture\n"},
-        {"a damaged document", {"3"}, 1, "kov: F.KOV: document 3: broken.pdf: damaged\n"},
+         "kov: note.txt: no pages to show: it is no PDF, scan or picture\n"},
+        {"a damaged document", {"3"}, 1, "kov: broken.pdf: damaged\n"},
         {"a deleted document", {"4"}, 1, "kov: F.KOV: document 4 is deleted: its pages are not available\n"},
         {"no such document", {"9"}, 1, nullptr},
         {"a page too large",
          {"1", "--dpi", "2400"},
          1,
-         "kov: F.KOV: document 1: letter.pdf: too large: the page would be 20,400 x 26,400 pixels at 2,400 "
-         "dpi "
+         "kov: letter.pdf: too large: the page would be 20,400 x 26,400 pixels at 2,400 dpi "
          "(more than 100 megapixels)\n"},
         {"a resolution of none", {"1", "--dpi", "0"}, 2, nullptr},
         {"page 0", {"1", "--page", "0"}, 2, nullptr},
