@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -85,6 +86,10 @@ struct ContentFields {
     char to[CONTENT_TO_ROOM];
     char from[CONTENT_FROM_ROOM];
     char subject[CONTENT_SUBJECT_ROOM];
+    // 1 when the document names the day it was made (a PDF's creation
+    // date, as ParsePdfDate takes it), with that time in `made`.
+    int dated;
+    struct tm made;
 };
 
 // Fill `fields` from the document's properties: PDF Info Title/Author (else
@@ -100,6 +105,15 @@ int ReadContentFieldsOfFile(const char* path, ContentFields* fields);
 // anywhere). A file that is neither a PDF nor a zip is not read past its
 // first 1,024 bytes.
 int ReadContentFieldsOfStream(DosStream* file, ContentFields* fields);
+// The local time of a PDF date, "D:20240312101500+01'00'" (the parts after
+// the day, the zone's minutes and its quotes may be left out; "Z" is UTC),
+// or of an XMP one, "2024-03-12T10:15:00+01:00": a time with a zone is
+// placed in local time, one without is taken as written. false for a text
+// that is no such date, one without a day, and one a PDF cannot have been
+// made on: before 1993, when the format came out (a broken writer's 1970 or
+// 1980), or more than a year past today. true with *local set (tm_year
+// since 1900, tm_mon from 0).
+bool ParsePdfDate(const char* text, struct tm* local);
 
 // ---- The text of a document -----------------------------------------------
 enum TextStatus {

@@ -80,9 +80,11 @@ std::string OcrLogPath();
 
 // ---- The readers ----------------------------------------------------------
 // Each answers 1 when it read the document (fields may still be empty), 0
-// when it could not, with the TextFailure of the step and the reason.
+// when it could not, with the TextFailure of the step and the reason. A
+// PDF's `created` is the text of its creation date as it stands (Info
+// CreationDate, else XMP xmp:CreateDate), "" for none.
 int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title, std::string* author,
-                  int* failure, std::string* reason);
+                  std::string* created, int* failure, std::string* reason);
 int ReadZipFields(const unsigned char* bytes, size_t size, ContentKind kind, std::string* title,
                   std::string* author, int* failure, std::string* reason);
 

@@ -84,12 +84,18 @@ bool Blank(const std::string& s)
 }
 
 // The text of the first rdf:li (the x-default one where a language
-// alternative names it) under the XMP property `name`.
+// alternative names it) under the XMP property `name`, else the
+// property's own text, as an element or as an attribute.
 std::string XmpValue(const pugi::xml_document& xmp, const char* name)
 {
     pugi::xml_node prop =
         xmp.find_node([name](const pugi::xml_node& n) { return strcmp(n.name(), name) == 0; });
-    if (!prop) return std::string();
+    if (!prop) {
+        // A simple property may stand as an attribute of its description.
+        pugi::xml_node described =
+            xmp.find_node([name](const pugi::xml_node& n) { return (bool)n.attribute(name); });
+        return described.attribute(name).as_string();
+    }
     pugi::xml_node first, chosen;
     for (pugi::xml_node list = prop.first_child(); list; list = list.next_sibling()) {
         for (pugi::xml_node li = list.child("rdf:li"); li; li = li.next_sibling("rdf:li")) {
@@ -185,18 +191,22 @@ int OcrPage(const poppler::page& page, int number, const TextOptions& options, c
 }  // namespace
 
 int ReadPdfFields(const unsigned char* bytes, size_t size, std::string* title, std::string* author,
-                  int* failure, std::string* reason)
+                  std::string* created, int* failure, std::string* reason)
 {
     std::unique_ptr<poppler::document> doc = LoadPdf(bytes, size, failure, reason);
     if (!doc) return 0;
     *title = InfoString(doc->get_title());
     *author = InfoString(doc->get_author());
-    if (Blank(*title) || Blank(*author)) {
+    // The date as written: Poppler's own reading takes any digits for one,
+    // and a date without a zone for UTC.
+    *created = InfoString(doc->info_key("CreationDate"));
+    if (Blank(*title) || Blank(*author) || Blank(*created)) {
         std::string packet = UstringToUtf8(doc->metadata());
         pugi::xml_document xmp;
         if (!packet.empty() && xmp.load_buffer(packet.data(), packet.size())) {
             if (Blank(*title)) *title = XmpValue(xmp, "dc:title");
             if (Blank(*author)) *author = XmpValue(xmp, "dc:creator");
+            if (Blank(*created)) *created = XmpValue(xmp, "xmp:CreateDate");
         }
     }
     return 1;

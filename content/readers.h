@@ -14,13 +14,13 @@
 #define CONTENT_READERS_LIBRARY "libquorvane-readers.so"
 #define CONTENT_READERS_ENTRY "QuorvaneContentReaders"
 // Raised whenever the table below changes.
-#define CONTENT_READERS_VERSION 5
+#define CONTENT_READERS_VERSION 6
 
 struct ContentReaders {
     int version;
     size_t size;  // sizeof (ContentReaders) where the library was built
     int (*readPdfFields)(const unsigned char* bytes, size_t size, std::string* title, std::string* author,
-                         int* failure, std::string* reason);
+                         std::string* created, int* failure, std::string* reason);
     int (*readZipFields)(const unsigned char* bytes, size_t size, ContentKind kind, std::string* title,
                          std::string* author, int* failure, std::string* reason);
     // The text of a document of any kind that has one.

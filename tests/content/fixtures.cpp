@@ -160,6 +160,34 @@ std::string XmpPacket(const std::string& title, const std::string& creator)
            "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
 }
 
+ScopedZone::ScopedZone(const char* tz) : had_(getenv("TZ") != nullptr)
+{
+    if (had_) old_ = getenv("TZ");
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+ScopedZone::~ScopedZone()
+{
+    if (had_)
+        setenv("TZ", old_.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+std::string XmpCreateDate(const std::string& date, bool asAttribute)
+{
+    std::string description = "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"";
+    description += asAttribute
+                       ? " xmp:CreateDate=\"" + XmlEscape(date) + "\"/>"
+                       : "><xmp:CreateDate>" + XmlEscape(date) + "</xmp:CreateDate></rdf:Description>";
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
+           description + "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+}
+
 std::string MakePdf(const PdfSpec& spec)
 {
     PdfObjects o;
@@ -198,10 +226,11 @@ std::string MakePdf(const PdfSpec& spec)
         catalogBody += " /Metadata " + Ref(o.Add(Stream("/Type /Metadata /Subtype /XML", spec.xmp, false)));
     o.Set(catalog, catalogBody + " >>");
     int info = 0;
-    if (!spec.infoTitle.empty() || !spec.infoAuthor.empty()) {
+    if (!spec.infoTitle.empty() || !spec.infoAuthor.empty() || !spec.infoCreationDate.empty()) {
         std::string body = "<<";
         if (!spec.infoTitle.empty()) body += " /Title " + spec.infoTitle;
         if (!spec.infoAuthor.empty()) body += " /Author " + spec.infoAuthor;
+        if (!spec.infoCreationDate.empty()) body += " /CreationDate " + spec.infoCreationDate;
         info = o.Add(body + " /Producer (the test) >>");
     }
     return o.Build(catalog, info);

@@ -15,11 +15,25 @@ std::string PdfLiteral(const std::string& bytes);
 // A PDF hex string of UTF-16BE with its byte order mark, from UTF-8.
 std::string PdfUtf16(const std::string& utf8);
 
+// The local time zone set to `tz` (a POSIX TZ) while it lives.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* tz);
+    ~ScopedZone();
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    std::string old_;
+    bool had_;
+};
+
 struct PdfSpec {
     std::vector<std::string> pageLines;  // one text page per entry; lines split by '\n'
     std::string infoTitle;               // PDF string tokens, "" for none
     std::string infoAuthor;
-    std::string xmp;  // an XMP packet, "" for none
+    std::string infoCreationDate;  // a PDF string token too: PdfLiteral("D:20240312101500+01'00'")
+    std::string xmp;               // an XMP packet, "" for none
     // A page that is only an image: 8-bit grey pixels at 300 dpi.
     std::vector<unsigned char> imagePixels;
     int imageWidth = 0, imageHeight = 0;
@@ -33,6 +47,9 @@ std::string PdfOfContent(const std::string& content, double width, double height
 
 // An XMP packet with dc:title and dc:creator.
 std::string XmpPacket(const std::string& title, const std::string& creator);
+// An XMP packet with xmp:CreateDate `date`, as an element or as an
+// attribute of its description.
+std::string XmpCreateDate(const std::string& date, bool asAttribute);
 
 // Encrypts a PDF with a user password through qpdf; answers "" when qpdf is
 // not there.
