@@ -1,6 +1,6 @@
 // The Add Document dialog's reading of the chosen file: which reader fills
-// To, From and Subject, the file's size, and the date from its modification
-// time.
+// To, From and Subject, the file's size, and the date: the one the file
+// names itself, else its modification time.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,12 +33,13 @@ unsigned FirstWord(DosStream* file)
 }
 
 // A PDF, Office Open XML or OpenDocument file names its own title and
-// author: Subject and From come from there. Such a file is never read for
+// author: Subject and From come from there, and a PDF may name the day it
+// was made (*dated, with it in *date). Such a file is never read for
 // header lines, even when its properties cannot be read (damaged,
 // encrypted); it is filed as it is, like a Word file. Answers whether the
 // file was of such a kind; why its properties could not be read goes into
 // `unread`, when given.
-bool FillFromProperties(DosStream* file, std::string* unread)
+bool FillFromProperties(DosStream* file, std::string* unread, struct tm* date, bool* dated)
 {
     ContentFields fields;
     if (ReadContentFieldsOfStream(file, &fields) < 0 || !fields.kindKnown) return false;
@@ -46,6 +47,8 @@ bool FillFromProperties(DosStream* file, std::string* unread)
     std::snprintf(pendingAdd.to, sizeof pendingAdd.to, "%s", fields.to);
     std::snprintf(pendingAdd.from, sizeof pendingAdd.from, "%s", fields.from);
     std::snprintf(pendingAdd.subject, sizeof pendingAdd.subject, "%s", fields.subject);
+    *dated = fields.dated != 0;
+    if (*dated) *date = fields.made;
     return true;
 }
 
@@ -53,9 +56,10 @@ bool FillFromProperties(DosStream* file, std::string* unread)
 // carry properties, by their content; then mail files by their marker;
 // everything else is read as text, and a file read as text always waits
 // for the user. A file read for header lines may name its own date in a
-// Date: header: true with it in *date.
+// Date: header, a PDF in its properties: true with it in *date.
 bool FillFromReader(DosStream* file, const char* path, struct tm* date, std::string* unread)
 {
+    bool dated = false;
     if (HasWordExtension(path)) {
         unsigned word = FirstWord(file);
         if (word == WORD1_MAGIC) {
@@ -67,7 +71,7 @@ bool FillFromReader(DosStream* file, const char* path, struct tm* date, std::str
             return false;
         }
     }
-    if (FillFromProperties(file, unread)) return false;
+    if (FillFromProperties(file, unread, date, &dated)) return dated;
     DosClearError(file);
     if (FirstWord(file) == MAIL_MAGIC) {
         ReadMailFields(file);
@@ -103,8 +107,8 @@ AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* si
     EmptyPendingFields();
     *size = 0;
     if (unread) unread->clear();
-    struct tm mailDate;
-    bool dated = FillFromReader(file, path, &mailDate, unread);
+    struct tm ownDate;
+    bool dated = FillFromReader(file, path, &ownDate, unread);
     int64_t length = DosStreamSize(file);
     *size = length > 0 ? (DWORD)length : 0;
 
@@ -114,8 +118,10 @@ AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* si
         pendingAdd.autoAccept = 0;
         return ADD_FILE_NO_DATE;
     }
-    // A mail was written when its Date: says, not when it was saved.
-    SetPendingDate(dated ? &mailDate : &modified);
+    // A mail was written when its Date: says, and a PDF made when its
+    // creation date says (a scanned one on the day of the scan), not when
+    // either was saved; only a file's time gives way to its text's date.
+    SetPendingDate(dated ? &ownDate : &modified);
     FillFromDocumentText(file, dated ? fromText & ~ADD_TEXT_DATE : fromText);
     return ADD_FILE_READ;
 }

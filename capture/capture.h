@@ -144,8 +144,9 @@ enum AddFileResult {
 // (regular files only), chooses the reader by the extension and the first
 // word (PDF, Office Open XML and OpenDocument files by their content, from
 // their properties), fills the fields, *size and the date: a mail or text
-// file's Date: header (ReadDateHeader), else the file's modification time
-// (local time; year since 1900), and closes the file. After the text
+// file's Date: header (ReadDateHeader) or a PDF's creation date
+// (ContentFields.made), else the file's modification time (local time;
+// year since 1900), and closes the file. After the text
 // reader, or when the date cannot be read, pendingAdd.autoAccept is cleared:
 // such a file is never filed without the user's look. A PDF, Office or
 // OpenDocument file whose properties cannot be read leaves the fields empty

@@ -303,9 +303,10 @@ const KovOption addOptions[] = {
      "the document date, the year in full (1900\n"
      "to 2155) or in two digits (80 to 99 are 19xx, below\n"
      "80 20xx); a date that does not exist is refused\n"
-     "(default: a mail's Date: header, else the first\n"
-     "date the text of a scan or PDF gives, else the\n"
-     "file's modification date)"},
+     "(default: a mail's Date: header or a PDF's\n"
+     "creation date, else the first date the text of a\n"
+     "scan or PDF gives, else the file's modification\n"
+     "date)"},
     {"name", OPT_NAME, "NAME", "the stored name of standard input (default STDIN)"},
     {"external", OPT_EXTERNAL, nullptr,
      "record the file as lying on an External Volume\n"

@@ -1,7 +1,7 @@
 // The Add Document dialog's reading of a PDF, Office or OpenDocument file:
 // Subject and From from its properties, To empty, the header readers never
 // tried on it, and autoAccept left as a Word file leaves it; a PDF dated by
-// its text, and a scanned one named by it.
+// its creation date, else by its text, and a scanned one named by it.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -103,11 +103,12 @@ struct PdfTextCase {
     const char* subject;
 };
 
-PdfSpec Page(const char* lines, const std::string& title = "")
+PdfSpec Page(const char* lines, const std::string& title = "", const std::string& created = "")
 {
     PdfSpec spec;
     spec.pageLines = {lines};
     spec.infoTitle = title;
+    spec.infoCreationDate = created;
     return spec;
 }
 
@@ -115,7 +116,23 @@ const char kLetter[] = "Green Gardens Ltd\nInvoice date: 12 March 2024\nRe: Quar
 
 TEST_F(CaptureFieldsTest, APdfIsDatedByItsTextAndAScannedOneNamedByIt)
 {
+    // One hour east of UTC, for the zones of the creation dates.
+    ScopedZone zone("CET-1");
+    const std::string april1 = PdfLiteral("D:20240331233000-02'00'");  // 02:30 on 1 April here
     const PdfTextCase cases[] = {
+        // The day the PDF was made wins over the day its text names, for a
+        // scan too: the day it was scanned.
+        {"a text PDF with its creation date", Page(kLetter, "", april1), false, 1, 4, 124, ""},
+        {"a scanned PDF with its creation date", Page(kLetter, "", april1), true, 1, 4, 124,
+         "Quarterly invoice for the works"},
+        {"a PDF made on a day without a zone", Page("Quarterly invoice", "", PdfLiteral("D:20240331233000")),
+         false, 31, 3, 124, ""},
+        {"a PDF whose creation date is no date", Page(kLetter, "", PdfLiteral("D:2024-13-45")), false, 12, 3,
+         124, ""},
+        {"a PDF made on a broken writer's zero", Page(kLetter, "", PdfLiteral("D:19700101000000Z")), false,
+         12, 3, 124, ""},
+        {"a PDF dated all zeros, its text without a date",
+         Page("Quarterly invoice", "", PdfLiteral("D:0000")), false, 0, 0, 0, ""},
         // A PDF made by a program: its text dates it, and its lines are no
         // title to guess.
         {"a text PDF without a title", Page(kLetter), false, 12, 3, 124, ""},
