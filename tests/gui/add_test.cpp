@@ -143,6 +143,34 @@ TEST_F(AddTest, FirstAddWithoutSettingsFilesACopyAndKeepsTheOriginal)
     EXPECT_EQ(ProfileKey("SETTINGS"), "<absent>");
 }
 
+// A letter of 1 April made into a PDF on 12 March: the dialog offers the
+// day the PDF was made.
+TEST_F(AddTest, TheDialogShowsTheDayAPdfWasMade)
+{
+    WriteFile("LETTER.PDF",
+              "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+              "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+              "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R"
+              "/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
+              "4 0 obj<</Length 54>>stream\nBT /F1 12 Tf 72 700 Td (Invoice of 1 April 2024) Tj ET\n"
+              "endstream endobj\n"
+              "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\n"
+              "6 0 obj<</Title(Invoice 118)/CreationDate(D:20240312101500)>>endobj\n"
+              "trailer<</Root 1 0 R/Info 6 0 R>>\n%%EOF\n");
+    StartWithFolder();
+    ChooseByOpen("LETTER.PDF");
+    std::string date, subject;
+    TestOnDialog("ADD", [&](TestDialog& d) {
+        date = d.text(IDC_ADD_DATE);
+        subject = d.text(IDC_ADD_SUBJECT);
+        d.click(IDC_AFFIRM);
+    });
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_ADD));
+    EXPECT_EQ(date, "3/12/2024");
+    EXPECT_EQ(subject.substr(0, 11), "Invoice 118");
+    ASSERT_EQ(folderState.docCount, 1);
+}
+
 TEST_F(AddTest, DoubleClickOnAMailFileFilesItWithoutWaiting)
 {
     WriteFile("NOTE.DOC", mail);
