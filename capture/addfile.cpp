@@ -119,10 +119,13 @@ AddFileResult ReadOpenAddFileFields(DosStream* file, const char* path, DWORD* si
         return ADD_FILE_NO_DATE;
     }
     // A mail was written when its Date: says, and a PDF made when its
-    // creation date says (a scanned one on the day of the scan), not when
-    // either was saved; only a file's time gives way to its text's date.
+    // creation date says, not when either was saved. A file's time gives
+    // way to its text's date, and so does the day a scanner made a PDF: the
+    // letter on the scan names the day it was written.
     SetPendingDate(dated ? &ownDate : &modified);
-    FillFromDocumentText(file, dated ? fromText & ~ADD_TEXT_DATE : fromText);
+    int textFields = fromText;
+    if (dated && (fromText & ADD_TEXT_DATE)) textFields = (fromText & ~ADD_TEXT_DATE) | ADD_TEXT_SCAN_DATE;
+    FillFromDocumentText(file, textFields);
     return ADD_FILE_READ;
 }
 

@@ -121,6 +121,10 @@ enum AddTextFields {
     ADD_TEXT_DATE = 1,     // the date, when the file's time is all the readers found
     ADD_TEXT_SUBJECT = 2,  // the Subject of a scan that names none
     ADD_TEXT_ALL = 3,
+    // The date of a scan only: a PDF that names the day it was made was
+    // made by its scanner on the day of the scan, and the letter on it
+    // names the day it was written.
+    ADD_TEXT_SCAN_DATE = 4,
 };
 // The date and Subject a scan (TIFF, PNG, JPEG, a PDF of scanned pages) or
 // a PDF gives in its own text, into pendingAdd as `fields` allows: the

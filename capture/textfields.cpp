@@ -69,13 +69,13 @@ void FillFromDocumentText(DosStream* file, int fields)
     if (!IsTextFieldsKind(kind) || !ReadWhole(file, &bytes)) return;
     DocumentText made = AddText(bytes);
     if (made.status != TEXT_MADE) return;
-    struct tm date;
-    if ((fields & ADD_TEXT_DATE) &&
-        FindTextDate(made.text.data(), made.text.size(), LocalTextDateRules(), &date))
-        SetPendingDate(&date);
     // A PDF made by a program names its title in its properties, or has
     // none worth guessing; a scan's text is all there is.
     bool scan = kind != KIND_PDF || made.ocr;
+    bool dateWanted = (fields & ADD_TEXT_DATE) || ((fields & ADD_TEXT_SCAN_DATE) && scan);
+    struct tm date;
+    if (dateWanted && FindTextDate(made.text.data(), made.text.size(), LocalTextDateRules(), &date))
+        SetPendingDate(&date);
     if ((fields & ADD_TEXT_SUBJECT) && scan && SubjectBlank())
         FindTextTitle(made.text.data(), made.text.size(), pendingAdd.subject, CONTENT_SUBJECT_ROOM);
 }

@@ -304,9 +304,9 @@ const KovOption addOptions[] = {
      "to 2155) or in two digits (80 to 99 are 19xx, below\n"
      "80 20xx); a date that does not exist is refused\n"
      "(default: a mail's Date: header or a PDF's\n"
-     "creation date, else the first date the text of a\n"
-     "scan or PDF gives, else the file's modification\n"
-     "date)"},
+     "creation date; for a scan, a scanned PDF too, the\n"
+     "first date its text gives; else the file's\n"
+     "modification date)"},
     {"name", OPT_NAME, "NAME", "the stored name of standard input (default STDIN)"},
     {"external", OPT_EXTERNAL, nullptr,
      "record the file as lying on an External Volume\n"

@@ -120,11 +120,14 @@ TEST_F(CaptureFieldsTest, APdfIsDatedByItsTextAndAScannedOneNamedByIt)
     ScopedZone zone("CET-1");
     const std::string april1 = PdfLiteral("D:20240331233000-02'00'");  // 02:30 on 1 April here
     const PdfTextCase cases[] = {
-        // The day the PDF was made wins over the day its text names, for a
-        // scan too: the day it was scanned.
+        // The day a PDF was made wins over the day its text names; a scan's
+        // letter names the day it was written, not the day of the scan,
+        // which stays when the letter names none.
         {"a text PDF with its creation date", Page(kLetter, "", april1), false, 1, 4, 124, ""},
-        {"a scanned PDF with its creation date", Page(kLetter, "", april1), true, 1, 4, 124,
+        {"a scanned PDF with its creation date", Page(kLetter, "", april1), true, 12, 3, 124,
          "Quarterly invoice for the works"},
+        {"a scanned PDF with its creation date, its text without a date",
+         Page("Quarterly invoice for the works", "", april1), true, 1, 4, 124, "Quarterly invoice for the works"},
         {"a PDF made on a day without a zone", Page("Quarterly invoice", "", PdfLiteral("D:20240331233000")),
          false, 31, 3, 124, ""},
         {"a PDF whose creation date is no date", Page(kLetter, "", PdfLiteral("D:2024-13-45")), false, 12, 3,
