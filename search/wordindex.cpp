@@ -381,7 +381,8 @@ void CompactIndex(Xapian::WritableDatabase* db, const std::string& dir)
     std::error_code ignored;
     std::filesystem::remove_all(compacted, ignored);
     try {
-        db->compact(compacted);
+        // A record's number is its document's ID: never renumbered.
+        db->compact(compacted, Xapian::DBCOMPACT_NO_RENUMBER | Xapian::Compactor::FULL);
     } catch (const Xapian::Error&) {
         std::filesystem::remove_all(compacted, ignored);
         return;

@@ -214,6 +214,26 @@ TEST_F(KovFind, AnIndexMadeOfManyDocumentsIsCompactedInItsPlace)
     EXPECT_EQ(Found("toner -n777").size(), 2u);
 }
 
+TEST_F(KovFind, ACompactedIndexKeepsTheIDsOfAFolderThatLostItsFirstDocuments)
+{
+    ASSERT_EQ(Sorted(Found("toner")), (std::vector<std::string>{"1", "2"}));
+    ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "1"}).status, 0);
+    ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "2"}).status, 0);
+    std::string many = dir + "/many";
+    ASSERT_EQ(RunCommand("mkdir '" + many + "'").status, 0);
+    for (int i = 0; i < 1100; i++) WriteFile(many + "/N" + std::to_string(i) + ".TXT", "note n" + std::to_string(i) + "\n");
+    KovResult r = RunKov(dir, {"add", "F.KOV", "-r", "many", "--no-progress"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Made of more documents at once than are compacted after.
+    EXPECT_EQ(Found("ink"), std::vector<std::string>{"3"});
+    r = RunKov(dir, {"list", "F.KOV", "--format=tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t at = r.out.find("\tN0.TXT\t");
+    ASSERT_NE(at, std::string::npos) << r.out.substr(0, 400);
+    size_t line = r.out.rfind('\n', at) + 1;
+    EXPECT_EQ(Found("n0"), std::vector<std::string>{r.out.substr(line, r.out.find('\t', line) - line)});
+}
+
 TEST_F(KovFind, SeveralFoldersAreRankedTogether)
 {
     ASSERT_EQ(RunKov(dir, {"new", "G.KOV"}).status, 0);
