@@ -25,7 +25,9 @@
 namespace {
 
 // The values each indexed document keeps: its date as YYYYMMDD (for date:
-// ranges) and the stamp of the DocNode it was made from.
+// ranges), and the stamp of the DocNode it was made from (8 bytes) with
+// where its bytes lie in the folder file (4 bytes, little-endian), which a
+// compaction changes without changing what it holds.
 constexpr Xapian::valueno kDateSlot = 0;
 constexpr Xapian::valueno kStampSlot = 1;
 // The index's metadata: the stamp of the whole folder as last indexed.
@@ -36,7 +38,7 @@ const char* const kFormatKey = "format";
 const char* const kLanguageKey = "language";
 // Raised when what an index holds changes its meaning: every index made
 // before is then made anew.
-const char* const kIndexFormat = "words-3";
+const char* const kIndexFormat = "words-4";
 
 // Field prefixes, at index and at query time.
 struct FieldPrefix {
@@ -181,9 +183,10 @@ IndexedFields FieldsOf(const DocNode& node)
 }
 
 // The stamp of an entry: of its ID, flags, size, date and fields as
-// stored. Where it lies is left out, so that a compaction, which moves the
-// documents, keeps the index. Made for every document at every query, so
-// of the bytes as they are.
+// stored. Where it lies is kept beside it (StampValue), so that a
+// compaction, which moves the documents, keeps their words and only notes
+// their new places. Made for every document whenever the folder is looked
+// at whole, so of the bytes as they are.
 std::string EntryStamp(const DocNode& node)
 {
     char key[128];
@@ -211,6 +214,19 @@ std::string EntryStamp(const DocNode& node)
     return std::string((const char*)canonical.digest, sizeof canonical.digest);
 }
 
+void PutU32(std::string* out, uint32_t v)
+{
+    for (int i = 0; i < 4; i++) out->push_back((char)(v >> (8 * i)));
+}
+
+// The stamp slot's value of an entry: its stamp, then its place.
+std::string StampValue(const IndexedDocument& entry)
+{
+    std::string value = entry.stamp;
+    PutU32(&value, entry.node.dataPos);
+    return value;
+}
+
 // Every document not deleted, with its stamp.
 std::vector<IndexedDocument> FolderDocuments()
 {
@@ -224,15 +240,19 @@ std::vector<IndexedDocument> FolderDocuments()
     return docs;
 }
 
-// The stamp of the whole folder: of its documents' stamps, the language
-// and the index's format; the index holds it once brought up to date.
+// The stamp of the whole folder: of its documents' stamps and places, the
+// language and the index's format; the index holds it once brought up to
+// date.
 std::string IndexStampOf(const std::vector<IndexedDocument>& docs, const std::string& language)
 {
     XXH64_state_t* state = XXH64_createState();
     XXH64_reset(state, 0);
     XXH64_update(state, kIndexFormat, std::strlen(kIndexFormat));
     XXH64_update(state, language.data(), language.size());
-    for (const IndexedDocument& d : docs) XXH64_update(state, d.stamp.data(), d.stamp.size());
+    for (const IndexedDocument& d : docs) {
+        std::string value = StampValue(d);
+        XXH64_update(state, value.data(), value.size());
+    }
     std::string stamp = Hex64(XXH64_digest(state));
     XXH64_freeState(state);
     return stamp + "-" + std::to_string(docs.size());
@@ -248,17 +268,39 @@ std::string WordsRoot()
     return (parent / "words").string();
 }
 
+uint64_t GetLE(const std::string& bytes, size_t at, int count)
+{
+    uint64_t v = 0;
+    for (int i = count - 1; i >= 0; i--) v = (v << 8) | (unsigned char)bytes[at + i];
+    return v;
+}
+
+// Where a document's text is found again for its snippet: the text cache's
+// entry by its key (16 bytes; empty when its text was not made into the
+// cache), else the stored bytes themselves, known by their place and hash.
+struct TextSource {
+    uint32_t place = 0;      // of the stored bytes in the folder file
+    uint32_t size = 0;       // 0: the document's text is not in the folder
+    uint64_t bytesHash = 0;  // XXH3-64 of the stored bytes
+    std::string key;
+};
+
 // What a stored document puts into the index's record: its fields, then
-// its text, so that a snippet needs no folder.
-std::string RecordData(const IndexedFields& d, const std::string& text)
+// the hash of its bytes and the key of its cached text. The text itself
+// stays in the cache and the folder.
+std::string RecordData(const IndexedFields& d, const TextSource& source)
 {
     std::string data;
     for (const std::string& f : d.fields) data += f + '\0';
     data += d.date + '\0';
-    return data + text;
+    PutU32(&data, source.size);
+    PutU32(&data, (uint32_t)source.bytesHash);
+    PutU32(&data, (uint32_t)(source.bytesHash >> 32));
+    return data + source.key;
 }
 
-Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocument& entry, const std::string& text)
+Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocument& entry, const std::string& text,
+                               const TextSource& source)
 {
     IndexedFields d = FieldsOf(entry.node);
     Xapian::Document doc;
@@ -274,8 +316,8 @@ Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocume
     }
     doc.add_boolean_term(kIdPrefix + std::to_string(entry.node.docId));
     if (!d.date.empty()) doc.add_value(kDateSlot, d.date);
-    doc.add_value(kStampSlot, entry.stamp);
-    doc.set_data(RecordData(d, text));
+    doc.add_value(kStampSlot, StampValue(entry));
+    doc.set_data(RecordData(d, source));
     return doc;
 }
 
@@ -298,6 +340,7 @@ bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocum
     words.set_stemmer(stem);
     words.set_stemming_strategy(Xapian::TermGenerator::STEM_ALL_Z);
     std::vector<std::string> plain(docs.size());
+    std::vector<uint64_t> hashes(docs.size(), 0);
     std::mutex reading;
     std::atomic<int> cancel{0};
     MakeManyDocumentTexts(
@@ -307,8 +350,11 @@ bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocum
                 bytes->clear();
                 return 1;
             }
-            std::lock_guard<std::mutex> lock(reading);
-            if (!ReadStored(docs[i].node, bytes)) return 0;
+            {
+                std::lock_guard<std::mutex> lock(reading);
+                if (!ReadStored(docs[i].node, bytes)) return 0;
+            }
+            hashes[i] = XXH3_64bits(bytes->data(), bytes->size());
             // A kind without a text of its own is indexed by its bytes.
             if (ContentKindOf(bytes->data(), bytes->size()) == KIND_OTHER)
                 TextToUtf8((const char*)bytes->data(), bytes->size(), &plain[i]);
@@ -325,8 +371,12 @@ bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocum
                 if (ReadStored(node, &bytes)) TextToUtf8((const char*)bytes.data(), bytes.size(), &plain[i]);
             }
             const std::string& text = made.status == TEXT_MADE ? made.text : plain[i];
+            TextSource source;
+            if (!(node.flags & FLAG_EXTERNAL)) source.size = node.size;
+            source.bytesHash = hashes[i];
+            if (made.status == TEXT_MADE && made.cacheKey.size() == 16) source.key = made.cacheKey;
             try {
-                db->replace_document(node.docId, IndexDocument(&words, docs[i], text));
+                db->replace_document(node.docId, IndexDocument(&words, docs[i], text, source));
             } catch (const Xapian::Error& e) {
                 *error = e.get_msg();
                 cancel = 1;
@@ -337,8 +387,18 @@ bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocum
     return !cancel;
 }
 
+// Gives the record of a document that moved in the folder file (a
+// compaction moved it) its new place; its words stay as they are.
+void NoteMoved(Xapian::WritableDatabase* db, const IndexedDocument& entry)
+{
+    Xapian::Document doc = db->get_document(entry.node.docId);
+    doc.add_value(kStampSlot, StampValue(entry));
+    db->replace_document(entry.node.docId, doc);
+}
+
 // Drops from `db` the documents the folder no longer has or whose stamp
-// changed, and answers those of `docs` to index.
+// changed, notes the new place of those that only moved, and answers those
+// of `docs` to index.
 std::vector<IndexedDocument> StaleDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocument>& docs)
 {
     std::map<Xapian::docid, std::string> held;
@@ -347,7 +407,8 @@ std::vector<IndexedDocument> StaleDocuments(Xapian::WritableDatabase* db, const 
     std::vector<IndexedDocument> stale;
     for (const IndexedDocument& d : docs) {
         auto it = held.find(d.node.docId);
-        bool same = it != held.end() && it->second == d.stamp;
+        bool same = it != held.end() && it->second.compare(0, d.stamp.size(), d.stamp) == 0;
+        if (same && it->second != StampValue(d)) NoteMoved(db, d);
         // What is left in `held` is no longer in the folder; a changed
         // document is replaced where it is.
         if (it != held.end()) held.erase(it);
@@ -546,10 +607,11 @@ std::string Shown(const std::string& text)
     return out;
 }
 
-// The fields and text of a record's data; false when it holds no such
-// record (the index is damaged).
-bool ReadRecord(const std::string& data, WordHit* hit, std::string* text)
+// The fields and the text's source of a record, from its data and its
+// stamp value; false when it holds no such record (the index is damaged).
+bool ReadRecord(const Xapian::Document& doc, WordHit* hit, TextSource* source)
 {
+    std::string data = doc.get_data(), stamp = doc.get_value(kStampSlot);
     std::string* parts[] = {&hit->fileName, &hit->to, &hit->from, &hit->subject, &hit->date};
     size_t at = 0;
     for (std::string* part : parts) {
@@ -560,10 +622,86 @@ bool ReadRecord(const std::string& data, WordHit* hit, std::string* text)
     }
     if (!hit->date.empty() && hit->date.size() != 8) return false;
     if (hit->date.size() == 8) hit->date = hit->date.substr(0, 4) + "-" + hit->date.substr(4, 2) + "-" + hit->date.substr(6);
-    *text = Shown(data.substr(at));
+    size_t tail = data.size() - at;
+    if ((tail != 12 && tail != 28) || stamp.size() != 12) return false;
+    source->size = (uint32_t)GetLE(data, at, 4);
+    source->bytesHash = GetLE(data, at + 4, 8);
+    source->key = data.substr(at + 12);
+    source->place = (uint32_t)GetLE(stamp, 8, 4);
     return true;
 }
 
+// What the snippets of one query read their texts through, each opened
+// when a hit first needs it.
+struct SnippetReader {
+    const std::vector<std::string>* folderPaths;
+    TextOptions options;
+    TextKeyMap cache;  // the keys of the hits' cached texts
+    bool cacheLoaded;
+    std::vector<DosStream*> folders;  // by folder, nullptr until needed
+};
+
+SnippetReader OpenSnippetReader(const std::vector<std::string>& folderPaths)
+{
+    return {&folderPaths, ProfileTextOptions(), TextKeyMap(), false,
+            std::vector<DosStream*>(folderPaths.size(), nullptr)};
+}
+
+void CloseSnippetReader(SnippetReader* reader)
+{
+    reader->cache.changed = false;
+    SaveTextKeyMap(&reader->cache, reader->options);
+    for (DosStream* s : reader->folders)
+        if (s) DosStreamClose(s);
+}
+
+// The text the cache holds under `source`'s key; false when it holds none
+// (any more), or no text made.
+bool CachedText(SnippetReader* reader, const TextSource& source, std::string* text)
+{
+    if (!reader->cacheLoaded) {
+        // The map of no folder file: it holds the keys of this query's
+        // hits alone and is never saved.
+        reader->cache = LoadTextKeyMap("word index", reader->options);
+        reader->cacheLoaded = true;
+    }
+    TextPlace place = {0, 0, source.size, 0};
+    NoteTextKey(&reader->cache, place, source.key);
+    int found = 0;
+    DocumentText got = CachedTextOfKey(reader->cache, place, reader->options, &found);
+    if (!found || got.status != TEXT_MADE) return false;
+    *text = std::move(got.text);
+    return true;
+}
+
+// The stored bytes of `source` from the folder file of `folder`; false when
+// they cannot be read or the file no longer holds them there.
+bool SourceBytes(SnippetReader* reader, size_t folder, const TextSource& source, std::vector<unsigned char>* bytes)
+{
+    DosStream*& stream = reader->folders[folder];
+    if (!stream) stream = DosStreamOpen((*reader->folderPaths)[folder].c_str(), "rb");
+    if (!stream) return false;
+    bytes->resize(source.size);
+    return DosSeek(stream, source.place, SEEK_SET) == 0 && DosRead(stream, bytes->data(), source.size) == source.size &&
+           XXH3_64bits(bytes->data(), bytes->size()) == source.bytesHash;
+}
+
+// A hit's text as its words were indexed: its cached text, else made again
+// of its stored bytes (and cached again) by the rule of the index, else
+// nothing when the folder no longer holds those bytes.
+std::string HitText(SnippetReader* reader, size_t folder, const TextSource& source)
+{
+    std::string text;
+    if (source.key.size() == 16 && CachedText(reader, source, &text)) return text;
+    std::vector<unsigned char> bytes;
+    if (source.size == 0 || !SourceBytes(reader, folder, source, &bytes)) return text;
+    if (ContentKindOf(bytes.data(), bytes.size()) != KIND_OTHER) {
+        DocumentText made = CachedDocumentText(bytes.data(), bytes.size(), reader->options);
+        if (made.status == TEXT_MADE) return made.text;
+    }
+    TextToUtf8((const char*)bytes.data(), bytes.size(), &text);
+    return text;
+}
 
 }  // namespace
 
@@ -667,10 +805,10 @@ int WordIndexIsCurrent()
     return current;
 }
 
-int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& query, std::vector<WordHit>* hits,
-              std::string* error)
+// The query over the open indexes, each hit with its snippet.
+static int RunQuery(const std::vector<std::string>& folderPaths, const WordQuery& query, SnippetReader* reader,
+             std::vector<WordHit>* hits, std::string* error)
 {
-    hits->clear();
     try {
         Xapian::Database all;
         for (const std::string& path : folderPaths) all.add_database(Xapian::Database(WordIndexDirectory(path.c_str())));
@@ -687,14 +825,14 @@ int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& quer
             hit.folder = (id - 1) % shards;
             hit.docId = (WORD)((id - 1) / shards + 1);
             hit.weight = m.get_weight();
-            std::string text;
-            if (!ReadRecord(m.get_document().get_data(), &hit, &text)) {
+            TextSource source;
+            if (!ReadRecord(m.get_document(), &hit, &source)) {
                 *error = "the word index is damaged";
                 return -1;
             }
+            std::string text = Shown(HitText(reader, hit.folder, source));
             if (text.empty()) text = hit.subject;
-            hit.snippet = found.snippet(text, query.snippetLength, stem,
-                                        Xapian::MSet::SNIPPET_EXHAUSTIVE,
+            hit.snippet = found.snippet(text, query.snippetLength, stem, Xapian::MSet::SNIPPET_EXHAUSTIVE,
                                         query.markBegin, query.markEnd, "...");
             hits->push_back(std::move(hit));
         }
@@ -709,6 +847,16 @@ int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& quer
         return -1;
     }
     return (int)hits->size();
+}
+
+int FindWords(const std::vector<std::string>& folderPaths, const WordQuery& query, std::vector<WordHit>* hits,
+              std::string* error)
+{
+    hits->clear();
+    SnippetReader reader = OpenSnippetReader(folderPaths);
+    int found = RunQuery(folderPaths, query, &reader, hits, error);
+    CloseSnippetReader(&reader);
+    return found;
 }
 
 // The terms a document found by `query` holds: those the query wants, not

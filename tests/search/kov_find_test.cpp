@@ -66,6 +66,18 @@ protected:
         }
         return ids;
     }
+    // The snippet of each hit of `query`, in their order.
+    std::vector<std::string> Snippets(const std::string& query)
+    {
+        KovResult r = RunKov(dir, {"find", "--format=tsv", "F.KOV", "--", query});
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << query << ": " << r.err;
+        std::vector<std::string> snippets;
+        std::stringstream s(r.out);
+        std::string line;
+        std::getline(s, line);  // the header
+        while (std::getline(s, line)) snippets.push_back(line.substr(line.rfind('\t') + 1));
+        return snippets;
+    }
     static std::vector<std::string> Sorted(std::vector<std::string> ids)
     {
         std::sort(ids.begin(), ids.end());
@@ -138,6 +150,43 @@ TEST_F(KovFind, EachHitHasItsFieldsAndTheWordsMarkedInItsText)
     EXPECT_NE(r.out.find("of [ink]."), std::string::npos) << r.out;
 }
 
+TEST_F(KovFind, TheSnippetOfACachedTextIsMadeAnewWhenTheCacheLostIt)
+{
+    // A mail, whose text is its decoded body: the stored bytes say
+    // "chaudi=C3=A8re".
+    Add("F.KOV", "m.eml",
+        "From: Ann <ann@example.org>\r\nTo: Bob\r\nSubject: Heating\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "La chaudi=C3=A8re a besoin d'un thermostat neuf.\r\n",
+        "2024-04-04");
+    const char* marked = "La [chaudière] a besoin d'un [thermostat] neuf.";
+    std::vector<std::string> snippets = Snippets("thermostat chaudiere");
+    ASSERT_EQ(snippets.size(), 1u);
+    EXPECT_NE(snippets[0].find(marked), std::string::npos) << snippets[0];
+    std::string texts = dir + "/cache/quorvane/text";
+    ASSERT_TRUE(Exists(texts));
+    RemoveTree(texts);
+    snippets = Snippets("thermostat chaudiere");
+    ASSERT_EQ(snippets.size(), 1u);
+    EXPECT_NE(snippets[0].find(marked), std::string::npos) << snippets[0];
+    // Made of the stored bytes again, and cached again.
+    EXPECT_FALSE(DirEntries(texts).empty());
+}
+
+TEST_F(KovFind, AHitWhoseBytesTheFolderNoLongerHoldsShowsItsSubject)
+{
+    std::vector<std::string> snippets = Snippets("chaudiere cartridges");
+    ASSERT_EQ(snippets.size(), 1u);
+    EXPECT_NE(snippets[0].find("La [chaudière] est réparée. Toner [cartridges] ordered."), std::string::npos)
+        << snippets[0];
+    // The stored text changed under the index, its entry as it was.
+    std::string folder = ReadFile(dir + "/F.KOV");
+    size_t at = folder.find("est réparée");
+    ASSERT_NE(at, std::string::npos);
+    Patch(dir + "/F.KOV", (long)at, "was");
+    EXPECT_EQ(Snippets("chaudiere cartridges"), std::vector<std::string>{"Boiler repair"});
+}
+
 TEST_F(KovFind, ATextsControlCharactersNeverReachTheTerminal)
 {
     Add("F.KOV", "esc.txt", "Plain words \x1b[2J cleared \x07 rung\r\n", "2024-01-01");
@@ -169,6 +218,8 @@ TEST_F(KovFind, TheIndexFollowsAddsDeletesAndCompaction)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Sorted(Found("toner")), (std::vector<std::string>{"1", "4"}));
     EXPECT_EQ(Found("printer"), std::vector<std::string>{"4"});
+    // The texts moved within the new file, and the snippets follow them.
+    EXPECT_EQ(Snippets("printer"), std::vector<std::string>{"Toner for the new [printer]."});
     // One index for the folder, kept across the compaction's new file.
     EXPECT_EQ(DirEntries(IndexRoot()).size(), 1u);
 }
