@@ -215,6 +215,13 @@ int UpdateWordIndex(std::string* error);
 // are, 0 when UpdateWordIndex has work to do (or cannot be done).
 int WordIndexIsCurrent();
 
+// 1 when the word index of the folder file open in `folder` (known by its
+// absolute `folderPath`) is up to date with it as it stands, told without
+// reading it: the index was last brought up to date with this very file,
+// of this length and these times, changed last well before; 0 when
+// UpdateWordIndex is to look.
+int WordIndexUpToDate(const char* folderPath, DosStream* folder);
+
 // What a query of the word index asks for.
 struct WordQuery {
     std::string text;  // the user's query

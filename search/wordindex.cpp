@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -30,8 +31,11 @@ namespace {
 // compaction changes without changing what it holds.
 constexpr Xapian::valueno kDateSlot = 0;
 constexpr Xapian::valueno kStampSlot = 1;
-// The index's metadata: the stamp of the whole folder as last indexed.
+// The index's metadata: the stamp of the whole folder as last indexed, and
+// the folder file as it then stood (FolderFileNote), so that a query need
+// not read a folder that has not changed since.
 const char* const kFolderStampKey = "folder-stamp";
+const char* const kFolderFileKey = "folder-file";
 // What it was made by and for: an index of another format or language is
 // made anew.
 const char* const kFormatKey = "format";
@@ -418,13 +422,50 @@ std::vector<IndexedDocument> StaleDocuments(Xapian::WritableDatabase* db, const 
     return stale;
 }
 
-// 1 when the index at `dir` holds `stamp`; 0 when it holds another or is
+// A change of the folder file within this long of now may leave its
+// times as they were: file times are taken from a clock that moves in
+// ticks, and some file systems keep them to the second or two.
+constexpr int64_t kFileTimeGrain = 2000000000;
+
+// The folder file open in `folder` as the index notes it: its identity,
+// length and times. Empty when a change made after now could leave all of
+// them as they are, because the file was changed too lately; such a file
+// is looked at whole at each query until its last change is old enough.
+std::string FolderFileNote(DosStream* folder)
+{
+    DosFileStamp file;
+    std::string identity = DosStreamIdentity(folder);
+    if (identity.empty() || DosStreamStamp(folder, &file) != 0) return std::string();
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    int64_t settled = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec - kFileTimeGrain;
+    if (file.modified >= settled || file.changed >= settled) return std::string();
+    return identity + " " + std::to_string(file.size) + " " + std::to_string(file.modified) + " " +
+           std::to_string(file.changed);
+}
+
+// 1 when the index at `dir` was made for `language` by this version and
+// was last found up to date with the folder file as `note` tells it now.
+int IndexNoted(const std::string& dir, const std::string& language, const std::string& note)
+{
+    if (note.empty()) return 0;
+    try {
+        Xapian::Database db(dir);
+        return db.get_metadata(kFolderFileKey) == note && db.get_metadata(kFormatKey) == kIndexFormat &&
+               db.get_metadata(kLanguageKey) == language;
+    } catch (const Xapian::Error&) {
+        return 0;
+    }
+}
+
+// 1 when the index at `dir` holds `stamp` and has nothing to note of the
+// file (`note` is empty or noted already); 0 when it holds another or is
 // missing or damaged.
-int IndexCurrent(const std::string& dir, const std::string& stamp)
+int IndexCurrent(const std::string& dir, const std::string& stamp, const std::string& note)
 {
     try {
         Xapian::Database db(dir);
-        return db.get_metadata(kFolderStampKey) == stamp;
+        return db.get_metadata(kFolderStampKey) == stamp && (note.empty() || db.get_metadata(kFolderFileKey) == note);
     } catch (const Xapian::Error&) {
         return 0;
     }
@@ -461,7 +502,7 @@ void CompactIndex(Xapian::WritableDatabase* db, const std::string& dir)
 // failed, -1 when the index is damaged or made for another language or
 // format, or cannot be written, and is to be made anew. The reason is in *error.
 int RefreshOnce(const std::string& dir, const std::vector<IndexedDocument>& docs, const std::string& stamp,
-                const std::string& language, std::string* error)
+                const std::string& language, const std::string& note, std::string* error)
 {
     try {
         // Another kov at the same index is waited for; what it indexed is
@@ -478,6 +519,7 @@ int RefreshOnce(const std::string& dir, const std::vector<IndexedDocument>& docs
         std::vector<IndexedDocument> stale = StaleDocuments(&db, docs);
         if (!IndexDocuments(&db, stale, FoldingStemmer(language), error)) return 0;
         db.set_metadata(kFolderStampKey, stamp);
+        db.set_metadata(kFolderFileKey, note);
         db.commit();
         if (stale.size() >= kCompactAfter) CompactIndex(&db, dir);
         return 1;
@@ -495,13 +537,13 @@ int RefreshOnce(const std::string& dir, const std::vector<IndexedDocument>& docs
 
 // The same, an index to be made anew removed and made once.
 bool RefreshIndex(const std::string& dir, const std::vector<IndexedDocument>& docs, const std::string& stamp,
-                  const std::string& language, std::string* error)
+                  const std::string& language, const std::string& note, std::string* error)
 {
-    int done = RefreshOnce(dir, docs, stamp, language, error);
+    int done = RefreshOnce(dir, docs, stamp, language, note, error);
     if (done >= 0) return done == 1;
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
-    return RefreshOnce(dir, docs, stamp, language, error) == 1;
+    return RefreshOnce(dir, docs, stamp, language, note, error) == 1;
 }
 
 // The root of the indexes, made when missing; false when it is not ours
@@ -727,11 +769,23 @@ int UpdateWordIndex(std::string* error)
     std::string language = StemLanguage();
     DosStream* folder = folderState.folderStream;
     LockFolderShared(folder);
-    std::vector<IndexedDocument> docs = FolderDocuments();
-    std::string stamp = IndexStampOf(docs, language);
-    bool done = IndexCurrent(dir, stamp) || RefreshIndex(dir, docs, stamp, language, error);
+    // A damaged folder is read again at each query, to say so.
+    std::string note = folderState.damaged ? std::string() : FolderFileNote(folder);
+    bool done = IndexNoted(dir, language, note);
+    if (!done) {
+        std::vector<IndexedDocument> docs = FolderDocuments();
+        std::string stamp = IndexStampOf(docs, language);
+        done = IndexCurrent(dir, stamp, note) || RefreshIndex(dir, docs, stamp, language, note, error);
+    }
     UnlockFolderThenTell(folder);
     return done ? 1 : 0;
+}
+
+int WordIndexUpToDate(const char* folderPath, DosStream* folder)
+{
+    std::string ignored;
+    if (!OwnWordsRoot(WordsRoot(), &ignored)) return 0;
+    return IndexNoted(WordIndexDirectory(folderPath), StemLanguage(), FolderFileNote(folder));
 }
 
 // A fold of its own, for words compared outside a stemmer.
@@ -798,9 +852,12 @@ int WordIndexIsCurrent()
     std::string ignored;
     if (!OwnWordsRoot(WordsRoot(), &ignored)) return 0;
     DosStream* folder = folderState.folderStream;
+    std::string dir = WordIndexDirectory(folderState.folderPath), language = StemLanguage();
     LockFolderShared(folder);
-    std::string stamp = IndexStampOf(FolderDocuments(), StemLanguage());
-    int current = IndexCurrent(WordIndexDirectory(folderState.folderPath), stamp);
+    // An unchanged folder file is not read again.
+    std::string note = folderState.damaged ? std::string() : FolderFileNote(folder);
+    int current = IndexNoted(dir, language, note) ||
+                  IndexCurrent(dir, IndexStampOf(FolderDocuments(), language), std::string());
     UnlockFolderThenTell(folder);
     return current;
 }

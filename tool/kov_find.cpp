@@ -36,11 +36,31 @@ size_t ParseLimit(const char* text)
     return (size_t)value;
 }
 
+// The absolute path of `folder` into *path when its word index is up to
+// date with it as it stands, told without reading the folder.
+bool KnownUpToDate(const char* folder, std::string* path)
+{
+    char absolute[HOST_PATH_ROOM];
+    // A FIFO or a device would open and then block or never end.
+    if (!FolderPathOf(folder, absolute, sizeof absolute) || !DosIsRegularFile(absolute)) return false;
+    DosStream* stream = DosStreamOpen(absolute, "rb");
+    if (!stream) return false;
+    bool known = WordIndexUpToDate(absolute, stream) == 1;
+    DosStreamClose(stream);
+    if (known) *path = absolute;
+    return known;
+}
+
 // Each folder's word index brought up to date, its absolute path kept
 // for the query; false after telling why one could not be.
 bool UpdateFolders(char** folders, int count, std::vector<std::string>* paths)
 {
     for (int i = 0; i < count; i++) {
+        std::string known;
+        if (KnownUpToDate(folders[i], &known)) {
+            paths->push_back(known);
+            continue;
+        }
         if (!KovOpenFolder(folders[i], false)) return false;
         std::string error;
         int updated = UpdateWordIndex(&error);

@@ -2,6 +2,12 @@
 // which order, the text around the words, and the word index kept up to
 // date with the folder whatever changed it, or made anew when damaged.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
 
 #include <algorithm>
 #include <memory>
@@ -77,6 +83,20 @@ protected:
         std::getline(s, line);  // the header
         while (std::getline(s, line)) snippets.push_back(line.substr(line.rfind('\t') + 1));
         return snippets;
+    }
+    // Waits until the folder file was last changed long enough ago that a
+    // later change cannot leave its times as they are: the word index then
+    // notes the file and answers the next queries without reading it.
+    void WaitUntilSettled(const std::string& folder)
+    {
+        for (int tries = 0; tries < 100; tries++) {
+            struct stat st;
+            ASSERT_EQ(stat((dir + "/" + folder).c_str(), &st), 0);
+            time_t last = std::max(st.st_mtime, st.st_ctime);
+            if (std::time(nullptr) - last >= 3) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        FAIL() << folder << " never settled";
     }
     static std::vector<std::string> Sorted(std::vector<std::string> ids)
     {
@@ -222,6 +242,37 @@ TEST_F(KovFind, TheIndexFollowsAddsDeletesAndCompaction)
     EXPECT_EQ(Snippets("printer"), std::vector<std::string>{"Toner for the new [printer]."});
     // One index for the folder, kept across the compaction's new file.
     EXPECT_EQ(DirEntries(IndexRoot()).size(), 1u);
+}
+
+TEST_F(KovFind, AFolderIndexedWhenItHadSettledStillShowsAnotherWritersDelete)
+{
+    WaitUntilSettled("F.KOV");
+    ASSERT_EQ(Sorted(Found("toner")), (std::vector<std::string>{"1", "2"}));
+    ASSERT_EQ(Sorted(Found("toner")), (std::vector<std::string>{"1", "2"}));
+    // A delete only marks the entry: the file keeps its length.
+    long length = FileSize(dir + "/F.KOV");
+    ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "2"}).status, 0);
+    ASSERT_EQ(FileSize(dir + "/F.KOV"), length);
+    WaitUntilSettled("F.KOV");
+    EXPECT_EQ(Found("toner"), std::vector<std::string>{"1"});
+    // And at once.
+    ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "1"}).status, 0);
+    EXPECT_TRUE(Found("toner").empty());
+}
+
+TEST_F(KovFind, AFolderIndexedWhenItHadSettledStillShowsAnotherFileInItsPlace)
+{
+    // The folder as it stands, times and all, then changed.
+    ASSERT_EQ(RunCommand("cp -p '" + dir + "/F.KOV' '" + dir + "/OLD.KOV'").status, 0);
+    ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "2"}).status, 0);
+    WaitUntilSettled("F.KOV");
+    ASSERT_EQ(Found("toner"), std::vector<std::string>{"1"});
+    ASSERT_EQ(Found("toner"), std::vector<std::string>{"1"});
+    ASSERT_EQ(rename((dir + "/OLD.KOV").c_str(), (dir + "/F.KOV").c_str()), 0);
+    WaitUntilSettled("F.KOV");
+    EXPECT_EQ(Sorted(Found("toner")), (std::vector<std::string>{"1", "2"}));
+    Add("F.KOV", "d.txt", "Toner for the new printer.\r\n", "2024-02-02");
+    EXPECT_EQ(Sorted(Found("toner")), (std::vector<std::string>{"1", "2", "4"}));
 }
 
 TEST_F(KovFind, ADamagedOrDeletedIndexIsMadeAnew)
