@@ -334,60 +334,74 @@ bool ReadStored(const DocNode& d, std::vector<unsigned char>* bytes)
     return DosSeek(s, d.dataPos, SEEK_SET) == 0 && DosRead(s, bytes->data(), d.size) == d.size;
 }
 
-// Indexes `docs` (their text made on every core, through the cache) into
-// `db`, each in the place of the record it had. Answers false when the
-// index refused one (the reason in *error).
-bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocument>& docs,
-                    const Xapian::Stem& stem, std::string* error)
+// The text a document's words are indexed from, and in *source where it
+// is found again: the text of a kind that has one (made or found through
+// the cache), else its stored bytes read as text, as the text search reads
+// them; nothing for a document on an External Volume or whose bytes cannot
+// be read. The folder's one stream is taken in turns under `reading`.
+std::string IndexedText(const DocNode& node, std::mutex* reading, const TextOptions& options, TextSource* source)
 {
+    std::string text;
+    std::vector<unsigned char> bytes;
+    if (node.flags & FLAG_EXTERNAL) return text;
+    {
+        std::lock_guard<std::mutex> turn(*reading);
+        if (!ReadStored(node, &bytes)) return text;
+    }
+    source->size = node.size;
+    source->bytesHash = XXH3_64bits(bytes.data(), bytes.size());
+    if (ContentKindOf(bytes.data(), bytes.size()) != KIND_OTHER) {
+        DocumentText made = CachedDocumentText(bytes.data(), bytes.size(), options);
+        if (made.status == TEXT_MADE) {
+            if (made.cacheKey.size() == 16) source->key = made.cacheKey;
+            return std::move(made.text);
+        }
+    }
+    TextToUtf8((const char*)bytes.data(), bytes.size(), &text);
+    return text;
+}
+
+// The record of one document, its words found on the calling thread with
+// a stemmer of its own (a stemmer keeps state while it works).
+Xapian::Document RecordOf(const IndexedDocument& entry, const std::string& language, std::mutex* reading,
+                          const TextOptions& options)
+{
+    TextSource source;
+    std::string text = IndexedText(entry.node, reading, options, &source);
     Xapian::TermGenerator words;
-    words.set_stemmer(stem);
+    words.set_stemmer(FoldingStemmer(language));
     words.set_stemming_strategy(Xapian::TermGenerator::STEM_ALL_Z);
-    std::vector<std::string> plain(docs.size());
-    std::vector<uint64_t> hashes(docs.size(), 0);
+    return IndexDocument(&words, entry, text, source);
+}
+
+// Indexes `docs` into `db`, each in the place of the record it had: their
+// texts and words are made on every core, and the records handed to the
+// index one at a time. Answers false when the index refused one (the
+// reason in *error).
+bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocument>& docs,
+                    const std::string& language, std::string* error)
+{
+    std::vector<Xapian::Document> records(docs.size());
     std::mutex reading;
     std::atomic<int> cancel{0};
-    MakeManyDocumentTexts(
+    TextOptions options = ProfileTextOptions();
+    MakeManyTexts(
         docs.size(),
-        [&](size_t i, std::vector<unsigned char>* bytes) {
-            if (docs[i].node.flags & FLAG_EXTERNAL) {
-                bytes->clear();
-                return 1;
-            }
-            {
-                std::lock_guard<std::mutex> lock(reading);
-                if (!ReadStored(docs[i].node, bytes)) return 0;
-            }
-            hashes[i] = XXH3_64bits(bytes->data(), bytes->size());
-            // A kind without a text of its own is indexed by its bytes.
-            if (ContentKindOf(bytes->data(), bytes->size()) == KIND_OTHER)
-                TextToUtf8((const char*)bytes->data(), bytes->size(), &plain[i]);
-            return 1;
+        [&](size_t i) {
+            records[i] = RecordOf(docs[i], language, &reading, options);
+            return DocumentText{};
         },
-        [&](size_t i, const DocumentText& made) {
+        [&](size_t i, const DocumentText&) {
             if (cancel) return;
-            const DocNode& node = docs[i].node;
-            if (made.status != TEXT_MADE && plain[i].empty() && !(node.flags & FLAG_EXTERNAL) && node.size) {
-                // A costly kind whose text could not be made is read by its
-                // bytes, as the text search reads it.
-                std::vector<unsigned char> bytes;
-                std::lock_guard<std::mutex> lock(reading);
-                if (ReadStored(node, &bytes)) TextToUtf8((const char*)bytes.data(), bytes.size(), &plain[i]);
-            }
-            const std::string& text = made.status == TEXT_MADE ? made.text : plain[i];
-            TextSource source;
-            if (!(node.flags & FLAG_EXTERNAL)) source.size = node.size;
-            source.bytesHash = hashes[i];
-            if (made.status == TEXT_MADE && made.cacheKey.size() == 16) source.key = made.cacheKey;
             try {
-                db->replace_document(node.docId, IndexDocument(&words, docs[i], text, source));
+                db->replace_document(docs[i].node.docId, records[i]);
             } catch (const Xapian::Error& e) {
                 *error = e.get_msg();
                 cancel = 1;
             }
-            std::string().swap(plain[i]);
+            records[i] = Xapian::Document();
         },
-        ProfileTextOptions(), &cancel);
+        options, &cancel);
     return !cancel;
 }
 
@@ -517,7 +531,7 @@ int RefreshOnce(const std::string& dir, const std::vector<IndexedDocument>& docs
             return -1;
         }
         std::vector<IndexedDocument> stale = StaleDocuments(&db, docs);
-        if (!IndexDocuments(&db, stale, FoldingStemmer(language), error)) return 0;
+        if (!IndexDocuments(&db, stale, language, error)) return 0;
         db.set_metadata(kFolderStampKey, stamp);
         db.set_metadata(kFolderFileKey, note);
         db.commit();
