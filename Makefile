@@ -26,6 +26,8 @@ PACKAGES := cmake g++ ninja-build pkg-config qt6-base-dev libgtest-dev \
 
 # Only the fuzz build needs these; make fuzz installs them as deps does.
 FUZZ_PACKAGES := clang libfuzzer-14-dev
+# The peers the benchmarks run beside the program; make bench installs them.
+BENCH_PACKAGES := recollcmd ripgrep
 DEPS_PACKAGES ?= $(PACKAGES)
 FUZZ_TARGETS := folder readers textfields textsearch viewcut winini pdf office mail image page
 # What one input may take: seconds, and MiB of memory (the sanitizers' own
@@ -136,6 +138,7 @@ fuzz: deps
 	    $(call fuzz_limits,$(t)) -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$(t) &&) true
 
 bench: deps
+	@$(MAKE) --no-print-directory deps DEPS_PACKAGES="$(BENCH_PACKAGES)"
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cd $(BENCH_BUILD)/bench && rc=0; for b in ./bench_*; do [ -x "$$b" ] && { "$$b" || rc=1; }; done; exit $$rc
