@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "content/content.h"
 #include "platform/kernel/kernel.h"
@@ -486,23 +487,19 @@ int IndexCurrent(const std::string& dir, const std::string& stamp, const std::st
 }
 
 // Past this many documents indexed at once, the index is compacted after:
-// the tables of a fresh index are about half empty blocks.
+// the tables of a fresh index are about half empty blocks. An index made
+// anew of so many is made in parts side by side.
 constexpr size_t kCompactAfter = 1000;
+// A record's number is its document's ID: never renumbered.
+constexpr unsigned kKeepNumbers = Xapian::DBCOMPACT_NO_RENUMBER | Xapian::Compactor::FULL;
 
-// Writes a compacted copy of the index beside it and puts it in its place.
-// The index stays sound when this fails: it is only larger.
-void CompactIndex(Xapian::WritableDatabase* db, const std::string& dir)
+// Puts the index `compacted` in the place of the one at `dir`, open in
+// `db`, which is closed. The index at `dir` stays as it was when this
+// fails (false).
+bool PlaceCompacted(Xapian::WritableDatabase* db, const std::string& dir, const std::string& compacted)
 {
-    std::string compacted = dir + ".compact", old = dir + ".old";
+    std::string old = dir + ".old";
     std::error_code ignored;
-    std::filesystem::remove_all(compacted, ignored);
-    try {
-        // A record's number is its document's ID: never renumbered.
-        db->compact(compacted, Xapian::DBCOMPACT_NO_RENUMBER | Xapian::Compactor::FULL);
-    } catch (const Xapian::Error&) {
-        std::filesystem::remove_all(compacted, ignored);
-        return;
-    }
     db->close();
     std::filesystem::remove_all(old, ignored);
     std::error_code failed;
@@ -510,6 +507,99 @@ void CompactIndex(Xapian::WritableDatabase* db, const std::string& dir)
     if (!failed) std::filesystem::rename(compacted, dir, failed);
     if (failed) std::filesystem::rename(old, dir, ignored);
     std::filesystem::remove_all(failed ? compacted : old, ignored);
+    return !failed;
+}
+
+// Writes a compacted copy of the index beside it and puts it in its place.
+// The index stays sound when this fails: it is only larger.
+void CompactIndex(Xapian::WritableDatabase* db, const std::string& dir)
+{
+    std::string compacted = dir + ".compact";
+    std::error_code ignored;
+    std::filesystem::remove_all(compacted, ignored);
+    try {
+        db->compact(compacted, kKeepNumbers);
+    } catch (const Xapian::Error&) {
+        std::filesystem::remove_all(compacted, ignored);
+        return;
+    }
+    PlaceCompacted(db, dir, compacted);
+}
+
+// The most parts an index made anew is made in.
+constexpr size_t kMostParts = 8;
+
+// Indexes `count` documents from `first` into a new index at `partDir`.
+void IndexPart(const std::string& partDir, const IndexedDocument* first, size_t count, const std::string& language,
+               std::mutex* reading, const TextOptions& options, const std::atomic<int>& cancel)
+{
+    Xapian::WritableDatabase part(partDir, Xapian::DB_CREATE_OR_OVERWRITE);
+    for (size_t i = 0; i < count && !cancel; i++)
+        part.replace_document(first[i].node.docId, RecordOf(first[i], language, reading, options));
+    part.commit();
+}
+
+// Indexes `docs` into parts made side by side, each of a run of them in
+// order of ID, and compacts the parts together into `compacted`. Throws
+// the Xapian::Error that stopped it.
+void IndexInParts(std::vector<IndexedDocument> docs, const std::string& language, const std::string& compacted)
+{
+    std::sort(docs.begin(), docs.end(),
+              [](const IndexedDocument& a, const IndexedDocument& b) { return a.node.docId < b.node.docId; });
+    size_t parts = std::min<size_t>(kMostParts, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::string> partDirs;
+    for (size_t k = 0; k < parts; k++) partDirs.push_back(compacted + ".part" + std::to_string(k));
+    std::mutex reading, failing;
+    std::atomic<int> cancel{0};
+    std::string failure;
+    TextOptions options = ProfileTextOptions();
+    MakeManyTexts(
+        parts,
+        [&](size_t k) {
+            size_t from = k * docs.size() / parts, to = (k + 1) * docs.size() / parts;
+            try {
+                IndexPart(partDirs[k], docs.data() + from, to - from, language, &reading, options, cancel);
+            } catch (const Xapian::Error& e) {
+                std::lock_guard<std::mutex> lock(failing);
+                failure = e.get_msg();
+                cancel = 1;
+            }
+            return DocumentText{};
+        },
+        [](size_t, const DocumentText&) {}, options, &cancel);
+    std::error_code ignored;
+    if (!cancel) {
+        Xapian::Database all;
+        for (const std::string& part : partDirs) all.add_database(Xapian::Database(part));
+        all.compact(compacted, kKeepNumbers);
+    }
+    for (const std::string& part : partDirs) std::filesystem::remove_all(part, ignored);
+    if (cancel) throw Xapian::DatabaseError(failure);
+}
+
+// Makes the empty index at `dir`, open in `db`, of `docs` (more than
+// kMostParts of them) in parts, with the metadata of an index up to date
+// with `stamp` and `note`, and puts it in the place of the empty one.
+// Throws the Xapian::Error that stopped it.
+void MakeInParts(Xapian::WritableDatabase* db, const std::string& dir, const std::vector<IndexedDocument>& docs,
+                 const std::string& language, const std::string& stamp, const std::string& note)
+{
+    std::string compacted = dir + ".compact";
+    std::error_code ignored;
+    std::filesystem::remove_all(compacted, ignored);
+    try {
+        IndexInParts(docs, language, compacted);
+        Xapian::WritableDatabase made(compacted);
+        made.set_metadata(kFormatKey, kIndexFormat);
+        made.set_metadata(kLanguageKey, language);
+        made.set_metadata(kFolderStampKey, stamp);
+        made.set_metadata(kFolderFileKey, note);
+        made.commit();
+    } catch (const Xapian::Error&) {
+        std::filesystem::remove_all(compacted, ignored);
+        throw;
+    }
+    if (!PlaceCompacted(db, dir, compacted)) throw Xapian::DatabaseError("the new index could not be put in its place");
 }
 
 // Brings the index at `dir` to the folder's `docs` and stamp: 1 done, 0
@@ -529,6 +619,10 @@ int RefreshOnce(const std::string& dir, const std::vector<IndexedDocument>& docs
         if (db.get_metadata(kFormatKey) != kIndexFormat || db.get_metadata(kLanguageKey) != language) {
             *error = "the index was made for another language or by another version";
             return -1;
+        }
+        if (db.get_doccount() == 0 && docs.size() >= kCompactAfter) {
+            MakeInParts(&db, dir, docs, language, stamp, note);
+            return 1;
         }
         std::vector<IndexedDocument> stale = StaleDocuments(&db, docs);
         if (!IndexDocuments(&db, stale, language, error)) return 0;
