@@ -107,8 +107,10 @@ int BuildFigures(const Corpus& c, const std::string& cache)
                 c.name.c_str(), words / 1e6, cached ? "cached text" : "text files", text / 1e6, index, first);
     int failed = 0;
     if (cached)
-        failed |= Verdict((c.name + ": kov index + the first kov find (kov index)").c_str(), index + first, index, 1.2);
-    failed |= Verdict((c.name + ": the word index's size (the text's)").c_str(), (double)words, (double)text, 0.6);
+        failed |= Verdict((c.name + ": kov index + the first kov find (kov index)").c_str(), index + first,
+                          index, 1.2);
+    failed |=
+        Verdict((c.name + ": the word index's size (the text's)").c_str(), (double)words, (double)text, 0.6);
     return failed;
 }
 
@@ -176,7 +178,8 @@ int BenchPdfs(const std::string& root, int count)
     // bench_content writes them into DIR/pdf, the middle one with the rare
     // words.
     c.src = c.dir + "/pdf";
-    if (std::system((std::string(BENCH_CONTENT_PATH) + " make " + Quoted(c.dir) + " " + std::to_string(count)).c_str()) != 0)
+    if (std::system((std::string(BENCH_CONTENT_PATH) + " make " + Quoted(c.dir) + " " + std::to_string(count))
+                        .c_str()) != 0)
         return 1;
     setenv("XDG_CACHE_HOME", (c.dir + "/cache").c_str(), 1);
     return BenchCorpus(c, {{"invoice garden", "two words every document holds"},
@@ -203,7 +206,8 @@ int main(int argc, char** argv)
     if (counts.empty()) counts = {1000, 10000, 65535};
     std::string root = ScratchDir();
     setenv("QUORVANE_WININI", (root + "/WIN.INI").c_str(), 1);
-    if (!HaveRecoll()) std::printf("bench_find: Recoll is not installed (recollcmd): no comparison with recollq\n");
+    if (!HaveRecoll())
+        std::printf("bench_find: Recoll is not installed (recollcmd): no comparison with recollq\n");
     int failed = 0;
     for (int count : counts) failed |= BenchPdfs(root, count);
     failed |= BenchTexts(root);

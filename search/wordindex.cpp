@@ -304,8 +304,8 @@ std::string RecordData(const IndexedFields& d, const TextSource& source)
     return data + source.key;
 }
 
-Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocument& entry, const std::string& text,
-                               const TextSource& source)
+Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocument& entry,
+                               const std::string& text, const TextSource& source)
 {
     IndexedFields d = FieldsOf(entry.node);
     Xapian::Document doc;
@@ -340,7 +340,8 @@ bool ReadStored(const DocNode& d, std::vector<unsigned char>* bytes)
 // the cache), else its stored bytes read as text, as the text search reads
 // them; nothing for a document on an External Volume or whose bytes cannot
 // be read. The folder's one stream is taken in turns under `reading`.
-std::string IndexedText(const DocNode& node, std::mutex* reading, const TextOptions& options, TextSource* source)
+std::string IndexedText(const DocNode& node, std::mutex* reading, const TextOptions& options,
+                        TextSource* source)
 {
     std::string text;
     std::vector<unsigned char> bytes;
@@ -480,7 +481,8 @@ int IndexCurrent(const std::string& dir, const std::string& stamp, const std::st
 {
     try {
         Xapian::Database db(dir);
-        return db.get_metadata(kFolderStampKey) == stamp && (note.empty() || db.get_metadata(kFolderFileKey) == note);
+        return db.get_metadata(kFolderStampKey) == stamp &&
+               (note.empty() || db.get_metadata(kFolderFileKey) == note);
     } catch (const Xapian::Error&) {
         return 0;
     }
@@ -530,8 +532,9 @@ void CompactIndex(Xapian::WritableDatabase* db, const std::string& dir)
 constexpr size_t kMostParts = 8;
 
 // Indexes `count` documents from `first` into a new index at `partDir`.
-void IndexPart(const std::string& partDir, const IndexedDocument* first, size_t count, const std::string& language,
-               std::mutex* reading, const TextOptions& options, const std::atomic<int>& cancel)
+void IndexPart(const std::string& partDir, const IndexedDocument* first, size_t count,
+               const std::string& language, std::mutex* reading, const TextOptions& options,
+               const std::atomic<int>& cancel)
 {
     Xapian::WritableDatabase part(partDir, Xapian::DB_CREATE_OR_OVERWRITE);
     for (size_t i = 0; i < count && !cancel; i++)
@@ -542,7 +545,8 @@ void IndexPart(const std::string& partDir, const IndexedDocument* first, size_t 
 // Indexes `docs` into parts made side by side, each of a run of them in
 // order of ID, and compacts the parts together into `compacted`. Throws
 // the Xapian::Error that stopped it.
-void IndexInParts(std::vector<IndexedDocument> docs, const std::string& language, const std::string& compacted)
+void IndexInParts(std::vector<IndexedDocument> docs, const std::string& language,
+                  const std::string& compacted)
 {
     std::sort(docs.begin(), docs.end(),
               [](const IndexedDocument& a, const IndexedDocument& b) { return a.node.docId < b.node.docId; });
@@ -581,8 +585,9 @@ void IndexInParts(std::vector<IndexedDocument> docs, const std::string& language
 // kMostParts of them) in parts, with the metadata of an index up to date
 // with `stamp` and `note`, and puts it in the place of the empty one.
 // Throws the Xapian::Error that stopped it.
-void MakeInParts(Xapian::WritableDatabase* db, const std::string& dir, const std::vector<IndexedDocument>& docs,
-                 const std::string& language, const std::string& stamp, const std::string& note)
+void MakeInParts(Xapian::WritableDatabase* db, const std::string& dir,
+                 const std::vector<IndexedDocument>& docs, const std::string& language,
+                 const std::string& stamp, const std::string& note)
 {
     std::string compacted = dir + ".compact";
     std::error_code ignored;
@@ -599,7 +604,8 @@ void MakeInParts(Xapian::WritableDatabase* db, const std::string& dir, const std
         std::filesystem::remove_all(compacted, ignored);
         throw;
     }
-    if (!PlaceCompacted(db, dir, compacted)) throw Xapian::DatabaseError("the new index could not be put in its place");
+    if (!PlaceCompacted(db, dir, compacted))
+        throw Xapian::DatabaseError("the new index could not be put in its place");
 }
 
 // Brings the index at `dir` to the folder's `docs` and stamp: 1 done, 0
@@ -826,13 +832,15 @@ bool CachedText(SnippetReader* reader, const TextSource& source, std::string* te
 
 // The stored bytes of `source` from the folder file of `folder`; false when
 // they cannot be read or the file no longer holds them there.
-bool SourceBytes(SnippetReader* reader, size_t folder, const TextSource& source, std::vector<unsigned char>* bytes)
+bool SourceBytes(SnippetReader* reader, size_t folder, const TextSource& source,
+                 std::vector<unsigned char>* bytes)
 {
     DosStream*& stream = reader->folders[folder];
     if (!stream) stream = DosStreamOpen((*reader->folderPaths)[folder].c_str(), "rb");
     if (!stream) return false;
     bytes->resize(source.size);
-    return DosSeek(stream, source.place, SEEK_SET) == 0 && DosRead(stream, bytes->data(), source.size) == source.size &&
+    return DosSeek(stream, source.place, SEEK_SET) == 0 &&
+           DosRead(stream, bytes->data(), source.size) == source.size &&
            XXH3_64bits(bytes->data(), bytes->size()) == source.bytesHash;
 }
 

@@ -323,7 +323,8 @@ TEST_F(KovFind, ACompactedIndexKeepsTheIDsOfAFolderThatLostItsFirstDocuments)
     ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "2"}).status, 0);
     std::string many = dir + "/many";
     ASSERT_EQ(RunCommand("mkdir '" + many + "'").status, 0);
-    for (int i = 0; i < 1100; i++) WriteFile(many + "/N" + std::to_string(i) + ".TXT", "note n" + std::to_string(i) + "\n");
+    for (int i = 0; i < 1100; i++)
+        WriteFile(many + "/N" + std::to_string(i) + ".TXT", "note n" + std::to_string(i) + "\n");
     KovResult r = RunKov(dir, {"add", "F.KOV", "-r", "many", "--no-progress"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Made of more documents at once than are compacted after.
