@@ -326,30 +326,49 @@ Xapian::Document IndexDocument(Xapian::TermGenerator* words, const IndexedDocume
     return doc;
 }
 
-// Reads a document's stored bytes through the open folder's stream.
-bool ReadStored(const DocNode& d, std::vector<unsigned char>* bytes)
+// Where a worker reads the open folder file: the folder's one stream,
+// taken in turns under `turn`, or a stream of the worker's own (no turn).
+struct FolderReader {
+    DosStream* stream;
+    std::mutex* turn;
+};
+
+// Reads a document's stored bytes through `reader`.
+bool ReadStored(const FolderReader& reader, const DocNode& d, std::vector<unsigned char>* bytes)
 {
     bytes->resize(d.size);
     if (d.size == 0) return true;
-    DosStream* s = folderState.folderStream;
-    return DosSeek(s, d.dataPos, SEEK_SET) == 0 && DosRead(s, bytes->data(), d.size) == d.size;
+    std::unique_lock<std::mutex> turn;
+    if (reader.turn) turn = std::unique_lock<std::mutex>(*reader.turn);
+    return DosSeek(reader.stream, d.dataPos, SEEK_SET) == 0 &&
+           DosRead(reader.stream, bytes->data(), d.size) == d.size;
+}
+
+// A stream of its own over the open folder file, for a worker that reads a
+// run of its documents in order; nullptr when it cannot be opened or the
+// folder's path names another file by now (a writer put a new one there).
+DosStream* OwnFolderStream()
+{
+    DosStream* own = DosStreamOpen(folderState.folderPath, "rb");
+    std::string identity = own ? DosStreamIdentity(own) : std::string();
+    if (own && (identity.empty() || identity != DosStreamIdentity(folderState.folderStream))) {
+        DosStreamClose(own);
+        own = nullptr;
+    }
+    return own;
 }
 
 // The text a document's words are indexed from, and in *source where it
 // is found again: the text of a kind that has one (made or found through
 // the cache), else its stored bytes read as text, as the text search reads
 // them; nothing for a document on an External Volume or whose bytes cannot
-// be read. The folder's one stream is taken in turns under `reading`.
-std::string IndexedText(const DocNode& node, std::mutex* reading, const TextOptions& options,
+// be read.
+std::string IndexedText(const DocNode& node, const FolderReader& reader, const TextOptions& options,
                         TextSource* source)
 {
     std::string text;
     std::vector<unsigned char> bytes;
-    if (node.flags & FLAG_EXTERNAL) return text;
-    {
-        std::lock_guard<std::mutex> turn(*reading);
-        if (!ReadStored(node, &bytes)) return text;
-    }
+    if (node.flags & FLAG_EXTERNAL || !ReadStored(reader, node, &bytes)) return text;
     source->size = node.size;
     source->bytesHash = XXH3_64bits(bytes.data(), bytes.size());
     if (ContentKindOf(bytes.data(), bytes.size()) != KIND_OTHER) {
@@ -365,11 +384,11 @@ std::string IndexedText(const DocNode& node, std::mutex* reading, const TextOpti
 
 // The record of one document, its words found on the calling thread with
 // a stemmer of its own (a stemmer keeps state while it works).
-Xapian::Document RecordOf(const IndexedDocument& entry, const std::string& language, std::mutex* reading,
+Xapian::Document RecordOf(const IndexedDocument& entry, const std::string& language, const FolderReader& reader,
                           const TextOptions& options)
 {
     TextSource source;
-    std::string text = IndexedText(entry.node, reading, options, &source);
+    std::string text = IndexedText(entry.node, reader, options, &source);
     Xapian::TermGenerator words;
     words.set_stemmer(FoldingStemmer(language));
     words.set_stemming_strategy(Xapian::TermGenerator::STEM_ALL_Z);
@@ -390,7 +409,7 @@ bool IndexDocuments(Xapian::WritableDatabase* db, const std::vector<IndexedDocum
     MakeManyTexts(
         docs.size(),
         [&](size_t i) {
-            records[i] = RecordOf(docs[i], language, &reading, options);
+            records[i] = RecordOf(docs[i], language, {folderState.folderStream, &reading}, options);
             return DocumentText{};
         },
         [&](size_t i, const DocumentText&) {
@@ -531,15 +550,26 @@ void CompactIndex(Xapian::WritableDatabase* db, const std::string& dir)
 // The most parts an index made anew is made in.
 constexpr size_t kMostParts = 8;
 
-// Indexes `count` documents from `first` into a new index at `partDir`.
+// Indexes `count` documents from `first`, a run of them by ID, into a new
+// index at `partDir`. They are read through a stream of the part's own
+// where it can have one, so that the parts, which read far apart in the
+// file, do not take turns with the folder's one stream (`shared`).
 void IndexPart(const std::string& partDir, const IndexedDocument* first, size_t count,
-               const std::string& language, std::mutex* reading, const TextOptions& options,
+               const std::string& language, std::mutex* shared, const TextOptions& options,
                const std::atomic<int>& cancel)
 {
-    Xapian::WritableDatabase part(partDir, Xapian::DB_CREATE_OR_OVERWRITE);
-    for (size_t i = 0; i < count && !cancel; i++)
-        part.replace_document(first[i].node.docId, RecordOf(first[i], language, reading, options));
-    part.commit();
+    DosStream* own = OwnFolderStream();
+    FolderReader reader = own ? FolderReader{own, nullptr} : FolderReader{folderState.folderStream, shared};
+    try {
+        Xapian::WritableDatabase part(partDir, Xapian::DB_CREATE_OR_OVERWRITE);
+        for (size_t i = 0; i < count && !cancel; i++)
+            part.replace_document(first[i].node.docId, RecordOf(first[i], language, reader, options));
+        part.commit();
+    } catch (...) {
+        if (own) DosStreamClose(own);
+        throw;
+    }
+    if (own) DosStreamClose(own);
 }
 
 // Indexes `docs` into parts made side by side, each of a run of them in
