@@ -866,7 +866,9 @@ bool SourceBytes(SnippetReader* reader, size_t folder, const TextSource& source,
                  std::vector<unsigned char>* bytes)
 {
     DosStream*& stream = reader->folders[folder];
-    if (!stream) stream = DosStreamOpen((*reader->folderPaths)[folder].c_str(), "rb");
+    const char* path = (*reader->folderPaths)[folder].c_str();
+    // A FIFO or a device put in the folder's place would block the open.
+    if (!stream && DosIsRegularFile(path)) stream = DosStreamOpen(path, "rb");
     if (!stream) return false;
     bytes->resize(source.size);
     return DosSeek(stream, source.place, SEEK_SET) == 0 &&
