@@ -50,6 +50,17 @@ protected:
         KovResult r = RunKov(dir, {"add", folder, name, "--date=" + date});
         ASSERT_EQ(r.status, 0) << r.err;
     }
+    // Files `count` notes N0.TXT ... into F.KOV at once, note i holding
+    // "note number ni of many".
+    void AddNotes(int count)
+    {
+        std::string many = dir + "/many";
+        ASSERT_EQ(RunCommand("mkdir '" + many + "'").status, 0);
+        for (int i = 0; i < count; i++)
+            WriteFile(many + "/N" + std::to_string(i) + ".TXT", "note number n" + std::to_string(i) + " of many\n");
+        KovResult r = RunKov(dir, {"add", "F.KOV", "-r", "many", "--no-progress"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
     // The IDs of the hits of `query`, in their order, from the tsv rows.
     std::vector<std::string> Found(const std::string& query, const std::vector<std::string>& folders = {"F.KOV"})
     {
@@ -300,12 +311,7 @@ TEST_F(KovFind, ADamagedOrDeletedIndexIsMadeAnew)
 
 TEST_F(KovFind, AnIndexMadeOfManyDocumentsIsCompactedInItsPlace)
 {
-    std::string many = dir + "/many";
-    ASSERT_EQ(RunCommand("mkdir '" + many + "'").status, 0);
-    for (int i = 0; i < 1200; i++)
-        WriteFile(many + "/N" + std::to_string(i) + ".TXT", "note number n" + std::to_string(i) + " of many\n");
-    KovResult r = RunKov(dir, {"add", "F.KOV", "-r", "many", "--no-progress"});
-    ASSERT_EQ(r.status, 0) << r.err;
+    AddNotes(1200);
     std::vector<std::string> hit = Found("n777");
     ASSERT_EQ(hit.size(), 1u);
     EXPECT_EQ(Found("number").size(), 20u);
@@ -321,15 +327,10 @@ TEST_F(KovFind, ACompactedIndexKeepsTheIDsOfAFolderThatLostItsFirstDocuments)
     ASSERT_EQ(Sorted(Found("toner")), (std::vector<std::string>{"1", "2"}));
     ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "1"}).status, 0);
     ASSERT_EQ(RunKov(dir, {"delete", "F.KOV", "2"}).status, 0);
-    std::string many = dir + "/many";
-    ASSERT_EQ(RunCommand("mkdir '" + many + "'").status, 0);
-    for (int i = 0; i < 1100; i++)
-        WriteFile(many + "/N" + std::to_string(i) + ".TXT", "note n" + std::to_string(i) + "\n");
-    KovResult r = RunKov(dir, {"add", "F.KOV", "-r", "many", "--no-progress"});
-    ASSERT_EQ(r.status, 0) << r.err;
+    AddNotes(1100);
     // Made of more documents at once than are compacted after.
     EXPECT_EQ(Found("ink"), std::vector<std::string>{"3"});
-    r = RunKov(dir, {"list", "F.KOV", "--format=tsv"});
+    KovResult r = RunKov(dir, {"list", "F.KOV", "--format=tsv"});
     ASSERT_EQ(r.status, 0) << r.err;
     size_t at = r.out.find("\tN0.TXT\t");
     ASSERT_NE(at, std::string::npos) << r.out.substr(0, 400);
