@@ -793,6 +793,36 @@ std::string Shown(const std::string& text)
     return out;
 }
 
+// The length of the mark of `query` that begins `snippet` at `at`, 0 for
+// none.
+size_t MarkAt(const std::string& snippet, size_t at, const WordQuery& query)
+{
+    for (const std::string* mark : {&query.markBegin, &query.markEnd})
+        if (!mark->empty() && snippet.compare(at, mark->size(), *mark) == 0) return mark->size();
+    return 0;
+}
+
+// A snippet as a hit shows it: Shown, but for the marks around the words
+// found, which stay as they are. Only the snippet is gone through, not
+// the whole of a long text.
+std::string ShownSnippet(const std::string& snippet, const WordQuery& query)
+{
+    std::string out;
+    size_t from = 0, at = 0;
+    while (at < snippet.size()) {
+        size_t mark = MarkAt(snippet, at, query);
+        if (!mark) {
+            at++;
+            continue;
+        }
+        out += Shown(snippet.substr(from, at - from));
+        out.append(snippet, at, mark);
+        at += mark;
+        from = at;
+    }
+    return out + Shown(snippet.substr(from));
+}
+
 // The fields and the text's source of a record, from its data and its
 // stamp value; false when it holds no such record (the index is damaged).
 bool ReadRecord(const Xapian::Document& doc, WordHit* hit, TextSource* source)
@@ -891,6 +921,38 @@ std::string HitText(SnippetReader* reader, size_t folder, const TextSource& sour
     }
     TextToUtf8((const char*)bytes.data(), bytes.size(), &text);
     return text;
+}
+
+// How often `mark` stands in `text`.
+size_t Count(const std::string& text, const std::string& mark)
+{
+    size_t n = 0;
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + mark.size())) n++;
+    return n;
+}
+
+// A text is searched for its best window up to this length; past it, the
+// first window that holds words of the query will do, since a search
+// through the whole of a long text for the best one takes long.
+constexpr size_t kBestWindowWithin = 8 * 1024;
+
+// The window of `text` that shows the words `found` matched, each between
+// the query's marks.
+std::string Snippet(const Xapian::MSet& found, const std::string& text, const WordQuery& query,
+                    const Xapian::Stem& stem)
+{
+    size_t cut = std::min(text.size(), kBestWindowWithin);
+    // Not inside a character.
+    while (cut > 0 && cut < text.size() && ((unsigned char)text[cut] & 0xC0) == 0x80) cut--;
+    std::string head = text.substr(0, cut);
+    std::string best = found.snippet(head, query.snippetLength, stem, Xapian::MSet::SNIPPET_EXHAUSTIVE,
+                                     query.markBegin, query.markEnd, "...");
+    // Taken when it holds more marks than the text had of its own, so
+    // marks the words found.
+    if (cut == text.size() ||
+        (!query.markBegin.empty() && Count(best, query.markBegin) > Count(head, query.markBegin)))
+        return best;
+    return found.snippet(text, query.snippetLength, stem, 0, query.markBegin, query.markEnd, "...");
 }
 
 }  // namespace
@@ -1035,10 +1097,9 @@ static int RunQuery(const std::vector<std::string>& folderPaths, const WordQuery
                 *error = "the word index is damaged";
                 return -1;
             }
-            std::string text = Shown(HitText(reader, hit.folder, source));
+            std::string text = HitText(reader, hit.folder, source);
             if (text.empty()) text = hit.subject;
-            hit.snippet = found.snippet(text, query.snippetLength, stem, Xapian::MSet::SNIPPET_EXHAUSTIVE,
-                                        query.markBegin, query.markEnd, "...");
+            hit.snippet = ShownSnippet(Snippet(found, text, query, stem), query);
             hits->push_back(std::move(hit));
         }
     } catch (const Xapian::QueryParserError& e) {

@@ -204,6 +204,19 @@ TEST_F(KovFind, TheSnippetOfACachedTextIsMadeAnewWhenTheCacheLostIt)
     EXPECT_FALSE(DirEntries(texts).empty());
 }
 
+TEST_F(KovFind, TheSnippetOfALongTextShowsItsWordsFarFromItsBeginning)
+{
+    std::string filler;
+    // Brackets of its own too, as the marks are off a terminal.
+    while (filler.size() < 40000) filler += "plain [filler] words and more of them\n";
+    // The words far from the beginning, where the best window is not
+    // looked for.
+    Add("F.KOV", "long.txt", filler + "The zeppelin hangar stood.\n" + filler, "2024-01-01");
+    std::vector<std::string> snippets = Snippets("zeppelin hangar");
+    ASSERT_EQ(snippets.size(), 1u);
+    EXPECT_NE(snippets[0].find("[zeppelin] [hangar] stood."), std::string::npos) << snippets[0];
+}
+
 TEST_F(KovFind, AHitWhoseBytesTheFolderNoLongerHoldsShowsItsSubject)
 {
     std::vector<std::string> snippets = Snippets("chaudiere cartridges");
