@@ -384,8 +384,8 @@ std::string IndexedText(const DocNode& node, const FolderReader& reader, const T
 
 // The record of one document, its words found on the calling thread with
 // a stemmer of its own (a stemmer keeps state while it works).
-Xapian::Document RecordOf(const IndexedDocument& entry, const std::string& language, const FolderReader& reader,
-                          const TextOptions& options)
+Xapian::Document RecordOf(const IndexedDocument& entry, const std::string& language,
+                          const FolderReader& reader, const TextOptions& options)
 {
     TextSource source;
     std::string text = IndexedText(entry.node, reader, options, &source);
@@ -1073,8 +1073,8 @@ int WordIndexIsCurrent()
 }
 
 // The query over the open indexes, each hit with its snippet.
-static int RunQuery(const std::vector<std::string>& folderPaths, const WordQuery& query, SnippetReader* reader,
-             std::vector<WordHit>* hits, std::string* error)
+static int RunQuery(const std::vector<std::string>& folderPaths, const WordQuery& query,
+                    SnippetReader* reader, std::vector<WordHit>* hits, std::string* error)
 {
     try {
         Xapian::Database all;

@@ -57,7 +57,8 @@ protected:
         std::string many = dir + "/many";
         ASSERT_EQ(RunCommand("mkdir '" + many + "'").status, 0);
         for (int i = 0; i < count; i++)
-            WriteFile(many + "/N" + std::to_string(i) + ".TXT", "note number n" + std::to_string(i) + " of many\n");
+            WriteFile(many + "/N" + std::to_string(i) + ".TXT",
+                      "note number n" + std::to_string(i) + " of many\n");
         KovResult r = RunKov(dir, {"add", "F.KOV", "-r", "many", "--no-progress"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
