@@ -128,13 +128,23 @@ std::string StemLanguage()
     return "english";
 }
 
+// ICU's decomposition, which its first use makes: made once, whichever
+// of the threads that index asks first.
+const icu::Normalizer2* Decomposition()
+{
+    static const icu::Normalizer2* const made = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+        return U_FAILURE(status) ? nullptr : nfd;
+    }();
+    return made;
+}
+
 Xapian::Stem FoldingStemmer(const std::string& language)
 {
     FoldingStem* stem = new FoldingStem;
     stem->snowball = Xapian::Stem(language);
-    UErrorCode status = U_ZERO_ERROR;
-    stem->decompose = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status)) stem->decompose = nullptr;
+    stem->decompose = Decomposition();
     return Xapian::Stem(stem);
 }
 
@@ -551,25 +561,15 @@ void CompactIndex(Xapian::WritableDatabase* db, const std::string& dir)
 constexpr size_t kMostParts = 8;
 
 // Indexes `count` documents from `first`, a run of them by ID, into a new
-// index at `partDir`. They are read through a stream of the part's own
-// where it can have one, so that the parts, which read far apart in the
-// file, do not take turns with the folder's one stream (`shared`).
+// index at `partDir`, reading them through `reader`.
 void IndexPart(const std::string& partDir, const IndexedDocument* first, size_t count,
-               const std::string& language, std::mutex* shared, const TextOptions& options,
+               const std::string& language, const FolderReader& reader, const TextOptions& options,
                const std::atomic<int>& cancel)
 {
-    DosStream* own = OwnFolderStream();
-    FolderReader reader = own ? FolderReader{own, nullptr} : FolderReader{folderState.folderStream, shared};
-    try {
-        Xapian::WritableDatabase part(partDir, Xapian::DB_CREATE_OR_OVERWRITE);
-        for (size_t i = 0; i < count && !cancel; i++)
-            part.replace_document(first[i].node.docId, RecordOf(first[i], language, reader, options));
-        part.commit();
-    } catch (...) {
-        if (own) DosStreamClose(own);
-        throw;
-    }
-    if (own) DosStreamClose(own);
+    Xapian::WritableDatabase part(partDir, Xapian::DB_CREATE_OR_OVERWRITE);
+    for (size_t i = 0; i < count && !cancel; i++)
+        part.replace_document(first[i].node.docId, RecordOf(first[i], language, reader, options));
+    part.commit();
 }
 
 // Indexes `docs` into parts made side by side, each of a run of them in
@@ -584,6 +584,12 @@ void IndexInParts(std::vector<IndexedDocument> docs, const std::string& language
     std::vector<std::string> partDirs;
     for (size_t k = 0; k < parts; k++) partDirs.push_back(compacted + ".part" + std::to_string(k));
     std::mutex reading, failing;
+    // Each part reads through a stream of its own where it can have one, so
+    // that the parts, which read far apart in the file, do not take turns
+    // with the folder's one stream. Streams are opened and closed here,
+    // on this thread alone.
+    std::vector<DosStream*> own;
+    for (size_t k = 0; k < parts; k++) own.push_back(OwnFolderStream());
     std::atomic<int> cancel{0};
     std::string failure;
     TextOptions options = ProfileTextOptions();
@@ -591,8 +597,9 @@ void IndexInParts(std::vector<IndexedDocument> docs, const std::string& language
         parts,
         [&](size_t k) {
             size_t from = k * docs.size() / parts, to = (k + 1) * docs.size() / parts;
+            FolderReader reader = own[k] ? FolderReader{own[k], nullptr} : FolderReader{folderState.folderStream, &reading};
             try {
-                IndexPart(partDirs[k], docs.data() + from, to - from, language, &reading, options, cancel);
+                IndexPart(partDirs[k], docs.data() + from, to - from, language, reader, options, cancel);
             } catch (const Xapian::Error& e) {
                 std::lock_guard<std::mutex> lock(failing);
                 failure = e.get_msg();
@@ -601,6 +608,8 @@ void IndexInParts(std::vector<IndexedDocument> docs, const std::string& language
             return DocumentText{};
         },
         [](size_t, const DocumentText&) {}, options, &cancel);
+    for (DosStream* stream : own)
+        if (stream) DosStreamClose(stream);
     std::error_code ignored;
     if (!cancel) {
         Xapian::Database all;
