@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -105,12 +104,6 @@ double TimeRun(const std::string& self, const std::string& folder, bool accessib
     if (!read || rc != 0) return -1;
     *inside = std::atof(text);
     return t;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
