@@ -22,6 +22,38 @@ DWORD GlobalSize(HGLOBAL mem);
 UINT GlobalFlags(HGLOBAL mem);
 #define GMEM_INVALID_HANDLE 0x8000
 
+// ---- Runs of movable blocks ------------------------------------------------
+// Many blocks made at once over one piece of memory the caller has filled
+// (an index read whole becomes its nodes without an allocation each). Block
+// k of a run lies at (k / perGroup) * groupStride + (k % perGroup) *
+// cellStride in the piece and is cellBytes long; its handle is the first
+// block's + k. At its first lock `make` (when given) turns the bytes there
+// into its contents, told the run's `context` and k. Each block is then locked, unlocked, sized and freed
+// like any other; the piece goes with the last of them.
+struct GlobalRunShape {
+    DWORD cellBytes;
+    DWORD cellStride;
+    DWORD perGroup;
+    DWORD groupStride;
+    void (*make)(void* context, DWORD k, void* block);
+    void* context;
+};
+// A piece of `bytes` for a run, NULL when there is no memory. One that no run
+// was made over is given back by GlobalFreeRunMemory.
+void* GlobalRunMemory(DWORD bytes);
+void GlobalFreeRunMemory(void* memory);
+// Makes up to `count` blocks over `memory`, which the run then owns. For
+// the fault seams each block is one allocation and the one lock that fills
+// it, as blocks made one by one would be: a fault ends the run there. The
+// first handle (0 when none was made, and the piece is given back), how
+// many were made and whether a lock ended it.
+struct GlobalRun {
+    HGLOBAL first;
+    DWORD made;
+    BOOL lockFailed;
+};
+GlobalRun GlobalAllocRun(void* memory, DWORD count, const GlobalRunShape* shape);
+
 HLOCAL LocalAlloc(UINT flags, UINT bytes);
 void* LocalLock(HLOCAL mem);
 BOOL LocalUnlock(HLOCAL mem);

@@ -6,6 +6,8 @@
 // the high byte, its kind and the slot's generation, so a handle kept after
 // GlobalFree, or a local handle given to a global call, is refused instead of
 // reaching another block.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,8 +18,10 @@
 namespace {
 
 const DWORD kIndexMask = 0x00FFFFFF;
-const DWORD kMaxSlots = kIndexMask;  // index + 1 must fit in 24 bits
-const DWORD kLocalKind = 0x80;       // in the handle's high byte
+// Numbers from kRunBase up name the blocks of runs (below).
+const DWORD kRunBase = 0x00800000;
+const DWORD kMaxSlots = kRunBase - 1;  // index + 1 stays below the runs
+const DWORD kLocalKind = 0x80;         // in the handle's high byte
 const DWORD kGenerationMask = 0x7F;
 const WORD kMaxLocks = 0xFFFF;
 const UINT kInvalidFlags = 0x8000;  // GlobalFlags of a handle that names nothing
@@ -193,7 +197,235 @@ HANDLE Free(MemTable* t, HANDLE h)
     return 0;
 }
 
+// The pieces of closed runs are kept for the next ones, as the pool keeps its
+// cells: a folder loaded again (after another writer changed it) reads into
+// memory that is already there, rather than into fresh pages the host must
+// find and clear first. Sanitizer builds give every piece back, so that a
+// use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+const size_t kKeptPiecesLimit = 0;
+#else
+const size_t kKeptPiecesLimit = 64u << 20;
+#endif
+
+struct KeptPiece {
+    void* memory;
+    size_t room;
+};
+std::vector<KeptPiece> keptPieces;
+size_t keptBytes = 0;
+
+// The smallest kept piece of `bytes` or more, else a new one.
+void* TakePiece(size_t bytes)
+{
+    size_t best = keptPieces.size();
+    for (size_t i = 0; i < keptPieces.size(); i++)
+        if (keptPieces[i].room >= bytes &&
+            (best == keptPieces.size() || keptPieces[i].room < keptPieces[best].room))
+            best = i;
+    if (best == keptPieces.size()) return std::malloc(bytes);
+    void* memory = keptPieces[best].memory;
+    keptBytes -= keptPieces[best].room;
+    keptPieces[best] = keptPieces.back();
+    keptPieces.pop_back();
+    return memory;
+}
+
+void KeepPiece(void* memory)
+{
+    if (memory == nullptr) return;
+    size_t room = malloc_usable_size(memory);
+    if (keptBytes + room > kKeptPiecesLimit) {
+        std::free(memory);
+        return;
+    }
+    keptPieces.push_back(KeptPiece{memory, room});
+    keptBytes += room;
+}
+
+// A run's handles take consecutive numbers from kRunBase on, in pages of
+// kRunPage, so that the run of a handle is found in one step: a page names
+// the run that holds it. The handle's high byte holds the run's generation.
+const DWORD kRunPage = 128;
+const DWORD kRunPages = (kIndexMask + 1 - kRunBase) / kRunPage;
+const BYTE kCellMade = 1;
+const BYTE kCellFreed = 2;
+
+struct MemRun {
+    char* memory;  // NULL while the run's slot is free
+    GlobalRunShape shape;
+    DWORD count;
+    DWORD firstPage;
+    DWORD live;
+    BYTE generation;
+    std::vector<WORD> locks;  // by block
+    std::vector<BYTE> state;  // kCellMade, kCellFreed by block
+};
+
+std::vector<MemRun> runs;
+std::vector<DWORD> freeRuns;  // indexes of free slots in runs
+std::vector<DWORD> pageRun;   // run index + 1 by page, 0 for a free page
+DWORD pageHint = 0;           // every page below it is in use
+BYTE runGeneration = 0;
+int liveRunBlocks = 0;
+
+// The first of `pages` free consecutive pages, kRunPages when there are none.
+DWORD FindRunPages(DWORD pages)
+{
+    DWORD run = 0;
+    for (DWORD p = pageHint; p < kRunPages; p++) {
+        if (p >= pageRun.size()) pageRun.resize(p + 1, 0);
+        run = pageRun[p] ? 0 : run + 1;
+        if (run == pages) return p + 1 - pages;
+    }
+    return kRunPages;
+}
+
+struct RunCell {
+    MemRun* run;
+    DWORD k;
+};
+
+// The run block a handle names, run NULL when it names none (a freed one,
+// one of an older run, a value never handed out).
+RunCell RunCellOf(HANDLE h)
+{
+    RunCell none = {nullptr, 0};
+    DWORD number = h & kIndexMask;
+    DWORD high = h >> 24;
+    if (number < kRunBase || (high & kLocalKind)) return none;
+    DWORD page = (number - kRunBase) / kRunPage;
+    if (page >= pageRun.size() || pageRun[page] == 0) return none;
+    MemRun* run = &runs[pageRun[page] - 1];
+    DWORD k = number - kRunBase - run->firstPage * kRunPage;
+    if ((run->generation & kGenerationMask) != (high & kGenerationMask)) return none;
+    if (k >= run->count || (run->state[k] & kCellFreed)) return none;
+    return RunCell{run, k};
+}
+
+bool IsRunHandle(HANDLE h)
+{
+    return (h & kIndexMask) >= kRunBase;
+}
+
+char* CellMemory(const MemRun* run, DWORD k)
+{
+    const GlobalRunShape& s = run->shape;
+    return run->memory + (size_t)(k / s.perGroup) * s.groupStride + (size_t)(k % s.perGroup) * s.cellStride;
+}
+
+// The number of blocks the fault seams let the run make.
+DWORD BlocksTheSeamsAllow(DWORD count, BOOL* lockFailed)
+{
+    *lockFailed = FALSE;
+    if (!faultHook) return count;
+    for (DWORD k = 0; k < count; k++) {
+        if (FaultFires(KERNEL_FAULT_ALLOC)) return k;
+        if (FaultFires(KERNEL_FAULT_LOCK)) {
+            *lockFailed = TRUE;
+            return k;
+        }
+    }
+    return count;
+}
+
+// A free slot in the run table.
+DWORD NewRunIndex()
+{
+    if (!freeRuns.empty()) {
+        DWORD i = freeRuns.back();
+        freeRuns.pop_back();
+        return i;
+    }
+    runs.push_back(MemRun{});
+    return (DWORD)runs.size() - 1;
+}
+
+void FreeRun(MemRun* run)
+{
+    DWORD pages = (run->count + kRunPage - 1) / kRunPage;
+    for (DWORD p = 0; p < pages; p++) pageRun[run->firstPage + p] = 0;
+    if (run->firstPage < pageHint) pageHint = run->firstPage;
+    freeRuns.push_back((DWORD)(run - runs.data()));
+    KeepPiece(run->memory);
+    run->memory = nullptr;
+    run->locks.clear();
+    run->locks.shrink_to_fit();
+    run->state.clear();
+    run->state.shrink_to_fit();
+}
+
+void* RunLock(HANDLE h)
+{
+    if (FaultFires(KERNEL_FAULT_LOCK)) return nullptr;
+    RunCell c = RunCellOf(h);
+    if (c.run == nullptr || c.run->locks[c.k] == kMaxLocks) return nullptr;
+    char* cell = CellMemory(c.run, c.k);
+    if (!(c.run->state[c.k] & kCellMade)) {
+        if (c.run->shape.make) c.run->shape.make(c.run->shape.context, c.k, cell);
+        c.run->state[c.k] |= kCellMade;
+    }
+    c.run->locks[c.k]++;
+    return cell;
+}
+
+BOOL RunUnlock(HANDLE h)
+{
+    RunCell c = RunCellOf(h);
+    if (c.run == nullptr || c.run->locks[c.k] == 0) return FALSE;
+    c.run->locks[c.k]--;
+    return c.run->locks[c.k] > 0 ? TRUE : FALSE;
+}
+
+HANDLE RunFree(HANDLE h)
+{
+    RunCell c = RunCellOf(h);
+    if (c.run == nullptr || c.run->locks[c.k] > 0) return h;
+    c.run->state[c.k] |= kCellFreed;
+    liveRunBlocks--;
+    if (--c.run->live == 0) FreeRun(c.run);
+    return 0;
+}
+
 }  // namespace
+
+void* GlobalRunMemory(DWORD bytes)
+{
+    return TakePiece(bytes ? bytes : 1);
+}
+
+void GlobalFreeRunMemory(void* memory)
+{
+    KeepPiece(memory);
+}
+
+GlobalRun GlobalAllocRun(void* memory, DWORD count, const GlobalRunShape* shape)
+{
+    GlobalRun result = {0, 0, FALSE};
+    DWORD made = BlocksTheSeamsAllow(count, &result.lockFailed);
+    DWORD pages = (made + kRunPage - 1) / kRunPage;
+    DWORD firstPage = made ? FindRunPages(pages) : kRunPages;
+    if (firstPage == kRunPages || !memory || shape->perGroup == 0) {
+        KeepPiece(memory);
+        return result;
+    }
+    DWORD index = NewRunIndex();
+    MemRun* run = &runs[index];
+    run->memory = (char*)memory;
+    run->shape = *shape;
+    run->count = made;
+    run->firstPage = firstPage;
+    run->live = made;
+    run->generation = runGeneration = (BYTE)((runGeneration + 1) & kGenerationMask);
+    run->locks.assign(made, 0);
+    run->state.assign(made, 0);
+    for (DWORD p = 0; p < pages; p++) pageRun[firstPage + p] = index + 1;
+    if (firstPage == pageHint) pageHint += pages;
+    liveRunBlocks += (int)made;
+    result.first = ((DWORD)run->generation << 24) | (kRunBase + firstPage * kRunPage);
+    result.made = made;
+    return result;
+}
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes)
 {
@@ -201,28 +433,40 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes)
 }
 void* GlobalLock(HGLOBAL mem)
 {
-    return Lock(&globalTable, mem);
+    return IsRunHandle(mem) ? RunLock(mem) : Lock(&globalTable, mem);
 }
 BOOL GlobalUnlock(HGLOBAL mem)
 {
-    return Unlock(&globalTable, mem);
+    return IsRunHandle(mem) ? RunUnlock(mem) : Unlock(&globalTable, mem);
 }
 HGLOBAL GlobalFree(HGLOBAL mem)
 {
-    return Free(&globalTable, mem);
+    return IsRunHandle(mem) ? RunFree(mem) : Free(&globalTable, mem);
 }
 
 DWORD GlobalSize(HGLOBAL mem)
 {
+    if (IsRunHandle(mem)) {
+        RunCell c = RunCellOf(mem);
+        return c.run ? c.run->shape.cellBytes : 0;
+    }
     MemSlot* slot = SlotOf(&globalTable, mem);
     return slot ? slot->size : 0;
 }
 
 UINT GlobalFlags(HGLOBAL mem)
 {
-    MemSlot* slot = SlotOf(&globalTable, mem);
-    if (slot == nullptr) return kInvalidFlags;
-    return slot->locks > 0xFF ? 0xFF : slot->locks;
+    WORD locks;
+    if (IsRunHandle(mem)) {
+        RunCell c = RunCellOf(mem);
+        if (c.run == nullptr) return kInvalidFlags;
+        locks = c.run->locks[c.k];
+    } else {
+        MemSlot* slot = SlotOf(&globalTable, mem);
+        if (slot == nullptr) return kInvalidFlags;
+        locks = slot->locks;
+    }
+    return locks > 0xFF ? 0xFF : locks;
 }
 
 HLOCAL LocalAlloc(UINT flags, UINT bytes)
@@ -255,5 +499,5 @@ void KernelSetFaultHook(KernelFaultHook hook)
 
 int KernelLiveBlocks()
 {
-    return globalTable.live + localTable.live;
+    return globalTable.live + localTable.live + liveRunBlocks;
 }

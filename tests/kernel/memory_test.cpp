@@ -1,5 +1,6 @@
 // Movable memory: handles, lock counts, contents, refusals of bad handles, the
-// fault hooks and a full folder's worth of live blocks.
+// fault hooks, a full folder's worth of live blocks, and runs of blocks made
+// over one piece of memory.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -233,6 +234,154 @@ TEST_F(Memory, AFullFolderOfBlocksLivesAtOnce)
         GlobalUnlock(handles[i]);
     }
     for (HGLOBAL h : handles) ASSERT_EQ(GlobalFree(h), 0u);
+}
+
+// A run of 10 blocks of 6 bytes, 4 to a group: groups 32 bytes apart, cells 8
+// apart. Each cell starts as the caller left it ("k" and its number); its
+// first lock makes it "made", its number and the run's context; a cell
+// found otherwise than the caller left it becomes "lost".
+const GlobalRunShape* RunShape()
+{
+    static const GlobalRunShape shape = {6,
+                                         8,
+                                         4,
+                                         32,
+                                         [](void* context, DWORD k, void* block) {
+                                             char* p = (char*)block;
+                                             bool asLeft = p[0] == 'k' && p[1] == (char)k;
+                                             std::memcpy(p, asLeft ? "made" : "lost", 4);
+                                             p[4] = (char)k;
+                                             p[5] = *(char*)context;
+                                         },
+                                         nullptr};
+    return &shape;
+}
+
+char runContext = 'c';
+
+GlobalRun MakeRun(DWORD count)
+{
+    char* memory = (char*)GlobalRunMemory(3 * 32);
+    if (!memory) return GlobalRun{0, 0, FALSE};
+    std::memset(memory, '-', 3 * 32);
+    for (DWORD k = 0; k < count; k++) {
+        memory[k / 4 * 32 + k % 4 * 8] = 'k';
+        memory[k / 4 * 32 + k % 4 * 8 + 1] = (char)k;
+    }
+    GlobalRunShape shape = *RunShape();
+    shape.context = &runContext;
+    return GlobalAllocRun(memory, count, &shape);
+}
+
+TEST_F(Memory, ARunMakesEachBlockWhereItsShapePutsItAtItsFirstLock)
+{
+    GlobalRun run = MakeRun(10);
+    ASSERT_EQ(run.made, 10u);
+    ASSERT_NE(run.first, 0u);
+    EXPECT_EQ(KernelLiveBlocks(), liveBefore + 10);
+    char* first = nullptr;
+    // Made in any order: the last, then the first, then the rest.
+    for (DWORD k : {9u, 0u, 5u, 4u, 3u, 1u, 2u, 8u, 7u, 6u}) {
+        HGLOBAL h = run.first + k;
+        EXPECT_EQ(GlobalSize(h), 6u);
+        char* p = (char*)GlobalLock(h);
+        ASSERT_NE(p, nullptr) << k;
+        EXPECT_EQ(std::string(p, 6), std::string("made") + (char)k + 'c') << k;
+        if (k == 0) first = p;
+        if (first) {
+            EXPECT_EQ(p - first, (long)(k / 4 * 32 + k % 4 * 8)) << k;
+        }
+        std::memcpy(p, "kept", 4);
+        EXPECT_EQ(GlobalFlags(h), 1u);
+        EXPECT_FALSE(GlobalUnlock(h));
+    }
+    // A second lock finds the block as it was left, not made again.
+    for (DWORD k = 0; k < 10; k++) {
+        char* p = (char*)GlobalLock(run.first + k);
+        EXPECT_EQ(std::string(p, 4), "kept") << k;
+        GlobalUnlock(run.first + k);
+    }
+    for (DWORD k = 0; k < 10; k++) EXPECT_EQ(GlobalFree(run.first + k), 0u);
+}
+
+TEST_F(Memory, ARunsBlocksAreFreedOneByOneAndRefusedAfterwards)
+{
+    GlobalRun run = MakeRun(10);
+    ASSERT_EQ(run.made, 10u);
+    HGLOBAL locked = run.first + 3;
+    ASSERT_NE(GlobalLock(locked), nullptr);
+    EXPECT_EQ(GlobalFree(locked), locked) << "a locked block stays";
+    GlobalUnlock(locked);
+    EXPECT_EQ(GlobalFree(run.first + 3), 0u);
+    EXPECT_EQ(GlobalLock(run.first + 3), nullptr) << "freed";
+    EXPECT_EQ(GlobalFree(run.first + 3), run.first + 3) << "freed twice";
+    EXPECT_EQ(GlobalFlags(run.first + 3), (UINT)GMEM_INVALID_HANDLE);
+    EXPECT_EQ(GlobalLock(run.first + 10), nullptr) << "past the run";
+    EXPECT_EQ(GlobalLock((run.first + 4) | 0x80000000), nullptr) << "a local handle's kind";
+    EXPECT_EQ(KernelLiveBlocks(), liveBefore + 9);
+    for (DWORD k = 0; k < 10; k++)
+        if (k != 3) {
+            EXPECT_EQ(GlobalFree(run.first + k), 0u);
+        }
+    EXPECT_EQ(KernelLiveBlocks(), liveBefore);
+    // The next run may take the same numbers; the old handles stay refused.
+    GlobalRun next = MakeRun(10);
+    ASSERT_EQ(next.made, 10u);
+    for (DWORD k = 0; k < 10; k++) EXPECT_EQ(GlobalLock(run.first + k), nullptr) << k;
+    for (DWORD k = 0; k < 10; k++) GlobalFree(next.first + k);
+}
+
+TEST_F(Memory, EachBlockOfARunIsOneAllocationAndOneLockForTheFaultSeams)
+{
+    const struct {
+        void (*fail)(int);
+        int n;
+        DWORD made;
+        BOOL lockFailed;
+    } cases[] = {
+        {KernelFailAllocAt, 1, 0, FALSE}, {KernelFailAllocAt, 4, 3, FALSE},   {KernelFailLockAt, 1, 0, TRUE},
+        {KernelFailLockAt, 10, 9, TRUE},  {KernelFailAllocAt, 11, 10, FALSE},
+    };
+    for (const auto& c : cases) {
+        c.fail(c.n);
+        GlobalRun run = MakeRun(10);
+        KernelResetFaults();
+        EXPECT_EQ(run.made, c.made) << c.n;
+        EXPECT_EQ(run.lockFailed, c.made < 10 ? c.lockFailed : FALSE) << c.n;
+        EXPECT_EQ(run.first == 0, c.made == 0) << c.n;
+        EXPECT_EQ(KernelLiveBlocks(), liveBefore + (int)c.made);
+        if (c.made > 0) {
+            EXPECT_EQ(GlobalLock(run.first + c.made), nullptr) << "no block past the fault";
+        }
+        for (DWORD k = 0; k < run.made; k++) EXPECT_EQ(GlobalFree(run.first + k), 0u);
+    }
+}
+
+TEST_F(Memory, ManyRunsLiveAtOnce)
+{
+    // A folder read block by block: 512 runs of 128 blocks each.
+    const int kRuns = 512;
+    std::vector<GlobalRun> runs;
+    GlobalRunShape shape = {4, 4, 128, 512, nullptr, nullptr};
+    for (int r = 0; r < kRuns; r++) {
+        int* memory = (int*)GlobalRunMemory(512);
+        ASSERT_NE(memory, nullptr);
+        for (int k = 0; k < 128; k++) memory[k] = r * 128 + k;
+        runs.push_back(GlobalAllocRun(memory, 128, &shape));
+        ASSERT_EQ(runs.back().made, 128u);
+    }
+    std::set<HGLOBAL> distinct;
+    for (int r = 0; r < kRuns; r++)
+        for (DWORD k = 0; k < 128; k++) {
+            distinct.insert(runs[r].first + k);
+            int* p = (int*)GlobalLock(runs[r].first + k);
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(*p, r * 128 + (int)k);
+            GlobalUnlock(runs[r].first + k);
+        }
+    EXPECT_EQ(distinct.size(), (size_t)kRuns * 128);
+    for (const GlobalRun& run : runs)
+        for (DWORD k = 0; k < 128; k++) ASSERT_EQ(GlobalFree(run.first + k), 0u);
 }
 
 }  // namespace
