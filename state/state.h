@@ -274,14 +274,17 @@ void ShowCreateFailure(HWND owner, DosCreateResult result, const char* name);
 // ---- The document as the program holds it ---------------------------------
 // One movable global block per document of the open folder (the DocList).
 // Links are handles, 0 meaning none. On this port handles are 32-bit, so the
-// links are wider than the original 16-bit handles; the fields and their
-// order are the original's.
+// links are wider than the original 16-bit handles. The fields are the
+// original's; `flags` and `size` stand beside the other numbers so that a
+// node takes 128 bytes, the room of its index slot, where loading makes it.
 struct DocNode {
     HGLOBAL next;
     HGLOBAL prev;
     WORD docId;
+    WORD flags;
     DWORD entryPos;  // pos of the IndexEntry's docId word
     DWORD dataPos;
+    DWORD size;
     char to[21];
     char from[21];
     char subject[41];
@@ -289,8 +292,6 @@ struct DocNode {
     int16_t month;
     int16_t day;
     char fileName[13];
-    DWORD size;
-    WORD flags;
 };
 
 // ---- The DocumentLine -----------------------------------------------------

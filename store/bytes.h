@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win.h"
+#include "store/store.h"
 
 inline WORD Get16(const BYTE* b)
 {
@@ -24,3 +25,18 @@ inline void Put32(BYTE* b, DWORD v)
 {
     for (int i = 0; i < 4; i++) b[i] = (BYTE)((v >> (8 * i)) & 0xFF);
 }
+
+// The offsets of the IndexEntry's fields in its slot.
+enum EntryOffset {
+    AT_DOC_ID = 0,
+    AT_DATA_POS = 2,
+    AT_TO = 6,
+    AT_FROM = 26,
+    AT_SUBJECT = 46,
+    AT_YEAR = 86,
+    AT_MONTH = 87,
+    AT_DAY = 88,
+    AT_FILE_NAME = 89,
+    AT_SIZE = 101,
+    AT_FLAGS = ENTRY_FLAGS_OFFSET
+};

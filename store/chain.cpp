@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/user/user.h"
 
@@ -16,7 +17,7 @@ FolderDamage StartChain(ChainWalk* walk, DosStream* s)
 {
     walk->stream = s;
     std::memset(&walk->header, 0, sizeof walk->header);
-    walk->seen.clear();
+    walk->passed.clear();
     walk->blockPos = 0;
     walk->nextBlockPos = 0;
     DosClearError(s);
@@ -30,11 +31,39 @@ FolderDamage StartChain(ChainWalk* walk, DosStream* s)
     return DAMAGE_NONE;
 }
 
-FolderDamage EnterBlock(ChainWalk* walk, DWORD pos)
+namespace {
+
+// Notes the block at `pos` as passed; false when it was passed before.
+bool NotePassedBlock(ChainWalk* walk, DWORD pos)
+{
+    int64_t bytes = BlockBytes(walk);
+    auto after = walk->passed.upper_bound(pos);
+    if (after != walk->passed.begin()) {
+        auto run = std::prev(after);
+        if (pos < run->second && (pos - run->first) % bytes == 0) return false;
+        if (pos == run->second) {
+            run->second += bytes;
+            return true;
+        }
+    }
+    walk->passed.emplace(pos, pos + bytes);
+    return true;
+}
+
+}  // namespace
+
+FolderDamage PassBlock(ChainWalk* walk, DWORD pos)
 {
     if (pos < FOLDER_HEADER_SIZE) return DAMAGE_IN_HEADER;
     if ((int64_t)pos + BlockBytes(walk) > walk->fileSize) return DAMAGE_OUTSIDE;
-    if (!walk->seen.insert(pos).second) return DAMAGE_LOOP;
+    if (!NotePassedBlock(walk, pos)) return DAMAGE_LOOP;
+    return DAMAGE_NONE;
+}
+
+FolderDamage EnterBlock(ChainWalk* walk, DWORD pos)
+{
+    FolderDamage damage = PassBlock(walk, pos);
+    if (damage != DAMAGE_NONE) return damage;
     walk->blockPos = pos;
     if (DosSeek(walk->stream, pos, SEEK_SET) != 0) return DAMAGE_UNREADABLE;
     walk->nextBlockPos = DosReadU32(walk->stream);
@@ -65,7 +94,8 @@ void ShowFolderDamage(HWND owner, const char* folder, FolderDamage damage)
 
 void ShowFolderDamageText(HWND owner, const char* folder, const char* what)
 {
-    std::snprintf(programState.messageText, sizeof programState.messageText, "?Damaged folder %s: %s", folder, what);
+    std::snprintf(programState.messageText, sizeof programState.messageText, "?Damaged folder %s: %s", folder,
+                  what);
     ShowRefusal(owner, programState.messageText);
 }
 
@@ -83,37 +113,30 @@ void StartEntryRules(EntryRules* rules, const ChainWalk* walk)
     rules->fileSize = walk->fileSize;
     rules->lastDocId = walk->header.lastDocId;
     rules->highestId = 0;
-    rules->idSeen.assign(0x10000, false);
+    rules->idSeen.assign(0x10000, 0);
 }
 
 int EntryBreaksRules(EntryRules* rules, const IndexEntry* e, char* what, size_t room)
 {
+    if (!rules->idSeen[e->docId] && EntryFitsFolder(e, rules->lastDocId, rules->fileSize)) {
+        rules->idSeen[e->docId] = 1;
+        if (e->docId > rules->highestId) rules->highestId = e->docId;
+        return 0;
+    }
     if (rules->idSeen[e->docId]) {
         std::snprintf(what, room, "ID %u is used twice.", e->docId);
-        return 1;
-    }
-    if (e->docId > rules->lastDocId) {
+    } else if (e->docId > rules->lastDocId) {
         std::snprintf(what, room, "document %u: its ID is above lastDocId %u.", e->docId, rules->lastDocId);
-        return 1;
-    }
-    if (e->flags & ~(FLAG_DELETED | FLAG_EXTERNAL)) {
+    } else if (e->flags & ~(FLAG_DELETED | FLAG_EXTERNAL)) {
         std::snprintf(what, room, "document %u: its flags 0x%04X hold unknown bits.", e->docId, e->flags);
-        return 1;
+    } else if (e->flags & FLAG_EXTERNAL) {
+        std::snprintf(what, room, "document %u: its VolumeRef at %lu lies outside the file.", e->docId,
+                      (unsigned long)e->dataPos);
+    } else {
+        std::snprintf(what, room, "document %u: its %lu bytes at %lu run past the end of the file.", e->docId,
+                      (unsigned long)e->size, (unsigned long)e->dataPos);
     }
-    // A document's bytes and trailer, or a VolumeRef's NUL and trailer at the least.
-    int64_t end = (e->flags & FLAG_EXTERNAL) ? (int64_t)e->dataPos + 2 : (int64_t)e->dataPos + e->size + 1;
-    if (end > rules->fileSize) {
-        if (e->flags & FLAG_EXTERNAL)
-            std::snprintf(what, room, "document %u: its VolumeRef at %lu lies outside the file.", e->docId,
-                          (unsigned long)e->dataPos);
-        else
-            std::snprintf(what, room, "document %u: its %lu bytes at %lu run past the end of the file.",
-                          e->docId, (unsigned long)e->size, (unsigned long)e->dataPos);
-        return 1;
-    }
-    rules->idSeen[e->docId] = true;
-    if (e->docId > rules->highestId) rules->highestId = e->docId;
-    return 0;
+    return 1;
 }
 
 int EntryDataIsSound(DosStream* s, const IndexEntry* e, char* what, size_t room, int64_t* end)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_set>
+#include <map>
 #include <vector>
 
 #include "store/store.h"
@@ -28,7 +28,9 @@ struct ChainWalk {
     int64_t fileSize;
     DWORD blockPos;      // the block entered last
     DWORD nextBlockPos;  // its link
-    std::unordered_set<DWORD> seen;
+    // The blocks passed, as runs of blocks one right after another: the
+    // pos of a run's first block to the pos just past its last.
+    std::map<DWORD, int64_t> passed;
 };
 
 // Reads the header and the file's length; the walk's first block is
@@ -37,6 +39,10 @@ FolderDamage StartChain(ChainWalk* walk, DosStream* s);
 // Checks the block at `pos`, reads its link and leaves the stream at its
 // first slot.
 FolderDamage EnterBlock(ChainWalk* walk, DWORD pos);
+// The checks of EnterBlock without the read: the block at `pos` lies past
+// the header and inside the file, and the walk has not passed it; it counts
+// as passed now.
+FolderDamage PassBlock(ChainWalk* walk, DWORD pos);
 // The rules each used slot must keep that its own bytes, the header and the
 // file's length can tell, without another read: the loader, the check and the
 // add apply them alike.
@@ -44,9 +50,18 @@ struct EntryRules {
     int64_t fileSize;
     WORD lastDocId;
     WORD highestId;            // the highest ID met so far
-    std::vector<bool> idSeen;  // by ID
+    std::vector<BYTE> idSeen;  // by ID, 1 when seen
 };
 void StartEntryRules(EntryRules* rules, const ChainWalk* walk);
+// True when the entry keeps the rules the header and the file's length
+// make (all but the one against IDs used twice). The loader asks this of
+// each slot of a folder of thousands.
+inline bool EntryFitsFolder(const IndexEntry* e, WORD lastDocId, int64_t fileSize)
+{
+    // A document's bytes and trailer, or a VolumeRef's NUL and trailer at the least.
+    int64_t end = (e->flags & FLAG_EXTERNAL) ? (int64_t)e->dataPos + 2 : (int64_t)e->dataPos + e->size + 1;
+    return (e->docId <= lastDocId) & !(e->flags & ~(FLAG_DELETED | FLAG_EXTERNAL)) & (end <= fileSize);
+}
 // 1 when the entry breaks a rule, with what is wrong in `what`; else 0, and
 // the entry's ID counts as seen.
 int EntryBreaksRules(EntryRules* rules, const IndexEntry* e, char* what, size_t room);

@@ -59,21 +59,6 @@ int WriteFolderHeaderRecord(DosStream* s, const FolderHeader* h)
     return DosError(s) ? -1 : 0;
 }
 
-// The offsets of the IndexEntry's fields in its slot.
-enum EntryOffset {
-    AT_DOC_ID = 0,
-    AT_DATA_POS = 2,
-    AT_TO = 6,
-    AT_FROM = 26,
-    AT_SUBJECT = 46,
-    AT_YEAR = 86,
-    AT_MONTH = 87,
-    AT_DAY = 88,
-    AT_FILE_NAME = 89,
-    AT_SIZE = 101,
-    AT_FLAGS = ENTRY_FLAGS_OFFSET
-};
-
 void DecodeIndexEntry(const BYTE* b, IndexEntry* e)
 {
     e->docId = Get16(b + AT_DOC_ID);

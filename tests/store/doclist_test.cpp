@@ -8,6 +8,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/testing/faults.h"
 #include "state/state.h"
+#include "tests/support/folderbytes.h"
 #include "tests/support/storefixture.h"
 
 namespace {
@@ -349,6 +350,63 @@ TEST_F(DocListTest, SlotsPerBlockOtherThan128AreFollowed)
     ASSERT_EQ(folderState.docCount, 5);
     EXPECT_EQ(Nodes()[4].entryPos, 256 + 2 * block + 4);
     EXPECT_EQ(folderState.damaged, 0);
+}
+
+TEST_F(DocListTest, NodesReadManyBlocksAtOnceAreWholeInWhateverOrderTheyAreTaken)
+{
+    // 600 documents in five blocks one right after another, as a folder
+    // written in one go holds them; some deleted, some on an External Volume.
+    CloseFolder();
+    std::vector<FolderDocument> docs = NumberedDocuments(600);
+    for (size_t k = 0; k < docs.size(); k += 7) docs[k].flags = FLAG_DELETED;
+    for (size_t k = 3; k < docs.size(); k += 11) docs[k].flags |= FLAG_EXTERNAL;
+    WriteFile(folder, FolderFileBytes(docs));
+    Reopen();
+    ASSERT_EQ(folderState.docCount, 600);
+    EXPECT_EQ(folderState.damaged, 0);
+    std::vector<int> order;
+    for (int k = 599; k >= 0; k -= 3) order.push_back(k);
+    for (int k = 0; k < 600; k++)
+        if (k % 3 != 2) order.push_back(k);
+    for (int k : order) {
+        HGLOBAL handle = DocAt(k);
+        const DocNode* node = (const DocNode*)GlobalLock(handle);
+        ASSERT_NE(node, nullptr) << k;
+        const FolderDocument& d = docs[k];
+        EXPECT_EQ(node->docId, k + 1);
+        EXPECT_EQ(node->entryPos, 256u + k / 128 * (4 + 128 * 128) + 4 + k % 128 * 128) << k;
+        EXPECT_EQ(std::string(node->to), d.to) << k;
+        EXPECT_EQ(std::string(node->from), d.from) << k;
+        EXPECT_EQ(std::string(node->subject), d.subject) << k;
+        EXPECT_EQ(std::string(node->fileName), d.fileName) << k;
+        EXPECT_EQ(node->year, 93);
+        EXPECT_EQ(node->flags, d.flags) << k;
+        EXPECT_EQ(node->size, (d.flags & FLAG_EXTERNAL) ? 0u : d.bytes.size()) << k;
+        EXPECT_EQ(node->prev, k > 0 ? DocAt(k - 1) : 0u) << k;
+        EXPECT_EQ(node->next, k < 599 ? DocAt(k + 1) : 0u) << k;
+        GlobalUnlock(handle);
+    }
+    // An add links its node behind the last one read.
+    ASSERT_EQ(Add("MORE.TXT", "more"), 0);
+    std::vector<DocNode> n = Nodes();
+    ASSERT_EQ(n.size(), 601u);
+    EXPECT_EQ(n[600].docId, 601);
+    EXPECT_EQ(n[599].next, folderState.docTail);
+}
+
+TEST_F(DocListTest, AChainThatComesBackInsideOneReadIsDamage)
+{
+    // Blocks one after another, the third leading back to the second.
+    CloseFolder();
+    std::string bytes = FolderFileBytes(NumberedDocuments(400));
+    const long block = 4 + 128 * 128;
+    WriteFile(folder, bytes);
+    Patch(folder, 256 + 2 * block, Le32(256 + block));
+    Reopen();
+    EXPECT_EQ(folderState.damaged, 1);
+    EXPECT_EQ(folderState.docCount, 384);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"?Damaged folder " + folder +
+                                                ": its index chain comes back to a block it has passed."});
 }
 
 }  // namespace
