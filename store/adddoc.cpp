@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
@@ -53,64 +54,179 @@ int WriteZeros(DosStream* s, int64_t count)
     return 0;
 }
 
-// A slot that could not be written whole is freed again, and once that is on
-// disk lastDocId is put back, so that the next add finds the same free slot and
-// the same ID. Should either fail, what stays is at worst a gap in the IDs,
-// never a slot whose ID is above lastDocId.
-void UndoIdAndSlot(WORD lastDocId, DWORD slotPos)
+// A document whose bytes are in the folder and whose ID is handed out, its
+// entry waiting for the bytes to reach the disk.
+struct WaitingEntry {
+    IndexEntry entry;
+    DWORD slotPos;
+    PendingAdd fields;                // as entered, for its node
+    char deletePath[HOST_PATH_ROOM];  // the source to delete once filed, or ""
+};
+
+// The documents of the batch being filed. Their bytes and the folder's
+// lastDocId are synced once, then their entries are written and synced
+// once: no entry ever points at bytes that may not be on the disk yet.
+struct AddBatch {
+    bool open;
+    bool fresh;  // nobody else wrote into the folder since it was loaded
+    WORD lastDocIdBefore;
+    std::vector<WaitingEntry> waiting;
+    std::vector<WORD> ids;  // of each document taken, once filed; 0 when it was not
+    bool listed;            // every filed document is in the DocList
+} addBatch;
+
+// The slot after the last waiting one, in the block the walk ended in; 0
+// when that block is full.
+DWORD SlotAfterWaiting(const ChainWalk* walk)
 {
-    DosStream* folder = folderState.folderStream;
-    DosClearError(folder);
-    if (DosSeek(folder, slotPos, SEEK_SET) == 0 && DosWriteU16(folder, 0) == 0 && DosSync(folder) == 0 &&
-        DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) == 0 && DosWriteU16(folder, lastDocId) == 0)
-        DosSync(folder);
-    DosClearError(folder);
+    DWORD next = addBatch.waiting.back().slotPos + INDEX_ENTRY_SIZE;
+    return next < walk->blockPos + BlockBytes(walk) ? next : 0;
 }
 
-// The next ID, one more than the larger of lastDocId and the highest ID, is
-// written at its place in the header and synced before the new document's
-// slot is written and synced: a crash between the two leaves a gap in the
-// IDs, which is sound, never a slot whose ID lastDocId has not counted.
-int WriteIdAndEntry(DWORD slotPos, const StoredData* stored, const FolderExtent* extent, WORD* docId)
+// The new ID, one more than the larger of lastDocId and the highest ID,
+// written at its place in the header (synced with the bytes).
+int WriteNextId(const FolderExtent* extent, WORD* docId)
 {
     DosStream* folder = folderState.folderStream;
     WORD lastDocId = extent->header.lastDocId;
     WORD highest = extent->highestId > lastDocId ? extent->highestId : lastDocId;
     *docId = (WORD)(highest + 1);
+    if (addBatch.waiting.empty()) addBatch.lastDocIdBefore = lastDocId;
     if (DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) != 0 || DosWriteU16(folder, *docId) != 0 ||
-        DosSync(folder) != 0) {
-        int reason = errno;
-        UndoIdAndSlot(lastDocId, slotPos);
-        ShowDiskError(STEP_ADD_ID_WRITE, reason);
+        DosFlush(folder) != 0) {
+        ShowDiskError(STEP_ADD_ID_WRITE, errno);
         return 0;
     }
-    if (WriteIndexEntry(slotPos, stored, *docId) != 0 || DosError(folder) || DosSync(folder) != 0) {
+    return 1;
+}
+
+// The entry of the document just stored, as it will be written.
+void WaitForSync(DWORD slotPos, const StoredData* stored, WORD docId)
+{
+    WaitingEntry w;
+    std::memset(&w, 0, sizeof w);
+    IndexEntry* e = &w.entry;
+    e->docId = docId;
+    e->dataPos = stored->dataPos;
+    StoreTextField(e->to, 20, pendingAdd.to);
+    StoreTextField(e->from, 20, pendingAdd.from);
+    StoreTextField(e->subject, 40, pendingAdd.subject);
+    e->year = (BYTE)(pendingAdd.year & 0xFF);
+    e->month = (BYTE)(pendingAdd.month & 0xFF);
+    e->day = (BYTE)(pendingAdd.day & 0xFF);
+    BuildStoredFileName(folderState.currentFileName, e->fileName);
+    e->size = stored->size;
+    e->flags = addSource.flags;
+    w.slotPos = slotPos;
+    w.fields = pendingAdd;
+    // Only a document that is safely filed has its source deleted; a source
+    // the caller holds open is the caller's to remove, since its name may no
+    // longer lead to it.
+    if (!(e->flags & FLAG_EXTERNAL) && !addSource.given && (optionState.SettingsFlags & SF_DELETE_ADDED))
+        std::snprintf(w.deletePath, sizeof w.deletePath, "%s", addSource.path);
+    addBatch.waiting.push_back(w);
+}
+
+// Where each run of waiting entries that lie one right after another in one
+// block begins, and past the last one, the number of entries.
+std::vector<size_t> EntryRuns()
+{
+    const std::vector<WaitingEntry>& w = addBatch.waiting;
+    std::vector<size_t> starts;
+    for (size_t k = 0; k < w.size(); k++)
+        if (k == 0 || w[k].slotPos != w[k - 1].slotPos + INDEX_ENTRY_SIZE) starts.push_back(k);
+    starts.push_back(w.size());
+    return starts;
+}
+
+// Writes the waiting entries [first, end) in one write, or zeroes their
+// slots when `entries` is false; 0, or -1 when the write failed.
+int WriteEntryRun(size_t first, size_t end, bool entries)
+{
+    const std::vector<WaitingEntry>& w = addBatch.waiting;
+    std::vector<BYTE> run((end - first - 1) * INDEX_ENTRY_SIZE + INDEX_ENTRY_USED, 0);
+    if (entries)
+        for (size_t k = first; k < end; k++)
+            EncodeIndexEntry(&w[k].entry, &run[(k - first) * INDEX_ENTRY_SIZE]);
+    DosStream* folder = folderState.folderStream;
+    if (DosSeek(folder, w[first].slotPos, SEEK_SET) != 0 ||
+        DosWrite(folder, run.data(), run.size()) != run.size())
+        return -1;
+    return 0;
+}
+
+// The waiting entries written a run at a time, each run synced before the
+// next is written, or freed again the other way round: a block's used slots
+// come first, and a later block is used only while the block before it is
+// full, whatever part of the writes reaches the disk. 0, or -1 when a write
+// or sync failed.
+int WriteWaitingEntries(bool entries)
+{
+    DosStream* folder = folderState.folderStream;
+    std::vector<size_t> starts = EntryRuns();
+    size_t runs = starts.size() - 1;
+    for (size_t r = 0; r < runs; r++) {
+        size_t at = entries ? r : runs - 1 - r;
+        if (WriteEntryRun(starts[at], starts[at + 1], entries) != 0 || DosError(folder) ||
+            DosSync(folder) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+// The waiting entries are freed again, and once that is on disk lastDocId is
+// put back, so that the next add finds the same free slots and the same IDs.
+// Should either fail, what stays is at worst a gap in the IDs, never a slot
+// whose ID is above lastDocId. The next add checks the folder afresh.
+void UndoWaitingEntries()
+{
+    DosStream* folder = folderState.folderStream;
+    DosClearError(folder);
+    if (WriteWaitingEntries(false) == 0 && DosSeek(folder, POS_LAST_DOC_ID, SEEK_SET) == 0 &&
+        DosWriteU16(folder, addBatch.lastDocIdBefore) == 0)
+        DosSync(folder);
+    DosClearError(folder);
+    ForgetSoundFolder();
+}
+
+// The bytes and lastDocId of every waiting document reach the disk, then
+// their entries: 1 when all are filed; else none is, reported.
+int SyncWaitingEntries()
+{
+    DosStream* folder = folderState.folderStream;
+    if (DosSync(folder) != 0) {
         int reason = errno;
-        UndoIdAndSlot(lastDocId, slotPos);
+        UndoWaitingEntries();
+        ShowDiskError(STEP_ADD_DATA_SYNC, reason);
+        return 0;
+    }
+    if (WriteWaitingEntries(true) != 0) {
+        int reason = errno;
+        UndoWaitingEntries();
         ShowDiskError(STEP_ADD_ENTRY_WRITE, reason);
         return 0;
     }
     return 1;
 }
 
-// The new document's node at the tail of the DocList, with the texts and the
-// date as entered.
-int AppendAddedNode(DWORD slotPos, const StoredData* stored, WORD docId)
+// The filed document's node at the tail of the DocList, with the texts and
+// the date as entered.
+int AppendAddedNode(const WaitingEntry* w)
 {
     DocNode fields;
     std::memset(&fields, 0, sizeof fields);
-    fields.docId = docId;
-    fields.entryPos = slotPos;
-    fields.dataPos = stored->dataPos;
-    std::snprintf(fields.to, sizeof fields.to, "%.20s", pendingAdd.to);
-    std::snprintf(fields.from, sizeof fields.from, "%.20s", pendingAdd.from);
-    std::snprintf(fields.subject, sizeof fields.subject, "%.40s", pendingAdd.subject);
-    fields.year = pendingAdd.year;
-    fields.month = pendingAdd.month;
-    fields.day = pendingAdd.day;
-    BuildStoredFileName(folderState.currentFileName, fields.fileName);
-    fields.size = stored->size;
-    fields.flags = addSource.flags;
+    fields.docId = w->entry.docId;
+    fields.entryPos = w->slotPos;
+    fields.dataPos = w->entry.dataPos;
+    std::snprintf(fields.to, sizeof fields.to, "%.20s", w->fields.to);
+    std::snprintf(fields.from, sizeof fields.from, "%.20s", w->fields.from);
+    std::snprintf(fields.subject, sizeof fields.subject, "%.40s", w->fields.subject);
+    fields.year = w->fields.year;
+    fields.month = w->fields.month;
+    fields.day = w->fields.day;
+    std::memcpy(fields.fileName, w->entry.fileName, sizeof w->entry.fileName);
+    fields.size = w->entry.size;
+    fields.flags = w->entry.flags;
     NodeResult result = AppendDocNode(&fields);
     if (result == NODE_NO_MEMORY) {
         ShowRefusal(GetFocus(), "AddDocument; Memory Allocation Failed.");
@@ -211,6 +327,8 @@ int FileDocument()
     // however many documents the folder holds.
     DWORD lastBlockPos = extent.lastBlockPos ? extent.lastBlockPos : walk.header.firstBlockPos;
     if (damage == DAMAGE_NONE) damage = FindFreeSlot(&walk, lastBlockPos, &slotPos);
+    // The slots of documents that wait for their sync are free in the file.
+    if (damage == DAMAGE_NONE && !addBatch.waiting.empty()) slotPos = SlotAfterWaiting(&walk);
     if (damage != DAMAGE_NONE) {
         folderState.damaged = 1;
         ShowFolderDamage(GetFocus(), folderState.folderName, damage);
@@ -243,22 +361,29 @@ int FileDocument()
     }
     StoredData stored = {0, 0};
     if (!((flags & FLAG_EXTERNAL) ? StoreVolumeRef(&stored) : StoreDocumentBytes(&stored))) return -1;
-    // The bytes reach the disk before an index entry points at them.
-    if (DosSync(folder) != 0) {
-        ShowDiskError(STEP_ADD_DATA_SYNC, errno);
-        return -1;
-    }
     WORD docId = 0;
-    if (!WriteIdAndEntry(slotPos, &stored, &extent, &docId)) return -1;
+    if (!WriteNextId(&extent, &docId)) return -1;
+    WaitForSync(slotPos, &stored, docId);
     RememberSoundFolder(folder, &extent, docId, walk.blockPos);
-    // Only a document that is safely filed has its source deleted; a source
-    // the caller holds open is the caller's to remove, since its name may no
-    // longer lead to it.
-    if (!(flags & FLAG_EXTERNAL) && !addSource.given && (optionState.SettingsFlags & SF_DELETE_ADDED))
-        DosRemoveFile(addSource.path);
-    int appended = AppendAddedNode(slotPos, &stored, docId);
     DosSeek(folder, 0, SEEK_END);
-    return appended ? 0 : -1;
+    return 0;
+}
+
+// The waiting documents synced and appended to the DocList, their IDs (or 0
+// for each when the sync failed) noted in addBatch.ids.
+void FileWaitingDocuments()
+{
+    bool synced = !addBatch.waiting.empty() && SyncWaitingEntries();
+    for (const WaitingEntry& w : addBatch.waiting) {
+        addBatch.ids.push_back(synced ? w.entry.docId : 0);
+        if (!synced) continue;
+        if (w.deletePath[0]) DosRemoveFile(w.deletePath);
+        // A document missing from the DocList is filed all the same, and
+        // the next load shows it.
+        if (!AppendAddedNode(&w)) addBatch.listed = false;
+    }
+    addBatch.waiting.clear();
+    DosSeek(folderState.folderStream, 0, SEEK_END);
 }
 
 }  // namespace
@@ -286,25 +411,7 @@ DWORD addindexblock(DWORD lastBlockPos)
     return blockPos;
 }
 
-int WriteIndexEntry(DWORD slotPos, const StoredData* stored, WORD docId)
-{
-    IndexEntry e;
-    e.docId = docId;
-    e.dataPos = stored->dataPos;
-    StoreTextField(e.to, 20, pendingAdd.to);
-    StoreTextField(e.from, 20, pendingAdd.from);
-    StoreTextField(e.subject, 40, pendingAdd.subject);
-    e.year = (BYTE)(pendingAdd.year & 0xFF);
-    e.month = (BYTE)(pendingAdd.month & 0xFF);
-    e.day = (BYTE)(pendingAdd.day & 0xFF);
-    BuildStoredFileName(folderState.currentFileName, e.fileName);
-    e.size = stored->size;
-    e.flags = addSource.flags;
-    if (DosSeek(folderState.folderStream, slotPos, SEEK_SET) != 0) return -1;
-    return WriteIndexEntryRecord(folderState.folderStream, &e);
-}
-
-int AddDocument()
+int BeginAddBatch()
 {
     if (!folderState.folderOpen || !folderState.folderStream) return -1;
     if (RefuseReadOnlyFolder(GetFocus())) return -1;
@@ -331,11 +438,40 @@ int AddDocument()
     }
     // The list stays the file's only when nobody else wrote since it was
     // loaded; otherwise the next command loads it afresh.
-    int fresh = !FolderChangedElsewhere();
+    addBatch.fresh = !FolderChangedElsewhere();
+    addBatch.open = true;
+    addBatch.waiting.clear();
+    addBatch.ids.clear();
+    addBatch.listed = true;
+    return 0;
+}
+
+std::vector<WORD> EndAddBatch()
+{
+    std::vector<WORD> ids;
+    if (!addBatch.open) return ids;
+    FileWaitingDocuments();
+    DosStream* folder = folderState.folderStream;
+    DosClearError(folder);
+    if (addBatch.fresh) NoteFolderStamp();
+    addBatch.open = false;
+    ids.swap(addBatch.ids);
+    UnlockFolderThenTell(folder);
+    return ids;
+}
+
+int AddDocument()
+{
+    bool alone = !addBatch.open;
+    if (alone && BeginAddBatch() != 0) return -1;
     int result = FileDocument();
     CloseAddSource();
-    DosClearError(folder);
-    if (fresh) NoteFolderStamp();
-    UnlockFolderThenTell(folder);
-    return result;
+    DosClearError(folderState.folderStream);
+    // Bytes a failed add left lie past every waiting document's; the next
+    // add would cut them off, and the waiting documents' with them, as
+    // bytes no entry leads to: those are filed first.
+    if (result != 0) FileWaitingDocuments();
+    if (!alone) return result;
+    std::vector<WORD> ids = EndAddBatch();
+    return result == 0 && ids.size() == 1 && ids[0] != 0 && addBatch.listed ? 0 : -1;
 }

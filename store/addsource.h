@@ -30,7 +30,3 @@ struct StoredData {
 // failure (already reported).
 int StoreDocumentBytes(StoredData* stored);
 int StoreVolumeRef(StoredData* stored);
-// The slot of the document described by pendingAdd, the stored data and its
-// ID, written at slotPos: 0 when written (into the stream's buffer), -1 when
-// the stream failed.
-int WriteIndexEntry(DWORD slotPos, const StoredData* stored, WORD docId);

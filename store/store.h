@@ -3,6 +3,8 @@
 // creating a folder. This header is what other folders may call.
 #pragma once
 
+#include <vector>
+
 #include "platform/dos/dos.h"
 #include "platform/win.h"
 #include "state/state.h"
@@ -203,6 +205,16 @@ int RefuseNonDocument(HWND owner, const char* path);
 // limit) is settled before anything is written; the file is locked while it
 // is written and synced before 0 is answered.
 int AddDocument();
+// Many documents filed as one batch: between BeginAddBatch and EndAddBatch
+// the folder stays locked, and each AddDocument that answers 0 has taken its
+// document, whose bytes wait to be synced with those of the others. The
+// batch syncs its bytes and lastDocId once, then its entries once, so that
+// no entry points at bytes not yet on disk, and only then are its documents
+// filed and in the DocList. BeginAddBatch answers 0, or -1 when nothing can
+// be added (reported). EndAddBatch answers the ID of each document taken,
+// in order, once it is filed; 0 for one that was not (reported).
+int BeginAddBatch();
+std::vector<WORD> EndAddBatch();
 // AddDocument of a document the caller holds open in `source`, a regular
 // file (not the open folder) read from its start: what is filed is that
 // file's bytes, never those of whatever currentFileName names by then, which

@@ -413,9 +413,9 @@ protected:
             ASSERT_NO_FATAL_FAILURE(RunChild(operation, n, &exitCode, &record)) << what << " step " << n;
             std::vector<std::vector<bool>> subsets = SubsetsOf(record.unsynced.size());
             for (const std::vector<bool>& reached : subsets) {
-                std::string how = std::string(what) + ", ended after step " + std::to_string(n) + ", of its " +
-                                  std::to_string(reached.size()) + " unsynced writes these reached the disk: " +
-                                  WritesReached(reached);
+                std::string how = std::string(what) + ", ended after step " + std::to_string(n) +
+                                  ", of its " + std::to_string(reached.size()) +
+                                  " unsynced writes these reached the disk: " + WritesReached(reached);
                 LeaveDisk(dir, record, reached);
                 verify(how);
             }
@@ -567,7 +567,8 @@ TEST_F(CrashSweep, AnAddThatAppendsABlockLosesNothing)
 TEST_F(CrashSweep, AnAddOfALargeDocumentLosesNothing)
 {
     std::string large;
-    for (int k = 0; large.size() < (5 << 20) + 4096; k++) large += "line " + std::to_string(k) + " of the report\n";
+    for (int k = 0; large.size() < (5 << 20) + 4096; k++)
+        large += "line " + std::to_string(k) + " of the report\n";
     WriteFile(Path("LARGE.TXT"), large);
     start = FilesOf(dir);
     Sweep(
@@ -592,6 +593,45 @@ TEST_F(CrashSweep, AnAddAfterOneCutShortLosesNothing)
             AddDocumentNamed(Path("NEXT.TXT"));
         },
         [&](const std::string& how) { VerifyFolder(folder, how); });
+}
+
+// A batch syncs its documents' bytes once and their entries once: a crash
+// at any step leaves each document of the batch whole or absent, with its
+// own bytes, and lastDocId above every ID.
+TEST_F(CrashSweep, ABatchOfAddsLosesNothingAndFilesEachWholeOrNot)
+{
+    OpenTheFolder();
+    for (int k = 4; k <= 126; k++) ASSERT_EQ(Add("M" + std::to_string(k) + ".TXT", "m"), 0);
+    CloseFolder();
+    std::vector<std::string> batch;
+    for (int k = 1; k <= 4; k++) {
+        batch.push_back("batch document " + std::to_string(k) + std::string(300 * k, 'b'));
+        WriteFile(Path("B" + std::to_string(k) + ".TXT"), batch.back());
+    }
+    start = FilesOf(dir);
+    Sweep(
+        "a batch of four adds across a new block",
+        [&] {
+            OpenTheFolder();
+            BeginAddBatch();
+            for (int k = 1; k <= 4; k++) AddDocumentNamed(Path("B" + std::to_string(k) + ".TXT"));
+            EndAddBatch();
+        },
+        [&](const std::string& how) {
+            VerifyFolder(folder, how);
+            std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s",
+                          folder.c_str());
+            ASSERT_EQ(OpenFolderFile(), 0) << how;
+            std::vector<DocNode> nodes = Nodes();
+            std::string bytes = ReadFile(folder);
+            for (size_t k = 126; k < nodes.size(); k++) {
+                std::string held = bytes.substr(nodes[k].dataPos, nodes[k].size);
+                bool known = held == "the next document";
+                for (const std::string& b : batch) known = known || held == b;
+                EXPECT_TRUE(known) << how << ": document " << nodes[k].docId << " holds bytes of no file";
+            }
+            CloseFolder();
+        });
 }
 
 TEST_F(CrashSweep, DeleteMarksOrLeavesTheDocument)

@@ -135,7 +135,8 @@ TEST_F(AddDocumentTest, SourcePathsOfTheChooserAndOfADrop)
         {Path("mail") + "/", "NOTE.TXT"},  // no second "/"
     };
     for (const auto& c : cases) {
-        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s",
+                      c.directory.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         EXPECT_EQ(AddDocument(), 0) << c.directory << " " << c.name;
         EXPECT_STREQ(Nodes().back().fileName, "NOTE    TXT ");
@@ -245,7 +246,8 @@ TEST_F(ExternalVolumeTest, DriveDirectoryGivesTheOriginalReference)
 
 TEST_F(ExternalVolumeTest, HostDirectoryIsRecordedOnItsVolumeAndADropByLabelAlone)
 {
-    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", Path("vol/LETTERS").c_str());
+    std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s",
+                  Path("vol/LETTERS").c_str());
     std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.TXT");
     ASSERT_EQ(AddDocument(), 0);
     std::string ref = StoredRef();
@@ -297,7 +299,8 @@ TEST_F(AddDocumentTest, SourcesThatAreNoDocumentAreRefusedWithNothingWritten)
     std::string before = ReadFile(folder);
     for (const auto& c : cases) {
         ConsoleResetMessageBoxes();
-        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s", c.directory.c_str());
+        std::snprintf(chooserState.chosenDirectory, sizeof chooserState.chosenDirectory, "%s",
+                      c.directory.c_str());
         std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", c.name.c_str());
         EXPECT_EQ(AddDocument(), -1) << c.name;
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.text});
@@ -502,6 +505,45 @@ TEST_F(AddDocumentTest, BytesOfKilledAddsAreReclaimedByTheNextAdd)
         Reopen();
         ASSERT_EQ(folderState.docCount, 2);
         EXPECT_EQ(Nodes().back().docId, 2);
+    }
+}
+
+// A batch across the end of a block: its documents are filed together, in
+// order, their IDs told once they are; when an entry's sync fails, none of
+// them is filed, the slots written are freed again, and lastDocId is put
+// back, so that the folder is sound and the next add takes the same ID.
+TEST_F(AddDocumentTest, ABatchIsFiledWholeOrNotAtAll)
+{
+    for (bool fails : {false, true}) {
+        CloseFolder();
+        std::remove(folder.c_str());
+        NewFolder();
+        AddMany(126);
+        ConsoleResetMessageBoxes();
+        ASSERT_EQ(BeginAddBatch(), 0);
+        for (int k = 1; k <= 4; k++)
+            ASSERT_EQ(Add("B" + std::to_string(k) + ".TXT", "batch " + std::to_string(k)), 0);
+        EXPECT_EQ(folderState.docCount, 126) << "nothing is filed before the batch ends";
+        // The bytes with lastDocId, the entries of the first block, then
+        // those of the new one.
+        if (fails) DosFailAt(DOS_FAULT_SYNC, 3);
+        std::vector<WORD> ids = EndAddBatch();
+        DosResetFaults();
+        EXPECT_EQ(ids, fails ? std::vector<WORD>(4, 0) : (std::vector<WORD>{127, 128, 129, 130})) << fails;
+        EXPECT_EQ(folderState.docCount, fails ? 126 : 130) << fails;
+        Reopen();
+        EXPECT_EQ(folderState.damaged, 0) << fails;
+        std::vector<DocNode> n = Nodes();
+        ASSERT_EQ(n.size(), fails ? 126u : 130u) << fails;
+        std::vector<std::string> damages;
+        static std::vector<std::string>* seen;
+        seen = &damages;
+        EXPECT_EQ(CheckFolder(folderState.folderStream, "F", [](const char* t) { seen->push_back(t); }), 0)
+            << damages.front();
+        EXPECT_EQ(U16(ReadFile(folder), POS_LAST_DOC_ID), fails ? 126u : 130u) << fails;
+        ASSERT_EQ(Add("NEXT.TXT", "next"), 0);
+        EXPECT_EQ(Nodes().back().docId, fails ? 127 : 131) << fails;
+        CloseFolder();
     }
 }
 

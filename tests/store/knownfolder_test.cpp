@@ -153,7 +153,7 @@ TEST_F(KnownFolderTest, NoBoxComesUpWhileTheFolderIsLocked)
     } cases[] = {
         {"an add's data cannot be written", DOS_FAULT_WRITE, 1, false, true},
         {"an add's data cannot be synced", DOS_FAULT_SYNC, 1, false, true},
-        {"an add's ID cannot be synced", DOS_FAULT_SYNC, 2, false, true},
+        {"an add's entry cannot be synced", DOS_FAULT_SYNC, 2, false, true},
         {"an add into a replaced folder", DOS_FAULT_KINDS, 0, true, true},
         {"a delete's mark cannot be written", DOS_FAULT_WRITE, 1, false, false},
         {"a delete in a replaced folder", DOS_FAULT_KINDS, 0, true, false},

@@ -50,11 +50,13 @@ TEST_F(StoreErrorTest, EachFailingStepOfAnAddIsNotedWithItsErrnoAndSpot)
          "Crash ?Disk Error -  7.", io},
         {"the VolumeRef", DOS_FAULT_WRITE, 1, false, true, false, STEP_ADD_REF_WRITE, EIO,
          "Crash ?Disk Error -  8.", io},
-        {"the sync of the bytes", DOS_FAULT_SYNC, 1, false, false, false, STEP_ADD_DATA_SYNC, EIO,
-         "Crash ?Disk Error -  9.", io},
-        {"the sync of lastDocId", DOS_FAULT_SYNC, 2, false, false, false, STEP_ADD_ID_WRITE, EIO,
+        {"the write of lastDocId", DOS_FAULT_WRITE, 3, false, false, false, STEP_ADD_ID_WRITE, EIO,
          "Crash ?Disk Error -  10.", io},
-        {"the sync of the entry", DOS_FAULT_SYNC, 3, false, false, false, STEP_ADD_ENTRY_WRITE, EIO,
+        {"the sync of the bytes and lastDocId", DOS_FAULT_SYNC, 1, false, false, false, STEP_ADD_DATA_SYNC, EIO,
+         "Crash ?Disk Error -  9.", io},
+        {"the write of the entry", DOS_FAULT_WRITE, 4, false, false, false, STEP_ADD_ENTRY_WRITE, EIO,
+         "Crash ?Disk Error -  11.", io},
+        {"the sync of the entry", DOS_FAULT_SYNC, 2, false, false, false, STEP_ADD_ENTRY_WRITE, EIO,
          "Crash ?Disk Error -  11.", io},
     };
     for (const AddFailure& c : cases) {
