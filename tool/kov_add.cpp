@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -75,10 +76,12 @@ int CheckDateOption(char** argv, const char* date)
     switch (ParseDate(date, &m, &d, &y)) {
     case DATE_SETTLED: return -1;
     case DATE_UNREAD:
-        return KovUsageError(argv[0], "--date takes M/D/Y or YYYY-MM-DD, such as 3/5/1993, 3/5/93 or 1993-03-05");
+        return KovUsageError(argv[0],
+                             "--date takes M/D/Y or YYYY-MM-DD, such as 3/5/1993, 3/5/93 or 1993-03-05");
     case DATE_BAD_YEAR:
-        return KovUsageError(argv[0], "--date %s: the year must be 1900 to 2155, or two digits (80 to 99 are 19xx, "
-                                      "below 80 20xx)",
+        return KovUsageError(argv[0],
+                             "--date %s: the year must be 1900 to 2155, or two digits (80 to 99 are 19xx, "
+                             "below 80 20xx)",
                              date);
     default: return KovUsageError(argv[0], "--date %s: there is no such date", date);
     }
@@ -277,22 +280,95 @@ FileResult FileOne(const char* file, const char* shown, const AddOptions* o)
     return added == 0 ? FILE_FILED : FILE_FAILED;
 }
 
-// Files one source; 1 when filed (its ID printed) or skipped as a copy, 0
-// when not (reported).
-int AddOne(const Source& source, const AddOptions* o, const char* stdinPath)
+// A batch of documents taken for filing, synced together: their sources in
+// the order taken, and the sizes among them (a file of the same size may be
+// a copy of one, which only a filed document shows).
+struct Taken {
+    bool batched = false;  // false once the folder refused a batch (told)
+    std::vector<const Source*> sources;
+    std::vector<uint64_t> hashes;  // of each source's bytes, 0 until needed
+    std::multimap<uint64_t, size_t> bySize;
+    uint64_t bytes = 0;
+};
+
+// A 64-bit FNV-1a hash of a file's bytes (never 0), or 0 when it cannot be read.
+uint64_t BytesHash(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    uint64_t h = 0xcbf29ce484222325ull;
+    unsigned char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        for (size_t i = 0; i < n; i++) h = (h ^ buffer[i]) * 0x100000001b3ull;
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? 0 : h | 1;
+}
+
+// True when a source taken into the batch may hold the bytes of `file`:
+// only a filed document shows a copy for what it is.
+bool MayCopyTaken(Taken* taken, const char* file, uint64_t size)
+{
+    auto same = taken->bySize.equal_range(size);
+    if (same.first == same.second) return false;
+    uint64_t h = BytesHash(file);
+    for (auto it = same.first; it != same.second; ++it) {
+        uint64_t& other = taken->hashes[it->second];
+        if (other == 0) other = BytesHash(taken->sources[it->second]->path);
+        if (h == 0 || other == 0 || other == h) return true;
+    }
+    return false;
+}
+
+// A batch is filed once it holds this many documents or bytes: each costs
+// its sync, and an ID is printed only once its document is filed.
+const size_t BATCH_DOCUMENTS = 512;
+const uint64_t BATCH_BYTES = 64ull << 20;
+
+// Files the documents taken so far, printing the ID of each with its file;
+// answers how many could not be filed (reported), and begins the next batch.
+int FileTaken(Taken* taken)
+{
+    std::vector<WORD> ids = EndAddBatch();
+    int failures = 0;
+    for (size_t k = 0; k < taken->sources.size(); k++) {
+        if (k < ids.size() && ids[k])
+            std::printf("%u\t%s\n", (unsigned)ids[k], TextToUtf8(taken->sources[k]->path.c_str()).c_str());
+        else
+            failures++;
+    }
+    *taken = Taken();
+    taken->batched = BeginAddBatch() == 0;
+    return failures;
+}
+
+// Takes one source into the batch; 1 when taken or skipped as a copy, 0 when
+// not (reported).
+int AddOne(const Source& source, const AddOptions* o, const char* stdinPath, Taken* taken, int* failures)
 {
     const char* file = source.standardInput ? stdinPath : source.path.c_str();
+    if (MayCopyTaken(taken, file, source.size)) *failures += FileTaken(taken);
     FileResult result = FileOne(file, source.path.c_str(), o);
     if (result != FILE_FILED) return result == FILE_SKIPPED;
-    DocNode* node = (DocNode*)GlobalLock(folderState.docTail);
-    if (node) {
-        std::printf("%u\t%s\n", (unsigned)node->docId, TextToUtf8(source.path.c_str()).c_str());
-        GlobalUnlock(folderState.docTail);
-    }
+    taken->bySize.insert({source.size, taken->sources.size()});
+    taken->sources.push_back(&source);
+    taken->hashes.push_back(0);
+    taken->bytes += source.size;
+    if (taken->sources.size() >= BATCH_DOCUMENTS || taken->bytes >= BATCH_BYTES)
+        *failures += FileTaken(taken);
     return 1;
 }
 
-enum { OPT_TO = 256, OPT_FROM, OPT_SUBJECT, OPT_DATE, OPT_NAME, OPT_EXTERNAL, OPT_DELETE_ADDED, OPT_SKIP_DUPLICATES };
+enum {
+    OPT_TO = 256,
+    OPT_FROM,
+    OPT_SUBJECT,
+    OPT_DATE,
+    OPT_NAME,
+    OPT_EXTERNAL,
+    OPT_DELETE_ADDED,
+    OPT_SKIP_DUPLICATES
+};
 
 const KovOption addOptions[] = {
     {"to", OPT_TO, "TEXT", nullptr},
@@ -446,15 +522,27 @@ int FileSources(const std::vector<Source>& sources, const AddRun& run, const cha
     uint64_t total = 0;
     for (const Source& s : sources) total += s.size;
     int failures = 0;
+    Taken taken;
     KovProgressBegin("add", (long)sources.size(), total);
-    for (const Source& s : sources) {
+    // A folder that refuses a batch (told once) would refuse each document.
+    taken.batched = BeginAddBatch() == 0;
+    for (size_t k = 0; k < sources.size(); k++) {
+        const Source& s = sources[k];
+        if (!taken.batched) {
+            failures += (int)(sources.size() - k);
+            break;
+        }
         if (KovOutputFailed()) break;
-        if (!AddOne(s, &run.fields, stdinPath)) {
-            failures++;
+        if (!AddOne(s, &run.fields, stdinPath, &taken, &failures)) {
+            // What was taken is filed before the failure is told.
+            failures += FileTaken(&taken) + 1;
             if (!run.keepGoing) break;
         }
+        if (!run.keepGoing && failures) break;
         KovProgressStep(s.size);
     }
+    if (taken.batched) failures += FileTaken(&taken);
+    EndAddBatch();
     KovProgressEnd();
     return failures;
 }
