@@ -90,6 +90,9 @@ int RefuseReplacedFolder();
 // The add skips its whole check while the folder is as its last add left it;
 // each load starts afresh.
 void ForgetSoundFolder();
+// What the search for filed copies knows of the DocList, forgotten when the
+// list is loaded or freed.
+void ForgetFiledCopies();
 // The bytes of one block of this folder.
 int64_t BlockBytes(const ChainWalk* walk);
 // "?Damaged folder NAME: ..." in a box owned by `owner`.

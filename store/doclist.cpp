@@ -326,6 +326,7 @@ void LoadIndex()
     readOrigins.clear();
     folderState.damaged = 0;
     ForgetSoundFolder();
+    ForgetFiledCopies();
     if (!folderState.folderStream) return;
     LoadResult loaded = LoadChain(&loader);
     if (loaded.damage != DAMAGE_NONE) {
@@ -347,6 +348,7 @@ void FreeDocList()
     folderState.docCount = 0;
     docPositions.clear();
     readOrigins.clear();
+    ForgetFiledCopies();
 }
 
 DocNode* FirstDoc(DocWalk* walk, HGLOBAL first)
