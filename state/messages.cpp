@@ -19,9 +19,14 @@ struct HeldBox {
     char text[MESSAGE_TEXT_ROOM + 160];
 };
 
+// Holds nest as deep as a lock held for a batch, a step under it and a box
+// helper of that step.
+#define HELD_DEPTH_ROOM 8
+
 struct HeldMessages {
     int depth;
     int count;
+    int since[HELD_DEPTH_ROOM];  // the count when each hold began
     HeldBox boxes[HELD_BOXES_ROOM];
 };
 HeldMessages held;
@@ -33,6 +38,7 @@ StoreError lastStoreError;
 
 void HoldMessages()
 {
+    if (held.depth < HELD_DEPTH_ROOM) held.since[held.depth] = held.count;
     held.depth++;
 }
 
@@ -51,8 +57,12 @@ void TellHeldMessages()
 
 void DropHeldMessages()
 {
-    if (held.depth > 0) held.depth--;
-    if (held.depth == 0) held.count = 0;
+    if (held.depth == 0) {
+        held.count = 0;
+        return;
+    }
+    held.depth--;
+    if (held.depth < HELD_DEPTH_ROOM) held.count = held.since[held.depth];
 }
 
 void ResetHeldMessages()

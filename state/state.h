@@ -235,8 +235,8 @@ const char* StoreErrorReason(const StoreError* error);
 // shows them. A kept box answers IDOK.
 void HoldMessages();
 void TellHeldMessages();
-// Ends the outermost hold with its boxes untold: for a caller that tells
-// what failed its own way.
+// Ends a hold with the boxes kept since it began untold: for a caller that
+// tells what failed its own way.
 void DropHeldMessages();
 // Nothing held, no hold: for a fixture that starts each test afresh.
 void ResetHeldMessages();

@@ -78,4 +78,20 @@ TEST_F(HeldMessagesTest, ADroppedHoldTellsNothingOfWhatItHeld)
     EXPECT_EQ(Shown(), std::vector<std::string>{"?now"});
 }
 
+// A hold dropped inside another drops only what it held itself: a step
+// under a batch's lock tells its failure its own way, and what the batch
+// held before it is still told when the lock is gone.
+TEST_F(HeldMessagesTest, AHoldDroppedInsideAnotherDropsOnlyItsOwn)
+{
+    HoldMessages();
+    ShowQuestionBox(0, "?before");
+    HoldMessages();
+    ShowDiskError(STEP_ADD_DATA_WRITE, 0);
+    DropHeldMessages();
+    ShowQuestionBox(0, "?after");
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    TellHeldMessages();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"?before", "?after"}));
+}
+
 }  // namespace
