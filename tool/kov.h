@@ -146,8 +146,13 @@ HGLOBAL KovFindDocument(WORD id, int* position);
 // `file` with no option: a copy, its fields and date read from the file.
 // What is filed is what `source` holds; `file` gives the stored name and
 // the choice of reader. 1 when filed (the new document is
-// folderState.docTail), 0 when not (reported on standard error).
+// folderState.docTail), or within a batch taken for it (BeginAddBatch); 0
+// when not (reported on standard error).
 int KovFileOpenDocument(const char* file, DosStream* source);
+// A 64-bit hash of the bytes of the file open at `fd`, read from its start
+// (never 0), or 0 when it cannot be read: files of equal hashes may be
+// copies, files of unequal ones are not.
+uint64_t KovBytesHash(int fd);
 
 // ---- Standard output --------------------------------------------------------
 // True once a write to standard output failed; the first failure's reason is

@@ -1,5 +1,6 @@
 // kov add FOLDER FILE...: files each FILE as the Add command would, with the
 // fields and options given on the command line.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -291,18 +292,14 @@ struct Taken {
     uint64_t bytes = 0;
 };
 
-// A 64-bit FNV-1a hash of a file's bytes (never 0), or 0 when it cannot be read.
+// The hash of the bytes of a file named `path`, as KovBytesHash.
 uint64_t BytesHash(const std::string& path)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    uint64_t h = 0xcbf29ce484222325ull;
-    unsigned char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        for (size_t i = 0; i < n; i++) h = (h ^ buffer[i]) * 0x100000001b3ull;
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? 0 : h | 1;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    uint64_t h = KovBytesHash(fd);
+    close(fd);
+    return h;
 }
 
 // True when a source taken into the batch may hold the bytes of `file`:
@@ -548,6 +545,22 @@ int FileSources(const std::vector<Source>& sources, const AddRun& run, const cha
 }
 
 }  // namespace
+
+uint64_t KovBytesHash(int fd)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    unsigned char buffer[65536];
+    off_t at = 0;
+    for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, at)) != 0; at += n) {
+        if (n < 0 && errno == EINTR) {
+            n = 0;
+            continue;
+        }
+        if (n < 0) return 0;
+        for (ssize_t i = 0; i < n; i++) h = (h ^ buffer[i]) * 0x100000001b3ull;
+    }
+    return h | 1;
+}
 
 int KovFileOpenDocument(const char* file, DosStream* source)
 {

@@ -344,49 +344,42 @@ bool Unchanged(const Waiting* waiting, int fd)
     return fstat(fd, &st) == 0 && SameFile(*waiting, st);
 }
 
-// Files one settled file from `fd`, the file that was checked (the read
-// lease on it keeps writers out until it is done), then puts it away.
-void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
+// The files of one pass taken into a batch, each still open (its lease kept)
+// until its document is filed; a file of the same bytes as one taken waits
+// for the next batch, since only a filed document shows a copy.
+struct Filing {
+    std::map<std::string, Waiting>::iterator file;
+    int fd;
+    off_t size;
+    uint64_t hash;  // of its bytes, 0 until needed
+};
+struct Batch {
+    bool open = false;
+    std::vector<Filing> taken;
+};
+
+// A batch is filed once it holds this many files.
+const size_t BATCH_FILES = 512;
+
+// True when a file taken into the batch may hold the bytes of the file at `fd`.
+bool MayCopyTaken(Batch* b, int fd, off_t size)
+{
+    uint64_t h = 0;
+    for (Filing& f : b->taken) {
+        if (f.size != size) continue;
+        if (h == 0) h = KovBytesHash(fd);
+        if (f.hash == 0) f.hash = KovBytesHash(f.fd);
+        if (h == 0 || f.hash == 0 || f.hash == h) return true;
+    }
+    return false;
+}
+
+// A filed file's record printed, then the file put away; one that changed
+// while it was filed is looked at again. Answers whether it is done with.
+bool FinishFiled(Watch* w, const std::string& name, Waiting* waiting, int fd, WORD id, const DocNode* node)
 {
     std::string path = w->inbox + "/" + name;
-    if (waiting->openError) {
-        PutFailed(w, name, waiting, std::strerror(waiting->openError));
-        return;
-    }
-    // Nothing was written, or the writer gave up: no document to file.
-    if (waiting->size == 0) {
-        PutFailed(w, name, waiting, "empty file");
-        return;
-    }
-    if (!KeepFolderCurrent(w)) {
-        PutFailed(w, name, waiting, "the folder cannot be opened");
-        return;
-    }
-    if (waiting->foundAtStart || waiting->filedAs) {
-        WORD id = FiledCopyOf(fd, path.c_str());
-        if (id) {
-            std::fprintf(stderr, "kov: %s: filed before as document %u; not filed again\n", path.c_str(), id);
-            PutAway(w, name, waiting);
-            return;
-        }
-    }
-    // Any other file of bytes filed already is a copy, filed only when allowed.
-    WORD copyOf = w->o.allowDuplicates ? 0 : FiledCopyOf(fd, nullptr);
-    if (copyOf) {
-        PutFailed(w, name, waiting, "already filed as ID " + std::to_string(copyOf));
-        return;
-    }
-    std::string reason;
-    if (!FileQuietly(path, fd, &reason)) {
-        PutFailed(w, name, waiting, reason);
-        return;
-    }
-    const DocNode* node = (const DocNode*)GlobalLock(folderState.docTail);
-    WORD id = node ? node->docId : 0;
-    if (node) {
-        KovPrintRecord(&w->o.out, node, name.c_str());
-        GlobalUnlock(folderState.docTail);
-    }
+    if (node) KovPrintRecord(&w->o.out, node, name.c_str());
     waiting->filedAs = id;
     std::fflush(stdout);
     if (!Unchanged(waiting, fd)) {
@@ -394,9 +387,109 @@ void FileOne(Watch* w, const std::string& name, Waiting* waiting, int fd)
                      "kov: %s: changed while it was filed as document %u; it is filed again once settled\n",
                      path.c_str(), id);
         waiting->again = true;
-        return;
+        return false;
     }
     PutAway(w, name, waiting);
+    return !waiting->stuck && !waiting->again;
+}
+
+// Files the batch's documents and finishes each file: its record printed
+// and the file put away once its document is filed, or moved to Failed/.
+// The files done with leave the waiting list.
+void FileBatch(Watch* w, Batch* b)
+{
+    if (!b->open) return;
+    std::vector<WORD> ids = EndAddBatch();
+    b->open = false;
+    size_t filed = 0;
+    for (WORD id : ids) filed += id != 0;
+    int first = folderState.docCount - (int)filed;
+    for (size_t k = 0, n = 0; k < b->taken.size(); k++) {
+        Filing& f = b->taken[k];
+        Waiting* waiting = &f.file->second;
+        bool done;
+        if (k < ids.size() && ids[k]) {
+            // The batch's nodes end the DocList, in order; one that could
+            // not be made leaves its document filed, and unprinted.
+            HGLOBAL handle = DocAt(first + (int)n++);
+            const DocNode* node = handle ? (const DocNode*)GlobalLock(handle) : nullptr;
+            bool itsOwn = node && node->docId == ids[k];
+            done = FinishFiled(w, f.file->first, waiting, f.fd, ids[k], itsOwn ? node : nullptr);
+            if (node) GlobalUnlock(handle);
+        } else {
+            PutFailed(w, f.file->first, waiting, AddFailureReason());
+            done = !waiting->stuck && !waiting->again;
+        }
+        fcntl(f.fd, F_SETLEASE, F_UNLCK);
+        close(f.fd);
+        if (waiting->again) {
+            waiting->again = false;
+            waiting->lastChange = Now();
+        }
+        if (done) w->waiting.erase(f.file);
+    }
+    b->taken.clear();
+}
+
+// Files one settled file from `fd`, the file that was checked (the read
+// lease on it keeps writers out until it is done), into the batch; answers
+// whether it was taken (the batch then owns `fd`). One that cannot be filed
+// is put away at once.
+bool FileOne(Watch* w, Batch* b, std::map<std::string, Waiting>::iterator file, int fd)
+{
+    const std::string& name = file->first;
+    Waiting* waiting = &file->second;
+    std::string path = w->inbox + "/" + name;
+    if (waiting->openError) {
+        PutFailed(w, name, waiting, std::strerror(waiting->openError));
+        return false;
+    }
+    // Nothing was written, or the writer gave up: no document to file.
+    if (waiting->size == 0) {
+        PutFailed(w, name, waiting, "empty file");
+        return false;
+    }
+    if (MayCopyTaken(b, fd, waiting->size) || b->taken.size() >= BATCH_FILES) FileBatch(w, b);
+    // The folder is looked at again only between batches: a batch holds it
+    // locked, so that nobody else writes into it meanwhile.
+    if (!b->open && !KeepFolderCurrent(w)) {
+        PutFailed(w, name, waiting, "the folder cannot be opened");
+        return false;
+    }
+    if (waiting->foundAtStart || waiting->filedAs) {
+        WORD id = FiledCopyOf(fd, path.c_str());
+        if (id) {
+            std::fprintf(stderr, "kov: %s: filed before as document %u; not filed again\n", path.c_str(), id);
+            PutAway(w, name, waiting);
+            return false;
+        }
+    }
+    // Any other file of bytes filed already is a copy, filed only when allowed.
+    WORD copyOf = w->o.allowDuplicates ? 0 : FiledCopyOf(fd, nullptr);
+    if (copyOf) {
+        PutFailed(w, name, waiting, "already filed as ID " + std::to_string(copyOf));
+        return false;
+    }
+    if (!b->open) {
+        // A folder that takes no batch says why at the add itself.
+        HoldMessages();
+        b->open = BeginAddBatch() == 0;
+        DropHeldMessages();
+    }
+    std::string reason;
+    if (!FileQuietly(path, fd, &reason)) {
+        PutFailed(w, name, waiting, reason);
+        return false;
+    }
+    if (!b->open) {
+        // Filed alone: the folder took no batch.
+        const DocNode* node = (const DocNode*)GlobalLock(folderState.docTail);
+        FinishFiled(w, name, waiting, fd, node ? node->docId : 0, node);
+        if (node) GlobalUnlock(folderState.docTail);
+        return false;
+    }
+    b->taken.push_back(Filing{file, fd, waiting->size, 0});
+    return true;
 }
 
 enum Readiness { NOT_YET, READY, GONE };
@@ -481,11 +574,13 @@ Readiness Settled(Watch* w, const std::string& name, Waiting* waiting, int* fd)
 
 void FileSettled(Watch* w)
 {
+    Batch batch;
     for (auto i = w->waiting.begin(); i != w->waiting.end() && !stopRequested && !KovOutputFailed();) {
         Waiting& waiting = i->second;
         int fd = -1;
         Readiness r = waiting.stuck ? NOT_YET : Settled(w, i->first, &waiting, &fd);
-        if (r == READY) FileOne(w, i->first, &waiting, fd);
+        auto here = i++;
+        if (r == READY && FileOne(w, &batch, here, fd)) continue;
         if (fd >= 0) {
             fcntl(fd, F_SETLEASE, F_UNLCK);
             close(fd);
@@ -495,8 +590,9 @@ void FileSettled(Watch* w)
             waiting.again = false;
             waiting.lastChange = Now();
         }
-        i = done ? w->waiting.erase(i) : std::next(i);
+        if (done) w->waiting.erase(here);
     }
+    FileBatch(w, &batch);
 }
 
 // The seconds until the next waiting file may have settled; -1 when none

@@ -160,7 +160,8 @@ TEST_F(KovTest, PrintAsksQtForTheDefaultQueue)
     ASSERT_EQ(mkdir(Path("bin").c_str(), 0755), 0);
     WriteScript(Path("bin/lpstat"), "echo \"$*\" >> '" + Path("lpstat.log") +
                                         "'\necho 'system default destination: office'\n[ \"$1\" = -d ]");
-    std::string run = "cd '" + dir + "' && PATH='" + Path("bin") + "':\"$PATH\" " KOV_PATH " print F.KOV >out 2>err";
+    std::string run =
+        "cd '" + dir + "' && PATH='" + Path("bin") + "':\"$PATH\" " KOV_PATH " print F.KOV >out 2>err";
     int status = std::system(run.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << ReadFile(Path("err"));
     EXPECT_EQ(ReadFile(Path("lpstat.log")).find("-d"), std::string::npos) << ReadFile(Path("lpstat.log"));
@@ -633,7 +634,8 @@ TEST_F(KovCommands, DatesAreTakenAsTheAddDialogTakesThem)
         ASSERT_EQ(Kov({"add", "F.KOV", "A.TXT", std::string("--date=") + t.date}).status, 0) << t.date;
         std::string listed = Kov({"list", "F.KOV", "--format=tsv"}).out;
         std::string last = listed.substr(listed.rfind('\n', listed.size() - 2) + 1);
-        EXPECT_NE(last.find(std::string("\t") + t.stored + "\t"), std::string::npos) << t.date << ": " << last;
+        EXPECT_NE(last.find(std::string("\t") + t.stored + "\t"), std::string::npos)
+            << t.date << ": " << last;
     }
 
     std::string before = ReadFile(Path("F.KOV"));
@@ -842,12 +844,15 @@ TEST_F(KovCommands, AddTellsCopiesAndSkipsThemWhenAsked)
          0,
          "4\tnear.txt\n5\told.txt\n",
          "kov: copy.txt: already filed as ID 1; skipped\n"},
-        {{"add", "F.KOV", "-r", "scans"}, 0, "6\tscans/1.txt\n7\tscans/2.txt\n",
+        {{"add", "F.KOV", "-r", "scans"},
+         0,
+         "6\tscans/1.txt\n7\tscans/2.txt\n",
          "kov: scans/2.txt: already filed as ID 6\n"},
         {{"add", "F.KOV", "-r", "--skip-duplicates", "scans"},
          0,
          "",
-         "kov: scans/1.txt: already filed as ID 6; skipped\nkov: scans/2.txt: already filed as ID 6; skipped\n"},
+         "kov: scans/1.txt: already filed as ID 6; skipped\nkov: scans/2.txt: already filed as ID 6; "
+         "skipped\n"},
         // A skip is no failure: the file that fails still sets the status.
         {{"add", "F.KOV", "-k", "--skip-duplicates", "copy.txt", "gone.txt"},
          1,
@@ -856,6 +861,31 @@ TEST_F(KovCommands, AddTellsCopiesAndSkipsThemWhenAsked)
     });
     KovRun listed = Kov({"list", "F.KOV", "--format=tsv", "--columns=id"});
     EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 8) << listed.out;
+}
+
+// More files than one batch holds: each ID printed once, in order, each
+// document with its own bytes, and the folder sound.
+TEST_F(KovCommands, AddOfManyFilesFilesEachOnceInOrder)
+{
+    ASSERT_EQ(Kov({"new", "F.KOV"}).status, 0);
+    std::filesystem::create_directories(Path("many"));
+    const int files = 1100;
+    std::string expected;
+    for (int k = 0; k < files; k++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "many/%04d.txt", k);
+        WriteFile(Path(name), "letter " + std::to_string(k) + "\n");
+        expected += std::to_string(k + 1) + "\t" + name + "\n";
+    }
+    KovRun added = Kov({"add", "F.KOV", "-r", "many", "--no-progress"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, expected);
+    EXPECT_EQ(Kov({"check", "F.KOV"}).status, 0);
+    for (int id : {1, 513, 1100}) {
+        std::string out = "out" + std::to_string(id);
+        ASSERT_EQ(Kov({"extract", "F.KOV", std::to_string(id), "-o", out}).status, 0) << id;
+        EXPECT_EQ(ReadFile(Path(out)), "letter " + std::to_string(id - 1) + "\n") << id;
+    }
 }
 
 TEST_F(KovCommands, FailedWritesToStandardOutput)

@@ -574,7 +574,8 @@ TEST_F(KovWatchTest, FileFiledBeforeAKillIsMovedNotFiledAgain)
     std::string out, err;
     EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--format=tsv"}, &out, &err), 1) << err;
     EXPECT_NE(err.find("filed before as document 1"), std::string::npos) << err;
-    EXPECT_NE(err.find("in/copy.txt: not filed (already filed as ID 2): moved to Failed/copy.txt"), std::string::npos)
+    EXPECT_NE(err.find("in/copy.txt: not filed (already filed as ID 2): moved to Failed/copy.txt"),
+              std::string::npos)
         << err;
     EXPECT_EQ(out.find("\n3\tother.txt\t17\t"), out.find('\n')) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
@@ -717,6 +718,24 @@ TEST_F(KovWatchTest, ADamagedPdfIsFiledAndToldWithItsReason)
 // A file whose bytes a document of the folder holds goes to Failed/ with
 // that document's ID; the same size with other bytes, or the bytes of a
 // deleted document, is filed; --allow-duplicates files the copy too.
+// Files dropped together are filed in one batch: a copy among them is told
+// as a copy of the one filed first, as it would be were they filed apart.
+TEST_F(KovWatchTest, CopiesDroppedTogetherAreToldAsCopies)
+{
+    WriteFile(In("a.txt"), "Receipt 0050, paid\n");
+    WriteFile(In("b.txt"), "Receipt 0050, paid\n");
+    WriteFile(In("c.txt"), "Receipt 0051, paid\n");
+    std::string out, err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--format=tsv"}, &out, &err), 1) << err;
+    EXPECT_TRUE(fs::exists(In("Filed/a.txt"))) << err;
+    EXPECT_TRUE(fs::exists(In("Failed/b.txt"))) << err;
+    EXPECT_TRUE(fs::exists(In("Filed/c.txt"))) << err;
+    EXPECT_NE(err.find("in/b.txt: not filed (already filed as ID 1): moved to Failed/b.txt"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(Documents().size(), 2u);
+}
+
 TEST_F(KovWatchTest, CopiesOfFiledDocumentsGoToFailed)
 {
     WriteFile(Path("kept.txt"), "Receipt 0042, paid\n");
@@ -739,12 +758,14 @@ TEST_F(KovWatchTest, CopiesOfFiledDocumentsGoToFailed)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fs::exists(In(std::string(c.filed ? "Filed/" : "Failed/") + c.name)), true) << err;
     }
-    EXPECT_NE(err.find("in/scan.txt: not filed (already filed as ID 1): moved to Failed/scan.txt"), std::string::npos)
+    EXPECT_NE(err.find("in/scan.txt: not filed (already filed as ID 1): moved to Failed/scan.txt"),
+              std::string::npos)
         << err;
     EXPECT_EQ(Documents().size(), 4u);
 
     WriteFile(In("scan.txt"), "Receipt 0042, paid\n");
-    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--allow-duplicates"}, nullptr, &err), 0) << err;
+    EXPECT_EQ(Kov({"watch", "in", "F.KOV", "--once", "--settle=0", "--allow-duplicates"}, nullptr, &err), 0)
+        << err;
     EXPECT_TRUE(fs::exists(In("Filed/scan.txt"))) << err;
     EXPECT_EQ(Documents().size(), 5u);
 }
