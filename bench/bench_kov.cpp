@@ -3,8 +3,9 @@
 // against today's columns over the same folder, and `kov watch --once` of an
 // inbox where 1,000 files of 4 KiB were dropped at once against `kov add` of
 // the same files in one command, and the cost of one more document filed by
-// `kov add -r` into a folder of 50,000 against one of 1,000. All are whole
-// processes.
+// `kov add -r` into a folder of 50,000 against one of 1,000, and `kov add` of
+// a 256 MiB file of random bytes against `dd bs=1M conv=fdatasync` of it. All
+// are whole processes.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -111,6 +112,23 @@ int main()
 
     double large = CostOfOneMore(dir, 50000, src), small = CostOfOneMore(dir, 1000, src);
     failed |= Verdict("one more document filed by kov add -r into 50,000 vs into 1,000", large, small, 1.2);
+
+    // Each run files into a new folder and copies to a new file.
+    std::string big = dir + "/BIG.DAT", into = dir + "/BIG.KOV", copy = dir + "/COPY";
+    WriteRandomFile(big, 256LL << 20);
+    double add, dd;
+    MedianSideBySide(
+        5,
+        [&] {
+            std::system(("rm -f '" + into + "' && " + Kov() + " new '" + into + "' >/dev/null").c_str());
+            return TimeCommand(Kov() + " add '" + into + "' '" + big + "' >/dev/null");
+        },
+        [&] {
+            std::remove(copy.c_str());
+            return TimeCommand("dd if='" + big + "' of='" + copy + "' bs=1M conv=fdatasync status=none");
+        },
+        &add, &dd);
+    failed |= Verdict("kov add of a 256 MiB file vs dd bs=1M conv=fdatasync", add, dd, 1.1);
     std::system(("rm -rf '" + dir + "'").c_str());
     return failed;
 }
