@@ -43,7 +43,9 @@ void WriteRandomFile(const std::string& path, long long bytes)
         std::perror(path.c_str());
         std::exit(2);
     }
-    std::mt19937_64 rng(42);
+    // Seeded by the path, so that no two files of a benchmark are copies of
+    // each other (the program tells and refuses copies).
+    std::mt19937_64 rng(std::hash<std::string>{}(path));
     std::vector<unsigned long long> chunk(1 << 17);
     while (bytes > 0) {
         for (auto& w : chunk) w = rng();
