@@ -593,6 +593,7 @@ void FileSettled(Watch* w)
         if (done) w->waiting.erase(here);
     }
     FileBatch(w, &batch);
+    InboxEndTaking(w->inboxFd);
 }
 
 // The seconds until the next waiting file may have settled; -1 when none

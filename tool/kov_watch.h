@@ -30,6 +30,9 @@ int InboxMoveTaken(int inboxFd, const char* sub, const std::string& name, std::s
 // Removes the held file: 1, or 0 with errno and the file given back as
 // InboxMoveTaken gives it back.
 int InboxRemoveTaken(int inboxFd, const std::string& name, std::string* back);
+// The holding directory, made by the first take, goes once the takes of a
+// pass are done (when it is empty), rather than with each file.
+void InboxEndTaking(int inboxFd);
 // Every file a stopped watch left held goes back to the inbox, under its
 // name or one made free as above, to be looked at again.
 void InboxGiveBackHeld(int inboxFd);

@@ -108,22 +108,22 @@ int InboxMoveTaken(int inboxFd, const char* sub, const std::string& name, std::s
                    std::string* back)
 {
     if ((mkdirat(inboxFd, sub, 0777) == 0 || errno == EEXIST) &&
-        MoveToFreeName(inboxFd, Held(name), sub, name, target)) {
-        unlinkat(inboxFd, INBOX_HOLDING, AT_REMOVEDIR);
+        MoveToFreeName(inboxFd, Held(name), sub, name, target))
         return 1;
-    }
     GiveBack(inboxFd, name, back);
     return 0;
 }
 
 int InboxRemoveTaken(int inboxFd, const std::string& name, std::string* back)
 {
-    if (unlinkat(inboxFd, Held(name).c_str(), 0) == 0) {
-        unlinkat(inboxFd, INBOX_HOLDING, AT_REMOVEDIR);
-        return 1;
-    }
+    if (unlinkat(inboxFd, Held(name).c_str(), 0) == 0) return 1;
     GiveBack(inboxFd, name, back);
     return 0;
+}
+
+void InboxEndTaking(int inboxFd)
+{
+    unlinkat(inboxFd, INBOX_HOLDING, AT_REMOVEDIR);
 }
 
 void InboxGiveBackHeld(int inboxFd)
