@@ -37,7 +37,7 @@ void ReadWord2Fields(DosStream* file);
 // mark for each line end and each dropped line feed in it, so that a large file
 // without header lines is passed over in big reads and big steps rather than
 // one call per byte. Bind it to a stream positioned where reading is to begin.
-#define HEADER_CHUNK (256 * 1024)
+#define HEADER_CHUNK (1024 * 1024)
 struct HeaderFile {
     DosStream* stream;
     size_t pos;                             // the next byte of data
