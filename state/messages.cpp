@@ -55,6 +55,11 @@ void TellHeldMessages()
     }
 }
 
+bool HeldMessagesFull()
+{
+    return held.count >= HELD_BOXES_ROOM;
+}
+
 void DropHeldMessages()
 {
     if (held.depth == 0) {

@@ -235,6 +235,10 @@ const char* StoreErrorReason(const StoreError* error);
 // shows them. A kept box answers IDOK.
 void HoldMessages();
 void TellHeldMessages();
+// Whether the boxes held have filled the room kept for them: a caller that
+// holds many steps under one lock (a batch of adds) ends the hold before the
+// next box would be lost.
+bool HeldMessagesFull();
 // Ends a hold with the boxes kept since it began untold: for a caller that
 // tells what failed its own way.
 void DropHeldMessages();

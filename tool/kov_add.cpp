@@ -351,7 +351,7 @@ int AddOne(const Source& source, const AddOptions* o, const char* stdinPath, Tak
     taken->sources.push_back(&source);
     taken->hashes.push_back(0);
     taken->bytes += source.size;
-    if (taken->sources.size() >= BATCH_DOCUMENTS || taken->bytes >= BATCH_BYTES)
+    if (taken->sources.size() >= BATCH_DOCUMENTS || taken->bytes >= BATCH_BYTES || HeldMessagesFull())
         *failures += FileTaken(taken);
     return 1;
 }

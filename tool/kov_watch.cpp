@@ -449,7 +449,8 @@ bool FileOne(Watch* w, Batch* b, std::map<std::string, Waiting>::iterator file, 
         PutFailed(w, name, waiting, "empty file");
         return false;
     }
-    if (MayCopyTaken(b, fd, waiting->size) || b->taken.size() >= BATCH_FILES) FileBatch(w, b);
+    if (MayCopyTaken(b, fd, waiting->size) || b->taken.size() >= BATCH_FILES || HeldMessagesFull())
+        FileBatch(w, b);
     // The folder is looked at again only between batches: a batch holds it
     // locked, so that nobody else writes into it meanwhile.
     if (!b->open && !KeepFolderCurrent(w)) {

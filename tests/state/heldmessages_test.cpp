@@ -62,6 +62,24 @@ TEST_F(HeldMessagesTest, AFloodKeepsTheFirstBoxesWhichSayWhatWentWrongFirst)
     for (size_t k = 0; k < shown.size(); k++) EXPECT_EQ(shown[k], "?box " + std::to_string(k));
 }
 
+// A batch under one lock asks before each step whether another box would
+// still be kept, and tells what it holds when not: so it loses none.
+TEST_F(HeldMessagesTest, ABatchThatEndsItsHoldWhenFullLosesNoBox)
+{
+    HoldMessages();
+    for (int k = 0; k < 100; k++) {
+        if (HeldMessagesFull()) {
+            TellHeldMessages();
+            HoldMessages();
+        }
+        ShowQuestionBox(0, ("?box " + std::to_string(k)).c_str());
+    }
+    TellHeldMessages();
+    std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 100u);
+    for (size_t k = 0; k < shown.size(); k++) EXPECT_EQ(shown[k], "?box " + std::to_string(k));
+}
+
 // A dropped hold tells nothing of what it held, also of the holds inside it,
 // and the next box shows at once.
 TEST_F(HeldMessagesTest, ADroppedHoldTellsNothingOfWhatItHeld)
