@@ -165,6 +165,43 @@ typedef struct tagTEXTMETRIC {
 #define SP_ERROR (-1)
 #define SP_APPABORT (-2)
 
+// Device-independent bitmaps: a header, then (for fewer than 16 bits a
+// pixel) a colour table. 24-bit pixels are blue, green, red bytes; each row
+// is padded to a multiple of 4 bytes. A positive height lists the rows
+// bottom up, a negative one top down.
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;  // sizeof(BITMAPINFOHEADER)
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;  // 1
+    WORD biBitCount;
+    DWORD biCompression;  // BI_RGB
+    DWORD biSizeImage;    // may be 0 for BI_RGB
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER;
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER keeps the original's 40 bytes");
+
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+} RGBQUAD;
+
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO;
+
+#define BI_RGB 0L
+#define DIB_RGB_COLORS 0
+#define SRCCOPY 0x00CC0020L
+// The bytes of one row of a DIB `width` pixels wide at `bits` a pixel.
+#define DIB_ROW_BYTES(width, bits) ((((DWORD)(width) * (bits) + 31) / 32) * 4)
+
 // The abort procedure a printer DC calls while a page is spooled: answers
 // TRUE to go on, FALSE to abandon the job.
 typedef BOOL (*ABORTPROCFN)(HDC dc, int code);

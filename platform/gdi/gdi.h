@@ -38,6 +38,22 @@ COLORREF SetBkColor(HDC dc, COLORREF colour);
 // Inverts every pixel of the rectangle; doing it twice restores it.
 void InvertRect(HDC dc, const RECT* rect);
 
+// ---- Bitmaps --------------------------------------------------------------
+// Draws the rectangle (xSrc, ySrc, srcWidth, srcHeight) of the DIB `bits`
+// described by `info` into the rectangle (x, y, width, height) of the DC,
+// stretched or shrunk (smoothly) to fit. Source rows count from the top of
+// the picture as it is seen, whichever order the DIB lists them in. Takes
+// 24-bit BI_RGB bitmaps, DIB_RGB_COLORS and SRCCOPY; answers the number of
+// source rows drawn, 0 for anything else (an empty rectangle, a source
+// rectangle outside the bitmap, an unknown DC).
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// Fills the rectangle with the brush (a stock brush or the class
+// background's); right and bottom are outside it. FALSE for an unknown DC.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Draws the rectangle's outline one pixel wide in the brush's colour.
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+
 // ---- Printer DCs ----------------------------------------------------------
 // Driver "PDF" (any case) writes a PDF file named by port; any other driver
 // prints to the CUPS queue named by device. Answers 0 when there is no such
