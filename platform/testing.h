@@ -19,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win.h"
@@ -56,6 +57,11 @@ struct TestDialog {
     // whether the dialog is minimized now.
     void minimize();
     bool minimized() const;
+    // The user drags the dialog's frame to width by height pixels, or
+    // maximizes it; size() is its size now.
+    void resize(int width, int height);
+    void maximize();
+    std::pair<int, int> size() const;
 
     std::string caption() const;
     std::string text(int id) const;

@@ -356,6 +356,7 @@ typedef struct tagCREATESTRUCT {
 
 // WM_SIZE kinds
 #define SIZE_RESTORED 0
+#define SIZE_MAXIMIZED 2
 
 // Mouse key states in the wParam of mouse messages
 #define MK_LBUTTON 0x0001
@@ -372,6 +373,7 @@ typedef struct tagCREATESTRUCT {
 // Window styles
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_DISABLED 0x08000000L
 #define WS_CAPTION 0x00C00000L
@@ -519,6 +521,9 @@ typedef struct tagCREATESTRUCT {
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F12 0x7B
+// The + and - keys of the main keyboard (= and - without Shift).
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_MINUS 0xBD
 // '0' to '9' and 'A' to 'Z' are their own virtual keys.
 
 // Show states

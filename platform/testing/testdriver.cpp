@@ -389,6 +389,27 @@ void TestDialog::minimize()
     if (d && d->widget) d->widget->setWindowState(d->widget->windowState() | Qt::WindowMinimized);
 }
 
+void TestDialog::resize(int width, int height)
+{
+    Window* d = LookupWindow(hwnd);
+    if (d && d->widget) d->widget->resize(width, height);
+    TestProcessEvents();
+}
+
+void TestDialog::maximize()
+{
+    Window* d = LookupWindow(hwnd);
+    if (d && d->widget) d->widget->showMaximized();
+    TestProcessEvents();
+}
+
+std::pair<int, int> TestDialog::size() const
+{
+    Window* d = LookupWindow(hwnd);
+    if (!d || !d->widget) return {0, 0};
+    return {d->widget->width(), d->widget->height()};
+}
+
 bool TestDialog::minimized() const
 {
     Window* d = LookupWindow(hwnd);

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -46,6 +47,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         event->ignore();
+    }
+    // A dialog the user can resize places its controls itself.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QDialog::resizeEvent(event);
+        Window* dialog = LookupWindow(hwnd_);
+        if (!dialog || !dialog->dialogTemplate || !(dialog->dialogTemplate->style & WS_THICKFRAME)) return;
+        SendMessage(hwnd_, WM_SIZE, isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                    MAKELPARAM(width(), height()));
     }
     bool event(QEvent* event) override
     {
@@ -91,11 +101,29 @@ void BaseUnits(const QWidget* dialog, int* baseX, int* baseY)
 // grows across as a whole, so every text shows whole in the one font.
 const double kMostGrowth = 1.5;
 
+bool Resizable(const Window* d)
+{
+    return (d->dialogTemplate->style & WS_THICKFRAME) != 0;
+}
+
+// A dialog the user may resize never becomes smaller than it was made.
+void SetDialogSize(Window* d, QSize size)
+{
+    if (Resizable(d)) {
+        d->widget->setMinimumSize(size);
+        d->widget->resize(size);
+    } else {
+        d->widget->setFixedSize(size);
+    }
+}
+
 void PlaceDialog(Window* d, double unitX, double unitY)
 {
     const DLGTEMPLATE* dialogTemplate = d->dialogTemplate;
-    d->widget->setFixedSize(static_cast<int>(dialogTemplate->cx * unitX),
-                            static_cast<int>(dialogTemplate->cy * unitY));
+    d->unitX = unitX;
+    d->unitY = unitY;
+    SetDialogSize(d, QSize(static_cast<int>(dialogTemplate->cx * unitX),
+                           static_cast<int>(dialogTemplate->cy * unitY)));
     for (size_t i = 0; i < d->controls.size() && i < static_cast<size_t>(dialogTemplate->count); i++)
         if (Window* control = LookupWindow(d->controls[i]))
             PlaceControl(control, dialogTemplate->controls[i], unitX, unitY);
@@ -122,7 +150,7 @@ void FitCaption(Window* d)
     if (!d->widget) return;
     QFontMetrics metrics(QApplication::font());
     int needed = metrics.horizontalAdvance(d->widget->windowTitle()) + 5 * metrics.height();
-    if (needed > d->widget->width()) d->widget->setFixedWidth(needed);
+    if (needed > d->widget->width()) SetDialogSize(d, QSize(needed, d->widget->height()));
 }
 
 QPoint OwnerOrigin(Window* owner)
@@ -258,6 +286,8 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc, LPA
     // would leave its owner blocked behind nothing.
     Qt::WindowFlags flags = DialogWindowFlags((dialogTemplate->style & WS_CAPTION) == WS_CAPTION,
                                               (dialogTemplate->style & WS_SYSMENU) != 0);
+    if ((dialogTemplate->style & WS_THICKFRAME) && (dialogTemplate->style & WS_MAXIMIZEBOX))
+        flags |= Qt::WindowMaximizeButtonHint;
     QWidget* parent = ownerWindow && ownerWindow->widget ? ownerWindow->widget->window() : nullptr;
     DialogWidget* widget = new DialogWidget(hwnd, parent, flags);
     if (modal) KeepFromMinimizing(widget);
@@ -471,6 +501,17 @@ void EndDialog(HWND hwnd, int result)
     d->result = result;
     if (d->widget) d->widget->hide();
     if (d->loop) d->loop->exit(0);
+}
+
+BOOL MapDialogRect(HWND hwnd, RECT* rect)
+{
+    Window* d = LookupWindow(hwnd);
+    if (!d || d->kind != WK_DIALOG || !rect) return FALSE;
+    rect->left = static_cast<int>(rect->left * d->unitX);
+    rect->right = static_cast<int>(rect->right * d->unitX);
+    rect->top = static_cast<int>(rect->top * d->unitY);
+    rect->bottom = static_cast<int>(rect->bottom * d->unitY);
+    return TRUE;
 }
 
 BOOL IsDialogMessage(HWND dialog, MSG* msg)

@@ -25,7 +25,10 @@ int WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int show);
 ATOM RegisterClass(const WNDCLASS* windowClass);
 // An overlapped main window (WS_OVERLAPPEDWINDOW, WS_VSCROLL, WS_HSCROLL);
 // CW_USEDEFAULT leaves position and size to the layer. The menu is the one
-// given, else the class menu. WM_CREATE is sent before this returns; 0 when
+// given, else the class menu. With WS_CHILD the window is a painted child of
+// `parent` (a dialog or a main window) at x, y in its client area, with no
+// menu: it paints, scrolls and takes keys as a main window's client area
+// does, Tab moves on from it, and it goes when its parent goes. WM_CREATE is sent before this returns; 0 when
 // the class is unknown or WM_CREATE answers -1.
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
                   HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
@@ -55,6 +58,10 @@ BOOL IsWindowVisible(HWND window);
 HWND SetFocus(HWND window);
 // The client area: left and top 0, right and bottom its width and height.
 void GetClientRect(HWND window, RECT* rect);
+// Moves a control or a child window to x, y of its parent's client area
+// and makes it width by height pixels (a child window then gets WM_SIZE);
+// a main window or a dialog to x, y of the screen. FALSE for no window.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 WORD GetClassWord(HWND window, int index);
 WORD SetClassWord(HWND window, int index, WORD value);
 
@@ -144,13 +151,19 @@ void DrawMenuBar(HWND window);
 
 // ---- Dialogs --------------------------------------------------------------
 // Templates are found by name without regard to case. DialogBox answers the
-// value given to EndDialog, -1 when the template or owner is missing.
+// value given to EndDialog, -1 when the template or owner is missing. A
+// template with WS_THICKFRAME can be resized by the user, never below its
+// own size, and maximized too with WS_MAXIMIZEBOX; its procedure gets
+// WM_SIZE (SIZE_RESTORED or SIZE_MAXIMIZED, the client width and height in
+// lParam) whenever its size changes, and places its controls itself.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam);
 // A modeless dialog, shown when its template has WS_VISIBLE; 0 on failure.
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam);
 void EndDialog(HWND dialog, int result);
+// Turns the rectangle's dialog units into pixels of the dialog's client area.
+BOOL MapDialogRect(HWND dialog, RECT* rect);
 // TRUE when msg is meant for the dialog or one of its controls; it is then
 // handled.
 BOOL IsDialogMessage(HWND dialog, MSG* msg);

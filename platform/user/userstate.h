@@ -96,6 +96,7 @@ struct Window {
     int defaultId = IDOK;
     bool active = false;
     std::vector<HWND> controls;  // in template order
+    double unitX = 0, unitY = 0; // pixels of a dialog unit across and down
     QImage scratch;              // what GetDC draws into for dialogs and controls
 
     // Controls
@@ -245,7 +246,7 @@ void DropAllDrops();         // drop.cpp
 void DropAllClasses();       // window.cpp
 
 // The frame of dialogs and message boxes: a title and a close box, never a
-// minimize or maximize button.
+// minimize button (a dialog the user can resize may add a maximize one).
 Qt::WindowFlags DialogWindowFlags(bool title, bool closeBox);
 // A window manager may offer to minimize a window all the same: a dialog or
 // message box so minimized comes straight back, since its owner waits on it.

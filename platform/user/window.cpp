@@ -119,10 +119,12 @@ protected:
         int key = VirtualKeyOf(event->key());
         if (key) SendMessage(hwnd_, WM_KEYUP, static_cast<WPARAM>(key), KeyLParam(event) | (3L << 30));
     }
-    // Tab is a key like any other for a main window.
-    bool focusNextPrevChild(bool) override
+    // Tab is a key like any other for a main window; from a child window it
+    // moves on to the next control.
+    bool focusNextPrevChild(bool next) override
     {
-        return false;
+        Window* w = LookupWindow(hwnd_);
+        return w && (w->style & WS_CHILD) ? QWidget::focusNextPrevChild(next) : false;
     }
     void dragEnterEvent(QDragEnterEvent* event) override
     {
@@ -208,6 +210,26 @@ WindowClassRec* FindClass(LPCSTR name)
     for (auto& cls : classes)
         if (strcasecmp(cls->name.c_str(), name) == 0) return cls.get();
     return nullptr;
+}
+
+// A child window's scroll bars and client area follow its new place at
+// once, shown or not; a hidden one hears its size now, as Qt tells only a
+// shown widget of its resizing.
+void PlaceChildWindow(Window* w, const QRect& place)
+{
+    w->widget->setGeometry(place);
+    // Outside in: the frame places the area of client and bars, which
+    // places them.
+    QLayout* layouts[] = {w->widget->layout(),
+                          w->client->parentWidget() ? w->client->parentWidget()->layout() : nullptr};
+    for (QLayout* layout : layouts)
+        if (layout) {
+            layout->invalidate();
+            layout->activate();
+        }
+    FitBackingImage(w);
+    if (!w->widget->isVisible())
+        SendMessage(w->hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->client->width(), w->client->height()));
 }
 
 void ApplyEnabled(Window* w)
@@ -352,15 +374,28 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     w->style = style;
     w->title = windowName ? windowName : "";
 
-    MainWidget* top = new MainWidget(hwnd);
+    Window* parentWindow = style & WS_CHILD ? LookupWindow(parent) : nullptr;
+    if ((style & WS_CHILD) && (!parentWindow || !parentWindow->widget || parentWindow->kind == WK_CONTROL)) {
+        DropWindow(w);
+        return 0;
+    }
+    QWidget* top;
+    if (parentWindow) {
+        w->parent = parent;
+        top = new QWidget(parentWindow->kind == WK_MAIN ? parentWindow->client : parentWindow->widget.data());
+    } else {
+        top = new MainWidget(hwnd);
+    }
     w->widget = top;
     TagWidget(top, hwnd);
     QVBoxLayout* layout = new QVBoxLayout(top);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (!menu && !cls->menuName.empty()) menu = LoadMenu(instance, cls->menuName.c_str());
-    AttachMenu(w, menu);
-    if (w->menuBar) layout->setMenuBar(w->menuBar);
+    if (!parentWindow) {
+        if (!menu && !cls->menuName.empty()) menu = LoadMenu(instance, cls->menuName.c_str());
+        AttachMenu(w, menu);
+        if (w->menuBar) layout->setMenuBar(w->menuBar);
+    }
 
     QWidget* area = new QWidget(top);
     QGridLayout* grid = new QGridLayout(area);
@@ -382,11 +417,17 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     }
     layout->addWidget(area);
 
-    top->setWindowTitle(TextFromBytes(w->title.c_str()));
-    if (cls->wc.hIcon) top->setWindowIcon(IconPixmap(cls->wc.hIcon));
-    top->resize(width == CW_USEDEFAULT || width <= 0 ? kDefaultWidth : width,
-                height == CW_USEDEFAULT || height <= 0 ? kDefaultHeight : height);
-    if (x != CW_USEDEFAULT) top->move(x, y == CW_USEDEFAULT ? 0 : y);
+    if (!parentWindow) {
+        top->setWindowTitle(TextFromBytes(w->title.c_str()));
+        if (cls->wc.hIcon) top->setWindowIcon(IconPixmap(cls->wc.hIcon));
+        top->resize(width == CW_USEDEFAULT || width <= 0 ? kDefaultWidth : width,
+                    height == CW_USEDEFAULT || height <= 0 ? kDefaultHeight : height);
+        if (x != CW_USEDEFAULT) top->move(x, y == CW_USEDEFAULT ? 0 : y);
+    }
+    if (parentWindow) {
+        top->hide();
+        PlaceChildWindow(w, QRect(x, y, width > 0 ? width : 1, height > 0 ? height : 1));
+    }
     RelayoutMainWindow(w);
 
     CREATESTRUCT create{param,      instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
@@ -405,6 +446,10 @@ BOOL DestroyWindow(HWND hwnd)
     Window* w = LookupWindow(hwnd);
     if (!w || w->destroying || w->kind == WK_CONTROL) return FALSE;
     w->destroying = true;
+    for (HWND other : LiveWindows()) {
+        Window* owned = LookupWindow(other);
+        if (owned && owned->kind == WK_MAIN && owned->parent == hwnd) DestroyWindow(other);
+    }
     for (HWND other : LiveWindows()) {
         Window* owned = LookupWindow(other);
         if (!owned || owned->kind != WK_DIALOG || owned->owner != hwnd) continue;
@@ -441,8 +486,9 @@ BOOL ShowWindow(HWND hwnd, int show)
     if (!w || !w->widget) return FALSE;
     QWidget* widget = w->widget;
     BOOL wasVisible = widget->isVisible();
-    if (w->kind == WK_CONTROL) {
+    if (w->kind == WK_CONTROL || (w->style & WS_CHILD)) {
         widget->setVisible(show != SW_HIDE);
+        RelayoutMainWindow(w);
         return wasVisible;
     }
     switch (show) {
@@ -543,8 +589,7 @@ HWND GetParent(HWND hwnd)
     Window* w = LookupWindow(hwnd);
     if (!w) return 0;
     if (w->kind == WK_DIALOG) return LookupWindow(w->owner) ? w->owner : 0;
-    if (w->kind == WK_CONTROL) return w->parent;
-    return 0;
+    return w->parent;
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable)
@@ -607,6 +652,19 @@ void GetClientRect(HWND hwnd, RECT* rect)
     }
     rect->right = size.width();
     rect->bottom = size.height();
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
+{
+    Window* w = LookupWindow(hwnd);
+    if (!w || !w->widget) return FALSE;
+    QRect place(x, y, width > 0 ? width : 1, height > 0 ? height : 1);
+    if (w->kind == WK_MAIN && (w->style & WS_CHILD))
+        PlaceChildWindow(w, place);
+    else
+        w->widget->setGeometry(place);
+    if (repaint) w->widget->update();
+    return TRUE;
 }
 
 WORD GetClassWord(HWND hwnd, int index)

@@ -115,9 +115,11 @@ TEST_F(WindowTest, KeysArriveAsVirtualKeysWithTheShiftState)
     EXPECT_EQ(shift, 0);
     TestKey(window, VK_ESCAPE);
     TestKey(window, 'Q');
+    TestKey(window, VK_OEM_PLUS);
+    TestKey(window, VK_OEM_MINUS);
     std::vector<WPARAM> keys;
     for (const Logged& entry : Received(window, WM_KEYDOWN)) keys.push_back(entry.wParam);
-    EXPECT_EQ(keys, (std::vector<WPARAM>{VK_F1, VK_F1, VK_ESCAPE, 'Q'}));
+    EXPECT_EQ(keys, (std::vector<WPARAM>{VK_F1, VK_F1, VK_ESCAPE, 'Q', VK_OEM_PLUS, VK_OEM_MINUS}));
 }
 
 struct ScrollCase {
