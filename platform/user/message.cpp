@@ -1,10 +1,13 @@
 // Messages: the posted-message queue over the Qt event loop, GetMessage and
-// PeekMessage, sending and dispatching.
+// PeekMessage, sending and dispatching. Any thread may post; every other
+// call belongs to the window's thread.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QThread>
 
 #include <deque>
+#include <mutex>
 
 #include "platform/user/user.h"
 #include "platform/user/userstate.h"
@@ -12,6 +15,7 @@
 namespace {
 
 std::deque<MSG> posted;
+std::mutex postedLock;  // over `posted`: a worker thread may post
 
 // Posted messages to windows are delivered from the Qt loop, whichever loop
 // is running: the program's GetMessage loop or a modal dialog's. The quit
@@ -26,15 +30,45 @@ protected:
     }
 };
 
+// The pump lives on the window's thread, whichever thread posted first.
 PostedMessagePump* Pump()
 {
-    static PostedMessagePump* pump = new PostedMessagePump;
+    static PostedMessagePump* pump = [] {
+        auto* made = new PostedMessagePump;
+        made->moveToThread(qApp->thread());
+        return made;
+    }();
     return pump;
+}
+
+bool OnWindowThread()
+{
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
+
+void Post(const MSG& msg)
+{
+    {
+        std::lock_guard<std::mutex> lock(postedLock);
+        posted.push_back(msg);
+    }
+    WakePostedMessages();
 }
 
 bool TakePosted(MSG* msg)
 {
+    std::lock_guard<std::mutex> lock(postedLock);
     if (posted.empty()) return false;
+    *msg = posted.front();
+    posted.pop_front();
+    return true;
+}
+
+// The next posted message that is not the quit request.
+bool TakeForWindow(MSG* msg)
+{
+    std::lock_guard<std::mutex> lock(postedLock);
+    if (posted.empty() || posted.front().message == WM_QUIT) return false;
     *msg = posted.front();
     posted.pop_front();
     return true;
@@ -59,11 +93,8 @@ void WakePostedMessages()
 
 void DeliverPostedMessages()
 {
-    while (!posted.empty() && posted.front().message != WM_QUIT) {
-        MSG msg = posted.front();
-        posted.pop_front();
-        DispatchMessage(&msg);
-    }
+    MSG msg;
+    while (TakeForWindow(&msg)) DispatchMessage(&msg);
 }
 
 BOOL GetMessage(MSG* msg, HWND, UINT, UINT)
@@ -77,7 +108,13 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT)
 
 BOOL PeekMessage(MSG* msg, HWND, UINT, UINT, UINT remove)
 {
-    if (posted.empty()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    bool waiting;
+    {
+        std::lock_guard<std::mutex> lock(postedLock);
+        waiting = !posted.empty();
+    }
+    if (!waiting) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::lock_guard<std::mutex> lock(postedLock);
     if (posted.empty()) return FALSE;
     *msg = posted.front();
     if (remove & PM_REMOVE) posted.pop_front();
@@ -100,8 +137,7 @@ LRESULT DispatchMessage(const MSG* msg)
 
 void PostQuitMessage(int exitCode)
 {
-    posted.push_back(MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, 0, POINT{0, 0}});
-    WakePostedMessages();
+    Post(MSG{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, 0, POINT{0, 0}});
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -112,13 +148,15 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (hwnd && !LookupWindow(hwnd)) return FALSE;
-    posted.push_back(MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}});
-    WakePostedMessages();
+    // Only the window's thread may look at the window table; a message from
+    // another thread to a window gone meanwhile is dropped as it is delivered.
+    if (hwnd && OnWindowThread() && !LookupWindow(hwnd)) return FALSE;
+    Post(MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}});
     return TRUE;
 }
 
 void ClearPostedMessages()
 {
+    std::lock_guard<std::mutex> lock(postedLock);
     posted.clear();
 }

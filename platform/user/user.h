@@ -77,6 +77,8 @@ LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 // Calls the window's procedure (or the control's own handling) at once.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Any thread may post (a worker telling the window its result is ready);
+// the message is delivered on the window's thread.
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Timers ---------------------------------------------------------------

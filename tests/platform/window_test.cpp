@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/fixture.h"
@@ -351,6 +352,31 @@ TEST_F(WindowTest, PostedMessagesReachTheirWindowInOrderWhateverLoopRuns)
     TestProcessEvents();
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(MessagesTo(window, {WM_USER + 1, WM_USER + 2}), (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+}
+
+TEST_F(WindowTest, MessagesPostedByOtherThreadsAllArriveOnTheWindowsThreadInTheirOrder)
+{
+    std::thread::id windowThread = std::this_thread::get_id();
+    bool elsewhere = false;
+    reaction = [&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message >= WM_USER) elsewhere = elsewhere || std::this_thread::get_id() != windowThread;
+        return -1;
+    };
+    const int each = 200;
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; t++)
+        posters.emplace_back([this, t] {
+            for (int i = 0; i < each; i++) PostMessage(window, static_cast<UINT>(WM_USER + t), static_cast<WPARAM>(i), 0);
+        });
+    for (std::thread& poster : posters) poster.join();
+    EXPECT_TRUE(TestWaitFor([&] { return Received(window, WM_USER + 3).size() == each; }));
+    TestProcessEvents();
+    for (int t = 0; t < 4; t++) {
+        std::vector<Logged> got = Received(window, static_cast<UINT>(WM_USER + t));
+        ASSERT_EQ(got.size(), static_cast<size_t>(each)) << t;
+        for (int i = 0; i < each; i++) EXPECT_EQ(got[static_cast<size_t>(i)].wParam, i);
+    }
+    EXPECT_FALSE(elsewhere);
 }
 
 TEST_F(WindowTest, StringsAreCutToTheirRoom)
