@@ -481,7 +481,9 @@ QAccessibleInterface* PaintedTableFactory(const QString&, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::Notification);
     HWND hwnd = WindowOfWidget(widget);
     Window* w = LookupWindow(hwnd);
-    if (!w || w->client != widget || !w->accessibleTable) return nullptr;
+    if (!w || w->client != widget) return nullptr;
+    if (w->accessibleImage) return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (!w->accessibleTable) return nullptr;
     return new PaintedTable(widget, hwnd);
 }
 
@@ -547,6 +549,22 @@ void SetAccessibleTable(HWND hwnd, const AccessibleTableSource* source)
     w->accessibleTable = source;
     static FocusWatcher* watcher = new FocusWatcher;
     w->client->installEventFilter(watcher);
+}
+
+void SetAccessibleImage(HWND hwnd, const char* name, const char* description)
+{
+    InstallFactory();
+    Window* w = LookupWindow(hwnd);
+    if (!w || w->kind != WK_MAIN || !w->client) return;
+    if (!w->accessibleImage) {
+        // The plain widget Qt may have made of it goes: the next question
+        // gets the picture.
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(w->client))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        w->accessibleImage = true;
+    }
+    w->client->setAccessibleName(TextFromBytes(name ? name : ""));
+    w->client->setAccessibleDescription(TextFromBytes(description ? description : ""));
 }
 
 void NotifyAccessibleSelection(HWND hwnd, int row)

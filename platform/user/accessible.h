@@ -37,6 +37,11 @@ void NotifyAccessibleSelection(HWND window, int row);
 // added or marked): what a screen reader holds of the table is dropped.
 void NotifyAccessibleTableChanged(HWND window);
 
+// The window's client area is shown to screen readers as a picture of this
+// name and description (the program's bytes), such as a page it draws; a
+// later call changes them, and readers hear of the change.
+void SetAccessibleImage(HWND window, const char* name, const char* description);
+
 // Says `text` to a screen reader now, wherever the keyboard is: a result the
 // user waits for (a search's count, the document a step brought). It comes
 // into view in the window as a notification that shows nothing on the

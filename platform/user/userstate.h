@@ -84,6 +84,7 @@ struct Window {
     bool closeGrayed = false;
     // What screen readers are told the client area holds (accessible.cpp).
     const AccessibleTableSource* accessibleTable = nullptr;
+    bool accessibleImage = false;  // or a picture, named as the program says
 
     // Dialogs
     DLGPROC dlgProc = nullptr;
