@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/content.h"
 #include "platform/win.h"
 #include "store/store.h"
 
@@ -156,6 +157,48 @@ void EndViewCut(ViewCut* cut);
 // given (DocumentTextReason's words; else it is left empty).
 bool ViewDocumentLines(const DocNode* node, int width, int pixels, ViewMeasure measure, void* measureContext,
                        ViewEmit emit, void* emitContext, bool storedBytes = false, std::string* unmade = nullptr);
+
+// ---- The viewer's pages ---------------------------------------------------
+// A page of a document as the viewer draws it: a 24-bit device-independent
+// bitmap, rows top down, each DIB_ROW_BYTES(width, 24) bytes of blue, green
+// and red, and the page's words at their places in its pixels (none until
+// they were read). A page is known by the document's place in the folder,
+// its number (from 1) and the resolution it was drawn at.
+struct ViewPage {
+    DWORD dataPos = 0, size = 0;
+    int page = 0, dpi = 0;
+    int width = 0, height = 0;
+    std::vector<BYTE> dib;
+    std::vector<PageWord> words;
+    bool wordsRead = false;
+};
+// The bitmap of a drawn page (RGB rows of any stride) as such a page; false
+// for a bitmap whose rows are not all there.
+bool MakeViewPage(const PageBitmap& bitmap, ViewPage* page);
+
+// The pages drawn lately, the most recently used first, kept within both
+// bounds: at most `mostPages` pages and `mostBytes` bytes of bitmaps. The
+// page added last is always kept, however large.
+struct PageCache {
+    std::vector<ViewPage> pages;
+    size_t bytes = 0;
+    size_t mostPages = 8;
+    size_t mostBytes = (size_t)64 << 20;
+};
+// The page drawn at `dpi`, or with `dpi` 0 the one of that page drawn at the
+// resolution nearest `near`; null when none is kept. A page found becomes
+// the most recently used; the answer holds until the cache is next changed.
+const ViewPage* FindCachedPage(PageCache* cache, DWORD dataPos, DWORD size, int page, int dpi, int near = 0);
+// Keeps `page` (replacing one of the same place, number and resolution) and
+// lets the least recently used go while a bound is passed.
+void KeepPage(PageCache* cache, ViewPage&& page);
+void ClearPageCache(PageCache* cache);
+
+// Which of a page's words show what the search found: every word that a
+// place of `text` (as a search compares it, folded unless `matchCase`) in
+// the page's words, joined by single blanks, overlaps. One flag a word; all
+// false for an empty text.
+std::vector<bool> MarkedPageWords(const std::vector<PageWord>& words, const char* text, bool matchCase);
 
 // ---- The text of today's documents ----------------------------------------
 // The bytes that tell a document's kind: mail by its header lines, which may
