@@ -200,6 +200,46 @@ void ClearPageCache(PageCache* cache);
 // false for an empty text.
 std::vector<bool> MarkedPageWords(const std::vector<PageWord>& words, const char* text, bool matchCase);
 
+// ---- Drawing pages behind the window's back ---------------------------------
+// What the viewer asks of the page worker: the document of `size` bytes at
+// `dataPos` of the folder file `folderPath` (read through a descriptor of
+// the worker's own, under the folder's shared lock), drawn at `dpi`, page
+// `page` (from 1); with `count` its pages counted first, with `words` its
+// words read afterwards (OCR for a scan), which can take long.
+struct PageJob {
+    unsigned ticket = 0;  // the asker's number for the job, given back with each result
+    std::string folderPath;
+    DWORD dataPos = 0, size = 0;
+    std::string fileName;
+    int page = 1, dpi = 96;
+    bool count = false;
+    bool words = false;
+    TextOptions options;  // read on the window's thread
+};
+// One result of a job: its pages when counted (else -2), then its page
+// drawn (drawn false with the reason in `error`), and once more with its
+// words when asked for.
+struct PageResult {
+    unsigned ticket = 0;
+    int pages = -2;
+    bool drawn = false;
+    ViewPage page;
+    std::string error;
+};
+// Hands the job to the worker (started on first use), in place of any that
+// waits: one asked for since is what the user wants now. The job under way
+// is finished, but not its reading of words. `ready` is called on the
+// worker's thread after each result (it may post a message); the result
+// waits for TakeDrawnPages.
+void DrawPageLater(const PageJob& job, void (*ready)(void* context), void* context);
+// The results finished since the last call, oldest first.
+std::vector<PageResult> TakeDrawnPages();
+// Waits until the worker has nothing left to do (tests).
+void WaitForPageWorker();
+// Gives up what waits, lets the job under way end and joins the worker; set
+// to run at the program's end once a worker has been started.
+void StopPageWorker();
+
 // ---- The text of today's documents ----------------------------------------
 // The bytes that tell a document's kind: mail by its header lines, which may
 // run long, the other kinds by their first bytes.
