@@ -155,6 +155,13 @@
 #define IDC_VIEW_NEXT 4041
 #define IDC_VIEW_LINE 4042
 #define IDC_VIEW_LIST 4046
+// The page view beside the text: the Page/Text toggle, zooming, the page's
+// number and the window the page is drawn in.
+#define IDC_VIEW_PAGEMODE 4047
+#define IDC_VIEW_ZOOMIN 4048
+#define IDC_VIEW_ZOOMOUT 4049
+#define IDC_VIEW_PAGENUM 4050
+#define IDC_VIEW_PAGE 4051
 
 // FINDBOX
 #define IDC_FIND_LABEL 4101

@@ -47,9 +47,15 @@ const DLGCONTROL viewControls[] = {
     {"BUTTON", "Cancel", IDC_CANCELBTN, DLG_PUSHBUTTON, 238, 106, 30, 16},
     {"STATIC", "Text", IDC_VIEW_LINE, DLG_LTEXT, 6, 6, 264, 8},
     {"LISTBOX", "", IDC_VIEW_LIST, TEXT_LIST, 4, 18, 224, 105},
+    // The page view: its toggle, and the zoom and page number it shows.
+    {"BUTTON", "&Page", IDC_VIEW_PAGEMODE, DLG_PUSHBUTTON | WS_DISABLED, 238, 34, 30, 14},
+    {"BUTTON", "+", IDC_VIEW_ZOOMIN, DLG_PUSHBUTTON, 238, 52, 14, 12},
+    {"BUTTON", "-", IDC_VIEW_ZOOMOUT, DLG_PUSHBUTTON, 254, 52, 14, 12},
+    {"STATIC", "", IDC_VIEW_PAGENUM, DLG_CTEXT, 232, 66, 46, 16},
 };
 
-const DLGTEMPLATE viewDialog = {"VIEWBOX",    DIALOG_STYLE,       -22, 10, 280, 128, nullptr, 0, nullptr,
+// The viewer can be resized and maximized: the text or the page fills it.
+const DLGTEMPLATE viewDialog = {"VIEWBOX",    DIALOG_STYLE | WS_THICKFRAME | WS_MAXIMIZEBOX, -22, 10, 280, 128, nullptr, 0, nullptr,
                                 viewControls, COUNT(viewControls)};
 
 // Find Words: the query, what it found, and how many (or what the index is

@@ -24,9 +24,12 @@ namespace {
 #define NO_LINE 0xFFFF
 
 // The documents the Search dialog or the View command chose, kept until the
-// viewer or the Search command takes them.
+// viewer or the Search command takes them, and the string the Search dialog
+// looked for, which the viewer marks on a page.
 struct SearchResult {
     HGLOBAL chosenDocs;
+    char text[SEARCH_TEXT_ROOM];
+    bool matchCase;
 };
 SearchResult searchResult;
 
@@ -256,6 +259,8 @@ void ExtractPicked(HWND dialog)
 void ViewPicked(HWND dialog)
 {
     int picked = PickDocuments(dialog, "Search: ?Local Alloc Failed");
+    GetDlgItemText(dialog, IDC_SRCH_TEXT, searchResult.text, sizeof searchResult.text);
+    searchResult.matchCase = (optionState.pendingSettings & SF_MATCH_CASE) != 0;
     if (picked > 0) EndSearch(dialog, SEARCH_VIEW);
     if (picked == 0) TellNothingPicked(dialog);
 }
@@ -372,6 +377,6 @@ void SearchCommand()
             if (list) GlobalFree(list);
             return;
         }
-        if (RunViewer(list) != VIEW_OK) return;
+        if (RunViewer(list, searchResult.text, searchResult.matchCase) != VIEW_OK) return;
     }
 }

@@ -51,8 +51,9 @@ BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Runs the viewer on `list`, a ChosenDocs list it takes over: the list is
 // freed however the viewer ends. Answers VIEW_OK or VIEW_CANCEL, -1 when the
-// viewer could not be shown.
-int RunViewer(HGLOBAL list);
+// viewer could not be shown. The places of `marks`, the string a search
+// found (by case when `matchCase`), are shown on the documents' pages.
+int RunViewer(HGLOBAL list, const char* marks = nullptr, bool matchCase = false);
 
 // Menu 4000: Search, then extracting or viewing what was picked; after the
 // viewer's Ok, Search again.

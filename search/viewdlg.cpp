@@ -11,6 +11,7 @@
 #include "platform/user/accessible.h"
 #include "platform/user/user.h"
 #include "resources/KOV.h"
+#include "search/pageview.h"
 #include "search/search.h"
 #include "search/searchdlg.h"
 #include "state/state.h"
@@ -25,6 +26,9 @@ struct ViewerState {
     void* locked;
     WORD count;
     WORD position;
+    // The search's string, shown on the pages; null for none.
+    const char* marks;
+    bool matchCase;
 };
 ViewerState viewer;
 
@@ -91,6 +95,7 @@ void ShowDocument(HWND dialog)
     SendDlgItemMessage(dialog, IDC_VIEW_LIST, LB_RESETCONTENT, 0, 0);
     FillTextLines(dialog, node);
     ShowFirstMarkedLine(GetDlgItem(dialog, IDC_VIEW_LIST));
+    PageViewDocument(dialog, node);
     GlobalUnlock(handle);
 }
 
@@ -103,6 +108,7 @@ void OpenViewer(HWND dialog)
     viewer.locked = viewer.list ? GlobalLock(viewer.list) : nullptr;
     viewer.count = viewer.locked ? *ChosenCount(viewer.locked) : 0;
     viewer.position = 1;
+    OpenPageView(dialog, viewer.marks, viewer.matchCase);
     ShowDocument(dialog);
     SetFocus(GetDlgItem(dialog, IDC_VIEW_LIST));
 }
@@ -133,6 +139,7 @@ void CloseViewer(HWND dialog, int outcome)
     if (viewer.locked) GlobalUnlock(viewer.list);
     if (viewer.list) GlobalFree(viewer.list);
     viewer = ViewerState{};
+    ClosePageView();
     EndDialog(dialog, outcome);
 }
 
@@ -144,7 +151,7 @@ BOOL ViewerCommand(HWND dialog, WPARAM id)
     case IDC_AFFIRM: CloseViewer(dialog, VIEW_OK); return TRUE;
     case IDC_CANCELBTN:
     case IDCANCEL: CloseViewer(dialog, VIEW_CANCEL); return TRUE;
-    default: return FALSE;
+    default: return PageViewCommand(dialog, id);
     }
 }
 
@@ -169,13 +176,16 @@ BOOL VIEW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG: OpenViewer(dialog); return FALSE;
     case WM_COMMAND: return ViewerCommand(dialog, wParam);
     case WM_DRAWITEM: return DrawViewedWords((const DRAWITEMSTRUCT*)lParam);
+    case WM_SIZE: PlaceViewerControls(dialog, LOWORD(lParam), HIWORD(lParam)); return TRUE;
     default: return FALSE;
     }
 }
 
-int RunViewer(HGLOBAL list)
+int RunViewer(HGLOBAL list, const char* marks, bool matchCase)
 {
     HandOverChosenDocs(list);
+    viewer.marks = marks;
+    viewer.matchCase = matchCase;
     int outcome = RunModalDialog("VIEWBOX", VIEW);
     // A viewer that never came up never took the list.
     HandOverChosenDocs(0);

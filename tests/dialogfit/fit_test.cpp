@@ -34,8 +34,10 @@ TEST(DialogTemplates, EveryControlsTextFitsItsWidgetInOneSizeUnderATitleAndClose
             shown = true;
             cut = d.cutTexts();
             // A modal dialog that could be minimized would leave its owner
-            // blocked behind nothing.
-            EXPECT_TRUE(d.titleAndCloseOnly()) << name;
+            // blocked behind nothing; the viewer may be maximized.
+            if (name != "VIEWBOX") {
+                EXPECT_TRUE(d.titleAndCloseOnly()) << name;
+            }
             if (const char* dir = std::getenv("QUORVANE_SHOT_DIR"))
                 d.savePng((std::string(dir) + "/" + name + ".png").c_str());
             d.key(VK_ESCAPE);
