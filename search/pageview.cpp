@@ -377,17 +377,16 @@ void Toggle()
     AnnounceText(pageView.dialog, said);
 }
 
+// Registered for each viewer: a class already there stays as it is.
 void RegisterPageClass()
 {
-    static bool registered = false;
-    if (registered) return;
     WNDCLASS wc = {};
     wc.lpfnWndProc = PAGEVIEW;
     wc.hInstance = programState.appInstance;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = GetStockObject(LTGRAY_BRUSH);
     wc.lpszClassName = PAGE_CLASS;
-    registered = RegisterClass(&wc) != 0;
+    RegisterClass(&wc);
 }
 
 // ---- Placing the controls -----------------------------------------------------
@@ -433,11 +432,6 @@ const Placed& PageWindowPlace()
     return placed[0];
 }
 
-HWND PlacedWindow(HWND dialog, int id)
-{
-    return id == IDC_VIEW_PAGE ? pageView.window : GetDlgItem(dialog, id);
-}
-
 }  // namespace
 
 void PlaceViewerControls(HWND dialog, int width, int height)
@@ -446,7 +440,7 @@ void PlaceViewerControls(HWND dialog, int width, int height)
     MapDialogRect(dialog, &all);
     int grownX = std::max(0, width - all.right), grownY = std::max(0, height - all.bottom);
     for (const Placed& control : placed) {
-        HWND window = PlacedWindow(dialog, control.id);
+        HWND window = GetDlgItem(dialog, control.id);
         if (!window) continue;
         RECT at = PlaceFor(dialog, control, grownX, grownY);
         if (control.id == IDC_VIEW_PAGE) pageView.frameWidth = at.right - at.left;
@@ -466,7 +460,7 @@ void OpenPageView(HWND dialog, const char* marks, bool matchCase)
     RECT at = PlaceFor(dialog, PageWindowPlace(), 0, 0);
     pageView.frameWidth = at.right - at.left;
     pageView.window = CreateWindow(PAGE_CLASS, "", WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, at.left,
-                                   at.top, at.right - at.left, at.bottom - at.top, dialog, 0,
+                                   at.top, at.right - at.left, at.bottom - at.top, dialog, IDC_VIEW_PAGE,
                                    programState.appInstance, nullptr);
     for (int id : pageControls) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
 }

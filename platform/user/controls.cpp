@@ -807,13 +807,19 @@ LRESULT ControlMessage(Window* control, UINT message, WPARAM wParam, LPARAM lPar
 HWND GetDlgItem(HWND dialog, int id)
 {
     Window* control = DialogItem(LookupWindow(dialog), id);
-    return control ? control->hwnd : 0;
+    if (control) return control->hwnd;
+    // A child window the dialog made, known by the ID it was made with.
+    for (HWND other : LiveWindows()) {
+        Window* child = LookupWindow(other);
+        if (child && child->kind == WK_MAIN && dialog && child->parent == dialog && child->id == id) return other;
+    }
+    return 0;
 }
 
 int GetDlgCtrlID(HWND hwnd)
 {
     Window* control = LookupWindow(hwnd);
-    return control && control->kind == WK_CONTROL ? control->id : 0;
+    return control && (control->kind == WK_CONTROL || control->parent) ? control->id : 0;
 }
 
 void SetDlgItemText(HWND dialog, int id, LPCSTR text)

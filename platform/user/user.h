@@ -28,7 +28,8 @@ ATOM RegisterClass(const WNDCLASS* windowClass);
 // given, else the class menu. With WS_CHILD the window is a painted child of
 // `parent` (a dialog or a main window) at x, y in its client area, with no
 // menu: it paints, scrolls and takes keys as a main window's client area
-// does, Tab moves on from it, and it goes when its parent goes. WM_CREATE is sent before this returns; 0 when
+// does, Tab moves on from it, and it goes when its parent goes. Its `menu`
+// is then its ID, by which GetDlgItem finds it in a dialog. WM_CREATE is sent before this returns; 0 when
 // the class is unknown or WM_CREATE answers -1.
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
                   HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);

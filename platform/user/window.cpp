@@ -382,6 +382,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     QWidget* top;
     if (parentWindow) {
         w->parent = parent;
+        w->id = static_cast<int>(menu);
         top = new QWidget(parentWindow->kind == WK_MAIN ? parentWindow->client : parentWindow->widget.data());
     } else {
         top = new MainWidget(hwnd);

@@ -63,7 +63,7 @@ protected:
         child = 0;
         reaction = [](HWND dialog, UINT message, WPARAM, LPARAM) -> LRESULT {
             if (message != WM_INITDIALOG || child) return -1;
-            child = CreateWindow("TestChild", "", WS_CHILD | WS_VSCROLL, 10, 12, 80, 60, dialog, 0, 1, nullptr);
+            child = CreateWindow("TestChild", "", WS_CHILD | WS_VSCROLL, 10, 12, 80, 60, dialog, 77, 1, nullptr);
             return -1;
         };
     }
@@ -148,6 +148,8 @@ TEST_F(ChildWindowTest, AChildWindowPaintsTakesKeysAndGoesWithItsDialog)
         shownAtFirst = IsWindowVisible(child);
         ShowWindow(child, SW_SHOW);
         parent = GetParent(child);
+        EXPECT_EQ(GetDlgItem(d.hwnd, 77), child);
+        EXPECT_EQ(GetDlgCtrlID(child), 77);
         SetFocus(child);
         TestKey(child, VK_NEXT);
         painted = TestWindowImage(child);
@@ -165,6 +167,7 @@ TEST_F(ChildWindowTest, AChildWindowPaintsTakesKeysAndGoesWithItsDialog)
     EXPECT_FALSE(IsWindow(child));
     EXPECT_EQ(MessagesTo(child, {WM_DESTROY}), std::vector<UINT>{WM_DESTROY});
     EXPECT_NE(parent, 0u);
+    EXPECT_EQ(GetDlgItem(parent, 77), 0u);
 }
 
 TEST_F(ChildWindowTest, AChildNeedsAParentThatIsThere)
