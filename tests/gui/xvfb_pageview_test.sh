@@ -1,0 +1,92 @@
+#!/bin/sh
+# The viewer's page view in the real program, by the keys alone: View, the
+# Page button's key, the page drawn (not blank), Page Down to the next page,
+# zoom in, and back to the text.
+#   xvfb_pageview_test.sh QUORVANE KOV
+set -eu
+
+program=$(readlink -f "$1")
+kov=$(readlink -f "$2")
+here=$(dirname "$(readlink -f "$0")")
+. "$here/xvfb_lib.sh"
+run_under_xvfb "$0" "$@"
+
+work=$(mktemp -d)
+trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+export QUORVANE_WININI="$work/WIN.INI"
+export XDG_RUNTIME_DIR="$work"
+export XDG_CACHE_HOME="$work/cache"
+printf '[KOV]\nSETTINGS=57215\n' > WIN.INI
+# A letter of two pages, each a red square under a line of text.
+python3 - <<'EOF'
+objects = [b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", b""]
+kids = []
+for page in (1, 2):
+    content = b"1 0 0 rg 72 %d 200 120 re f 0 g BT /F1 24 Tf 72 720 Td (Page %d of the letter) Tj ET" % (
+        560 - 40 * (page - 1), page)
+    objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+    objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 1 0 R >> >>"
+                   b" /Contents %d 0 R >>" % len(objects))
+    kids.append(len(objects))
+objects[1] = b"<< /Type /Pages /Kids [%s] /Count 2 >>" % b" ".join(b"%d 0 R" % k for k in kids)
+objects.append(b"<< /Type /Catalog /Pages 2 0 R >>")
+out, offsets = b"%PDF-1.4\n", []
+for i, o in enumerate(objects):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, o)
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, len(objects), xref)
+open("LETTER.PDF", "wb").write(out)
+EOF
+"$kov" new LETTERS >/dev/null
+"$kov" add LETTERS.KOV LETTER.PDF >/dev/null
+
+start_window_manager
+"$program" LETTERS.KOV >"$work/out.log" 2>&1 &
+app=$!
+wait_for "the main window" main_window "Quorvane - LETTERS.KOV"
+window=$(main_window "Quorvane - LETTERS.KOV")
+press "$window" alt+v
+viewer=$(dialog "View Document - 1 of 1")
+
+shot() { import -window "$viewer" "$1" 2>/dev/null; }
+# The pixels of the viewer that are the square's red.
+red() { convert "$1" -fx '(r>0.8 && g<0.25 && b<0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:; }
+# The topmost row that holds red, -1 for none.
+# Where the red stands: its topmost row and its width.
+red_top() {
+    convert "$1" -fx '(r>0.8 && g<0.25 && b<0.25) ? 1 : 0' -trim -format '%Y' info: 2>/dev/null | tr -d '+'
+}
+red_width() { convert "$1" -fx '(r>0.8 && g<0.25 && b<0.25) ? 1 : 0' -trim -format '%w' info: 2>/dev/null; }
+shot text.png
+[ "$(red text.png)" = 0 ] || fail "the text view shows red before the page is asked for"
+
+page_shown() { shot page.png && [ "$(red page.png)" -gt 500 ]; }
+press "$viewer" alt+p
+wait_for "the page to be drawn" page_shown
+top1=$(red_top page.png)
+
+# Page Down: the next page's square stands lower.
+press "$viewer" Next
+next_page() { shot page2.png && [ "$(red page2.png)" -gt 500 ] && [ "$(red_top page2.png)" -gt "$top1" ]; }
+wait_for "Page Down to show the second page" next_page
+
+# Zoom in: the square grows.
+press "$viewer" Prior
+first_again() { page_shown && [ "$(red_top page.png)" = "$top1" ]; }
+wait_for "Page Up to show the first page again" first_again
+width=$(red_width page.png)
+press "$viewer" plus
+zoomed() { shot zoom.png && [ "$(red_width zoom.png)" -gt $((width * 6 / 5)) ]; }
+wait_for "+ to zoom in" zoomed
+
+# The Page button's key again: the text comes back.
+press "$viewer" alt+p
+text_again() { shot back.png && [ "$(red back.png)" = 0 ]; }
+wait_for "the text view to come back" text_again
+press "$viewer" Escape
+wait_for "the viewer to close" is_gone "$viewer"
+echo "PASS"
