@@ -4,6 +4,7 @@
 // the pages, + and - zoom, the arrows and the scroll bars move a page
 // larger than the window.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,9 +60,13 @@ struct PageViewState {
 };
 PageViewState pageView;
 
-void PostDrawn(void* context)
+// The window the worker tells of a page drawn: none once the viewer has
+// closed, so that no later window given the same handle hears of it.
+std::atomic<HWND> drawnTarget{0};
+
+void PostDrawn(void*)
 {
-    PostMessage((HWND)(uintptr_t)context, WM_PAGEDRAWN, 0, 0);
+    if (HWND window = drawnTarget.load()) PostMessage(window, WM_PAGEDRAWN, 0, 0);
 }
 
 // ---- Sizes ------------------------------------------------------------------
@@ -207,7 +212,7 @@ void AskForPage()
     job.count = count;
     job.words = pageView.marks[0] != 0;
     job.options = ProfileTextOptions();
-    DrawPageLater(job, PostDrawn, (void*)(uintptr_t)pageView.window);
+    DrawPageLater(job, PostDrawn, nullptr);
 }
 
 void ShowMode(bool page);
@@ -462,6 +467,7 @@ void OpenPageView(HWND dialog, const char* marks, bool matchCase)
     pageView.window = CreateWindow(PAGE_CLASS, "", WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, at.left,
                                    at.top, at.right - at.left, at.bottom - at.top, dialog, IDC_VIEW_PAGE,
                                    programState.appInstance, nullptr);
+    drawnTarget = pageView.window;
     for (int id : pageControls) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
 }
 
@@ -502,6 +508,7 @@ void ClosePageView()
 {
     // A page still being drawn goes to a window that is no more.
     ClearPageCache(&pageView.cache);
+    drawnTarget = 0;
     pageView.window = 0;
     pageView.dialog = 0;
     pageView.shown = false;

@@ -145,7 +145,7 @@ TEST_F(PageViewTest, ThePageButtonShowsThePageWhichTheKeysTurnAndZoom)
         pageFocused = GetFocus() == page;
         ASSERT_TRUE(PageDrawn(d));
         numbers.push_back(d.text(IDC_VIEW_PAGENUM));
-        for (int key : {VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR, VK_HOME}) {
+        for (int key : {VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR, VK_HOME, VK_END, VK_HOME}) {
             d.key(key);
             numbers.push_back(d.text(IDC_VIEW_PAGENUM));
         }
@@ -156,6 +156,11 @@ TEST_F(PageViewTest, ThePageButtonShowsThePageWhichTheKeysTurnAndZoom)
         d.key(VK_DOWN);
         d.key(VK_DOWN);
         scrolled = GetScrollPos(page, SB_VERT);
+        // The scroll bar moves the page too.
+        EXPECT_TRUE(TestScroll(page, SB_VERT, SB_THUMBPOSITION, 30));
+        EXPECT_EQ(GetScrollPos(page, SB_VERT), 30);
+        EXPECT_TRUE(TestScroll(page, SB_VERT, SB_LINEDOWN));
+        EXPECT_EQ(GetScrollPos(page, SB_VERT), 70);
         d.key(VK_OEM_MINUS);
         d.key(VK_OEM_MINUS);
         ASSERT_TRUE(TestWaitFor([&] { return RedWidth(PageImage(d)) < fitWidth; }));
@@ -167,7 +172,7 @@ TEST_F(PageViewTest, ThePageButtonShowsThePageWhichTheKeysTurnAndZoom)
     EXPECT_TRUE(listHidden);
     EXPECT_TRUE(pageFocused);
     EXPECT_EQ(numbers, (std::vector<std::string>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3", "Page 3 of 3",
-                                                 "Page 2 of 3", "Page 1 of 3"}));
+                                                 "Page 2 of 3", "Page 1 of 3", "Page 3 of 3", "Page 1 of 3"}));
     // The red square is 120 of the page's 612 points across.
     EXPECT_GT(fitWidth, 60);
     EXPECT_NEAR(zoomedWidth, fitWidth * 125 / 100, 4);
