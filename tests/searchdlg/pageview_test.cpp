@@ -100,6 +100,7 @@ protected:
         std::vector<FolderDocument> docs = {
             {"Bank", "Ann", "Letter", "LETTER  PDF", LetterPdf(3), 0},
             {"Carl", "Bob", "Memo", "MEMO    TXT", "To: Carl\r\n\r\nPlain words.\r\n", 0},
+            {"Dora", "Ann", "Reply", "REPLY   PDF", LetterPdf(2), 0},
         };
         WriteWinIni(SF_COL_ID | SF_COL_TO | SF_SEARCH_INDEX | SF_SEARCH_TEXT);
         WriteFolder("LETTERS.KOV", docs);
@@ -225,20 +226,21 @@ TEST_F(PageViewTest, TheWordsTheSearchFoundAreInvertedOnThePage)
     EXPECT_LT(bottom - top, 30);
 }
 
-TEST_F(PageViewTest, ADocumentWithoutPagesGreysTheToggleAndShowsItsText)
+TEST_F(PageViewTest, ADocumentWithoutPagesGreysTheToggleAndShowsItsTextAndTheNextShowsItsFirstPage)
 {
-    bool greyed = false, textShown = false;
+    bool greyed = false, textShown = false, pageAgain = false;
     std::vector<std::string> lines;
+    std::string number;
     TestOnDialog("SRCHBOX", [](TestDialog& d) {
         d.type(IDC_SRCH_TEXT, "");
         d.click(IDC_SRCH_FIND);
-        d.select(IDC_SRCH_LIST, 0);
-        d.select(IDC_SRCH_LIST, 1);
+        for (int line : {0, 1, 2}) d.select(IDC_SRCH_LIST, line);
         d.click(IDC_SRCH_VIEW);
     });
     TestOnDialog("VIEWBOX", [&](TestDialog& d) {
         ToPage(d);
         ASSERT_TRUE(PageDrawn(d));
+        d.key(VK_NEXT);
         d.click(IDC_VIEW_NEXT);
         // The count comes behind the window's back; the button stays greyed.
         WaitForPageWorker();
@@ -247,12 +249,19 @@ TEST_F(PageViewTest, ADocumentWithoutPagesGreysTheToggleAndShowsItsText)
         textShown = IsWindowVisible(GetDlgItem(d.hwnd, IDC_VIEW_LIST)) &&
                     !IsWindowVisible(GetDlgItem(d.hwnd, IDC_VIEW_PAGE));
         lines = d.lines(IDC_VIEW_LIST);
+        // The next document has pages again: its first.
+        d.click(IDC_VIEW_NEXT);
+        ToPage(d);
+        pageAgain = PageDrawn(d);
+        number = d.text(IDC_VIEW_PAGENUM);
         d.click(IDC_CANCELBTN);
     });
     ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SEARCH));
     EXPECT_TRUE(greyed);
     EXPECT_TRUE(textShown);
     EXPECT_EQ(lines, (std::vector<std::string>{"To: Carl", "Plain words."}));
+    EXPECT_TRUE(pageAgain);
+    EXPECT_EQ(number, "Page 1 of 2");
 }
 
 TEST_F(PageViewTest, ALargerViewerShowsMoreLinesAndAWiderPage)
@@ -284,4 +293,33 @@ TEST_F(PageViewTest, ALargerViewerShowsMoreLinesAndAWiderPage)
     // 200 more pixels across, 120 of 612 points of them the square's.
     EXPECT_NEAR(widthLarger - width, 200 * 120 / 612, 6);
     EXPECT_TRUE(buttonsInside);
+}
+
+TEST_F(PageViewTest, TheNextDocumentShowsItsFirstPageInThePageView)
+{
+    std::vector<std::string> numbers;
+    bool pageShown = false;
+    TestOnDialog("SRCHBOX", [](TestDialog& d) {
+        d.type(IDC_SRCH_TEXT, "");
+        d.click(IDC_SRCH_FIND);
+        for (int line : {0, 2}) d.select(IDC_SRCH_LIST, line);
+        d.click(IDC_SRCH_VIEW);
+    });
+    TestOnDialog("VIEWBOX", [&](TestDialog& d) {
+        ToPage(d);
+        ASSERT_TRUE(PageDrawn(d));
+        d.key(VK_END);
+        numbers.push_back(d.text(IDC_VIEW_PAGENUM));
+        d.click(IDC_VIEW_NEXT);
+        ASSERT_TRUE(TestWaitFor([&] { return d.enabled(IDC_VIEW_PAGEMODE); }));
+        pageShown = IsWindowVisible(GetDlgItem(d.hwnd, IDC_VIEW_PAGE)) && PageDrawn(d);
+        numbers.push_back(d.text(IDC_VIEW_PAGENUM));
+        d.click(IDC_VIEW_PREV);
+        ASSERT_TRUE(TestWaitFor([&] { return d.text(IDC_VIEW_PAGENUM) == "Page 1 of 3"; }));
+        numbers.push_back(d.text(IDC_VIEW_PAGENUM));
+        d.click(IDC_CANCELBTN);
+    });
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_SEARCH));
+    EXPECT_TRUE(pageShown);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"Page 3 of 3", "Page 1 of 2", "Page 1 of 3"}));
 }
