@@ -508,6 +508,7 @@ void ClosePageView()
 {
     // A page still being drawn goes to a window that is no more.
     ClearPageCache(&pageView.cache);
+    ForgetPageDocument();
     drawnTarget = 0;
     pageView.window = 0;
     pageView.dialog = 0;

@@ -26,28 +26,63 @@ struct PageWorker {
     bool busy = false;
     bool stopping = false;
     bool stopsAtEnd = false;
+    bool forget = false;  // the document held is no longer wanted
 };
 PageWorker worker;
 
-// The folder read by a stream of the job's own, under the shared lock.
-int Draw(const PageJob& job, PageResult* result, bool words)
+// The bytes of the document drawn last, read once for all its pages; the
+// worker's thread alone touches them.
+struct HeldDocument {
+    std::string folderPath;
+    DWORD dataPos = 0, size = 0;
+    std::vector<unsigned char> bytes;
+};
+HeldDocument held;
+
+bool Holds(const PageJob& job)
 {
+    return !held.bytes.empty() && held.folderPath == job.folderPath && held.dataPos == job.dataPos &&
+           held.size == job.size;
+}
+
+// The job's document counted (when asked) and read whole, by a stream of
+// the worker's own under the folder's shared lock: the count tells a
+// document of no pages by its first bytes, without reading it all.
+bool ReadDocument(const PageJob& job, PageResult* result)
+{
+    if (Holds(job) && !job.count) return true;
     DosStream* folder = DosStreamOpen(job.folderPath.c_str(), "rb");
     if (!folder) {
         result->error = job.fileName + ": the folder cannot be read";
-        return 0;
+        return false;
     }
     int locked = DosLockShared(folder) == 0;
-    if (job.count && !words)
+    if (job.count)
         result->pages = CountDocumentPages(folder, job.dataPos, job.size, job.fileName.c_str(), &result->error,
                                            job.options);
-    int drawn = 0;
-    PageBitmap bitmap;
-    if (result->pages != 0 && result->pages != -1)
-        drawn = RenderDocumentPage(folder, job.dataPos, job.size, job.fileName.c_str(), job.page, job.dpi,
-                                   &bitmap, words ? &result->page.words : nullptr, &result->error, job.options);
+    bool read = true;
+    if (result->pages != 0 && result->pages != -1 && !Holds(job)) {
+        held = HeldDocument{job.folderPath, job.dataPos, job.size, std::vector<unsigned char>(job.size)};
+        read = job.size > 0 && DosSeek(folder, job.dataPos, SEEK_SET) == 0 &&
+               DosRead(folder, held.bytes.data(), job.size) == job.size;
+        if (!read) {
+            held = HeldDocument{};
+            result->error = job.fileName + ": the folder ends before the document";
+        }
+    }
     if (locked) DosUnlock(folder);
     DosStreamClose(folder);
+    return read && result->pages != 0 && result->pages != -1;
+}
+
+int Draw(const PageJob& job, PageResult* result, bool words)
+{
+    if (!(words ? Holds(job) : ReadDocument(job, result))) return 0;
+    PageBitmap bitmap;
+    std::string why;
+    int drawn = RenderPageOfBytes(held.bytes.data(), held.bytes.size(), job.page, job.dpi, &bitmap,
+                                  words ? &result->page.words : nullptr, &why, job.options);
+    if (!why.empty()) result->error = job.fileName + ": " + why;
     if (!drawn || !MakeViewPage(bitmap, &result->page)) return 0;
     result->drawn = true;
     result->page.dataPos = job.dataPos;
@@ -72,8 +107,14 @@ void Work()
 {
     std::unique_lock<std::mutex> lock(worker.lock);
     for (;;) {
-        worker.wake.wait(lock, [] { return worker.waiting || worker.stopping; });
+        worker.wake.wait(lock, [] { return worker.waiting || worker.stopping || worker.forget; });
         if (worker.stopping) break;
+        if (worker.forget) {
+            held = HeldDocument{};
+            worker.forget = false;
+            worker.idle.notify_all();
+        }
+        if (!worker.waiting) continue;
         PageJob job = std::move(worker.job);
         worker.waiting = false;
         worker.busy = true;
@@ -96,6 +137,7 @@ void Work()
         worker.busy = false;
         worker.idle.notify_all();
     }
+    held = HeldDocument{};
     worker.busy = false;
     worker.idle.notify_all();
 }
@@ -133,10 +175,18 @@ std::vector<PageResult> TakeDrawnPages()
     return taken;
 }
 
+void ForgetPageDocument()
+{
+    std::lock_guard<std::mutex> lock(worker.lock);
+    if (!worker.thread.joinable()) return;
+    worker.forget = true;
+    worker.wake.notify_one();
+}
+
 void WaitForPageWorker()
 {
     std::unique_lock<std::mutex> lock(worker.lock);
-    worker.idle.wait(lock, [] { return !worker.waiting && !worker.busy; });
+    worker.idle.wait(lock, [] { return !worker.waiting && !worker.busy && !worker.forget; });
 }
 
 void StopPageWorker()

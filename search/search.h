@@ -234,6 +234,9 @@ struct PageResult {
 void DrawPageLater(const PageJob& job, void (*ready)(void* context), void* context);
 // The results finished since the last call, oldest first.
 std::vector<PageResult> TakeDrawnPages();
+// The worker reads a document's bytes once for all its pages and keeps
+// them until it draws another; this lets them go (the viewer closed).
+void ForgetPageDocument();
 // Waits until the worker has nothing left to do (tests).
 void WaitForPageWorker();
 // Gives up what waits, lets the job under way end and joins the worker; set

@@ -155,3 +155,24 @@ TEST_F(PageWorkerTest, StoppingWaitsForTheJobUnderWayAndALaterJobStartsAgain)
     EXPECT_EQ(results[0].ticket, 2u);
     EXPECT_TRUE(results[0].drawn);
 }
+
+TEST_F(PageWorkerTest, ADocumentsBytesAreReadOnceForItsPagesUntilItIsLetGo)
+{
+    PageJob first = Job(1, 1);
+    first.count = true;
+    DrawPageLater(first, nullptr, nullptr);
+    ASSERT_TRUE(Finished().at(0).drawn);
+    // The folder changes under the worker: the pages still come from the
+    // bytes it read.
+    WriteFile(folderPath, std::string(4000, 'z'));
+    DrawPageLater(Job(2, 2), nullptr, nullptr);
+    std::vector<PageResult> held = Finished();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held[0].drawn) << held[0].error;
+    ForgetPageDocument();
+    DrawPageLater(Job(3, 2), nullptr, nullptr);
+    std::vector<PageResult> read = Finished();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_FALSE(read[0].drawn);
+    EXPECT_NE(read[0].error.find("LETTER"), std::string::npos) << read[0].error;
+}
