@@ -1,7 +1,8 @@
 // The viewer's page view: the first page of a one-page letter PDF shown from
 // View (the Page button pressed as soon as it is offered) within 100 ms, its
-// drawing at 96 dpi against pdftoppm -r 96 of the same page, and the
-// viewer's memory with every page of a 20-page document turned to.
+// drawing at 96 dpi against pdftoppm -r 96 of the same page, a 300 dpi scan
+// (its text made when it was filed) shown within 150 ms, and the viewer's
+// memory with every page of a 20-page document turned to.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "tests/content/fixtures.h"
 
 #include <QApplication>
+#include <leptonica/allheaders.h>
 
 namespace {
 
@@ -125,9 +127,14 @@ int main(int argc, char** argv)
     RegisterSearchDialogs();
     Write(dir + "/LETTER.PDF", LetterPdf(1));
     Write(dir + "/REPORT.PDF", LetterPdf(20));
+    Write(dir + "/SCAN.PNG", EncodeImage(RenderPdfPage(LetterPdf(1)), IFF_PNG, 300));
     if (!FileIntoNewFolder(dir.c_str(), "LETTER.PDF")) return 2;
-    std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "REPORT.PDF");
-    if (AddDocument() != 0) return 2;
+    for (const char* name : {"REPORT.PDF", "SCAN.PNG"}) {
+        std::snprintf(folderState.currentFileName, sizeof folderState.currentFileName, "%s", name);
+        if (AddDocument() != 0) return 2;
+    }
+    // The scan's text is made as it is filed, behind the window's back.
+    WaitForTextCache();
 
     indexView.selectedIndex = 0;
     double shown = BestOf(5, [] { return ShowFirstPage(nullptr); });
@@ -144,16 +151,20 @@ int main(int argc, char** argv)
     long grown = mostResident - before;
     std::printf("the 20-page document's first page shown in %.1f ms; the viewer grew by %.1f MiB\n",
                 twenty * 1000, grown / 1048576.0);
+    // After the memory's figure: a 300 dpi page takes more than that one.
+    indexView.selectedIndex = 2;
+    double scan = BestOf(5, [] { return ShowFirstPage(nullptr); });
 
     CloseFolder();
     std::filesystem::remove_all(dir);
     int rc = 0;
-    if (shown < 0 || twenty < 0) {
+    if (shown < 0 || twenty < 0 || scan < 0) {
         std::printf("FAIL: a page was never shown\n");
         rc = 1;
     }
     rc |= Verdict("the letter's first page shown from View (against 100 ms)", shown, 0.100, 1.0);
     rc |= Verdict("the letter's page drawn at 96 dpi, against pdftoppm -r 96", ours, peer, 1.2);
+    rc |= Verdict("a 300 dpi scan's page shown from View (against 150 ms)", scan, 0.150, 1.0);
     rc |= Verdict("the viewer's growth with a 20-page document (against 64 MiB)", (double)grown, 64.0 * 1048576,
                   1.0);
     return rc;
