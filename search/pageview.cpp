@@ -1,6 +1,6 @@
 // The viewer's page view: the page of a PDF, a scan or a picture, drawn by
 // the page worker and shown fit to the viewer's width in a window of its
-// own, with the search's words inverted on it; Page Up and Page Down turn
+// own, with the words searched for inverted on it; Page Up and Page Down turn
 // the pages, + and - zoom, the arrows and the scroll bars move a page
 // larger than the window.
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "resources/KOV.h"
 #include "search/pageview.h"
 #include "search/search.h"
+#include "search/searchdlg.h"
 #include "state/state.h"
 #include "store/store.h"
 
@@ -141,11 +142,31 @@ void Redraw()
     InvalidateRect(pageView.window, nullptr, TRUE);
 }
 
-// The page's words that hold the search's string, inverted.
+// Words are marked on the page: the described search's string, or the
+// words a word search found.
+bool WantsMarks()
+{
+    return pageView.marks[0] || !NoMarks(ViewedWords());
+}
+
+// Which of the page's words show what was searched for.
+std::vector<bool> MarkedOnPage(const ViewPage* page)
+{
+    std::vector<bool> marked = MarkedPageWords(page->words, pageView.marks, pageView.matchCase);
+    const WordMarks& found = ViewedWords();
+    if (NoMarks(found)) return marked;
+    for (size_t i = 0; i < marked.size(); i++) {
+        const std::string& text = page->words[i].text;
+        marked[i] = marked[i] || !MarkedWords(text.data(), text.size(), found).empty();
+    }
+    return marked;
+}
+
+// The page's words that hold what was searched for, inverted.
 void InvertMarks(HDC dc, const ViewPage* page, const RECT& place)
 {
-    if (!pageView.marks[0] || page->words.empty()) return;
-    std::vector<bool> marked = MarkedPageWords(page->words, pageView.marks, pageView.matchCase);
+    if (!WantsMarks() || page->words.empty()) return;
+    std::vector<bool> marked = MarkedOnPage(page);
     int width = place.right - place.left, height = place.bottom - place.top;
     for (size_t i = 0; i < marked.size(); i++) {
         if (!marked[i]) continue;
@@ -210,7 +231,7 @@ void AskForPage()
     job.page = pageView.page;
     job.dpi = WantedDpi();
     job.count = count;
-    job.words = pageView.marks[0] != 0;
+    job.words = WantsMarks();
     job.options = ProfileTextOptions();
     DrawPageLater(job, PostDrawn, nullptr);
 }

@@ -77,9 +77,11 @@ BOOL RunFindWords();
 // The words a word search found, inverted over the owner-drawn list line
 // `item` where its text shows them.
 void InvertMarkedWords(const DRAWITEMSTRUCT* item, const WordMarks& marks);
-// The viewer inverts these words in its lines until EndViewedWords.
+// The viewer inverts these words in its lines (and on a document's page)
+// until EndViewedWords; ViewedWords answers them, none when none are set.
 void MarkViewedWords(const WordMarks& marks);
 void EndViewedWords();
+const WordMarks& ViewedWords();
 // WM_DRAWITEM of the viewer's text lines.
 BOOL DrawViewedWords(const DRAWITEMSTRUCT* item);
 // Scrolls the viewer's text to the first line that shows a word marked.

@@ -48,6 +48,11 @@ void EndViewedWords()
     viewMarks = WordMarks{};
 }
 
+const WordMarks& ViewedWords()
+{
+    return viewMarks;
+}
+
 BOOL DrawViewedWords(const DRAWITEMSTRUCT* item)
 {
     InvertMarkedWords(item, viewMarks);

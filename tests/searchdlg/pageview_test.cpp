@@ -226,6 +226,29 @@ TEST_F(PageViewTest, TheWordsTheSearchFoundAreInvertedOnThePage)
     EXPECT_LT(bottom - top, 30);
 }
 
+TEST_F(PageViewTest, TheWordsAWordSearchFoundAreInvertedOnThePageToo)
+{
+    int unmarked = 0, marked = 0;
+    View([&](TestDialog& d) {
+        ToPage(d);
+        ASSERT_TRUE(PageDrawn(d));
+        unmarked = BlackPixels(PageImage(d));
+    });
+    // As Find Words hands its words to the viewer: "accounts" finds the
+    // word "account" by its stem.
+    WordMarks marks;
+    ASSERT_TRUE(WordQueryTerms("accounts", false, &marks));
+    MarkViewedWords(marks);
+    View([&](TestDialog& d) {
+        ToPage(d);
+        ASSERT_TRUE(PageDrawn(d));
+        TestWaitFor([&] { return BlackPixels(PageImage(d)) > unmarked + 400; });
+        marked = BlackPixels(PageImage(d));
+    });
+    EndViewedWords();
+    EXPECT_GT(marked, unmarked + 400);
+}
+
 TEST_F(PageViewTest, ADocumentWithoutPagesGreysTheToggleAndShowsItsTextAndTheNextShowsItsFirstPage)
 {
     bool greyed = false, textShown = false, pageAgain = false;
