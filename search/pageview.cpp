@@ -215,13 +215,20 @@ void PaintPage(HWND window)
 
 // ---- Asking for pages -------------------------------------------------------
 
-// The page on show is drawn when no page of the right resolution is kept;
-// the document's pages are counted with it until they are known.
+const ViewPage* KeptAtWantedDpi()
+{
+    return FindCachedPage(&pageView.cache, pageView.dataPos, pageView.size, pageView.page, WantedDpi());
+}
+
+// The page on show is drawn when no page of the right resolution is kept,
+// or none with the words that are to be marked on it (the user turned on
+// before they were read); the document's pages are counted with it until
+// they are known.
 void AskForPage()
 {
     bool count = pageView.pages == -2;
-    if (!count && FindCachedPage(&pageView.cache, pageView.dataPos, pageView.size, pageView.page, WantedDpi()))
-        return;
+    const ViewPage* kept = KeptAtWantedDpi();
+    if (!count && kept && (kept->wordsRead || !WantsMarks())) return;
     PageJob job;
     job.ticket = pageView.ticket;
     job.folderPath = folderState.folderPath;
@@ -264,8 +271,9 @@ void TakeDrawnResults()
     }
     if (!current) return;
     Redraw();
-    // The page's width is known now: it is drawn again at its resolution.
-    AskForPage();
+    // The page's width is known now: it is drawn again at its resolution
+    // (its words, when wanted, follow from the worker unasked).
+    if (!KeptAtWantedDpi()) AskForPage();
 }
 
 // ---- Moving about -------------------------------------------------------------
