@@ -215,27 +215,49 @@ void PaintPage(HWND window)
 
 // ---- Asking for pages -------------------------------------------------------
 
+const ViewPage* KeptAtWantedDpi(int page)
+{
+    return FindCachedPage(&pageView.cache, pageView.dataPos, pageView.size, page, WantedDpi());
+}
+
 const ViewPage* KeptAtWantedDpi()
 {
-    return FindCachedPage(&pageView.cache, pageView.dataPos, pageView.size, pageView.page, WantedDpi());
+    return KeptAtWantedDpi(pageView.page);
+}
+
+// A page kept as it is to be shown: at the resolution, with the words to mark.
+bool KeptAsShown(int page)
+{
+    const ViewPage* kept = KeptAtWantedDpi(page);
+    return kept && (kept->wordsRead || !WantsMarks());
+}
+
+// The page after the one on show, drawn ahead for Page Down while nothing
+// else is wanted; 0 for none.
+int PageAhead(int page)
+{
+    return pageView.pages > page && !KeptAsShown(page + 1) ? page + 1 : 0;
 }
 
 // The page on show is drawn when no page of the right resolution is kept,
 // or none with the words that are to be marked on it (the user turned on
-// before they were read); the document's pages are counted with it until
-// they are known.
+// before they were read), and then the next; the document's pages are
+// counted with it until they are known. With the page on show kept, the
+// next is drawn.
 void AskForPage()
 {
     bool count = pageView.pages == -2;
-    const ViewPage* kept = KeptAtWantedDpi();
-    if (!count && kept && (kept->wordsRead || !WantsMarks())) return;
+    int page = pageView.page;
+    if (!count && KeptAsShown(page)) page = PageAhead(page);
+    if (!page) return;
     PageJob job;
     job.ticket = pageView.ticket;
     job.folderPath = folderState.folderPath;
     job.dataPos = pageView.dataPos;
     job.size = pageView.size;
     job.fileName = pageView.fileName;
-    job.page = pageView.page;
+    job.page = page;
+    job.next = PageAhead(page);
     job.dpi = WantedDpi();
     job.count = count;
     job.words = WantsMarks();
@@ -271,9 +293,10 @@ void TakeDrawnResults()
     }
     if (!current) return;
     Redraw();
-    // The page's width is known now: it is drawn again at its resolution
-    // (its words, when wanted, follow from the worker unasked).
-    if (!KeptAtWantedDpi()) AskForPage();
+    // The page's width is known now: it is drawn again at its resolution,
+    // or, once it is kept as shown, the next page is drawn ahead (its words,
+    // when wanted, follow from the worker unasked).
+    if (!KeptAtWantedDpi() || KeptAsShown(pageView.page)) AskForPage();
 }
 
 // ---- Moving about -------------------------------------------------------------

@@ -103,6 +103,15 @@ void Hand(PageResult&& result, std::unique_lock<std::mutex>& lock)
     if (ready) ready(context);
 }
 
+// Something newer is wanted, or the worker is to stop.
+bool MoveOn(std::unique_lock<std::mutex>& lock)
+{
+    lock.lock();
+    bool moveOn = worker.waiting || worker.stopping;
+    lock.unlock();
+    return moveOn;
+}
+
 void Work()
 {
     std::unique_lock<std::mutex> lock(worker.lock);
@@ -123,15 +132,20 @@ void Work()
         drawn.ticket = job.ticket;
         int done = Draw(job, &drawn, false);
         Hand(std::move(drawn), lock);
-        // The words only while nothing newer is wanted.
-        lock.lock();
-        bool moveOn = worker.waiting || worker.stopping;
-        lock.unlock();
-        if (done && job.words && !moveOn) {
+        // The words and the page ahead only while nothing newer is wanted.
+        if (done && job.words && !MoveOn(lock)) {
             PageResult withWords;
             withWords.ticket = job.ticket;
             Draw(job, &withWords, true);
             Hand(std::move(withWords), lock);
+        }
+        if (done && job.next > 0 && !MoveOn(lock)) {
+            PageJob ahead = job;
+            ahead.page = job.next;
+            ahead.count = false;
+            PageResult drawnAhead;
+            drawnAhead.ticket = job.ticket;
+            if (Draw(ahead, &drawnAhead, false)) Hand(std::move(drawnAhead), lock);
         }
         lock.lock();
         worker.busy = false;

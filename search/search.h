@@ -214,6 +214,9 @@ struct PageJob {
     int page = 1, dpi = 96;
     bool count = false;
     bool words = false;
+    // A page drawn after it (without words) while nothing newer waits, for
+    // the user's next turn; 0 for none.
+    int next = 0;
     TextOptions options;  // read on the window's thread
 };
 // One result of a job: its pages when counted (else -2), then its page

@@ -176,3 +176,22 @@ TEST_F(PageWorkerTest, ADocumentsBytesAreReadOnceForItsPagesUntilItIsLetGo)
     EXPECT_FALSE(read[0].drawn);
     EXPECT_NE(read[0].error.find("LETTER"), std::string::npos) << read[0].error;
 }
+
+TEST_F(PageWorkerTest, ThePageAfterIsDrawnAheadWhileNothingNewerIsAsked)
+{
+    PageJob job = Job(4, 1);
+    job.next = 2;
+    DrawPageLater(job, nullptr, nullptr);
+    std::vector<PageResult> results = Finished();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].page.page, 1);
+    EXPECT_EQ(results[1].page.page, 2);
+    EXPECT_TRUE(results[1].drawn);
+    EXPECT_EQ(results[1].ticket, 4u);
+    EXPECT_EQ(results[1].pages, -2);
+    // A page ahead past the last is not there to draw: nothing more comes.
+    job.page = 2;
+    job.next = 3;
+    DrawPageLater(job, nullptr, nullptr);
+    EXPECT_EQ(Finished().size(), 1u);
+}

@@ -137,7 +137,7 @@ TEST_F(PageViewTest, ThePageButtonShowsThePageWhichTheKeysTurnAndZoom)
 {
     std::vector<std::string> numbers;
     int fitWidth = 0, zoomedWidth = 0, smallerWidth = 0, scrolled = 0;
-    bool listHidden = false, listBack = false, pageFocused = false;
+    bool listHidden = false, listBack = false, pageFocused = false, shownAtOnce = false;
     View([&](TestDialog& d) {
         EXPECT_FALSE(d.lines(IDC_VIEW_LIST).empty()) << "the text view comes first";
         ToPage(d);
@@ -146,6 +146,12 @@ TEST_F(PageViewTest, ThePageButtonShowsThePageWhichTheKeysTurnAndZoom)
         pageFocused = GetFocus() == page;
         ASSERT_TRUE(PageDrawn(d));
         numbers.push_back(d.text(IDC_VIEW_PAGENUM));
+        // The next page was drawn ahead: Page Down shows it at once.
+        WaitForPageWorker();
+        TestProcessEvents();
+        d.key(VK_NEXT);
+        shownAtOnce = RedWidth(PageImage(d)) > 0;
+        d.key(VK_PRIOR);
         for (int key : {VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR, VK_HOME, VK_END, VK_HOME}) {
             d.key(key);
             numbers.push_back(d.text(IDC_VIEW_PAGENUM));
@@ -172,6 +178,7 @@ TEST_F(PageViewTest, ThePageButtonShowsThePageWhichTheKeysTurnAndZoom)
     });
     EXPECT_TRUE(listHidden);
     EXPECT_TRUE(pageFocused);
+    EXPECT_TRUE(shownAtOnce);
     EXPECT_EQ(numbers, (std::vector<std::string>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3", "Page 3 of 3",
                                                  "Page 2 of 3", "Page 1 of 3", "Page 3 of 3", "Page 1 of 3"}));
     // The red square is 120 of the page's 612 points across.
