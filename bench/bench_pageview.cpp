@@ -1,8 +1,9 @@
-// The viewer's page view: the first page of a one-page letter PDF shown from
-// View (the Page button pressed as soon as it is offered) within 100 ms, its
-// drawing at 96 dpi against pdftoppm -r 96 of the same page, a 300 dpi scan
-// (its text made when it was filed) shown within 150 ms, and the viewer's
-// memory with every page of a 20-page document turned to.
+// The viewer's page view, from View (the Page button pressed as soon as it
+// is offered) until the page is on the screen: the first page of a one-page
+// letter PDF within 100 ms, a 300 dpi scan (its text made when it was filed)
+// within 150 ms, and the viewer's memory with every page of a 20-page
+// document turned to within 64 MiB. bench_page times the drawing alone
+// against pdftoppm.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -98,23 +99,6 @@ void Write(const std::string& path, const std::string& bytes)
     std::fclose(f);
 }
 
-// Drawing alone, as the worker draws, from the folder.
-double DrawOnce(const DocNode* node)
-{
-    PageBitmap bitmap;
-    std::string error;
-    TextOptions options = ProfileTextOptions();
-    double start = NowSeconds();
-    int drawn = RenderDocumentPage(folderState.folderStream, node->dataPos, node->size, node->fileName, 1, 96,
-                                   &bitmap, nullptr, &error, options);
-    double t = NowSeconds() - start;
-    if (!drawn) {
-        std::fprintf(stderr, "the page was not drawn: %s\n", error.c_str());
-        std::exit(2);
-    }
-    return t;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -138,11 +122,6 @@ int main(int argc, char** argv)
 
     indexView.selectedIndex = 0;
     double shown = BestOf(5, [] { return ShowFirstPage(nullptr); });
-    const DocNode* letter = (const DocNode*)GlobalLock(folderState.docHead);
-    double ours = 0, peer = 0;
-    std::string command = "pdftoppm -r 96 -f 1 -l 1 '" + dir + "/LETTER.PDF' '" + dir + "/peer'";
-    MedianSideBySide(7, [&] { return DrawOnce(letter); }, [&] { return TimeCommand(command); }, &ours, &peer);
-    GlobalUnlock(folderState.docHead);
 
     indexView.selectedIndex = 1;
     long before = ResidentBytes();
@@ -163,7 +142,6 @@ int main(int argc, char** argv)
         rc = 1;
     }
     rc |= Verdict("the letter's first page shown from View (against 100 ms)", shown, 0.100, 1.0);
-    rc |= Verdict("the letter's page drawn at 96 dpi, against pdftoppm -r 96", ours, peer, 1.2);
     rc |= Verdict("a 300 dpi scan's page shown from View (against 150 ms)", scan, 0.150, 1.0);
     rc |= Verdict("the viewer's growth with a 20-page document (against 64 MiB)", (double)grown, 64.0 * 1048576,
                   1.0);
