@@ -95,6 +95,18 @@ protected:
         QMetaObject::invokeMethod(
             this, [this]() { TellCaretLine(); }, Qt::QueuedConnection);
     }
+    // A line made current by the program (the hits of a query as it is
+    // typed) while the keyboard is elsewhere is no move of the focus: this
+    // Qt's list view tells a screen reader its line has the focus all the
+    // same, and the reader leaves the field being typed into. Only a list
+    // that has the keyboard tells of its caret.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        if (hasFocus())
+            QListView::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous);
+    }
 
 private:
     void TellCaretLine()

@@ -281,6 +281,13 @@ def check_find_words(top, listing):
     poll("the field named Words to have the keyboard", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
     xdotool("type", "--delay", "50", "figures")
     poll("the count to be announced", lambda: ("announced", "1 document", 1) in events)
+    # The hits listed as the words are typed leave the keyboard, for a
+    # screen reader too, in the field being typed into.
+    pump()
+    moved = [e for e in events if e[1] != "Words" and
+             (e[0].startswith("focus") or (e[0] == "object:state-changed:focused" and e[2] == 1))]
+    if moved or not field.getState().contains(pyatspi.STATE_FOCUSED):
+        fail("typing into Words told a screen reader the focus went to %r" % [e[1] for e in moved])
     if "1 document" not in (finder.description or ""):
         fail("the Find Words window's description is %r" % finder.description)
     hits = poll("the hit list named Documents found", lambda: find(finder, "list", name="Documents found"))
