@@ -501,10 +501,18 @@ PaintedTable* TableOf(HWND hwnd)
     return dynamic_cast<PaintedTable*>(QAccessible::queryAccessibleInterface(w->client));
 }
 
+// How long an announcement that another replaced stays to be read: a reader
+// reads a notification a moment after it came, when the next one (the count
+// after the next key) may already be there.
+const int kSpentAnnouncementMs = 5000;
+
 void ShowAnnouncement(QWidget* top, const QString& text)
 {
-    for (QWidget* old : top->findChildren<QWidget*>(QLatin1String(kAnnouncement), Qt::FindDirectChildrenOnly))
-        delete old;
+    for (QWidget* old : top->findChildren<QWidget*>(QLatin1String(kAnnouncement), Qt::FindDirectChildrenOnly)) {
+        if (old->isHidden()) continue;
+        old->hide();
+        QTimer::singleShot(kSpentAnnouncementMs, old, &QObject::deleteLater);
+    }
     auto* announcement = new QWidget(top);
     announcement->setObjectName(QLatin1String(kAnnouncement));
     announcement->setFocusPolicy(Qt::NoFocus);

@@ -138,7 +138,7 @@ def note(event):
             if event.source is not None and event.source.getRoleName() == "notification" and event.detail1:
                 events.append(("announced", event.source.name, 1))
         except GLib.GError:  # an object that went away before it was read
-            pass
+            events.append(("gone", None, event.detail1))
         return
     events.append((event.type, event.source.name if event.source else None, event.detail1))
 
@@ -279,7 +279,10 @@ def check_find_words(top, listing):
     finder = poll("the Find Words window", lambda: window("Find Words"))
     field = check_named(finder, "text", "Words", ["Words"])
     poll("the field named Words to have the keyboard", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
-    xdotool("type", "--delay", "50", "figures")
+    # "f" begins a word of two documents ("figures", "From"), "fi" of one.
+    xdotool("type", "f")
+    poll("the count of a first letter", lambda: "2 documents" in (finder.description or ""))
+    xdotool("type", "--delay", "50", "igures")
     poll("the count to be announced", lambda: ("announced", "1 document", 1) in events)
     # The hits listed as the words are typed leave the keyboard, for a
     # screen reader too, in the field being typed into.
@@ -288,6 +291,13 @@ def check_find_words(top, listing):
              (e[0].startswith("focus") or (e[0] == "object:state-changed:focused" and e[2] == 1))]
     if moved or not field.getState().contains(pyatspi.STATE_FOCUSED):
         fail("typing into Words told a screen reader the focus went to %r" % [e[1] for e in moved])
+    # Each count can be read when it is told: the next key's count does not
+    # take it away first.
+    told = [e[1] for e in events if e[0] in ("announced", "gone")]
+    if None in told or "" in told:
+        fail("the counts told while typing were %r" % told)
+    if find(finder, "notification", name="2 documents") is None:
+        fail("the count of the first letter cannot be read once the next one is told")
     if "1 document" not in (finder.description or ""):
         fail("the Find Words window's description is %r" % finder.description)
     hits = poll("the hit list named Documents found", lambda: find(finder, "list", name="Documents found"))
