@@ -41,6 +41,7 @@ struct FindWindow {
     bool queryWaiting;          // a key came since the last query
     bool viewing;               // the viewer shows a hit: the list stays
     bool folderRead;            // the folder was read afresh
+    std::string told;           // the count last said to a screen reader
 };
 FindWindow finder;
 
@@ -99,7 +100,9 @@ void ListHits(HWND dialog)
     if (!finder.hits.empty()) SendDlgItemMessage(dialog, IDC_FIND_LIST, LB_SETCURSEL, 0, 0);
 }
 
-// The count is the answer a screen reader's user waits for as they type.
+// The count is the answer a screen reader's user waits for as they type;
+// it is said when it changed, not again at each key of a word: the list
+// itself says what was found.
 void TellCount(HWND dialog)
 {
     char text[48];
@@ -111,6 +114,8 @@ void TellCount(HWND dialog)
     else
         std::snprintf(text, sizeof text, n == 1 ? "%zu document" : "%zu documents", n);
     SayCount(dialog, text);
+    if (finder.told == text) return;
+    finder.told = text;
     AnnounceText(dialog, text);
 }
 
@@ -151,10 +156,12 @@ void RunQuery(HWND dialog)
     finder.hits.swap(hits);
     WordQueryTerms(text, true, &finder.marks);
     ListHits(dialog);
-    if (text[0])
+    if (text[0]) {
         TellCount(dialog);
-    else
-        SayCount(dialog, "");
+        return;
+    }
+    SayCount(dialog, "");
+    finder.told.clear();
 }
 
 // Here, when kov could not make it: the window waits meanwhile.

@@ -291,10 +291,11 @@ def check_find_words(top, listing):
              (e[0].startswith("focus") or (e[0] == "object:state-changed:focused" and e[2] == 1))]
     if moved or not field.getState().contains(pyatspi.STATE_FOCUSED):
         fail("typing into Words told a screen reader the focus went to %r" % [e[1] for e in moved])
-    # Each count can be read when it is told: the next key's count does not
-    # take it away first.
+    # Each count is told once, while it is new, and can be read when it is
+    # told: the next key's count does not take it away first.
     told = [e[1] for e in events if e[0] in ("announced", "gone")]
-    if None in told or "" in told:
+    if None in told or "" in told or told.count("1 document") != 1 or \
+            any(a == b for a, b in zip(told, told[1:])):
         fail("the counts told while typing were %r" % told)
     if find(finder, "notification", name="2 documents") is None:
         fail("the count of the first letter cannot be read once the next one is told")
