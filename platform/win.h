@@ -476,6 +476,7 @@ typedef struct tagCREATESTRUCT {
 #define LB_GETSELCOUNT (WM_USER + 17)
 #define LB_GETSELITEMS (WM_USER + 18)  // wParam: room, lParam: int array; ascending
 #define LB_SETTOPINDEX (WM_USER + 24)
+#define LB_SETCARETINDEX (WM_USER + 31)  // the caret to a line; no line picked or dropped
 #define LB_ERR (-1)
 
 // Scroll bars: which bar, and the codes of WM_VSCROLL and WM_HSCROLL

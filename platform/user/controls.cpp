@@ -334,6 +334,16 @@ LRESULT SetTopLine(const ListCall& c)
     return 0;
 }
 
+// The line the arrows move from and a screen reader reads, brought into
+// view; what is picked stays as it is.
+LRESULT SetCaretLine(const ListCall& c)
+{
+    if (!c.HasLine(c.index)) return LB_ERR;
+    c.list->selectionModel()->setCurrentIndex(c.Line(c.index), QItemSelectionModel::NoUpdate);
+    c.list->scrollTo(c.Line(c.index));
+    return 0;
+}
+
 // The first line after `index` (from the top for -1), wrapping round, that
 // begins with lParam's text, case ignored.
 LRESULT FindLine(const ListCall& c)
@@ -373,6 +383,7 @@ LRESULT ListBoxCall(UINT message, const ListCall& c)
     case LB_GETSELITEMS: return SelectedLines(c);
     case LB_GETTOPINDEX: return TopLine(c);
     case LB_SETTOPINDEX: return SetTopLine(c);
+    case LB_SETCARETINDEX: return SetCaretLine(c);
     case LB_FINDSTRING: return FindLine(c);
     case LB_SELECTSTRING: return SelectFoundLine(c);
     default: return 0;

@@ -585,6 +585,13 @@ TEST_F(DialogTest, ListBoxMessagesAnswerAsTheProgramRelies)
         EXPECT_EQ(items[2], -1);
         EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSELITEMS, 5, reinterpret_cast<LPARAM>(items)), 3);
         EXPECT_EQ(items[2], 4);
+        // The caret moves alone: the lines picked stay picked.
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_SETCARETINDEX, 2, 0), 0);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSELCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETSEL, 2, 0), 0);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_SETCARETINDEX, 5, 0), LB_ERR);
+        EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETCURSEL, 0, 0), 2);
 
         SendDlgItemMessage(h, ID_MULTI, LB_RESETCONTENT, 0, 0);
         EXPECT_EQ(SendDlgItemMessage(h, ID_MULTI, LB_GETCOUNT, 0, 0), 0);
