@@ -84,5 +84,6 @@ void EndViewedWords();
 const WordMarks& ViewedWords();
 // WM_DRAWITEM of the viewer's text lines.
 BOOL DrawViewedWords(const DRAWITEMSTRUCT* item);
-// Scrolls the viewer's text to the first line that shows a word marked.
+// Scrolls the viewer's text to the first line that shows a word marked and
+// puts the caret there.
 void ShowFirstMarkedLine(HWND list);

@@ -70,6 +70,9 @@ void ShowFirstMarkedLine(HWND list)
         line.resize((size_t)length + 1);
         SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)line.data());
         if (MarkedWords(line.data(), (size_t)length, viewMarks).empty()) continue;
+        // The caret there too: the arrows go on from the words found, and a
+        // screen reader reads their line first.
+        SendMessage(list, LB_SETCARETINDEX, (WPARAM)i, 0);
         SendMessage(list, LB_SETTOPINDEX, (WPARAM)i, 0);
         return;
     }

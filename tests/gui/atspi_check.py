@@ -315,8 +315,28 @@ def check_find_words(top, listing):
     keys(viewer, "Escape")
     poll("the viewer to close", lambda: window("View Document - 1 of 1") is None)
     poll("the hit list to have the keyboard again", lambda: focused_item(finder) is not None)
+    check_found_line_read_first(finder, field)
     keys(finder, "Escape")
     poll("the Find Words window to close", lambda: window("Find Words") is None)
+
+
+def check_found_line_read_first(finder, field):
+    """A word found far down a text: the viewer opens with the caret on its
+    line, which is read first and which the arrows go on from."""
+    keys(finder, "shift+Tab")
+    poll("Shift+Tab back to the field", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "50", "ledger")
+    poll("the hit of the word far down", lambda: "1 document" in (finder.description or "")
+         and find(finder, "list item", contains="ledger") is not None)
+    xdotool("key", "Return")
+    viewer = poll("the viewer of the long text", lambda: window("View Document - 1 of 1"))
+    poll("the line of the word found to have the caret",
+         lambda: focused_item(viewer) is not None and focused_item(viewer).name == "Line 70 ledger")
+    keys(viewer, "Down")
+    poll("Down to go on from there", lambda: focused_item(viewer).name == "Line 71")
+    keys(viewer, "Escape")
+    poll("the viewer to close", lambda: window("View Document - 1 of 1") is None)
 
 
 def focused_part(helpwin):

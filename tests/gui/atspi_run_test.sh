@@ -30,8 +30,12 @@ printf 'To: Ann\r\nFrom: Bob\r\nSubject: Budget\r\n\r\nThe figures are in.\r\n' 
 printf 'To: Carl\r\nSubject: Second\r\n\r\nGone.\r\n' > GONE.TXT
 # To in UTF-8, From in Windows-1252: each cell reads as its line shows it.
 printf 'To: Zo\303\253\r\nFrom: Jos\351\r\nSubject: Mixed\r\n\r\nBoth.\r\n' > MIXED.TXT
-# A text longer than the viewer shows at once: every line must be reached.
-i=1; while [ $i -le 80 ]; do printf 'Line %d\n' $i; i=$((i + 1)); done > LONG.TXT
+# A text longer than the viewer shows at once: every line must be reached;
+# one word lies far down it.
+i=1; while [ $i -le 80 ]; do
+    if [ $i = 70 ]; then printf 'Line %d ledger\n' $i; else printf 'Line %d\n' $i; fi
+    i=$((i + 1))
+done > LONG.TXT
 "$kov" new SMALL >/dev/null
 "$kov" add SMALL.KOV MEMO.TXT GONE.TXT MIXED.TXT LONG.TXT >/dev/null
 "$kov" delete SMALL.KOV 2 >/dev/null
