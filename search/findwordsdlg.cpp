@@ -208,6 +208,9 @@ void BringIndexUpToDate(HWND dialog)
 void OpenFindWindow(HWND dialog)
 {
     finder = FindWindow{};
+    // Keys past what a query holds are refused, so that the hits are always
+    // those of the words the field shows.
+    SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_LIMITTEXT, FIND_QUERY_ROOM - 1, 0);
     if (!folderState.folderOpen) {
         SayCount(dialog, "No folder is open");
         return;

@@ -316,8 +316,29 @@ def check_find_words(top, listing):
     poll("the viewer to close", lambda: window("View Document - 1 of 1") is None)
     poll("the hit list to have the keyboard again", lambda: focused_item(finder) is not None)
     check_found_line_read_first(finder, field)
+    check_query_past_room(finder, field)
     keys(finder, "Escape")
     poll("the Find Words window to close", lambda: window("Find Words") is None)
+
+
+def check_query_past_room(finder, field):
+    """Words typed past what a query holds (1,023 bytes) are refused, so the
+    field never shows words that the hits were not looked up by."""
+    keys(finder, "shift+Tab")
+    poll("Shift+Tab back to the field", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "2", "figures " * 130 + "zzz")
+    text = field.queryText()
+    seen = []
+
+    def settled():
+        seen.append(text.getText(0, text.characterCount))
+        return len(seen) > 1 and seen[-1] == seen[-2] and len(seen[-1].encode("utf-8")) >= 1023
+    poll("the field to take the keys typed", settled)
+    shown = seen[-1]
+    poll("the long query's hits", lambda: "1 document" in (finder.description or ""))
+    if len(shown.encode("utf-8")) > 1023 or "zzz" in shown:
+        fail("the field holds %d bytes of words, ending %r" % (len(shown.encode("utf-8")), shown[-20:]))
 
 
 def check_found_line_read_first(finder, field):
