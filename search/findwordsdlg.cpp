@@ -79,6 +79,19 @@ void SayCount(HWND dialog, const char* text)
     SetDlgItemText(dialog, IDC_FIND_COUNT, text);
 }
 
+// The text around a hit's words from shortly before the first of them on:
+// a text that opens with its header lines would otherwise put the words
+// found past the list's right edge, where no key brings them into view.
+std::string AroundFirstWord(const std::string& snippet)
+{
+    const size_t lead = 16;
+    std::vector<MarkedSpan> found = MarkedWords(snippet.data(), snippet.size(), finder.marks);
+    if (found.empty() || found[0].begin <= lead) return snippet;
+    size_t blank = snippet.find(' ', found[0].begin - lead);
+    if (blank == std::string::npos || blank >= found[0].begin) return snippet;
+    return "..." + snippet.substr(blank + 1);
+}
+
 // One hit, one line: its ID, its fields, the text around its words.
 std::string HitLine(const WordHit& hit)
 {
@@ -88,7 +101,7 @@ std::string HitLine(const WordHit& hit)
     for (const std::string* field : {&hit.fileName, &hit.to, &hit.from, &hit.subject})
         if (!field->empty()) line += "  " + *field;
     if (!hit.date.empty()) line += "  " + hit.date;
-    if (!hit.snippet.empty()) line += "  " + hit.snippet;
+    if (!hit.snippet.empty()) line += "  " + AroundFirstWord(hit.snippet);
     return line;
 }
 

@@ -179,6 +179,30 @@ TEST_F(FindWordsTest, TheWindowFollowsAFolderAnotherWriterChanges)
     EXPECT_EQ(folderState.docCount, 5);
 }
 
+// A text that opens with its header lines: its hit's line shows the word
+// found near its start, where the list shows it, not past the list's right
+// edge (the list shows about 85 characters of a line).
+TEST_F(FindWordsTest, AHitsLineShowsTheWordFoundWithinTheList)
+{
+    WriteFile("heating.txt",
+              "To: Fac\r\nFrom: Ann\r\nSubject: Heat\r\n\r\n"
+              "The old furnace in the cellar needs its yearly service before winter.\r\n");
+    KovResult added = RunKov(dir, {"add", "LETTERS.KOV", "heating.txt"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    std::vector<std::string> hits;
+    TestOnDialog("FINDBOX", [&](TestDialog& d) {
+        ASSERT_TRUE(Indexed(d));
+        d.type(IDC_FIND_TEXT, "yearly");
+        hits = HitsOnceShown(d, {5});
+        d.key(VK_ESCAPE);
+    });
+    ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_FINDWORDS));
+    ASSERT_EQ(hits.size(), 1u);
+    size_t at = hits[0].find("yearly");
+    EXPECT_LT(at, 70u) << hits[0];
+    EXPECT_NE(hits[0].find("needs its yearly service"), std::string::npos) << "the words around it: " << hits[0];
+}
+
 TEST_F(FindWordsTest, WithNoFolderOpenItSaysSoAndViewsNothing)
 {
     ASSERT_TRUE(TestMenuCommand(programState.mainWindow, IDM_CLOSEFOLDER));
