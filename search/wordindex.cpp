@@ -767,6 +767,27 @@ std::string DateRanges(const std::string& query)
     return out;
 }
 
+// Whether every word or phrase of `text` is one left out ("-toner",
+// "-\"toner cartridges\""), with them, without their minus signs, in *wanted.
+// The parser reads such a query as if its words were asked for.
+bool OnlyLeftOut(const std::string& text, std::string* wanted)
+{
+    wanted->clear();
+    bool quoted = false, start = true;
+    for (char c : text) {
+        if (c == ' ' && !quoted) {
+            start = true;
+            wanted->push_back(' ');
+            continue;
+        }
+        if (start && c != '-') return false;
+        if (c == '"') quoted = !quoted;
+        if (!start) wanted->push_back(c);
+        start = false;
+    }
+    return wanted->find_first_not_of(' ') != std::string::npos;
+}
+
 Xapian::Query ParseQuery(const std::string& text, const Xapian::Stem& stem, Xapian::RangeProcessor* dates)
 {
     Xapian::QueryParser parser;
@@ -778,6 +799,13 @@ Xapian::Query ParseQuery(const std::string& text, const Xapian::Stem& stem, Xapi
     parser.add_rangeprocessor(dates);
     unsigned flags = Xapian::QueryParser::FLAG_PHRASE | Xapian::QueryParser::FLAG_BOOLEAN |
                      Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_PURE_NOT;
+    // Only words left out: every document but those that hold any of them.
+    std::string wanted;
+    if (OnlyLeftOut(text, &wanted)) {
+        parser.set_default_op(Xapian::Query::OP_OR);
+        return Xapian::Query(Xapian::Query::OP_AND_NOT, Xapian::Query::MatchAll,
+                             parser.parse_query(DateRanges(wanted), flags));
+    }
     return parser.parse_query(DateRanges(text), flags);
 }
 

@@ -134,6 +134,11 @@ TEST_F(KovFind, QueriesFindTheDocumentsThatHoldTheirWords)
         {"\"toner cartridges\"", {"1", "2"}},
         {"\"cartridges toner\"", {}},
         {"toner -chaudiere", {"2"}},
+        // Only words left out: every document but those that hold them.
+        {"-chaudiere", {"2", "3"}},
+        {"-chaudiere -ink", {"2"}},
+        {"-\"toner cartridges\"", {"3"}},
+        {"NOT chaudiere", {"2", "3"}},
         {"chaudiere OR ink", {"1", "3"}},
         {"chaudiere", {"1"}},
         {"CHAUDIÈRE", {"1"}},
