@@ -186,6 +186,7 @@ enum StoreStep {
     STEP_NEW_FOLDER_WRITE = 12,   // a new folder's header and first block
     STEP_EXTRACT_COPY = 13,       // a document's bytes into the target
     STEP_EXTRACT_CLOSE = 14,      // the target closed
+    STEP_ADD_INDEX_READ = 15,     // the header and index read before an add
     STEP_FOLDER_OPEN = 20,        // the folder file opened
     STEP_SOURCE_OPEN = 21,        // the document to add opened
     STEP_CREATE_NEW = 22,         // a new file made: an extraction's target, a folder

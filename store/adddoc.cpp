@@ -267,6 +267,16 @@ void ForgetSoundFolder()
 
 namespace {
 
+// A read the host failed is no damage of the folder: it is told as a disk
+// error of the add, and the folder stays as sound as it was, so that the
+// next add, once the disk answers again, goes ahead.
+bool ToldReadFailure(DosStream* folder)
+{
+    if (!DosError(folder)) return false;
+    ShowDiskError(STEP_ADD_INDEX_READ, errno ? errno : EIO);
+    return true;
+}
+
 // The whole folder is checked, as kov check checks it, unless it is still as
 // the last add here left it: 1 when sound, with its extent; else the damage
 // is shown and nothing may be written.
@@ -281,8 +291,10 @@ int CheckBeforeAdd(DosStream* folder, FolderExtent* extent)
     }
     soundFolder.stream = nullptr;
     damagesFound = 0;
+    DosClearError(folder);
     CheckFolderExtent(folder, folderState.folderName, NoteDamage, extent);
     if (damagesFound == 0) return 1;
+    if (ToldReadFailure(folder)) return 0;
     folderState.damaged = 1;
     ShowRefusal(GetFocus(), firstDamage);
     return 0;
@@ -330,6 +342,7 @@ int FileDocument()
     // The slots of documents that wait for their sync are free in the file.
     if (damage == DAMAGE_NONE && !addBatch.waiting.empty()) slotPos = SlotAfterWaiting(&walk);
     if (damage != DAMAGE_NONE) {
+        if (ToldReadFailure(folder)) return -1;
         folderState.damaged = 1;
         ShowFolderDamage(GetFocus(), folderState.folderName, damage);
         return -1;

@@ -95,6 +95,36 @@ TEST_F(StoreErrorTest, EachFailingStepOfAnAddIsNotedWithItsErrnoAndSpot)
     }
 }
 
+// A read of the folder that the disk fails while an add looks it over is a
+// disk error of that add, not damage: the folder is not marked damaged, and
+// the next add, with the disk answering again, files its document.
+TEST_F(StoreErrorTest, AReadTheDiskFailsBeforeAnAddLeavesTheFolderSound)
+{
+    int failedAdds = 0;
+    for (long n = 1; n <= 12; n++) {
+        NewFolder();
+        ASSERT_EQ(Add("FIRST.TXT", "first"), 0) << n;
+        Reopen();
+        const int before = folderState.docCount;
+        WriteFile(Path("NEXT.TXT"), "next");
+        ConsoleResetMessageBoxes();
+        ClearStoreError();
+        DosFailAt(DOS_FAULT_READ, n);
+        int result = Add("NEXT.TXT", "next");
+        DosResetFaults();
+        if (result != 0) {
+            failedAdds++;
+            EXPECT_EQ(folderState.damaged, 0) << n;
+            for (const std::string& box : Boxes()) EXPECT_EQ(box.find("?Damaged"), std::string::npos) << n << box;
+            EXPECT_EQ(Add("NEXT.TXT", "next"), 0) << n;
+            EXPECT_EQ(folderState.docCount, before + 1) << n;
+        }
+        CloseFolder();
+        std::remove(folder.c_str());
+    }
+    EXPECT_GT(failedAdds, 0);
+}
+
 TEST_F(StoreErrorTest, AnOpenThatFailsIsNotedWithTheFileAndTheHostsReason)
 {
     NewFolder();
