@@ -13,7 +13,6 @@ namespace {
 // The hits: several can be picked at once, and a double click extracts.
 // Document lines are wider than the box: it scrolls sideways.
 #define HIT_LIST (WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_MULTIPLESEL)
-// The text lines: shown, never acted on.
 // The text lines: shown, never acted on; the words a word search found are
 // drawn inverted over them.
 #define TEXT_LIST \
