@@ -121,6 +121,15 @@ protected:
     {
         return TestWaitFor([&] { return RedWidth(PageImage(d)) > 0; });
     }
+    // The page as it stands once the worker has drawn all it was asked for
+    // (the page ahead too) and the window has shown it: a busy machine may
+    // show a page before its last drawing comes in.
+    static QImage SettledPage(const TestDialog& d)
+    {
+        WaitForPageWorker();
+        TestProcessEvents();
+        return PageImage(d);
+    }
     void View(std::function<void(TestDialog&)> handler)
     {
         TestOnDialog("VIEWBOX", [handler](TestDialog& d) {
@@ -196,7 +205,7 @@ TEST_F(PageViewTest, TheWordsTheSearchFoundAreInvertedOnThePage)
     View([&](TestDialog& d) {
         ToPage(d);
         ASSERT_TRUE(PageDrawn(d));
-        plain = PageImage(d);
+        plain = SettledPage(d);
         unmarked = BlackPixels(plain);
     });
     TestOnDialog("SRCHBOX", [](TestDialog& d) {
@@ -211,7 +220,7 @@ TEST_F(PageViewTest, TheWordsTheSearchFoundAreInvertedOnThePage)
         ToPage(d);
         ASSERT_TRUE(PageDrawn(d));
         // The words come after the page.
-        ASSERT_TRUE(TestWaitFor([&] { return BlackPixels(PageImage(d)) > unmarked + 400; }));
+        ASSERT_TRUE(TestWaitFor([&] { return BlackPixels(SettledPage(d)) > unmarked + 400; }, 30000));
         shown = PageImage(d);
         marked = BlackPixels(shown);
         d.click(IDC_CANCELBTN);
@@ -239,7 +248,7 @@ TEST_F(PageViewTest, TheWordsAWordSearchFoundAreInvertedOnThePageToo)
     View([&](TestDialog& d) {
         ToPage(d);
         ASSERT_TRUE(PageDrawn(d));
-        unmarked = BlackPixels(PageImage(d));
+        unmarked = BlackPixels(SettledPage(d));
     });
     // As Find Words hands its words to the viewer: "accounts" finds the
     // word "account" by its stem.
@@ -249,7 +258,7 @@ TEST_F(PageViewTest, TheWordsAWordSearchFoundAreInvertedOnThePageToo)
     View([&](TestDialog& d) {
         ToPage(d);
         ASSERT_TRUE(PageDrawn(d));
-        TestWaitFor([&] { return BlackPixels(PageImage(d)) > unmarked + 400; });
+        TestWaitFor([&] { return BlackPixels(SettledPage(d)) > unmarked + 400; }, 30000);
         marked = BlackPixels(PageImage(d));
     });
     EndViewedWords();
