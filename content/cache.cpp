@@ -73,30 +73,6 @@ Key KeyOf(const unsigned char* bytes, size_t size)
     return KeyOfHash(canon.digest);
 }
 
-void PutU64(std::string* out, unsigned long long v)
-{
-    for (int i = 0; i < 8; i++) out->push_back((char)(v >> (8 * i)));
-}
-
-void PutU32(std::string* out, unsigned long v)
-{
-    for (int i = 0; i < 4; i++) out->push_back((char)(v >> (8 * i)));
-}
-
-unsigned long long GetU64(const unsigned char* p)
-{
-    unsigned long long v = 0;
-    for (int i = 7; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
-unsigned long GetU32(const unsigned char* p)
-{
-    unsigned long v = 0;
-    for (int i = 3; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
 bool IsEntryName(const char* name)
 {
     if (strlen(name) != 32) return false;
@@ -481,4 +457,30 @@ DocumentText FailedDocumentText(ContentKind kind, int failure, int hostErrno, co
     out.hostErrno = hostErrno;
     out.ocr = 0;
     return out;
+}
+
+// ---- Numbers in the cache's own files -------------------------------------
+
+void PutU64(std::string* out, unsigned long long v)
+{
+    for (int i = 0; i < 8; i++) out->push_back((char)(v >> (8 * i)));
+}
+
+void PutU32(std::string* out, unsigned long v)
+{
+    for (int i = 0; i < 4; i++) out->push_back((char)(v >> (8 * i)));
+}
+
+unsigned long long GetU64(const unsigned char* p)
+{
+    unsigned long long v = 0;
+    for (int i = 7; i >= 0; i--) v = (v << 8) | p[i];
+    return v;
+}
+
+unsigned long GetU32(const unsigned char* p)
+{
+    unsigned long v = 0;
+    for (int i = 3; i >= 0; i--) v = (v << 8) | p[i];
+    return v;
 }

@@ -25,6 +25,14 @@ std::string WellFormedUtf8(const char* bytes, size_t n);
 // line breaks and tabs turned into blanks and the ends trimmed.
 void CopyField(char* room, size_t roomSize, const std::string& value);
 
+// ---- Numbers in the cache's own files ---------------------------------------
+// The cache's entries, its maps of keys and a folder's pack keep their
+// numbers little-endian, whatever the host: appended to `out`, read at `p`.
+void PutU64(std::string* out, unsigned long long v);
+void PutU32(std::string* out, unsigned long v);
+unsigned long long GetU64(const unsigned char* p);
+unsigned long GetU32(const unsigned char* p);
+
 // The kind of bytes by their content: ContentKindOf, handed to the readers
 // so that the parts a document holds are told by the one routine the rest
 // of the program uses.

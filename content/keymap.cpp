@@ -20,18 +20,6 @@ const size_t kRecord = 4 * 8 + 16;
 const int64_t kMapLimit = 16 << 20;
 std::atomic<unsigned long> mapCounter{0};
 
-void PutU64(std::string* out, unsigned long long v)
-{
-    for (int i = 0; i < 8; i++) out->push_back((char)(v >> (8 * i)));
-}
-
-unsigned long long GetU64(const unsigned char* p)
-{
-    unsigned long long v = 0;
-    for (int i = 7; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
 std::string MapName(const std::string& identity)
 {
     return FolderCacheName("keys-", identity);

@@ -37,30 +37,6 @@ const size_t kPendingFlush = 16 << 20;
 const int64_t kRenewAfter = 3600LL * 1000000000;
 std::atomic<unsigned long> packCounter{0};
 
-void PutU64(std::string* out, unsigned long long v)
-{
-    for (int i = 0; i < 8; i++) out->push_back((char)(v >> (8 * i)));
-}
-
-void PutU32(std::string* out, unsigned long v)
-{
-    for (int i = 0; i < 4; i++) out->push_back((char)(v >> (8 * i)));
-}
-
-unsigned long long GetU64(const unsigned char* p)
-{
-    unsigned long long v = 0;
-    for (int i = 7; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
-unsigned long GetU32(const unsigned char* p)
-{
-    unsigned long v = 0;
-    for (int i = 3; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
 // Whether the record's words lie in the pack: a text, or why there is none.
 bool InPack(const TextPackRecord& r)
 {
