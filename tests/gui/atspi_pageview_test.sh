@@ -12,17 +12,10 @@ here=$(dirname "$(readlink -f "$0")")
 if [ -z "${QUORVANE_UNDER_XVFB:-}" ]; then
     with_own_xvfb "$0" "$@"
 fi
-if [ -z "${QUORVANE_UNDER_DBUS:-}" ]; then
-    QUORVANE_UNDER_DBUS=1 exec dbus-run-session -- "$0" "$@"
-fi
+run_on_own_session_bus "$0" "$@"
 
 unset QT_QPA_PLATFORM
-work=$(mktemp -d)
-trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
-export QUORVANE_WININI="$work/WIN.INI"
-export XDG_RUNTIME_DIR="$work"
-export XDG_CACHE_HOME="$work/cache"
+enter_work_dir
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 printf '[KOV]\nSETTINGS=57215\n' > WIN.INI
 python3 "$here/make_letter_pdf.py" LETTER.PDF

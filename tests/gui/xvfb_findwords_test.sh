@@ -12,12 +12,7 @@ kov=$(readlink -f "$2")
 . "$(dirname "$(readlink -f "$0")")/xvfb_lib.sh"
 run_under_xvfb "$0" "$@"
 
-work=$(mktemp -d)
-trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
-export QUORVANE_WININI="$work/WIN.INI"
-export XDG_RUNTIME_DIR="$work"
-export XDG_CACHE_HOME="$work/cache"
+enter_work_dir
 printf '[KOV]\nSETTINGS=57215\n' > WIN.INI
 printf 'To: Ann\r\nFrom: Bob\r\nSubject: Budget\r\n\r\nThe figures are in.\r\n' > MEMO.TXT
 printf 'Subject: Toner order\r\n\r\nToner cartridges: we need toner cartridges, and more toner cartridges.\r\n' > TONER.TXT

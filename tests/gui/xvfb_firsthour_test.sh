@@ -12,12 +12,8 @@ kov=$(readlink -f "$2")
 . "$(dirname "$(readlink -f "$0")")/xvfb_lib.sh"
 run_under_xvfb "$0" "$@"
 
-work=$(mktemp -d)
 app=
-trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
-export QUORVANE_WININI="$work/WIN.INI"
-export XDG_RUNTIME_DIR="$work"
+enter_work_dir
 : > WIN.INI
 mkdir docs cabinet
 printf 'To: Ann\r\nFrom: Bob\r\nSubject: Lease\r\n\r\nThe lease ends in July.\r\n' > docs/LEASE.TXT

@@ -1,7 +1,7 @@
 # What the scripts that drive the real program under Xvfb share: they source
-# this file. Each script first calls run_under_xvfb "$0" "$@", then sets
-# $work (its scratch directory, where out.log is the program's output) and
-# calls start_window_manager.
+# this file. Each script first calls run_under_xvfb "$0" "$@", then
+# enter_work_dir ($work, its scratch directory, where out.log is the
+# program's output) and calls start_window_manager.
 
 # Runs the command under an X server of its own and ends the server after
 # it, with the command's status. The server picks a free display itself and
@@ -37,6 +37,26 @@ run_under_xvfb() {
     fi
     # The real display, whatever platform the other tests were given.
     unset QT_QPA_PLATFORM
+}
+
+# Runs the calling script again on a session bus of its own (for the
+# accessibility bus a screen reader talks on), unless it is on one.
+run_on_own_session_bus() {
+    if [ -z "${QUORVANE_UNDER_DBUS:-}" ]; then
+        QUORVANE_UNDER_DBUS=1 exec dbus-run-session -- "$@"
+    fi
+}
+
+# Makes the script's scratch directory $work and works in it, with the
+# program's WIN.INI, runtime and cache directories there; at the exit the
+# window manager and the program ($wm, $app) are ended and $work removed.
+enter_work_dir() {
+    work=$(mktemp -d)
+    trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+    cd "$work"
+    export QUORVANE_WININI="$work/WIN.INI"
+    export XDG_RUNTIME_DIR="$work"
+    export XDG_CACHE_HOME="$work/cache"
 }
 
 fail() {

@@ -11,12 +11,7 @@ here=$(dirname "$(readlink -f "$0")")
 . "$here/xvfb_lib.sh"
 run_under_xvfb "$0" "$@"
 
-work=$(mktemp -d)
-trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
-export QUORVANE_WININI="$work/WIN.INI"
-export XDG_RUNTIME_DIR="$work"
-export XDG_CACHE_HOME="$work/cache"
+enter_work_dir
 printf '[KOV]\nSETTINGS=57215\n' > WIN.INI
 python3 "$here/make_letter_pdf.py" LETTER.PDF
 "$kov" new LETTERS >/dev/null

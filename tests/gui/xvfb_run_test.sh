@@ -9,11 +9,7 @@ program=$(readlink -f "$1")
 . "$(dirname "$(readlink -f "$0")")/xvfb_lib.sh"
 run_under_xvfb "$0" "$@"
 
-work=$(mktemp -d)
-trap 'kill ${wm:-} ${app:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
-export QUORVANE_WININI="$work/WIN.INI"
-export XDG_RUNTIME_DIR="$work"
+enter_work_dir
 # A first start: an empty WIN.INI, so the Add dialog's options are the
 # defaults, which file a copy and keep the original.
 : > WIN.INI
