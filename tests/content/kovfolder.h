@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/console/console.h"
+#include "store/store.h"
 #include "tests/support/files.h"
 #include "tests/support/kovrun.h"
 
@@ -45,4 +47,30 @@ protected:
     }
     std::string dir;
     std::unique_ptr<ScopedEnv> cache;
+};
+
+// A folder made by kov in a directory of the test's own, with a text cache
+// and a WIN.INI of its own, that the test also opens and searches in its
+// own process: the folder is closed at the end.
+class OpenedKovFolderTest : public ::testing::Test {
+protected:
+    explicit OpenedKovFolderTest(const char* prefix) : tempPrefix(prefix) {}
+    void SetUp() override
+    {
+        dir = MakeTempDir(tempPrefix);
+        cache.reset(new ScopedEnv("XDG_CACHE_HOME", (dir + "/cache").c_str()));
+        winini.reset(new ScopedEnv("QUORVANE_WININI", (dir + "/WIN.INI").c_str()));
+        ConsoleSetQuiet(true);
+        ASSERT_EQ(RunKov(dir, {"new", "F.KOV"}).status, 0);
+    }
+    void TearDown() override
+    {
+        CloseFolder();
+        cache.reset();
+        winini.reset();
+        RemoveTree(dir);
+    }
+    const char* tempPrefix;
+    std::string dir;
+    std::unique_ptr<ScopedEnv> cache, winini;
 };

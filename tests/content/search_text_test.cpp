@@ -18,23 +18,9 @@
 
 namespace {
 
-class SearchTextTest : public ::testing::Test {
+class SearchTextTest : public OpenedKovFolderTest {
 protected:
-    void SetUp() override
-    {
-        dir = MakeTempDir("content-search");
-        cache.reset(new ScopedEnv("XDG_CACHE_HOME", (dir + "/cache").c_str()));
-        winini.reset(new ScopedEnv("QUORVANE_WININI", (dir + "/WIN.INI").c_str()));
-        ConsoleSetQuiet(true);
-        ASSERT_EQ(RunKov(dir, {"new", "F.KOV"}).status, 0);
-    }
-    void TearDown() override
-    {
-        CloseFolder();
-        cache.reset();
-        winini.reset();
-        RemoveTree(dir);
-    }
+    SearchTextTest() : OpenedKovFolderTest("content-search") {}
     void Add(const std::string& name, const std::string& bytes)
     {
         WriteFile(dir + "/" + name, bytes);
@@ -54,8 +40,6 @@ protected:
                       dir.c_str());
         ASSERT_EQ(OpenFolderFileForReading(), 0);
     }
-    std::string dir;
-    std::unique_ptr<ScopedEnv> cache, winini;
 };
 
 TEST_F(SearchTextTest, TodaysKindsAreSearchedByTheirText)

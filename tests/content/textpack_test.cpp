@@ -62,23 +62,9 @@ const char* const kSources[] = {
     "e aus K\xf6ln\nwarehouse lease\n",
 };
 
-class TextPackTest : public ::testing::Test {
+class TextPackTest : public OpenedKovFolderTest {
 protected:
-    void SetUp() override
-    {
-        dir = MakeTempDir("content-pack");
-        cache.reset(new ScopedEnv("XDG_CACHE_HOME", (dir + "/cache").c_str()));
-        winini.reset(new ScopedEnv("QUORVANE_WININI", (dir + "/WIN.INI").c_str()));
-        ConsoleSetQuiet(true);
-        ASSERT_EQ(RunKov(dir, {"new", "F.KOV"}).status, 0);
-    }
-    void TearDown() override
-    {
-        CloseFolder();
-        cache.reset();
-        winini.reset();
-        RemoveTree(dir);
-    }
+    TextPackTest() : OpenedKovFolderTest("content-pack") {}
     void Add(const std::vector<std::pair<std::string, std::string>>& files)
     {
         std::vector<std::string> args{"add", "F.KOV"};
@@ -165,8 +151,6 @@ protected:
             }
         return opened;
     }
-    std::string dir;
-    std::unique_ptr<ScopedEnv> cache, winini;
 };
 
 std::vector<std::string> TableStrings()
